@@ -1,0 +1,61 @@
+# Helpers shared by every module's CMakeLists.txt.
+
+# Adds every direct sub-folder of the current folder that has a CMakeLists.txt,
+# in name order, so that modules and tools can be dropped in without editing
+# their parent.
+function(velor_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# velor_gtest(<target> LABEL <module> SOURCES <files...> [LIBS <libs...>])
+# A GoogleTest program whose tests carry the module's CTest label.
+function(velor_gtest target)
+  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABEL)
+    message(FATAL_ERROR "velor_gtest(${target}): LABEL is required")
+  endif()
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target}
+    PROPERTIES LABELS ${T_LABEL}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime"
+    DISCOVERY_TIMEOUT 120)
+endfunction()
+
+# velor_fuzzer(<name> SOURCES <files...> [LIBS <libs...>] [RUNS <n>])
+# A libFuzzer target and a CTest entry (label "fuzz") that runs it for a fixed
+# number of runs on its committed seed corpus, fuzz/<name>/corpus.
+function(velor_fuzzer name)
+  cmake_parse_arguments(F "" "RUNS" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_RUNS)
+    set(F_RUNS 20000)
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/corpus-work)
+  add_test(NAME fuzz.${name}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+            $<TARGET_FILE:${name}> -runs=${F_RUNS} -max_total_time=120 -seed=1
+            ${work} ${corpus})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
+  file(MAKE_DIRECTORY ${work})
+endfunction()
+
+# velor_bench(<target> SOURCES <files...> [LIBS <libs...>])
+# A Google Benchmark program; scripts/bench runs every one of them.
+function(velor_bench target)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${target} ${B_SOURCES})
+  target_link_libraries(${target} PRIVATE ${B_LIBS} benchmark::benchmark)
+  set_property(GLOBAL APPEND PROPERTY VELOR_BENCHMARKS ${target})
+endfunction()

@@ -1,0 +1,52 @@
+// Paths as the system receives them from settings, command lines and data
+// files: '\' is accepted as an alias of '/', names are never lower-cased, and
+// a last component that differs only in ASCII case from the one on disk is
+// found (data shipped from Windows).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velor::path {
+
+// `p` with every '\' turned into '/'.
+std::string Normalize(std::string_view p);
+
+// `dir` and `name` joined by exactly one '/'; `name` alone when `dir` is empty,
+// `name` itself when it is absolute. Both are normalised first.
+std::string Join(std::string_view dir, std::string_view name);
+
+// The folder part of `p` with its trailing '/', "" when there is none.
+std::string DirName(std::string_view p);
+// The last component of `p`.
+std::string BaseName(std::string_view p);
+// `dir` normalised and ending in '/' (unless empty).
+std::string WithTrailingSlash(std::string_view dir);
+
+// The running program's full path and its folder (ending in '/'), from
+// /proc/self/exe.
+std::string ProgramPath();
+std::string ProgramDir();
+
+// Result of resolving a path's last component against the disk.
+enum class Match {
+  kExact,      // the name exists as given
+  kCaseBlind,  // exactly one entry of the folder matches ignoring ASCII case
+  kNotFound,   // nothing matches (or the folder cannot be read)
+  kAmbiguous,  // several entries match ignoring case and none exactly
+};
+struct Resolved {
+  Match match;
+  std::string path;  // the path to open: the matched name, or the normalised input
+};
+
+// Finds the entry to open for `p`: the exact name when it exists, otherwise
+// the single entry of its folder whose name matches ignoring ASCII case.
+// Only the last component is matched case-blind.
+Resolved ResolveCase(std::string_view p);
+
+// Whether `name`, read from inside a data file, is a bare file name: not
+// empty, no '/', '\' or ':', not "." or "..". Callers check the NUL.
+bool IsBareName(std::string_view name);
+
+}  // namespace velor::path
