@@ -80,8 +80,9 @@ constexpr char32_t DecodeUtf8(const char* s, std::size_t n, std::size_t& i) {
     ch = (ch << 6) | (b & 0x3F);
     ++i;
   }
-  static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-  if (ch < kMin[extra] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return kFallbackChar;
+  // The smallest character each length may encode; shorter forms are overlong.
+  const char32_t min = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+  if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return kFallbackChar;
   return ch;
 }
 

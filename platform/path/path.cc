@@ -1,0 +1,110 @@
+#include "path/path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace velor::path {
+namespace {
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string Normalize(std::string_view p) {
+  std::string out(p);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+std::string Join(std::string_view dir, std::string_view name) {
+  std::string n = Normalize(name);
+  if (dir.empty() || (!n.empty() && n.front() == '/')) return n;
+  std::string out = WithTrailingSlash(dir);
+  out += n;
+  return out;
+}
+
+std::string DirName(std::string_view p) {
+  std::string n = Normalize(p);
+  std::size_t slash = n.rfind('/');
+  if (slash == std::string::npos) return {};
+  n.resize(slash + 1);
+  return n;
+}
+
+std::string BaseName(std::string_view p) {
+  std::string n = Normalize(p);
+  std::size_t slash = n.rfind('/');
+  return slash == std::string::npos ? n : n.substr(slash + 1);
+}
+
+std::string WithTrailingSlash(std::string_view dir) {
+  std::string out = Normalize(dir);
+  if (!out.empty() && out.back() != '/') out += '/';
+  return out;
+}
+
+std::string ProgramPath() {
+  std::vector<char> buf(256);
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) return {};
+    if (static_cast<std::size_t>(n) < buf.size()) return std::string(buf.data(), n);
+    buf.resize(buf.size() * 2);  // the link may have been cut short
+  }
+}
+
+std::string ProgramDir() {
+  return DirName(ProgramPath());
+}
+
+Resolved ResolveCase(std::string_view p) {
+  std::string path = Normalize(p);
+  struct stat st;
+  if (!path.empty() && lstat(path.c_str(), &st) == 0) return {Match::kExact, path};
+
+  std::string dir = DirName(path);
+  std::string base = BaseName(path);
+  if (base.empty()) return {Match::kNotFound, path};
+
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return {Match::kNotFound, path};
+  std::string found;
+  int matches = 0;
+  while (dirent* e = readdir(d)) {
+    std::string_view entry = e->d_name;
+    if (entry == "." || entry == "..") continue;
+    if (EqualsIgnoringAsciiCase(entry, base)) {
+      // The exact name may have appeared since the first look.
+      if (entry == base) {
+        closedir(d);
+        return {Match::kExact, path};
+      }
+      if (++matches == 1) found = entry;
+    }
+  }
+  closedir(d);
+  if (matches == 0) return {Match::kNotFound, path};
+  if (matches > 1) return {Match::kAmbiguous, path};
+  return {Match::kCaseBlind, dir + found};
+}
+
+bool IsBareName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of("/\\:") == std::string_view::npos;
+}
+
+}  // namespace velor::path

@@ -1,0 +1,185 @@
+#include "path/path.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace velor::path {
+namespace {
+
+TEST(PathTest, NormalizeTurnsBackslashesIntoSlashes) {
+  EXPECT_EQ(Normalize("C:\\VELOR\\DATOS\\"), "C:/VELOR/DATOS/");
+  EXPECT_EQ(Normalize("a/b\\c"), "a/b/c");
+  EXPECT_EQ(Normalize("Mayúsculas\\Año"), "Mayúsculas/Año");  // never changes case or bytes
+  EXPECT_EQ(Normalize(""), "");
+}
+
+TEST(PathTest, JoinAndSplit) {
+  struct Case {
+    const char* dir;
+    const char* name;
+    const char* joined;
+  };
+  const Case cases[] = {
+      {"/data", "FILE.IDF", "/data/FILE.IDF"},
+      {"/data/", "FILE.IDF", "/data/FILE.IDF"},
+      {"\\data\\", "sub\\FILE.IDF", "/data/sub/FILE.IDF"},
+      {"", "FILE.IDF", "FILE.IDF"},
+      {"/data", "/abs/FILE.IDF", "/abs/FILE.IDF"},
+      {"/data", "\\abs\\FILE.IDF", "/abs/FILE.IDF"},
+      {"/", "x", "/x"},
+      {"rel", "x", "rel/x"},
+      {"/data", "", "/data/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Join(c.dir, c.name), c.joined) << c.dir << " + " << c.name;
+  }
+
+  struct Split {
+    const char* path;
+    const char* dir;
+    const char* base;
+  };
+  const Split splits[] = {
+      {"/data/FILE.IDF", "/data/", "FILE.IDF"},
+      {"C:\\VELOR\\NAVI.INI", "C:/VELOR/", "NAVI.INI"},
+      {"FILE.IDF", "", "FILE.IDF"},
+      {"/FILE.IDF", "/", "FILE.IDF"},
+      {"/data/", "/data/", ""},
+      {"", "", ""},
+  };
+  for (const Split& s : splits) {
+    EXPECT_EQ(DirName(s.path), s.dir) << s.path;
+    EXPECT_EQ(BaseName(s.path), s.base) << s.path;
+  }
+
+  EXPECT_EQ(WithTrailingSlash("/data"), "/data/");
+  EXPECT_EQ(WithTrailingSlash("C:\\data\\"), "C:/data/");
+  EXPECT_EQ(WithTrailingSlash(""), "");
+}
+
+TEST(PathTest, ProgramPathIsThisTestProgram) {
+  std::string exe = ProgramPath();
+  ASSERT_FALSE(exe.empty());
+  EXPECT_EQ(exe.front(), '/');
+  EXPECT_EQ(BaseName(exe), "path_test");
+  EXPECT_EQ(ProgramDir(), DirName(exe));
+  EXPECT_EQ(ProgramDir().back(), '/');
+  EXPECT_TRUE(std::filesystem::equivalent(exe, "/proc/self/exe"));
+}
+
+TEST(PathTest, BareNames) {
+  struct Case {
+    const char* name;
+    bool bare;
+  };
+  const Case cases[] = {
+      {"TARIFA.DTF", true}, {"a", true},       {"...", true},    {"a.b.c", true},
+      {"", false},          {".", false},      {"..", false},    {"dir/FILE", false},
+      {"dir\\FILE", false}, {"C:FILE", false}, {"/FILE", false}, {"FILE/", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsBareName(c.name), c.bare) << '"' << c.name << '"';
+  }
+}
+
+// A temporary folder with names that differ only in case, as a copy of data
+// shipped from Windows may have.
+class ResolveCaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = ::testing::TempDir() + "resolvecase.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    root_ = tmpl + "/";
+    for (const char* f :
+         {"Tarifa.DTF", "DATA.IDF", "Data.idf", "AMB.dtf", "amb.DTF", "Sub/Notas.txt", "Año.IDF"}) {
+      Touch(f);
+    }
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  void Touch(const std::string& name) {
+    std::filesystem::path p = root_ + name;
+    std::filesystem::create_directories(p.parent_path());
+    std::FILE* f = std::fopen(p.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+
+  std::string root_;
+};
+
+TEST_F(ResolveCaseTest, Cases) {
+  struct Case {
+    const char* ask;
+    Match match;
+    const char* path;  // relative to the folder
+  };
+  const Case cases[] = {
+      {"Tarifa.DTF", Match::kExact, "Tarifa.DTF"},
+      {"TARIFA.DTF", Match::kCaseBlind, "Tarifa.DTF"},
+      {"tarifa.dtf", Match::kCaseBlind, "Tarifa.DTF"},
+      {"Tarifa.DTX", Match::kNotFound, "Tarifa.DTX"},
+      {"Tarifa", Match::kNotFound, "Tarifa"},
+      // Two names differing in case: the exact one wins, any other spelling is ambiguous.
+      {"DATA.IDF", Match::kExact, "DATA.IDF"},
+      {"Data.idf", Match::kExact, "Data.idf"},
+      {"data.idf", Match::kAmbiguous, "data.idf"},
+      {"Amb.Dtf", Match::kAmbiguous, "Amb.Dtf"},
+      // Only the last component is matched ignoring case.
+      {"Sub/NOTAS.TXT", Match::kCaseBlind, "Sub/Notas.txt"},
+      {"Sub\\notas.TXT", Match::kCaseBlind, "Sub/Notas.txt"},
+      {"SUB/Notas.txt", Match::kNotFound, "SUB/Notas.txt"},
+      {"sub", Match::kCaseBlind, "Sub"},
+      {"Missing/Notas.txt", Match::kNotFound, "Missing/Notas.txt"},
+      // ASCII case only: bytes above 0x7F must match exactly.
+      {"AÑO.IDF", Match::kNotFound, "AÑO.IDF"},
+      {"año.idf", Match::kCaseBlind, "Año.IDF"},
+      {"Sub/", Match::kExact, "Sub/"},
+  };
+  for (const Case& c : cases) {
+    Resolved r = ResolveCase(root_ + c.ask);
+    EXPECT_EQ(r.match, c.match) << c.ask;
+    EXPECT_EQ(r.path, root_ + c.path) << c.ask;
+  }
+}
+
+TEST_F(ResolveCaseTest, BackslashInputIsNormalised) {
+  std::string windows = root_ + "Sub\\NOTAS.TXT";
+  for (char& ch : windows)
+    if (ch == '/') ch = '\\';
+  Resolved r = ResolveCase(windows);
+  EXPECT_EQ(r.match, Match::kCaseBlind);
+  EXPECT_EQ(r.path, root_ + "Sub/Notas.txt");
+}
+
+TEST_F(ResolveCaseTest, RelativeNameIsLookedUpInTheCurrentFolder) {
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(root_.c_str()), 0);
+  Resolved blind = ResolveCase("tarifa.dtf");
+  Resolved exact = ResolveCase("Tarifa.DTF");
+  Resolved none = ResolveCase("nada.dtf");
+  Resolved empty = ResolveCase("");
+  ASSERT_EQ(chdir(old), 0);
+  EXPECT_EQ(blind.match, Match::kCaseBlind);
+  EXPECT_EQ(blind.path, "Tarifa.DTF");
+  EXPECT_EQ(exact.match, Match::kExact);
+  EXPECT_EQ(none.match, Match::kNotFound);
+  EXPECT_EQ(empty.match, Match::kNotFound);
+}
+
+TEST_F(ResolveCaseTest, UnreadableFolderIsNotFound) {
+  // A file where a folder is expected cannot be listed.
+  Resolved r = ResolveCase(root_ + "Tarifa.DTF/x");
+  EXPECT_EQ(r.match, Match::kNotFound);
+  EXPECT_EQ(r.path, root_ + "Tarifa.DTF/x");
+}
+
+}  // namespace
+}  // namespace velor::path
