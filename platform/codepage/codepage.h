@@ -48,12 +48,17 @@ std::string ToUtf8(Page page, std::string_view bytes);
 // UTF-8 to byte text of `page`; each character without counterpart and each
 // invalid sequence gives one kFallbackByte.
 std::string FromUtf8(Page page, std::string_view utf8);
-// Byte text from one page to the other.
+// Byte text from one page to the other, byte for byte (same length). With
+// from == to it still applies the fallback to the bytes the page leaves undefined.
 std::string Convert(Page from, Page to, std::string_view bytes);
 
 // Shorthands for the two conversions the system makes all day.
-inline std::string OemToAnsi(std::string_view s) { return Convert(Page::Cp850, Page::Cp1252, s); }
-inline std::string AnsiToOem(std::string_view s) { return Convert(Page::Cp1252, Page::Cp850, s); }
+inline std::string OemToAnsi(std::string_view s) {
+  return Convert(Page::Cp850, Page::Cp1252, s);
+}
+inline std::string AnsiToOem(std::string_view s) {
+  return Convert(Page::Cp1252, Page::Cp850, s);
+}
 
 // A byte text made at compile time from a UTF-8 source literal.
 template <std::size_t N>

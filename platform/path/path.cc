@@ -73,6 +73,8 @@ std::string ProgramDir() {
 
 Resolved ResolveCase(std::string_view p) {
   std::string path = Normalize(p);
+  // A NUL would cut the name short at the system call and open another file.
+  if (path.find('\0') != std::string::npos) return {Match::kNotFound, path};
   struct stat st;
   if (!path.empty() && lstat(path.c_str(), &st) == 0) return {Match::kExact, path};
 

@@ -42,7 +42,8 @@ struct Resolved {
 
 // Finds the entry to open for `p`: the exact name when it exists, otherwise
 // the single entry of its folder whose name matches ignoring ASCII case.
-// Only the last component is matched case-blind.
+// Only the last component is matched case-blind. A path holding a NUL is
+// kNotFound.
 Resolved ResolveCase(std::string_view p);
 
 // Whether `name`, read from inside a data file, is a bare file name: not

@@ -8,22 +8,22 @@
 
 namespace velor::winerror {
 
-inline constexpr std::uint32_t kFileNotFound = 2;        // ENOENT
-inline constexpr std::uint32_t kPathNotFound = 3;        // ENOTDIR
-inline constexpr std::uint32_t kTooManyOpenFiles = 4;    // EMFILE, ENFILE
-inline constexpr std::uint32_t kAccessDenied = 5;        // EACCES, EPERM, EISDIR
-inline constexpr std::uint32_t kInvalidHandle = 6;       // EBADF
-inline constexpr std::uint32_t kNotEnoughMemory = 8;     // ENOMEM
-inline constexpr std::uint32_t kWriteProtect = 19;       // EROFS
-inline constexpr std::uint32_t kWriteFault = 29;         // EIO on write
-inline constexpr std::uint32_t kReadFault = 30;          // EIO on read
-inline constexpr std::uint32_t kGenFailure = 31;         // EIO elsewhere, unmapped errno
-inline constexpr std::uint32_t kSharingViolation = 32;   // share-mode conflict
-inline constexpr std::uint32_t kLockViolation = 33;      // lock conflict
-inline constexpr std::uint32_t kFileExists = 80;         // EEXIST
-inline constexpr std::uint32_t kInvalidParameter = 87;   // EINVAL
-inline constexpr std::uint32_t kDiskFull = 112;          // ENOSPC, EDQUOT
-inline constexpr std::uint32_t kFilenameTooLong = 206;   // ENAMETOOLONG
+inline constexpr std::uint32_t kFileNotFound = 2;       // ENOENT
+inline constexpr std::uint32_t kPathNotFound = 3;       // ENOTDIR
+inline constexpr std::uint32_t kTooManyOpenFiles = 4;   // EMFILE, ENFILE
+inline constexpr std::uint32_t kAccessDenied = 5;       // EACCES, EPERM, EISDIR
+inline constexpr std::uint32_t kInvalidHandle = 6;      // EBADF
+inline constexpr std::uint32_t kNotEnoughMemory = 8;    // ENOMEM
+inline constexpr std::uint32_t kWriteProtect = 19;      // EROFS
+inline constexpr std::uint32_t kWriteFault = 29;        // EIO on write
+inline constexpr std::uint32_t kReadFault = 30;         // EIO on read
+inline constexpr std::uint32_t kGenFailure = 31;        // EIO elsewhere, unmapped errno
+inline constexpr std::uint32_t kSharingViolation = 32;  // share-mode conflict
+inline constexpr std::uint32_t kLockViolation = 33;     // lock conflict
+inline constexpr std::uint32_t kFileExists = 80;        // EEXIST
+inline constexpr std::uint32_t kInvalidParameter = 87;  // EINVAL
+inline constexpr std::uint32_t kDiskFull = 112;         // ENOSPC, EDQUOT
+inline constexpr std::uint32_t kFilenameTooLong = 206;  // ENAMETOOLONG
 
 // What the failed call was doing; only EIO depends on it.
 enum class Op { Read, Write, Other };

@@ -174,6 +174,15 @@ TEST_F(ResolveCaseTest, RelativeNameIsLookedUpInTheCurrentFolder) {
   EXPECT_EQ(empty.match, Match::kNotFound);
 }
 
+TEST_F(ResolveCaseTest, EmbeddedNulIsNotFound) {
+  // Without the check the system call would see only "Tarifa.DTF".
+  std::string p = root_ + "Tarifa.DTF";
+  p += std::string("\0.bak", 5);
+  Resolved r = ResolveCase(p);
+  EXPECT_EQ(r.match, Match::kNotFound);
+  EXPECT_EQ(r.path, p);
+}
+
 TEST_F(ResolveCaseTest, UnreadableFolderIsNotFound) {
   // A file where a folder is expected cannot be listed.
   Resolved r = ResolveCase(root_ + "Tarifa.DTF/x");
