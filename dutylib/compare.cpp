@@ -45,12 +45,15 @@ int CompareTotals(const CodeTotals& a, const CodeTotals& b, int r) {
   for (int i = 0; i < a.n; ++i) all[n++] = a.code[i];
   for (int i = 0; i < b.n; ++i)
     if (std::find(all, all + n, b.code[i]) == all + n) all[n++] = b.code[i];
-  std::sort(all, all + n);
+  for (int i = 1; i < n; ++i)  // insertion sort: at most 8 codes
+    for (int k = i; k > 0 && all[k - 1] > all[k]; --k) std::swap(all[k - 1], all[k]);
   for (int i = 0; i < n && r != 2; ++i) r = Combine(r, CompareValues(a.Get(all[i]), b.Get(all[i])));
   return r;
 }
 
-int Count(const ASum* s) { return std::min<int>(s->count, 4); }
+int Count(const ASum* s) {
+  return std::min<int>(s->count, 4);
+}
 
 int Compare(const ASum* a, const ASum* b, bool levies) {
   double pa = 0, pb = 0;
@@ -115,8 +118,12 @@ void SetSumZero(ASum& s) {
   s.summand[0].number[0] = '0';
 }
 
-int CompareASumNoLevy(const ASum* a, const ASum* b) { return Compare(a, b, false); }
+int CompareASumNoLevy(const ASum* a, const ASum* b) {
+  return Compare(a, b, false);
+}
 
 }  // namespace vask
 
-extern "C" int CompareASum(ASum* a, ASum* b) { return vask::Compare(a, b, true); }
+extern "C" int CompareASum(ASum* a, ASum* b) {
+  return vask::Compare(a, b, true);
+}

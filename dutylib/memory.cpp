@@ -15,7 +15,9 @@ void* Allocate(std::size_t count, std::size_t size) {
   return g_alloc ? g_alloc(count, size) : std::calloc(count, size);
 }
 
-ACodeFrame* FrameOf(ACode* ac) { return reinterpret_cast<ACodeFrame*>(ac); }
+ACodeFrame* FrameOf(ACode* ac) {
+  return reinterpret_cast<ACodeFrame*>(ac);
+}
 
 int PoolLimit() {
   return g_pool_limit > 0 && g_pool_limit < kAgrMaxPools ? g_pool_limit : kAgrMaxPools;
@@ -29,8 +31,12 @@ void Fatal(const char* message) {
   std::exit(2);
 }
 
-void SetAllocatorForTesting(AllocFn fn) { g_alloc = fn; }
-void SetPoolLimitForTesting(int limit) { g_pool_limit = limit; }
+void SetAllocatorForTesting(AllocFn fn) {
+  g_alloc = fn;
+}
+void SetPoolLimitForTesting(int limit) {
+  g_pool_limit = limit;
+}
 
 AgrPool* AllocAgrPool() {
   auto* pool = static_cast<AgrPool*>(Allocate(1, sizeof(AgrPool)));
@@ -60,7 +66,9 @@ std::uint32_t AgrAlloc(std::size_t n, ACode* ac) {
   return ref;
 }
 
-std::uint32_t AgrAllocSumBlock(ACode* ac) { return AgrAlloc(kSumBlockSize, ac); }
+std::uint32_t AgrAllocSumBlock(ACode* ac) {
+  return AgrAlloc(kSumBlockSize, ac);
+}
 
 std::uint32_t AgrStrDup(const char* text, std::size_t length, ACode* ac) {
   std::uint32_t ref = AgrAlloc(length + 1, ac);

@@ -58,14 +58,18 @@ constexpr std::size_t kNumberMax = 10;
 constexpr std::size_t kQualifierMax = 4;
 constexpr std::uint32_t kMaxNoteDigits = 9;
 
-#define TRY(expr)                \
-  do {                           \
-    int rc_ = (expr);            \
-    if (rc_ != kOk) return rc_;  \
+#define TRY(expr)               \
+  do {                          \
+    int rc_ = (expr);           \
+    if (rc_ != kOk) return rc_; \
   } while (0)
 
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool EndsSum(unsigned char c) { return c == '#' || c == '$' || c == '/'; }
+bool IsDigit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
+bool EndsSum(unsigned char c) {
+  return c == '#' || c == '$' || c == '/';
+}
 
 int OriginIndex(unsigned char c) {
   if (c == 0) return -1;
@@ -73,7 +77,9 @@ int OriginIndex(unsigned char c) {
   return p ? static_cast<int>(p - kOrigins) : -1;
 }
 
-bool SumIsEmptyOrZero(const ASum& s) { return s.count == 0 || SumIsZero(s); }
+bool SumIsEmptyOrZero(const ASum& s) {
+  return s.count == 0 || SumIsZero(s);
+}
 
 void RemoveSummand(ASum& s, int i) {
   for (int k = i; k + 1 < s.count; ++k) s.summand[k] = s.summand[k + 1];
@@ -81,7 +87,9 @@ void RemoveSummand(ASum& s, int i) {
   std::memset(&s.summand[s.count], 0, sizeof(ASummand));
 }
 
-bool IsMinimum(unsigned char kind) { return kind == 1 || kind == 3; }
+bool IsMinimum(unsigned char kind) {
+  return kind == 1 || kind == 3;
+}
 
 struct Parser {
   const unsigned char* s;  // the record; s[pos] == 0 is the end

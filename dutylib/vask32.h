@@ -87,28 +87,28 @@ struct ASum {
 };
 
 struct ADuty {
-  VaskCell32 duty;          // sum block of the duty, never 0 once parsed
-  VaskCell32 bound[2];      // sum blocks of the two bounds, or 0
+  VaskCell32 duty;              // sum block of the duty, never 0 once parsed
+  VaskCell32 bound[2];          // sum blocks of the two bounds, or 0
   unsigned char bound_kind[2];  // 0 none, 1 "mp", 2 "MP", 3 "me", 4 "ME" (text may give others)
-  VaskCell32 note_count;    // 0..10
-  VaskCell32 notes[10];     // in the order written
-  char order[7];            // six digits and a NUL, or empty
-  unsigned char final_stage;  // always 8
-  unsigned char digit1;     // the line's second character less '0'
-  unsigned char digit2;     // the line's third character less '0'
-  unsigned char y_flag;     // 1 when the line's fourth character is 'Y'
-  unsigned char origin;     // group index of the line's letter, 0..6
+  VaskCell32 note_count;        // 0..10
+  VaskCell32 notes[10];         // in the order written
+  char order[7];                // six digits and a NUL, or empty
+  unsigned char final_stage;    // always 8
+  unsigned char digit1;         // the line's second character less '0'
+  unsigned char digit2;         // the line's third character less '0'
+  unsigned char y_flag;         // 1 when the line's fourth character is 'Y'
+  unsigned char origin;         // group index of the line's letter, 0..6
   unsigned char unused;
 };
 
 struct AOrigin {
-  VaskCell32 main[100];       // slot 0 the main line (may be 0), then "!" entries
-  VaskCell32 amp[99];         // "&" entries
-  VaskCell32 pct[99];         // "%" entries
-  VaskCell32 country[100];    // country texts of main-list entries (slot 0 unused)
-  VaskCell32 pct_text[99];    // texts of "%" entries
-  char amp_code[99][2];       // code of each "&" entry, then a NUL
-  unsigned char main_count;   // 1 once the group's section is read
+  VaskCell32 main[100];      // slot 0 the main line (may be 0), then "!" entries
+  VaskCell32 amp[99];        // "&" entries
+  VaskCell32 pct[99];        // "%" entries
+  VaskCell32 country[100];   // country texts of main-list entries (slot 0 unused)
+  VaskCell32 pct_text[99];   // texts of "%" entries
+  char amp_code[99][2];      // code of each "&" entry, then a NUL
+  unsigned char main_count;  // 1 once the group's section is read
   unsigned char amp_count;
   unsigned char pct_count;
 };
@@ -117,15 +117,15 @@ struct ACode {
   AOrigin origin[7];  // C, E, M, L, T, 1, 2
   ADuty line[100];    // in text order
   unsigned char line_count;
-  char code[31];       // first 11 characters, blanks removed, dots inserted
+  char code[31];  // first 11 characters, blanks removed, dots inserted
   char field1[31];
   char field2[31];
-  char field6[31];     // supplementary unit
-  char field7[31];     // VAT rate, or the Canary record's IGIC rate
-  char field8[31];     // excise
-  char field3[31];     // trade regime of group C
-  char field4[31];     // trade regime of groups E, M, L
-  char field5[31];     // trade regime of groups T, 1, 2
+  char field6[31];  // supplementary unit
+  char field7[31];  // VAT rate, or the Canary record's IGIC rate
+  char field8[31];  // excise
+  char field3[31];  // trade regime of group C
+  char field4[31];  // trade regime of groups E, M, L
+  char field5[31];  // trade regime of groups T, 1, 2
   char unused1[62];
   char can_field3[31];
   char can_field4[31];
@@ -136,9 +136,9 @@ struct ACode {
   char aiem_rest[31];
   unsigned char franchise1;
   unsigned char franchise2;
-  char rce[31];        // export trade regime
+  char rce[31];  // export trade regime
   char unused2[18];
-  VaskCell32 tag;      // kACodeTag while the record is alive
+  VaskCell32 tag;  // kACodeTag while the record is alive
 };
 
 #pragma pack(pop)
@@ -176,19 +176,18 @@ static_assert(offsetof(AOrigin, amp) == 400 && offsetof(AOrigin, pct) == 796 &&
               offsetof(AOrigin, amp_code) == 1988 && offsetof(AOrigin, main_count) == 2186 &&
               offsetof(AOrigin, amp_count) == 2187 && offsetof(AOrigin, pct_count) == 2188);
 static_assert(sizeof(ACode) == kACodeSize);
-static_assert(offsetof(ACode, line) == kACodeLinesOffset &&
-              offsetof(ACode, line_count) == 22423 && offsetof(ACode, code) == 22424 &&
-              offsetof(ACode, field1) == 22455 && offsetof(ACode, field2) == 22486 &&
-              offsetof(ACode, field6) == 22517 && offsetof(ACode, field7) == 22548 &&
-              offsetof(ACode, field8) == 22579 && offsetof(ACode, field3) == 22610 &&
-              offsetof(ACode, field4) == 22641 && offsetof(ACode, field5) == 22672 &&
-              offsetof(ACode, unused1) == 22703 && offsetof(ACode, can_field3) == 22765 &&
-              offsetof(ACode, can_field4) == 22796 && offsetof(ACode, can_field5) == 22827 &&
-              offsetof(ACode, apic) == 22858 && offsetof(ACode, aiem_c) == 22889 &&
-              offsetof(ACode, aiem_e) == 22920 && offsetof(ACode, aiem_rest) == 22951 &&
-              offsetof(ACode, franchise1) == 22982 && offsetof(ACode, franchise2) == 22983 &&
-              offsetof(ACode, rce) == 22984 && offsetof(ACode, unused2) == 23015 &&
-              offsetof(ACode, tag) == 23033);
+static_assert(offsetof(ACode, line) == kACodeLinesOffset && offsetof(ACode, line_count) == 22423 &&
+              offsetof(ACode, code) == 22424 && offsetof(ACode, field1) == 22455 &&
+              offsetof(ACode, field2) == 22486 && offsetof(ACode, field6) == 22517 &&
+              offsetof(ACode, field7) == 22548 && offsetof(ACode, field8) == 22579 &&
+              offsetof(ACode, field3) == 22610 && offsetof(ACode, field4) == 22641 &&
+              offsetof(ACode, field5) == 22672 && offsetof(ACode, unused1) == 22703 &&
+              offsetof(ACode, can_field3) == 22765 && offsetof(ACode, can_field4) == 22796 &&
+              offsetof(ACode, can_field5) == 22827 && offsetof(ACode, apic) == 22858 &&
+              offsetof(ACode, aiem_c) == 22889 && offsetof(ACode, aiem_e) == 22920 &&
+              offsetof(ACode, aiem_rest) == 22951 && offsetof(ACode, franchise1) == 22982 &&
+              offsetof(ACode, franchise2) == 22983 && offsetof(ACode, rce) == 22984 &&
+              offsetof(ACode, unused2) == 23015 && offsetof(ACode, tag) == 23033);
 static_assert(alignof(ACode) == 1 && alignof(ADuty) == 1 && alignof(ASum) == 1);
 
 // Pool memory: the variable parts of a record (sum blocks, country texts)
