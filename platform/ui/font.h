@@ -1,0 +1,51 @@
+// Fonts by their Windows names and sizes in points, and the metrics the
+// system's layout arithmetic reads (GetTextMetrics fields and per-byte
+// advances of Windows-1252 text).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "ui/color.h"
+
+namespace velor::ui {
+
+enum FontStyle : std::uint8_t {
+  kBold = 1,
+  kItalic = 2,
+  kUnderline = 4,
+  kStrikeOut = 8,
+};
+using FontStyles = std::uint8_t;  // a set of FontStyle bits
+
+struct Font {
+  std::string name = "MS Sans Serif";  // Windows name; the Qt side maps it
+  int size = 8;                        // points
+  FontStyles style = 0;
+  Color color = clWindowText;
+  friend bool operator==(const Font&, const Font&) = default;
+};
+
+// The fields of the Windows TEXTMETRIC that the system uses, in pixels of the
+// device the font is realised on.
+struct TextMetrics {
+  int height = 0;            // tmHeight = ascent + descent
+  int ascent = 0;            // tmAscent
+  int descent = 0;           // tmDescent
+  int external_leading = 0;  // tmExternalLeading
+  int ave_char_width = 0;    // tmAveCharWidth
+  int max_char_width = 0;    // tmMaxCharWidth
+  friend bool operator==(const TextMetrics&, const TextMetrics&) = default;
+};
+
+// Everything text layout needs of a realised font: text is drawn glyph by
+// glyph at these integer advances, so a measured width is the drawn width.
+struct FontMetrics {
+  TextMetrics tm;
+  std::array<int, 256> advance{};  // pixels per byte of Windows-1252 text
+
+  int Advance(unsigned char byte) const { return advance[byte]; }
+};
+
+}  // namespace velor::ui

@@ -1,0 +1,54 @@
+// Scripted answers to the modal dialogs of the headless platform. A test
+// queues answers before the code under test opens its dialogs; each dialog
+// takes answers from the front of the queue until one closes it (a key that
+// does nothing in that dialog, such as Esc in a Yes/No box, is taken and the
+// dialog waits for the next).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ui/font.h"
+
+namespace velor::ui::headless {
+
+enum class Key { Enter, Escape, Space, Tab };
+
+struct Answer {
+  enum class Kind { Button, Result, Key, Alt, Type, TypeOnly, ChooseFont };
+  Kind kind = Kind::Key;
+  std::string text;  // Button: caption ("&" and ASCII case ignored); Type: typed bytes
+  int result = 0;    // Result: the modal result of the button to press
+  ui::headless::Key key = Key::Enter;
+  char mnemonic = 0;                       // Alt: the letter
+  Font font;                               // ChooseFont: the font picked
+  std::optional<std::string> for_caption;  // the caption the dialog must have
+
+  // Clicks the button with this caption.
+  static Answer Button(std::string caption) {
+    return {.kind = Kind::Button, .text = std::move(caption)};
+  }
+  // Clicks the button that gives `result` (IDYES, IDOK, ...).
+  static Answer Result(int result) { return {.kind = Kind::Result, .result = result}; }
+  static Answer Press(ui::headless::Key key) { return {.kind = Kind::Key, .key = key}; }
+  // Alt+letter: the button (or label) whose mnemonic is that letter.
+  static Answer Alt(char letter) { return {.kind = Kind::Alt, .mnemonic = letter}; }
+  // Types into the input prompt's edit (replacing its selected text), then Enter.
+  static Answer Type(std::string text) { return {.kind = Kind::Type, .text = std::move(text)}; }
+  // Types without pressing a key; the next answer goes on in the same dialog.
+  static Answer TypeOnly(std::string text) {
+    return {.kind = Kind::TypeOnly, .text = std::move(text)};
+  }
+  // Picks `font` in the font dialog and accepts it.
+  static Answer ChooseFont(Font font) {
+    return {.kind = Kind::ChooseFont, .font = std::move(font)};
+  }
+
+  // The answer is meant for a dialog with this caption; another one failing.
+  Answer For(std::string caption) && {
+    for_caption = std::move(caption);
+    return std::move(*this);
+  }
+};
+
+}  // namespace velor::ui::headless

@@ -1,0 +1,302 @@
+// The headless GUI platform for tests: it records what the program shows and
+// answers its dialogs from a script. Constructing one installs it as the
+// process-wide platform; destroying it puts back the one before.
+//
+//   velor::ui::headless::Headless ui;
+//   ui.Queue(Answer::Button("No"));
+//   EXPECT_EQ(IDNO, velor::ui::MessageBox(text, caption, MB_YESNO));
+//   EXPECT_EQ(caption, ui.Dialogs().back().caption);
+//
+// A dialog that opens with no answer left fails the test: the failure handler
+// gets a description naming the dialog (its kind, caption and text). The
+// default handler prints it to stderr and aborts, so that no caller can
+// swallow it; a handler that returns makes the dialog give 0 / cancel.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ui/headless/answer.h"
+#include "ui/headless/recording_canvas.h"
+#include "ui/platform.h"
+
+namespace velor::ui::headless {
+
+enum class DialogKind { Message, Input, ChooseFont, PrinterSetup };
+
+// One modal dialog as it was shown, with its outcome.
+struct ShownDialog {
+  DialogKind kind = DialogKind::Message;
+  std::string caption;
+  std::string text;       // message text, or the input prompt
+  MessageDialog message;  // kind Message: everything it was given
+  InputDialog input;      // kind Input
+  int result = 0;         // result of the button pressed (0: none)
+  std::string typed;      // kind Input: the edit's text when it closed
+};
+
+// A printed document: its title and each page's display list.
+struct PrintedDocument {
+  std::string title;
+  std::vector<std::vector<DrawOp>> pages;
+  bool aborted = false;
+  bool ended = false;  // EndDoc reached (the document went to the printer)
+};
+
+class RecordingPrinter : public Printer {
+ public:
+  // No printer configured until Configure.
+  RecordingPrinter() = default;
+  void Configure(std::string device, int dpi, Size page_pixels);
+  void Unconfigure();
+
+  std::string DeviceName() override { return device_; }
+  void SetTitle(std::string_view title) override { title_ = std::string(title); }
+  std::string Title() const override { return title_; }
+  void BeginDoc() override;
+  void NewPage() override;
+  void EndDoc() override;
+  void Abort() override;
+  bool Printing() const override { return printing_; }
+  bool Aborted() const override { return aborted_; }
+  int PageNumber() const override { return page_number_; }
+  int PageWidth() const override { return page_size_.width; }
+  int PageHeight() const override { return page_size_.height; }
+  int DpiX() const override { return dpi_; }
+  int DpiY() const override { return dpi_; }
+  Canvas& GetCanvas() override { return canvas_; }
+
+  const std::vector<PrintedDocument>& Documents() const { return documents_; }
+
+ private:
+  std::string device_;
+  int dpi_ = 600;
+  Size page_size_{4960, 7016};  // A4 at 600 dpi
+  std::string title_;
+  bool printing_ = false;
+  bool aborted_ = false;
+  int page_number_ = 0;
+  RecordingCanvas canvas_;
+  std::vector<PrintedDocument> documents_;
+};
+
+// A progress host that keeps what it was told; tests read it and press its
+// Cancel button or Esc with RequestClose.
+class HeadlessProgress : public ProgressWindow {
+ public:
+  struct LineState {
+    Rect box;
+    std::string text;
+    TextAlignment align = TextAlignment::Left;
+    bool visible = false;
+    bool accel = true;
+  };
+  struct BarState {
+    BarKind kind = BarKind::None;
+    Rect box;
+    int min = 0, max = 100, position = 0;
+  };
+  struct CancelState {
+    bool present = false;
+    Rect box;
+    std::string caption;
+  };
+
+  HeadlessProgress(class Headless& owner);
+  ~HeadlessProgress() override;
+
+  void SetCaption(std::string_view caption, bool caption_bar) override;
+  void SetFont(const Font& font) override { font_ = font; }
+  void SetClientSize(Size size) override { client_ = size; }
+  Size ClientSize() const override { return client_; }
+  bool SetIcon(std::string_view name, bool system) override;
+  Size IconSize() const override { return icon_size_; }
+  void SetIconPosition(Point at) override { icon_at_ = at; }
+  void SetLine(int line, const Rect& box, std::string_view text, TextAlignment align, bool visible,
+               bool accel) override;
+  void SetBar(BarKind kind, const Rect& box, int min, int max, int position) override;
+  void SetCancelButton(bool present, const Rect& box, std::string_view caption) override;
+  void Show() override { visible_ = true; }
+  void Hide() override { visible_ = false; }
+  bool Visible() const override { return visible_; }
+  void Centre(bool horizontally_only) override;
+  void Repaint() override { ++repaints_; }
+
+  // Cancel clicked, Esc pressed or the window's close box: asks the owner.
+  void RequestClose();
+
+  const std::string& Caption() const { return caption_; }
+  bool CaptionBar() const { return caption_bar_; }
+  const Font& LineFont() const { return font_; }
+  const std::string& IconName() const { return icon_name_; }
+  Point IconPosition() const { return icon_at_; }
+  const LineState& Line(int line) const { return lines_.at(line); }
+  const BarState& Bar() const { return bar_; }
+  const CancelState& CancelButton() const { return cancel_; }
+  int Repaints() const { return repaints_; }
+  int Centrings() const { return centrings_; }
+
+ private:
+  Headless& owner_;
+  std::string caption_;
+  bool caption_bar_ = true;
+  Font font_;
+  Size client_;
+  std::string icon_name_;
+  Size icon_size_;
+  Point icon_at_;
+  std::vector<LineState> lines_ = std::vector<LineState>(4);
+  BarState bar_;
+  CancelState cancel_;
+  bool visible_ = false;
+  int repaints_ = 0;
+  int centrings_ = 0;
+};
+
+class Headless : public PlatformServices {
+ public:
+  Headless();
+  ~Headless() override;
+  Headless(const Headless&) = delete;
+  Headless& operator=(const Headless&) = delete;
+
+  // --- script -------------------------------------------------------------
+  void Queue(Answer answer) { answers_.push_back(std::move(answer)); }
+  std::size_t PendingAnswers() const { return answers_.size(); }
+  using FailureHandler = std::function<void(const std::string& description)>;
+  // nullptr restores the default (stderr and abort).
+  void SetFailureHandler(FailureHandler handler) { failure_ = std::move(handler); }
+  const std::vector<ShownDialog>& Dialogs() const { return dialogs_; }
+
+  // --- printer ------------------------------------------------------------
+  RecordingPrinter& TestPrinter() { return printer_; }
+  const std::vector<PrintedDocument>& Documents() const { return printer_.Documents(); }
+
+  // --- clock and timers ---------------------------------------------------
+  void SetNow(const DateTime& now);
+  // Moves the clock on by `ms`, firing every enabled timer that falls due on
+  // the way, in time order, each as often as it falls due.
+  void Advance(std::uint64_t ms);
+
+  // --- screen and windows -------------------------------------------------
+  void SetScreen(const Rect& screen, std::vector<Rect> work_areas);
+  void SetScreenDpi(int dpi) { screen_canvas_.SetResolution(dpi, dpi); }
+  // A top-level window the tests pretend exists; returns its handle.
+  WindowHandle AddWindow(const WindowPlacement& placement, bool showing = true);
+  void SetShowing(WindowHandle window, bool showing);
+  // 0: no active window.
+  void SetActiveWindow(WindowHandle window) { active_ = window; }
+
+  // --- the rest -----------------------------------------------------------
+  void SetLocale(LocaleInfo locale) { locale_ = locale; }
+  int Beeps() const { return beeps_; }
+  const std::vector<Cursor>& CursorHistory() const { return cursors_; }
+  const std::vector<std::string>& ShellOpens() const { return shell_opens_; }
+  void SetShellOpenSucceeds(bool ok) { shell_ok_ = ok; }
+  void SetShellAssociation(bool present) { shell_association_ = present; }
+  int Pumps() const { return pumps_; }
+  // Runs on every ProcessMessages (a user acting while work goes on).
+  void SetPumpHook(std::function<void()> hook) { pump_hook_ = std::move(hook); }
+  // Replaces ending the process; when the handler returns, the process ends.
+  void SetExitHandler(std::function<void(int code)> handler) { exit_ = std::move(handler); }
+  // Named icons that SetIcon can load, and whether the system ones load.
+  void AddIcon(std::string name, Size size) { icons_[std::move(name)] = size; }
+  void SetSystemIconsLoad(bool load) { system_icons_load_ = load; }
+  // The progress hosts alive now, oldest first.
+  const std::vector<HeadlessProgress*>& ProgressWindows() const { return progress_; }
+  RecordingCanvas& TestScreenCanvas() { return screen_canvas_; }
+
+  // --- PlatformServices ---------------------------------------------------
+  int ShowMessage(const MessageDialog& dialog) override;
+  std::optional<std::string> ShowInput(const InputDialog& dialog) override;
+  bool ChooseFont(Font& font) override;
+  bool PrinterSetup() override;
+  std::unique_ptr<ProgressWindow> CreateProgressWindow() override;
+  Printer& GlobalPrinter() override { return printer_; }
+  Canvas& ScreenCanvas() override { return screen_canvas_; }
+  Rect ScreenRect() override { return screen_; }
+  std::vector<Rect> WorkAreas() override { return work_areas_; }
+  std::optional<WindowInfo> ActiveWindow() override;
+  std::optional<WindowPlacement> GetWindowPlacement(WindowHandle window) override;
+  bool SetWindowPlacement(WindowHandle window, const WindowPlacement& placement) override;
+  std::unique_ptr<Timer> CreateTimer(std::function<void()> on_tick) override;
+  std::uint64_t TickCount() override { return tick_; }
+  DateTime Now() override;
+  LocaleInfo Locale() override { return locale_; }
+  void SetCursor(Cursor cursor) override;
+  Cursor GetCursor() override { return cursor_; }
+  void Beep() override { ++beeps_; }
+  void SetClipboardText(std::string_view text) override { clipboard_ = std::string(text); }
+  std::string ClipboardText() override { return clipboard_; }
+  bool ShellOpen(std::string_view target) override;
+  bool HasShellAssociation(std::string_view) override { return shell_association_; }
+  void ProcessMessages() override;
+  void Terminate() override { terminated_ = true; }
+  bool Terminated() override { return terminated_; }
+  [[noreturn]] void ExitProcess(int code) override;
+
+  // Internal: used by the timers and progress hosts.
+  struct TimerState {
+    std::function<void()> on_tick;
+    int interval = 1000;
+    bool enabled = false;
+    std::uint64_t due = 0;
+    std::uint64_t order = 0;  // creation order, breaks ties
+  };
+  std::uint64_t Tick() const { return tick_; }
+  void Forget(HeadlessProgress* window);
+  bool LoadIcon(std::string_view name, bool system, Size& size) const;
+
+ private:
+  std::optional<Answer> NextAnswer(const std::string& dialog_caption,
+                                   const std::string& description);
+  void Fail(const std::string& description);
+
+  PlatformServices* previous_ = nullptr;
+  std::deque<Answer> answers_;
+  FailureHandler failure_;
+  int failures_ = 0;  // failures reported so far; a dialog stops at a new one
+  std::vector<ShownDialog> dialogs_;
+  RecordingPrinter printer_;
+  RecordingCanvas screen_canvas_;
+
+  std::uint64_t tick_ = 0;
+  std::int64_t epoch_ms_ = 0;  // local time of tick 0, milliseconds since 1970
+  std::vector<std::weak_ptr<TimerState>> timers_;
+  std::uint64_t timer_order_ = 0;
+
+  Rect screen_{0, 0, 1920, 1080};
+  std::vector<Rect> work_areas_{{0, 0, 1920, 1040}};
+  struct WindowEntry {
+    WindowPlacement placement;
+    bool showing = true;
+  };
+  std::map<WindowHandle, WindowEntry> windows_;
+  WindowHandle next_window_ = 0x1000;
+  WindowHandle active_ = 0;
+
+  LocaleInfo locale_;
+  Cursor cursor_ = Cursor::Default;
+  std::vector<Cursor> cursors_;
+  int beeps_ = 0;
+  std::string clipboard_;
+  std::vector<std::string> shell_opens_;
+  bool shell_ok_ = true;
+  bool shell_association_ = true;
+  int pumps_ = 0;
+  std::function<void()> pump_hook_;
+  bool terminated_ = false;
+  std::function<void(int)> exit_;
+  std::map<std::string, Size> icons_;
+  bool system_icons_load_ = true;
+  std::vector<HeadlessProgress*> progress_;
+};
+
+}  // namespace velor::ui::headless
