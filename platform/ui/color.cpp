@@ -110,9 +110,10 @@ int DigitValue(char c, int base) {
 }
 
 [[noreturn]] void Refuse(std::string_view text) {
-  static constexpr auto kFormat = codepage::Ansi("'%s' no es un valor entero válido");
-  std::string message(kFormat.view());
-  message.replace(message.find("%s"), 2, text);
+  static constexpr auto kTail = codepage::Ansi("' no es un valor entero válido");
+  std::string message = "'";
+  message += text;
+  message += kTail.view();
   throw ConvertError(message);
 }
 

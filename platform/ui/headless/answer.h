@@ -26,27 +26,52 @@ struct Answer {
 
   // Clicks the button with this caption.
   static Answer Button(std::string caption) {
-    return {.kind = Kind::Button, .text = std::move(caption)};
+    return Make(Kind::Button).WithText(std::move(caption));
   }
   // Clicks the button that gives `result` (IDYES, IDOK, ...).
-  static Answer Result(int result) { return {.kind = Kind::Result, .result = result}; }
-  static Answer Press(ui::headless::Key key) { return {.kind = Kind::Key, .key = key}; }
+  static Answer Result(int result) {
+    Answer a = Make(Kind::Result);
+    a.result = result;
+    return a;
+  }
+  static Answer Press(ui::headless::Key key) {
+    Answer a = Make(Kind::Key);
+    a.key = key;
+    return a;
+  }
   // Alt+letter: the button (or label) whose mnemonic is that letter.
-  static Answer Alt(char letter) { return {.kind = Kind::Alt, .mnemonic = letter}; }
+  static Answer Alt(char letter) {
+    Answer a = Make(Kind::Alt);
+    a.mnemonic = letter;
+    return a;
+  }
   // Types into the input prompt's edit (replacing its selected text), then Enter.
-  static Answer Type(std::string text) { return {.kind = Kind::Type, .text = std::move(text)}; }
+  static Answer Type(std::string text) { return Make(Kind::Type).WithText(std::move(text)); }
   // Types without pressing a key; the next answer goes on in the same dialog.
   static Answer TypeOnly(std::string text) {
-    return {.kind = Kind::TypeOnly, .text = std::move(text)};
+    return Make(Kind::TypeOnly).WithText(std::move(text));
   }
   // Picks `font` in the font dialog and accepts it.
   static Answer ChooseFont(Font font) {
-    return {.kind = Kind::ChooseFont, .font = std::move(font)};
+    Answer a = Make(Kind::ChooseFont);
+    a.font = std::move(font);
+    return a;
   }
 
   // The answer is meant for a dialog with this caption; another one failing.
   Answer For(std::string caption) && {
     for_caption = std::move(caption);
+    return std::move(*this);
+  }
+
+ private:
+  static Answer Make(Kind kind) {
+    Answer a;
+    a.kind = kind;
+    return a;
+  }
+  Answer WithText(std::string t) && {
+    text = std::move(t);
     return std::move(*this);
   }
 };

@@ -12,21 +12,9 @@ namespace velor::ui::headless {
 
 namespace {
 
-// Windows-1252 bytes made readable for a failure message: Latin-1 letters
-// become UTF-8, other high bytes '?'.
+// Windows-1252 bytes made readable for a failure message.
 std::string Readable(std::string_view bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c >= 0xA0) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += '?';
-    }
-  }
-  return out;
+  return codepage::ToUtf8(codepage::Page::Cp1252, bytes);
 }
 
 char AsciiLower(char c) {

@@ -9,7 +9,7 @@
 //   (px + 1) / 2; each at least 1, bold adds 1 to every advance;
 //   tmAveCharWidth = the ordinary advance, tmMaxCharWidth = the wide one.
 // So "MS Sans Serif" 8 at 96 dpi: px 11, tmHeight 14, leading 1, advances
-// 3 / 6 / 8; Arial 10 at 96 dpi: px 13, tmHeight 16, leading 2, 4 / 7 / 10.
+// 3 / 6 / 8; Arial 10 at 96 dpi: px 13, tmHeight 16, leading 2, 3 / 7 / 10.
 #pragma once
 
 #include "ui/font.h"

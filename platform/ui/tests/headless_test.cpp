@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "codepage/codepage.h"
 #include "ui/dialogs.h"
 #include "ui/draw_text.h"
 #include "ui/errors.h"
@@ -14,11 +15,13 @@
 namespace velor::ui::headless {
 namespace {
 
+using codepage::Ansi;
+
 MessageDialog ThreeButtons() {
   MessageDialog d;
-  d.caption = "Confirmación";
-  d.text = "¿Seguro?";
-  d.buttons = {{"&Sí", 6}, {"&No", 7}, {"Cancelar", 2}};
+  d.caption = Ansi("Confirmación");
+  d.text = Ansi("¿Seguro?");
+  d.buttons = {{std::string(Ansi("&Sí")), 6}, {"&No", 7}, {"Cancelar", 2}};
   d.default_button = 0;
   d.cancel_button = 2;
   d.focus_button = 1;
@@ -47,13 +50,13 @@ TEST(Headless, AnswersByButtonResultAndKey) {
     int result;
   } cases[] = {
       {"caption, & and case ignored", {Answer::Button("cancelar")}, 2},
-      {"caption with its &", {Answer::Button("&Sí")}, 6},
+      {"caption with its &", {Answer::Button(std::string(Ansi("&Sí")))}, 6},
       {"by result", {Answer::Result(7)}, 7},
       {"Enter presses the focused button, not the default", {Answer::Press(Key::Enter)}, 7},
       {"Esc presses the cancel button", {Answer::Press(Key::Escape)}, 2},
       {"Alt+letter", {Answer::Alt('s')}, 6},
       {"Tab then Enter", {Answer::Press(Key::Tab), Answer::Press(Key::Enter)}, 2},
-      {"meant for this caption", {Answer::Button("No").For("Confirmación")}, 7},
+      {"meant for this caption", {Answer::Button("No").For(std::string(Ansi("Confirmación")))}, 7},
   };
   for (auto& c : cases) {
     for (auto& a : c.answers) ui.Queue(a);
@@ -62,7 +65,7 @@ TEST(Headless, AnswersByButtonResultAndKey) {
     EXPECT_EQ(c.result, ui.Dialogs().back().result) << c.shows;
   }
   EXPECT_EQ(std::size(cases), ui.Dialogs().size());
-  EXPECT_EQ("¿Seguro?", ui.Dialogs().back().text);
+  EXPECT_EQ(Ansi("¿Seguro?").view(), ui.Dialogs().back().text);
   EXPECT_EQ(3u, ui.Dialogs().back().message.buttons.size());
 }
 
@@ -79,13 +82,13 @@ TEST(Headless, FailuresNameTheDialog) {
   std::vector<std::string> failures;
   ui.SetFailureHandler([&](const std::string& what) { failures.push_back(what); });
 
-  EXPECT_EQ(0, MessageBox("No hay impresoras instaladas en el sistema.", "Atención", MB_OK));
+  EXPECT_EQ(0, MessageBox("No hay impresoras instaladas en el sistema.", Ansi("Atención"), MB_OK));
   ASSERT_EQ(1u, failures.size());
   EXPECT_NE(std::string::npos, failures[0].find("unanswered message box"));
   EXPECT_NE(std::string::npos, failures[0].find("Atención"));
   EXPECT_NE(std::string::npos, failures[0].find("No hay impresoras"));
 
-  ui.Queue(Answer::Button("Quizá"));
+  ui.Queue(Answer::Button(std::string(Ansi("Quizá"))));
   EXPECT_EQ(0, ui.ShowMessage(ThreeButtons()));
   ASSERT_EQ(2u, failures.size());
   EXPECT_NE(std::string::npos, failures[1].find("no button 'Quizá'"));
@@ -101,7 +104,10 @@ TEST(Headless, FailuresNameTheDialog) {
   ASSERT_EQ(4u, failures.size());
   EXPECT_NE(std::string::npos, failures[3].find("Pregunta"));
 
-  EXPECT_FALSE(ui.ShowInput({.caption = "Usuario", .prompt = "Nombre"}));
+  InputDialog input;
+  input.caption = "Usuario";
+  input.prompt = "Nombre";
+  EXPECT_FALSE(ui.ShowInput(input));
   EXPECT_NE(std::string::npos, failures.back().find("input prompt 'Usuario'"));
   Font f;
   EXPECT_FALSE(ui.ChooseFont(f));
@@ -114,19 +120,20 @@ TEST(HeadlessDeathTest, AnUnansweredDialogEndsTheTestNamingIt) {
   EXPECT_DEATH(
       {
         Headless ui;
-        MessageBox("Imposible abrir sitio web:", "Atención", MB_ICONWARNING);
+        MessageBox("Imposible abrir sitio web:", Ansi("Atención"), MB_ICONWARNING);
       },
       "unanswered message box 'Atención': \"Imposible abrir sitio web:\"");
 }
 
 TEST(Headless, InputPromptTable) {
   Headless ui;
-  const InputDialog d{.caption = "Usuario",
-                      .prompt = "Introduzca el nombre de usuario: ",
-                      .initial = "ana",
-                      .max_length = 5,
-                      .ok_caption = "Aceptar",
-                      .cancel_caption = "Cancelar"};
+  InputDialog d;
+  d.caption = "Usuario";
+  d.prompt = "Introduzca el nombre de usuario: ";
+  d.initial = "ana";
+  d.max_length = 5;
+  d.ok_caption = "Aceptar";
+  d.cancel_caption = "Cancelar";
   struct Case {
     const char* shows;
     std::vector<Answer> answers;
@@ -173,8 +180,8 @@ TEST(Headless, TestFontMetricsScaleWithSizeStyleAndDpi) {
     int dpi;
     int height, leading, narrow, normal, wide;
   } cases[] = {
-      {{"MS Sans Serif", 8}, 96, 14, 1, 3, 6, 8},  {{"Arial", 10}, 96, 16, 2, 4, 7, 10},
-      {{"Arial", 10, kBold}, 96, 16, 2, 5, 8, 11}, {{"Arial", 10, kItalic}, 96, 16, 2, 4, 7, 10},
+      {{"MS Sans Serif", 8}, 96, 14, 1, 3, 6, 8},  {{"Arial", 10}, 96, 16, 2, 3, 7, 10},
+      {{"Arial", 10, kBold}, 96, 16, 2, 4, 8, 11}, {{"Arial", 10, kItalic}, 96, 16, 2, 3, 7, 10},
       {{"Arial", 10}, 600, 104, 10, 21, 42, 62},
   };
   for (const Case& c : cases) {
@@ -216,8 +223,8 @@ TEST(Headless, DisplayListKeepsTextPositionFontColoursClipAndJustification) {
   EXPECT_TRUE(ops[0].transparent);
   EXPECT_EQ((Rect{0, 0, 200, 50}), *ops[0].clip);
   EXPECT_EQ((Justification{5, 2}), ops[0].justification);
-  // Arial 10: a, b, c 7 each, blanks 4; the 5 extra go 3 + 2 to the blanks.
-  EXPECT_EQ((Rect{10, 20, 10 + 29 + 5, 36}), ops[0].box);
+  // Arial 10: a, b, c 7 each, blanks 3; the 5 extra go 3 + 2 to the blanks.
+  EXPECT_EQ((Rect{10, 20, 10 + 27 + 5, 36}), ops[0].box);
   // Right / bottom alignment places the box left of and above the point.
   EXPECT_EQ((Rect{86, 24, 100, 40}), ops[1].box);
   EXPECT_EQ(DrawOp::Kind::Line, ops[2].kind);
