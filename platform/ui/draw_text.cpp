@@ -73,12 +73,6 @@ Line ResolvePrefixes(std::string_view s, bool no_prefix) {
   return line;
 }
 
-bool HasNonBlank(const std::string& s, std::size_t from, std::size_t to) {
-  for (std::size_t i = from; i < to; ++i)
-    if (s[i] != ' ') return true;
-  return false;
-}
-
 Line Slice(const Line& line, std::size_t from, std::size_t to) {
   Line out;
   out.text = line.text.substr(from, to - from);
@@ -107,10 +101,12 @@ void WrapLine(const Line& line, const Measure& measure, int width, std::vector<L
       out.push_back(Slice(line, start, i));
       return;
     }
-    // Byte i does not fit: break at a blank when the line has a word before it.
+    // Byte i does not fit: break at the last blank that has a word before it.
+    std::size_t first_word = start;
+    while (first_word < i && s[first_word] == ' ') ++first_word;
     std::size_t cut = std::string::npos;
-    for (std::size_t b = i + 1; b-- > start;) {
-      if (s[b] == ' ' && HasNonBlank(s, start, b)) {
+    for (std::size_t b = i + 1; b-- > first_word + 1;) {
+      if (s[b] == ' ') {
         cut = b;
         break;
       }
@@ -132,8 +128,14 @@ void WrapLine(const Line& line, const Measure& measure, int width, std::vector<L
 void AddEllipsis(Line& line, const Measure& measure, int width) {
   if (measure.Width(line.text) <= width) return;
   static constexpr std::string_view kDots = "...";
-  while (!line.text.empty() && measure.Width(line.text) + measure.Width(kDots) > width)
-    line.text.pop_back();
+  // Keep the longest head that leaves room for the dots.
+  const int room = width - measure.Width(kDots);
+  std::size_t keep = 0;
+  for (int x = 0; keep < line.text.size(); ++keep) {
+    x = measure.Step(x, static_cast<unsigned char>(line.text[keep]));
+    if (x > room) break;
+  }
+  line.text.resize(keep);
   if (line.underline_at >= static_cast<int>(line.text.size())) line.underline_at = -1;
   line.text += kDots;
 }

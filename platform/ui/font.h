@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "ui/color.h"
 
@@ -47,5 +48,11 @@ struct FontMetrics {
 
   int Advance(unsigned char byte) const { return advance[byte]; }
 };
+
+// The installed family that stands for a Windows face name: Arial and
+// MS Sans Serif on Liberation Sans, Times New Roman on Liberation Serif,
+// Courier New on Liberation Mono (metric equivalents); names compare ignoring
+// ASCII case; any other name is returned unchanged.
+std::string SubstituteFamily(std::string_view windows_name);
 
 }  // namespace velor::ui

@@ -89,6 +89,10 @@ class PlatformServices {
   virtual std::optional<WindowPlacement> GetWindowPlacement(WindowHandle window) = 0;
   virtual bool SetWindowPlacement(WindowHandle window, const WindowPlacement& placement) = 0;
 
+  // Screen position of the mouse when the last input event arrived
+  // (GetMessagePos), signed on every screen.
+  virtual Point MessagePos() = 0;
+
   // Timers tick from the event pump; `on_tick` runs on the UI thread. The
   // timer is created disabled with interval 1000.
   virtual std::unique_ptr<Timer> CreateTimer(std::function<void()> on_tick) = 0;
@@ -133,5 +137,20 @@ bool HasPlatform();
 // Installs `services` (not owned; nullptr uninstalls) and returns the one
 // installed before.
 PlatformServices* SetPlatform(PlatformServices* services);
+
+// Shows `cursor` (the hourglass by default) over every window for its
+// lifetime, then puts back the cursor that was showing.
+class ScopedCursor {
+ public:
+  explicit ScopedCursor(Cursor cursor = Cursor::HourGlass) : saved_(Platform().GetCursor()) {
+    Platform().SetCursor(cursor);
+  }
+  ~ScopedCursor() { Platform().SetCursor(saved_); }
+  ScopedCursor(const ScopedCursor&) = delete;
+  ScopedCursor& operator=(const ScopedCursor&) = delete;
+
+ private:
+  Cursor saved_;
+};
 
 }  // namespace velor::ui

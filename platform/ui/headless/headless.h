@@ -193,6 +193,7 @@ class Headless : public PlatformServices {
   void SetShowing(WindowHandle window, bool showing);
   // 0: no active window.
   void SetActiveWindow(WindowHandle window) { active_ = window; }
+  void SetMessagePos(Point p) { message_pos_ = p; }
 
   // --- the rest -----------------------------------------------------------
   void SetLocale(LocaleInfo locale) { locale_ = locale; }
@@ -226,6 +227,7 @@ class Headless : public PlatformServices {
   std::optional<WindowInfo> ActiveWindow() override;
   std::optional<WindowPlacement> GetWindowPlacement(WindowHandle window) override;
   bool SetWindowPlacement(WindowHandle window, const WindowPlacement& placement) override;
+  Point MessagePos() override { return message_pos_; }
   std::unique_ptr<Timer> CreateTimer(std::function<void()> on_tick) override;
   std::uint64_t TickCount() override { return tick_; }
   DateTime Now() override;
@@ -281,6 +283,7 @@ class Headless : public PlatformServices {
   std::map<WindowHandle, WindowEntry> windows_;
   WindowHandle next_window_ = 0x1000;
   WindowHandle active_ = 0;
+  Point message_pos_;
 
   LocaleInfo locale_;
   Cursor cursor_ = Cursor::Default;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/errors.h"
+#include "ui/font.h"
 
 namespace velor::ui {
 namespace {
@@ -87,6 +88,15 @@ TEST(ColorNames, SystemColoursPaintThroughThePalette) {
   EXPECT_EQ(clBlack, ColorToRgb(clWindowText));
   EXPECT_EQ(SystemPaletteColor(13), ColorToRgb(clHighlight));
   EXPECT_EQ(clGreen, ColorToRgb(clGreen));
+}
+
+TEST(FontNames, WindowsFacesMapOntoTheirMetricEquivalents) {
+  EXPECT_EQ("Liberation Sans", SubstituteFamily("Arial"));
+  EXPECT_EQ("Liberation Sans", SubstituteFamily("arial"));
+  EXPECT_EQ("Liberation Sans", SubstituteFamily("MS Sans Serif"));
+  EXPECT_EQ("Liberation Serif", SubstituteFamily("Times New Roman"));
+  EXPECT_EQ("Liberation Mono", SubstituteFamily("COURIER NEW"));
+  EXPECT_EQ("Font 3D", SubstituteFamily("Font 3D"));
 }
 
 }  // namespace

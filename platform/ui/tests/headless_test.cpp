@@ -332,6 +332,17 @@ TEST(Headless, RecordsBeepsCursorClipboardAndShellOpens) {
             ui.ShellOpens());
 }
 
+TEST(Headless, ScopedCursorRestoresTheCursorShowingBefore) {
+  Headless ui;
+  Platform().SetCursor(Cursor::IBeam);
+  {
+    ScopedCursor busy;
+    EXPECT_EQ(Cursor::HourGlass, Platform().GetCursor());
+  }
+  EXPECT_EQ((std::vector<Cursor>{Cursor::IBeam, Cursor::HourGlass, Cursor::IBeam}),
+            ui.CursorHistory());
+}
+
 TEST(Headless, ScreenWindowsAndActiveWindow) {
   Headless ui;
   ui.SetScreen({0, 0, 1024, 768}, {{0, 30, 1024, 768}});
@@ -355,6 +366,9 @@ TEST(Headless, ScreenWindowsAndActiveWindow) {
   EXPECT_EQ(moved, Platform().GetWindowPlacement(w));
   EXPECT_FALSE(Platform().GetWindowPlacement(12345));
   EXPECT_FALSE(Platform().SetWindowPlacement(12345, moved));
+
+  ui.SetMessagePos({-200, 15});  // a screen left of the primary one
+  EXPECT_EQ((Point{-200, 15}), Platform().MessagePos());
 }
 
 TEST(Headless, LocalePumpTerminateAndExitSeam) {
