@@ -18,3 +18,11 @@ void SetThousandSeparator(char separator);
 void ResetSeparatorsFromLocale();
 
 }  // namespace velor::foundation
+
+namespace velor::foundation {
+
+// Sets both separators from the GUI layer's locale (the user's regional
+// settings); the program calls it once at start-up.
+void SetSeparatorsFromPlatform();
+
+}  // namespace velor::foundation
