@@ -63,7 +63,9 @@ TEST(QSort, WideElementsMoveWhole) {
   }
   QSort(v.data(), v.size(), sizeof(Wide), CompareWide);
   for (std::size_t k = 0; k < v.size(); ++k) {
-    if (k) EXPECT_LE(v[k - 1].key, v[k].key);
+    if (k) {
+      EXPECT_LE(v[k - 1].key, v[k].key);
+    }
     for (std::size_t i = 0; i < v[k].payload.size(); ++i)
       ASSERT_EQ(v[k].payload[i], static_cast<char>((v[k].key * 31 + static_cast<int>(i)) & 0x7F));
   }
