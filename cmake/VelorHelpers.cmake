@@ -62,3 +62,13 @@ function(velor_bench target)
   target_link_libraries(${target} PRIVATE ${B_LIBS} benchmark::benchmark)
   set_property(GLOBAL APPEND PROPERTY VELOR_BENCHMARKS ${target})
 endfunction()
+
+# velor_shared_exports(<target>)
+# Settings every deliverable shared library takes: no undefined symbols left
+# at link time (sanitizer builds resolve their runtime from the program, so
+# the check is off there).
+function(velor_shared_exports target)
+  if(NOT (VELOR_SANITIZE OR VELOR_FUZZ))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
