@@ -178,6 +178,21 @@ TEST(TString, ChecksRunBeforeAnyEvent) {
   EXPECT_TRUE(l.events.empty());
 }
 
+TEST(TString, GrowthPastTheLimitRaisesBeforeAnything) {
+  TString s("abc");
+  Listener l;
+  l.Attach(s);
+  auto shared = s.Share();
+  EXPECT_EQ(ErrorNumber([&] { s.AppendChars('x', 2147483628u); }), 5018);
+  EXPECT_EQ(s.RefCount(), 2) << "the length check runs before MakeUnique";
+  // A length of 2147483630 passes that check, but its reservation does not
+  // (MakeUnique has run by then, as the mutator order says).
+  EXPECT_EQ(ErrorNumber([&] { s.AppendChars('x', 2147483627u); }), 5018);
+  EXPECT_EQ(s.Str(), "abc");
+  EXPECT_EQ(shared->Str(), "abc");
+  EXPECT_TRUE(l.events.empty());
+}
+
 TEST(TString, SetCharWithZero) {
   TString s("abcd");
   s.SetChar(2, 0);

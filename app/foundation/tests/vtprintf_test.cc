@@ -104,6 +104,11 @@ TEST(VtPrintf, DirectiveTable) {
       {"plus on text (steps as written)", "%+s", {"a"}, "+a"},
       {"zero pad on text (steps as written)", "%05s", {"ab"}, "000ab"},
       {"pointer from integer", "%p", {255}, "ff"},
+      {"capital integer letters", "%D %i %U %O", {-1, 2, 3, 9}, "-1 2 3 11"},
+      {"precision and width after flags", "%-6.3d|", {5}, "005   |"},
+      {"point without digits is precision 0", "%.d|%.s|", {0, "abc"}, "||"},
+      {"negative star precision means none", "%.*d", {-1, 0}, "0"},
+      {"char as star width", "%*d", {static_cast<char>(3), 1}, "  1"},
       {"pointer 64-bit", "%p", {reinterpret_cast<const void*>(0x123456789abcULL)}, "123456789abc"},
   };
   for (const Case& c : cases) EXPECT_EQ(Fmt(c.format, c.args), c.expected) << c.name;
@@ -154,6 +159,10 @@ TEST(VtPrintf, FloatsWithBothSeparators) {
       {"%.3g", 999.9L, "1E3"},
       {"%.25g", 0.5L, "0.5"},
       {"%g", -2.5L, "-2.5"},
+      {"%E", 2.0L, "2.00000000000000E+000"},
+      {"%G", 0.25L, "0.25"},
+      {"%10.1f|", 2.25L, "       2.3|"},
+      {"%-7.1e|", 2.0L, "2E+000 |"},
   };
   for (char sep : {'.', ','}) {
     SeparatorScope scope(sep);
@@ -211,6 +220,26 @@ TEST(VtPrintf, ArgumentChecksRaiseInFrame) {
       EXPECT_STREQ(e.ClassName(), "EVtPrintf");
     }
   }
+}
+
+// A class that answers its text the way the string lists and fields of the
+// later layers do.
+class TTextual : public TObject {
+ public:
+  VELOR_CLASS(TTextual)
+  bool GetObjectText(const char*& text, std::uint32_t& length) const override {
+    text = "uno\r\ndos\r\n";
+    length = 10;
+    return true;
+  }
+};
+
+TEST(VtPrintf, ObjectsAnswerTheirTextThroughOneVirtual) {
+  TTextual list;
+  EXPECT_EQ(Fmt("[%s]", {list}), "[uno\r\ndos\r\n]");
+  TString s;
+  s.Concat({list, "|", static_cast<const TObject&>(list)});
+  EXPECT_EQ(s.Str(), "uno\r\ndos\r\n|uno\r\ndos\r\n");
 }
 
 TEST(VtPrintf, ObjectWithoutTextNamesItsClass) {
