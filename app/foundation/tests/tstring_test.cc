@@ -19,8 +19,8 @@ using codepage::Oem;
 struct Listener {
   std::vector<std::string> events;
   void Attach(TString& s) {
-    s.OnChanging = [this](TString& t) { events.push_back("<" + t.Str()); };
-    s.OnChange = [this](TString& t) { events.push_back(">" + t.Str()); };
+    s.OnChanging = [this](TString& t) { events.push_back(std::string(1, '<').append(t.View())); };
+    s.OnChange = [this](TString& t) { events.push_back(std::string(1, '>').append(t.View())); };
   }
 };
 
