@@ -1,0 +1,28 @@
+# Compares the dynamic symbols that a shared library defines with the list of
+# its documented entry points: nothing missing, nothing extra.
+#   cmake -DNM=<nm> -DLIB=<library> -DEXPECTED=<list file> -P check_exports.cmake
+execute_process(COMMAND ${NM} -D --defined-only ${LIB}
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIB}")
+endif()
+string(REPLACE "\n" ";" lines "${out}")
+set(actual)
+foreach(line ${lines})
+  if(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] ([^ ]+)$")
+    string(REGEX REPLACE "@.*" "" name "${CMAKE_MATCH_1}")
+    list(APPEND actual ${name})
+  endif()
+endforeach()
+list(SORT actual)
+list(REMOVE_DUPLICATES actual)
+file(STRINGS ${EXPECTED} expected)
+list(SORT expected)
+if(NOT actual STREQUAL expected)
+  set(missing ${expected})
+  list(REMOVE_ITEM missing ${actual})
+  set(extra ${actual})
+  list(REMOVE_ITEM extra ${expected})
+  message(FATAL_ERROR "exports differ\n missing: ${missing}\n extra: ${extra}")
+endif()
+message(STATUS "exports match (${expected})")

@@ -1,0 +1,40 @@
+// A data-file slot: one open data file of an environment, shared by every
+// open of the same resolved path with the same access flags.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "file.h"
+
+struct DbEnvironment;
+
+namespace velor::engine {
+
+inline constexpr std::uint32_t kDtfSlotMarker = 0x37373737;
+
+// Told of every write that a store, delete or rewrite makes, before it is
+// made, so that an operation can be undone whole (the update layer keeps the
+// log; nothing is told while no log is set).
+class DtfWriteLog {
+ public:
+  virtual ~DtfWriteLog() = default;
+  // `before` holds the bytes at `offset` that the coming write replaces.
+  virtual void Replaced(std::uint64_t offset, std::span<const std::uint8_t> before) = 0;
+  // The file is about to grow from `old_end`.
+  virtual void Grew(std::uint64_t old_end) = 0;
+};
+
+}  // namespace velor::engine
+
+struct DtfSlot {
+  velor::engine::File file;        // the open data file
+  std::string path;                // resolved absolute path; empty while free
+  std::uint32_t use_count = 0;     // opens sharing the slot; 0 while free
+  std::uint32_t flags = 0;         // access flags it was opened with
+  std::uint32_t marker = 0;        // kDtfSlotMarker while in use
+  DbEnvironment* env = nullptr;    // owning environment
+  std::uint32_t scan_offset = 0;   // where the next scan step reads (0: current position)
+  velor::engine::DtfWriteLog* write_log = nullptr;  // set by an operation that may undo
+};

@@ -1,0 +1,177 @@
+#include "env.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "codes.h"
+#include "fatal.h"
+#include "handle.h"
+#include "registry.h"
+#include "util/open_retry.h"
+
+namespace velor::engine {
+
+std::int32_t NetworkMode = -1;
+
+namespace {
+
+DbEnvironment* g_default = nullptr;
+CloseOldestFn g_close_oldest = nullptr;
+CloseAllFn g_close_all = nullptr;
+bool g_exit_registered = false;
+bool g_exiting = false;
+int g_alloc_countdown = 0;
+
+void CallCloseOldest() {
+  if (g_close_oldest) g_close_oldest();
+}
+
+void ExitRoutine() {
+  g_exiting = true;
+  if (g_default) {
+    DbEnvironment* env = g_default;
+    velor::engine::dbFreeEnv(env);
+    g_default = nullptr;
+  }
+}
+
+// Frees handles left in the environment; the index layer replaces this with
+// its close of every handle.
+void FreeRemainingHandles(DbEnvironment* env) {
+  for (DbHandle*& h : env->handles) {
+    if (h) FreeHandle(h);
+  }
+}
+
+}  // namespace
+
+void ArmAllocFailure(int nth) { g_alloc_countdown = nth > 0 ? nth : 0; }
+
+bool AllocationFails() {
+  if (g_alloc_countdown == 0) return false;
+  return --g_alloc_countdown == 0;
+}
+
+bool ProcessExiting() { return g_exiting; }
+void MarkProcessExiting() { g_exiting = true; }
+
+void SetCloseOldest(CloseOldestFn fn) { g_close_oldest = fn; }
+void SetCloseAll(CloseAllFn fn) { g_close_all = fn; }
+
+void dbCloseAll(DbEnvironment* env) {
+  if (g_close_all)
+    g_close_all(env);
+  else
+    FreeRemainingHandles(env);
+}
+
+std::int32_t dbAllocEnv(DbEnvironment** out, std::int32_t cache_slots, std::int32_t /*reserved*/) {
+  if (out == nullptr) return 0;
+  if (NetworkMode == -1) NetworkMode = 1;
+  if (cache_slots <= 0 || cache_slots > kMaxCacheSlots) cache_slots = kDefaultCacheSlots;
+  if (cache_slots % 2 != 0) ++cache_slots;
+
+  std::unique_ptr<DbEnvironment> env;
+  try {
+    if (AllocationFails()) return kDbNoMemory;
+    env = std::make_unique<DbEnvironment>();
+    for (int i = 0; i < 3; ++i) {
+      if (AllocationFails()) return kDbNoMemory;
+      env->work_buffers[i] = std::make_unique<std::uint8_t[]>(kPageBufferSize);
+      env->work_pages[i] = WorkPage{0, env->work_buffers[i].get()};
+    }
+    if (AllocationFails()) return kDbNoMemory;
+    env->nodes.resize(static_cast<std::size_t>(cache_slots));
+    for (int i = 0; i < cache_slots; ++i) {
+      if (AllocationFails()) return kDbNoMemory;
+      CacheNode& node = env->nodes[static_cast<std::size_t>(i)];
+      node.index = i;
+      node.buffer = std::make_unique<std::uint8_t[]>(kPageBufferSize);
+    }
+  } catch (const std::bad_alloc&) {
+    return kDbNoMemory;
+  }
+  env->cache_slots = cache_slots;
+  env->protected_list.maximum = cache_slots / 2;
+  env->protected_list.tag = kProtectedTag;
+  env->probation_list.maximum = cache_slots / 2;
+  env->probation_list.tag = kProbationTag;
+  RegisterLive(LiveKind::kEnvironment, env.get());
+  *out = env.release();
+  return 0;
+}
+
+void dbFreeEnv(DbEnvironment* env) {
+  if (!IsLive(LiveKind::kEnvironment, env)) return;
+  dbCloseAll(env);
+  for (DtfSlot& slot : env->dtf_slots) {
+    if (slot.use_count == 0) continue;
+    UnregisterLive(LiveKind::kDtfSlot, &slot);
+    slot.file.Close();
+  }
+  UnregisterLive(LiveKind::kEnvironment, env);
+  if (env == g_default) g_default = nullptr;
+  delete env;
+}
+
+DbEnvironment* DefaultEnv() { return g_default; }
+
+std::int32_t dbStartup(std::int32_t slots, std::int32_t /*flag*/) {
+  if (g_default) return 0;
+  DbEnvironment* env = nullptr;
+  std::int32_t code = velor::engine::dbAllocEnv(&env, slots, 0);
+  if (code != 0) return code;
+  g_default = env;
+  util::SetTooManyFilesHook(CallCloseOldest);
+  if (!g_exit_registered) {
+    g_exit_registered = true;
+    std::atexit(ExitRoutine);
+  }
+  return 0;
+}
+
+DbEnvironment* ResolveEnv(DbEnvironment* env) {
+  if (env == nullptr) {
+    if (!g_default) dbStartup(0, 0);
+    return g_default;
+  }
+  return IsLive(LiveKind::kEnvironment, env) ? env : nullptr;
+}
+
+DbEnvironment* RequireEnv(DbEnvironment* env) {
+  DbEnvironment* e = ResolveEnv(env);
+  if (!e && env == nullptr) DbFatal(nullptr, kDbNotAllowed, "Libreria no iniciada\n");
+  return e;
+}
+
+std::int32_t dbGetErrCode(DbEnvironment* env) {
+  DbEnvironment* e = ResolveEnv(env);
+  return e ? e->last_error : 0;
+}
+
+std::int32_t dbGetErrorDetail(DbEnvironment* env, std::uint16_t* detail) {
+  DbEnvironment* e = ResolveEnv(env);
+  if (!e) {
+    if (detail) *detail = 0;
+    return 0;
+  }
+  if (detail) *detail = e->error_detail;
+  e->error_detail = 0;
+  return e->last_error;
+}
+
+void dbGetCacheStats(DbEnvironment* env, std::int32_t* slots, std::uint32_t* hits,
+                     std::uint32_t* misses) {
+  DbEnvironment* e = RequireEnv(env);
+  if (!e) return;
+  if (slots) *slots = e->cache_slots;
+  if (hits) *hits = e->cache_hits;
+  if (misses) *misses = e->cache_misses;
+}
+
+void dbSetUserData(DbEnvironment* env, std::uint32_t value) {
+  DbEnvironment* e = RequireEnv(env);
+  if (e) e->user_data = value;
+}
+
+}  // namespace velor::engine

@@ -1,0 +1,179 @@
+// The engine frame: environments, index handles and the process-wide state
+// that every exported operation shares.
+//
+// An environment owns its handle slots, its data-file slots, its work pages,
+// its page cache and the last error. Every environment, handle and data-file
+// slot that enters an export is first looked up in the registry of live
+// objects (registry.h), so a stale or foreign pointer is never dereferenced.
+//
+// Not thread-safe: an environment and its handles belong to one thread at a
+// time; the process-wide state is shared by all environments unguarded.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "brix32.h"
+#include "dtf_slot.h"
+
+struct DbHandle;
+
+namespace velor::engine {
+
+inline constexpr int kMaxHandles = 256;
+inline constexpr int kMaxDtfSlots = 256;
+// Work pages and cache buffers hold the largest page size.
+inline constexpr std::size_t kPageBufferSize = 4096;
+inline constexpr std::size_t kIdfHeaderSize = 845;
+inline constexpr std::size_t kVerifyBufferSize = 64504;
+inline constexpr int kDefaultCacheSlots = 32;
+inline constexpr int kMaxCacheSlots = 4096;
+inline constexpr std::uint16_t kNoPage = 0xFFFF;
+inline constexpr std::uint32_t kHandleMarker = 0x73737373;
+
+// Cache list tags.
+inline constexpr std::uint8_t kProtectedTag = 1;
+inline constexpr std::uint8_t kProbationTag = 2;
+
+// One index page being read or edited by an operation.
+struct WorkPage {
+  std::uint16_t page = 0;          // page number it holds
+  std::uint8_t* data = nullptr;    // one of the environment's work buffers
+};
+
+// One slot of the page cache.
+struct CacheNode {
+  int index = 0;                   // place in the environment's node array
+  DbHandle* owner = nullptr;       // nullptr while free
+  std::uint16_t page = kNoPage;    // kNoPage while free
+  std::unique_ptr<std::uint8_t[]> buffer;  // kPageBufferSize bytes
+  CacheNode* next = nullptr;       // towards the tail of its list
+  CacheNode* prev = nullptr;       // towards the head
+  bool dirty = false;              // differs from the file (exclusive handles)
+  std::uint8_t tag = 0;            // list it is in: kProtectedTag, kProbationTag, 0 none
+};
+
+// A cache list; the head is the most recently used node.
+struct CacheList {
+  CacheNode* head = nullptr;
+  CacheNode* tail = nullptr;
+  int count = 0;
+  int maximum = 0;                 // half the cache slots
+  std::uint8_t tag = 0;
+};
+
+// A collation table registered under a name.
+struct SortSequence {
+  std::string name;                // own copy
+  std::array<std::uint8_t, 256> table{};
+};
+
+}  // namespace velor::engine
+
+struct DbEnvironment {
+  std::int32_t last_error = 0;     // last result of any operation on this environment
+  std::uint16_t error_detail = 0;  // key that made the last insert fail (counter keys)
+
+  // Scratch pages of one operation; the third also buffers record reads that
+  // build keys, and file creation.
+  std::array<std::unique_ptr<std::uint8_t[]>, 3> work_buffers;
+  std::array<velor::engine::WorkPage, 3> work_pages;
+
+  bool check_locks = false;        // dbSetCheckLocks
+  bool check_data = false;         // dbSetCheckData: read back every data write
+  std::unique_ptr<std::uint8_t[]> verify_buffer;  // kVerifyBufferSize while check_data
+
+  // Page cache.
+  int cache_slots = 0;             // even, 2..4096
+  std::vector<velor::engine::CacheNode> nodes;
+  std::uint32_t cache_hits = 0;
+  std::uint32_t cache_misses = 0;
+  velor::engine::CacheList protected_list;
+  velor::engine::CacheList probation_list;
+
+  int sort_count = 0;              // 0..2
+  std::array<velor::engine::SortSequence, 2> sort_sequences;
+
+  std::array<DbHandle*, velor::engine::kMaxHandles> handles{};  // nullptr when free
+  std::uint32_t closed_by_oldest = 0;  // handles closed by dbCloseOldest
+
+  // Open handles, the head opened (or reopened) longest ago.
+  DbHandle* open_head = nullptr;
+  DbHandle* open_tail = nullptr;
+
+  std::array<DtfSlot, velor::engine::kMaxDtfSlots> dtf_slots;
+
+  DbLockWaitCallback lock_wait_callback = nullptr;
+  bool lock_wait_enabled = false;
+
+  std::uint32_t user_data = 0;     // dbSetUserData; read by nothing in the engine
+};
+
+namespace velor::engine {
+
+// Process-wide: -1 undecided, 0 off, 1 on.
+extern std::int32_t NetworkMode;
+
+// dbAllocEnv: see brix32.h. Allocation failures (also those armed through
+// ArmAllocFailure) give 17777 with nothing left allocated.
+std::int32_t dbAllocEnv(DbEnvironment** out, std::int32_t cache_slots, std::int32_t reserved);
+// dbFreeEnv: closes the handles, frees the data-file slots, the cache and
+// everything else the environment owns. NULL or an unknown pointer: nothing.
+void dbFreeEnv(DbEnvironment* env);
+// dbGetErrCode: last error of `env` (NULL: the default environment, created
+// when needed; 0 when none can be made, or for an unknown pointer).
+std::int32_t dbGetErrCode(DbEnvironment* env);
+// dbGetErrorDetail: stores the detail in *detail (0 without an environment),
+// clears it and returns the last error.
+std::int32_t dbGetErrorDetail(DbEnvironment* env, std::uint16_t* detail);
+// dbGetCacheStats: the cache's slot count, hits and misses (outs may be NULL).
+void dbGetCacheStats(DbEnvironment* env, std::int32_t* slots, std::uint32_t* hits,
+                     std::uint32_t* misses);
+void dbSetUserData(DbEnvironment* env, std::uint32_t value);
+
+// dbStartup: creates the default environment (`slots` 0 gives 32), installs
+// the too-many-open-files hook and registers the exit routine that frees it.
+// 0 at once when it exists.
+std::int32_t dbStartup(std::int32_t slots, std::int32_t flag);
+// The default environment, or nullptr when it was not made yet.
+DbEnvironment* DefaultEnv();
+
+// Environment resolution: `env` when live, the default one for NULL (created
+// on demand). nullptr when NULL cannot be resolved or `env` is not live.
+DbEnvironment* ResolveEnv(DbEnvironment* env);
+// As ResolveEnv, for operations that must have an environment: a failed
+// creation of the default one is fatal ("Libreria no iniciada", 17785).
+DbEnvironment* RequireEnv(DbEnvironment* env);
+
+// Stores `code` as the last error of `env` (when non-null) and returns it.
+inline std::int32_t SetResult(DbEnvironment* env, std::int32_t code) {
+  if (env) env->last_error = code;
+  return code;
+}
+
+// The too-many-open-files hook installed by dbStartup. The index layer sets
+// it to dbCloseOldest; it starts as nullptr (no hook).
+using CloseOldestFn = void (*)();
+void SetCloseOldest(CloseOldestFn fn);
+
+// Closes every handle of `env` (dbCloseAll). Until the index layer provides
+// the real close, handles are unregistered and freed.
+using CloseAllFn = void (*)(DbEnvironment* env);
+void SetCloseAll(CloseAllFn fn);
+void dbCloseAll(DbEnvironment* env);
+
+// Test seam for allocations of the frame: the `nth` allocation from now fails
+// (0 disarms).
+void ArmAllocFailure(int nth);
+// True when the armed allocation failure hits this allocation.
+bool AllocationFails();
+
+// Whether the process is exiting (the exit routine has started, or a fatal
+// diagnostic is ending it).
+bool ProcessExiting();
+void MarkProcessExiting();
+
+}  // namespace velor::engine
