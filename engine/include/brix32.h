@@ -84,8 +84,7 @@ BRIX32_API const char* THFileErrMsg(int32_t code);
 // Opens the data file `path` ('\' accepted as '/'; the last component found
 // ignoring case) with `flags`; the same file opened with the same flags in one
 // environment shares one data-file handle.
-BRIX32_API int32_t dtfOpenFile(DbEnvironment* env, const char* path, DtfSlot** out,
-                               uint32_t flags);
+BRIX32_API int32_t dtfOpenFile(DbEnvironment* env, const char* path, DtfSlot** out, uint32_t flags);
 // Drops one use of the data-file handle; the last one closes the file.
 BRIX32_API int32_t dtfCloseFile(DtfSlot* slot);
 // Scan of a type-0 data file in file order, deleted records included (flagged

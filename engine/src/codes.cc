@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "codepage/codepage.h"
 #include "env.h"
 #include "oem_text.h"
-#include "codepage/codepage.h"
 #include "winerror/winerror.h"
 
 namespace velor::engine {

@@ -5,57 +5,57 @@
 
 #include <cstdint>
 
-struct DbEnvironment;
-
 namespace velor::engine {
+
+struct DbEnvironment;
 
 enum DbErrorCode : std::int32_t {
   kDbOk = 0,
-  kDbNoMemory = 17777,            // "Memoria insuficiente"
-  kDbNotFound = 17778,            // "Registro no encontrado"
-  kDbNoMoreRecords = 17779,       // "No hay mas registros en el archivo"
-  kDbDuplicate = 17780,           // "Registro duplicado"
-  kDbNoActiveRecord = 17781,      // "No hay registro activo"
-  kDbRecordDeleted = 17782,       // "El registro aparece ... como borrado"
-  kDbRecordChanged = 17783,       // "El registro ha sido modificado ..."
-  kDbDiskFull = 17784,            // "Disco lleno"
-  kDbNotAllowed = 17785,          // "Operacion no permitida"
-  kDbBadKey = 17786,              // "Clave invalida"
-  kDbAccessDenied = 17787,        // "El sistema ha denegado el acceso ..."
-  kDbRecordTooSmall = 17788,      // "Tamaño de registro demasiado pequeño"
-  kDbRecordTooLarge = 17789,      // "Tamaño de registro demasiado grande"
-  kDbNoReadRights = 17790,        // "No hay derechos de lectura"
-  kDbNoWriteRights = 17791,       // "No hay derechos de escritura"
-  kDbTooManyFiles = 17792,        // "Demasiados archivos abiertos"
-  kDbXmsError = 17793,            // never raised
-  kDbIdfDamaged = 17794,          // "Archivo IDF dañado"
-  kDbNoIdfFile = 17795,           // "No existe archivo IDF"
-  kDbIdfClosed = 17796,           // "Archivo IDF cerrado"
-  kDbTooManyIdf = 17797,          // "Demasiados archivos IDF"
-  kDbDtfDamaged = 17798,          // "Archivo DTF dañado"
-  kDbDtfTableDamaged = 17799,     // "Tabla de asignacion DTF dañada"
-  kDbNoDtfFile = 17800,           // "No existe archivo DTF"
-  kDbDtfClosed = 17801,           // "Archivo DTF cerrado"
-  kDbTooManyDtf = 17802,          // "Demasiados archivos DTF"
-  kDbReadPastEnd = 17803,         // "Leyendo datos al final del archivo DTF"
-  kDbDtfEndMisaligned = 17804,    // "Fin de archivo DTF no alineado correctamente"
-  kDbRecordMisaligned = 17805,    // "Registro en archivo DTF no alineado correctamente"
-  kDbRecordHeaderDamaged = 17806, // "Cabecera de Registro en archivo DTF dañada"
-  kDbTooManySortSeqs = 17807,     // "Demasiadas secuencias de ordenación"
-  kDbNoSortSeq = 17808,           // "Secuencia de ordenación inexistente"
-  kDbNotIdf = 17809,              // "No es un archivo IDF"
-  kDbBadDtfType = 17810,          // "Tipo DTF incorrecto"
-  kDbSpecMismatch = 17811,        // "Inicializacion incorrecta, parametros distintos"
-  kDbBadPageSize = 17812,         // "Tamaño de pagina incorrecto"
-  kDbBadKeySize = 17813,          // "Tamaño de clave incorrecto"
-  kDbBadKeyType = 17814,          // "Tipo de clave incorrecto"
-  kDbBadAccess = 17815,           // "Modo o derecho de acceso incorrecto"
+  kDbNoMemory = 17777,             // "Memoria insuficiente"
+  kDbNotFound = 17778,             // "Registro no encontrado"
+  kDbNoMoreRecords = 17779,        // "No hay mas registros en el archivo"
+  kDbDuplicate = 17780,            // "Registro duplicado"
+  kDbNoActiveRecord = 17781,       // "No hay registro activo"
+  kDbRecordDeleted = 17782,        // "El registro aparece ... como borrado"
+  kDbRecordChanged = 17783,        // "El registro ha sido modificado ..."
+  kDbDiskFull = 17784,             // "Disco lleno"
+  kDbNotAllowed = 17785,           // "Operacion no permitida"
+  kDbBadKey = 17786,               // "Clave invalida"
+  kDbAccessDenied = 17787,         // "El sistema ha denegado el acceso ..."
+  kDbRecordTooSmall = 17788,       // "Tamaño de registro demasiado pequeño"
+  kDbRecordTooLarge = 17789,       // "Tamaño de registro demasiado grande"
+  kDbNoReadRights = 17790,         // "No hay derechos de lectura"
+  kDbNoWriteRights = 17791,        // "No hay derechos de escritura"
+  kDbTooManyFiles = 17792,         // "Demasiados archivos abiertos"
+  kDbXmsError = 17793,             // never raised
+  kDbIdfDamaged = 17794,           // "Archivo IDF dañado"
+  kDbNoIdfFile = 17795,            // "No existe archivo IDF"
+  kDbIdfClosed = 17796,            // "Archivo IDF cerrado"
+  kDbTooManyIdf = 17797,           // "Demasiados archivos IDF"
+  kDbDtfDamaged = 17798,           // "Archivo DTF dañado"
+  kDbDtfTableDamaged = 17799,      // "Tabla de asignacion DTF dañada"
+  kDbNoDtfFile = 17800,            // "No existe archivo DTF"
+  kDbDtfClosed = 17801,            // "Archivo DTF cerrado"
+  kDbTooManyDtf = 17802,           // "Demasiados archivos DTF"
+  kDbReadPastEnd = 17803,          // "Leyendo datos al final del archivo DTF"
+  kDbDtfEndMisaligned = 17804,     // "Fin de archivo DTF no alineado correctamente"
+  kDbRecordMisaligned = 17805,     // "Registro en archivo DTF no alineado correctamente"
+  kDbRecordHeaderDamaged = 17806,  // "Cabecera de Registro en archivo DTF dañada"
+  kDbTooManySortSeqs = 17807,      // "Demasiadas secuencias de ordenación"
+  kDbNoSortSeq = 17808,            // "Secuencia de ordenación inexistente"
+  kDbNotIdf = 17809,               // "No es un archivo IDF"
+  kDbBadDtfType = 17810,           // "Tipo DTF incorrecto"
+  kDbSpecMismatch = 17811,         // "Inicializacion incorrecta, parametros distintos"
+  kDbBadPageSize = 17812,          // "Tamaño de pagina incorrecto"
+  kDbBadKeySize = 17813,           // "Tamaño de clave incorrecto"
+  kDbBadKeyType = 17814,           // "Tipo de clave incorrecto"
+  kDbBadAccess = 17815,            // "Modo o derecho de acceso incorrecto"
   kDbGarbage = 17816,
   kDbTreeTooDeep = 17817,
   kDbChainData = 17818,
   kDbLoadHeader = 17819,
   kDbSaveHeader = 17820,
-  kDbXmmMove = 17821,             // never raised
+  kDbXmmMove = 17821,  // never raised
   kDbInsLastNext = 17822,
   kDbDelPrevNext = 17823,
   kDbDelNextPrev = 17824,
@@ -65,7 +65,7 @@ enum DbErrorCode : std::int32_t {
   kDbNoSetBit = 17828,
   kDbReadData = 17829,
   kDbWriteData = 17830,
-  kDbShare = 17831,               // never raised
+  kDbShare = 17831,  // never raised
   kDbBufferTooSmall = 17832,
 };
 

@@ -69,8 +69,8 @@ std::int32_t AppendBytes(DtfSlot* slot, std::uint64_t end, const std::uint8_t* d
     std::size_t piece = std::min(n - at, kZeroBlock);
     std::size_t done = 0;
     std::uint32_t code = slot->file.WriteAt(end + at, data + at, piece, &done);
-    std::int32_t result = code != 0 ? static_cast<std::int32_t>(code)
-                                    : (done < piece ? kDbDiskFull : 0);
+    std::int32_t result =
+        code != 0 ? static_cast<std::int32_t>(code) : (done < piece ? kDbDiskFull : 0);
     if (result != 0) {
       slot->file.Truncate(end);  // best effort: no partial slot stays behind
       return result;
@@ -80,9 +80,13 @@ std::int32_t AppendBytes(DtfSlot* slot, std::uint64_t end, const std::uint8_t* d
   return 0;
 }
 
-const char* PathOf(const DtfSlot* slot) { return slot->path.c_str(); }
+const char* PathOf(const DtfSlot* slot) {
+  return slot->path.c_str();
+}
 
-const char* SafeText(const char* text) { return text ? text : ""; }
+const char* SafeText(const char* text) {
+  return text ? text : "";
+}
 
 using Table = std::array<std::uint8_t, kDtfTableSize>;
 
@@ -143,8 +147,9 @@ enum class Check { kStore, kRewrite };
 // The read-back check after a type-0 store or rewrite.
 void ReadBack(DtfSlot* slot, std::uint32_t slot_offset, const std::uint8_t expected_header[8],
               std::span<const std::uint8_t> data, Check what) {
-  const char* title = what == Check::kStore ? OEM_TEXT("%s: Verificación de salvado de datos\n")
-                                            : OEM_TEXT("%s: Verificación de actualización de datos\n");
+  const char* title = what == Check::kStore
+                          ? OEM_TEXT("%s: Verificación de salvado de datos\n")
+                          : OEM_TEXT("%s: Verificación de actualización de datos\n");
   std::string prefix = title;
   std::uint8_t raw[kDtfHeaderSize];
   ReadResult r = ReadBytes(slot, slot_offset, raw, sizeof raw);
@@ -189,7 +194,9 @@ std::int32_t ReadRecordBytes(DtfSlot* slot, std::uint32_t data_offset, std::uint
   return r.got == Got::kAll ? 0 : DataReadCode(r);
 }
 
-std::int32_t Done(DtfSlot* slot, std::int32_t code) { return SetResult(slot->env, code); }
+std::int32_t Done(DtfSlot* slot, std::int32_t code) {
+  return SetResult(slot->env, code);
+}
 
 std::vector<std::uint8_t>& SlotImage() {
   static std::vector<std::uint8_t> image(kDtfMaxSlot);
@@ -209,8 +216,7 @@ bool DtfSlotValid(const DtfSlot* slot) {
          IsLive(LiveKind::kEnvironment, slot->env);
 }
 
-std::int32_t dtfOpenFile(DbEnvironment* env, const char* path, DtfSlot** out,
-                         std::uint32_t flags) {
+std::int32_t dtfOpenFile(DbEnvironment* env, const char* path, DtfSlot** out, std::uint32_t flags) {
   DbEnvironment* e = RequireEnv(env);
   if (!e) return kDbNotAllowed;
   if (out == nullptr || path == nullptr) return SetResult(e, kDbNotAllowed);
@@ -323,8 +329,7 @@ std::int32_t dtfPut(DtfSlot* slot, DtfPosition* out, std::span<const std::uint8_
     std::vector<std::uint8_t>& image = SlotImage();
     std::memcpy(image.data(), header_bytes, sizeof header_bytes);
     std::memcpy(image.data() + kDtfHeaderSize, data.data(), length);
-    std::memset(image.data() + kDtfHeaderSize + length, 0,
-                slot_size - kDtfHeaderSize - length);
+    std::memset(image.data() + kDtfHeaderSize + length, 0, slot_size - kDtfHeaderSize - length);
     if (std::int32_t result = AppendBytes(slot, file_size, image.data(), slot_size); result != 0)
       return Done(slot, result);
     slot_offset = static_cast<std::uint32_t>(file_size);
@@ -366,16 +371,14 @@ std::int32_t dtfGet(DtfSlot* slot, DtfPosition* position, std::span<std::uint8_t
                                     OEM_TEXT("%s: dtfGet: Tamaño de Registro insuficiente\n")));
 }
 
-std::int32_t dtfRewrite(DtfSlot* slot, DtfPosition* position,
-                        std::span<const std::uint8_t> data) {
+std::int32_t dtfRewrite(DtfSlot* slot, DtfPosition* position, std::span<const std::uint8_t> data) {
   if (!DtfSlotValid(slot)) return kDbDtfClosed;
   if (position == nullptr || !slot->file.writable()) return Done(slot, kDbNotAllowed);
   DtfRecordHeader h;
   if (std::int32_t code = CheckPosition(slot, *position, &h); code != 0) return Done(slot, code);
   if (data.size() < h.length) return Done(slot, kDbNotAllowed);
   data = data.first(h.length);
-  if (std::int32_t code = WriteInPlace(slot, position->offset, data.data(), data.size());
-      code != 0)
+  if (std::int32_t code = WriteInPlace(slot, position->offset, data.data(), data.size()); code != 0)
     return Done(slot, code);
   if (CheckingData(slot)) {
     std::uint8_t header_bytes[kDtfHeaderSize];
@@ -452,8 +455,7 @@ std::int32_t dtfGet2(DtfSlot* slot, DtfPosition* position, std::span<std::uint8_
                                     OEM_TEXT("%s: dtfGet2: Tamaño de Registro insuficiente\n")));
 }
 
-std::int32_t dtfRewrite2(DtfSlot* slot, DtfPosition* position,
-                         std::span<const std::uint8_t> data) {
+std::int32_t dtfRewrite2(DtfSlot* slot, DtfPosition* position, std::span<const std::uint8_t> data) {
   if (!DtfSlotValid(slot)) return kDbDtfClosed;
   if (position == nullptr || !slot->file.writable()) return Done(slot, kDbNotAllowed);
   std::uint16_t length = 0;
@@ -464,13 +466,18 @@ std::int32_t dtfRewrite2(DtfSlot* slot, DtfPosition* position,
 }
 
 namespace {
-std::int32_t NoStore(DtfSlot*, DtfPosition*, std::span<const std::uint8_t>) { return 0; }
-std::int32_t NoDelete(DtfSlot*, const DtfPosition*) { return 0; }
-std::int32_t NoRead(DtfSlot*, DtfPosition*, std::span<std::uint8_t>, std::uint32_t,
-                    std::uint32_t) {
+std::int32_t NoStore(DtfSlot*, DtfPosition*, std::span<const std::uint8_t>) {
   return 0;
 }
-std::int32_t NoRewrite(DtfSlot*, DtfPosition*, std::span<const std::uint8_t>) { return 0; }
+std::int32_t NoDelete(DtfSlot*, const DtfPosition*) {
+  return 0;
+}
+std::int32_t NoRead(DtfSlot*, DtfPosition*, std::span<std::uint8_t>, std::uint32_t, std::uint32_t) {
+  return 0;
+}
+std::int32_t NoRewrite(DtfSlot*, DtfPosition*, std::span<const std::uint8_t>) {
+  return 0;
+}
 
 constexpr DtfOps kType0Ops{dtfPut, dtfDel, dtfGet, dtfRewrite};
 constexpr DtfOps kType2Ops{dtfPut2, dtfDel2, dtfGet2, dtfRewrite2};
@@ -479,10 +486,14 @@ constexpr DtfOps kType4Ops{NoStore, NoDelete, NoRead, NoRewrite};
 
 const DtfOps* DtfOpsForType(int type) {
   switch (type) {
-    case kDtfTypeTable: return &kType0Ops;
-    case kDtfTypePrefixed: return &kType2Ops;
-    case kDtfTypeNone: return &kType4Ops;
-    default: return nullptr;
+    case kDtfTypeTable:
+      return &kType0Ops;
+    case kDtfTypePrefixed:
+      return &kType2Ops;
+    case kDtfTypeNone:
+      return &kType4Ops;
+    default:
+      return nullptr;
   }
 }
 
@@ -538,8 +549,7 @@ std::int32_t ScanStep(DtfSlot* slot, void* buffer, std::uint32_t size, DtfPositi
     if (r.got != Got::kAll) return DataReadCode(r);
   }
   if (deleted) *deleted = h.status == kDtfDeleted ? 1 : 0;
-  if (position)
-    *position = DtfPosition{static_cast<std::uint32_t>(at + kDtfHeaderSize), h.length};
+  if (position) *position = DtfPosition{static_cast<std::uint32_t>(at + kDtfHeaderSize), h.length};
   return 0;
 }
 
@@ -577,6 +587,8 @@ void dbSetCheckData(DbEnvironment* env, bool on) {
   e->check_data = true;
 }
 
-void SetReadBackHook(ReadBackHook hook) { g_read_back_hook = hook; }
+void SetReadBackHook(ReadBackHook hook) {
+  g_read_back_hook = hook;
+}
 
 }  // namespace velor::engine

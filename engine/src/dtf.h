@@ -18,9 +18,9 @@
 #include "dtf_slot.h"
 #include "handle.h"
 
-struct DbEnvironment;
-
 namespace velor::engine {
+
+struct DbEnvironment;
 
 // Whether the access flags name exactly one of bits 0/1 and one of bits 2/3.
 bool AccessFlagsValid(std::uint32_t flags);
@@ -29,8 +29,7 @@ bool AccessFlagsValid(std::uint32_t flags);
 // environment), 17815 (flags), 206 (path too long), 17802 (no free slot),
 // 17800 (missing), 17790 / 17791 (rights), 17792 (too many open files), 17787
 // (share conflict), other Windows numbers of the open, 17777.
-std::int32_t dtfOpenFile(DbEnvironment* env, const char* path, DtfSlot** out,
-                         std::uint32_t flags);
+std::int32_t dtfOpenFile(DbEnvironment* env, const char* path, DtfSlot** out, std::uint32_t flags);
 // Drops one use; the last one closes the file and frees the slot. 0 or 17801.
 std::int32_t dtfCloseFile(DtfSlot* slot);
 // Whether `slot` is a live, open slot of a live environment.
@@ -60,8 +59,7 @@ std::int32_t dtfPut2(DtfSlot* slot, DtfPosition* out, std::span<const std::uint8
 std::int32_t dtfDel2(DtfSlot* slot, const DtfPosition* position);
 std::int32_t dtfGet2(DtfSlot* slot, DtfPosition* position, std::span<std::uint8_t> dest,
                      std::uint32_t offset, std::uint32_t count);
-std::int32_t dtfRewrite2(DtfSlot* slot, DtfPosition* position,
-                         std::span<const std::uint8_t> data);
+std::int32_t dtfRewrite2(DtfSlot* slot, DtfPosition* position, std::span<const std::uint8_t> data);
 
 // The operations bound to a data-file type (0, 2 or 4; type 4 does nothing
 // and succeeds); nullptr for any other type.

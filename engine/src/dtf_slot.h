@@ -8,9 +8,9 @@
 
 #include "file.h"
 
-struct DbEnvironment;
-
 namespace velor::engine {
+
+struct DbEnvironment;
 
 inline constexpr std::uint32_t kDtfSlotMarker = 0x37373737;
 
@@ -26,15 +26,15 @@ class DtfWriteLog {
   virtual void Grew(std::uint64_t old_end) = 0;
 };
 
-}  // namespace velor::engine
-
 struct DtfSlot {
-  velor::engine::File file;        // the open data file
-  std::string path;                // resolved absolute path; empty while free
-  std::uint32_t use_count = 0;     // opens sharing the slot; 0 while free
-  std::uint32_t flags = 0;         // access flags it was opened with
-  std::uint32_t marker = 0;        // kDtfSlotMarker while in use
-  DbEnvironment* env = nullptr;    // owning environment
-  std::uint32_t scan_offset = 0;   // where the next scan step reads (0: current position)
+  velor::engine::File file;       // the open data file
+  std::string path;               // resolved absolute path; empty while free
+  std::uint32_t use_count = 0;    // opens sharing the slot; 0 while free
+  std::uint32_t flags = 0;        // access flags it was opened with
+  std::uint32_t marker = 0;       // kDtfSlotMarker while in use
+  DbEnvironment* env = nullptr;   // owning environment
+  std::uint32_t scan_offset = 0;  // where the next scan step reads (0: current position)
   velor::engine::DtfWriteLog* write_log = nullptr;  // set by an operation that may undo
 };
+
+}  // namespace velor::engine

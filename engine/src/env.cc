@@ -45,18 +45,28 @@ void FreeRemainingHandles(DbEnvironment* env) {
 
 }  // namespace
 
-void ArmAllocFailure(int nth) { g_alloc_countdown = nth > 0 ? nth : 0; }
+void ArmAllocFailure(int nth) {
+  g_alloc_countdown = nth > 0 ? nth : 0;
+}
 
 bool AllocationFails() {
   if (g_alloc_countdown == 0) return false;
   return --g_alloc_countdown == 0;
 }
 
-bool ProcessExiting() { return g_exiting; }
-void MarkProcessExiting() { g_exiting = true; }
+bool ProcessExiting() {
+  return g_exiting;
+}
+void MarkProcessExiting() {
+  g_exiting = true;
+}
 
-void SetCloseOldest(CloseOldestFn fn) { g_close_oldest = fn; }
-void SetCloseAll(CloseAllFn fn) { g_close_all = fn; }
+void SetCloseOldest(CloseOldestFn fn) {
+  g_close_oldest = fn;
+}
+void SetCloseAll(CloseAllFn fn) {
+  g_close_all = fn;
+}
 
 void dbCloseAll(DbEnvironment* env) {
   if (g_close_all)
@@ -114,7 +124,9 @@ void dbFreeEnv(DbEnvironment* env) {
   delete env;
 }
 
-DbEnvironment* DefaultEnv() { return g_default; }
+DbEnvironment* DefaultEnv() {
+  return g_default;
+}
 
 std::int32_t dbStartup(std::int32_t slots, std::int32_t /*flag*/) {
   if (g_default) return 0;

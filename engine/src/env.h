@@ -19,9 +19,9 @@
 #include "brix32.h"
 #include "dtf_slot.h"
 
-struct DbHandle;
-
 namespace velor::engine {
+
+struct DbHandle;
 
 inline constexpr int kMaxHandles = 256;
 inline constexpr int kMaxDtfSlots = 256;
@@ -40,20 +40,20 @@ inline constexpr std::uint8_t kProbationTag = 2;
 
 // One index page being read or edited by an operation.
 struct WorkPage {
-  std::uint16_t page = 0;          // page number it holds
-  std::uint8_t* data = nullptr;    // one of the environment's work buffers
+  std::uint16_t page = 0;        // page number it holds
+  std::uint8_t* data = nullptr;  // one of the environment's work buffers
 };
 
 // One slot of the page cache.
 struct CacheNode {
-  int index = 0;                   // place in the environment's node array
-  DbHandle* owner = nullptr;       // nullptr while free
-  std::uint16_t page = kNoPage;    // kNoPage while free
+  int index = 0;                           // place in the environment's node array
+  DbHandle* owner = nullptr;               // nullptr while free
+  std::uint16_t page = kNoPage;            // kNoPage while free
   std::unique_ptr<std::uint8_t[]> buffer;  // kPageBufferSize bytes
-  CacheNode* next = nullptr;       // towards the tail of its list
-  CacheNode* prev = nullptr;       // towards the head
-  bool dirty = false;              // differs from the file (exclusive handles)
-  std::uint8_t tag = 0;            // list it is in: kProtectedTag, kProbationTag, 0 none
+  CacheNode* next = nullptr;               // towards the tail of its list
+  CacheNode* prev = nullptr;               // towards the head
+  bool dirty = false;                      // differs from the file (exclusive handles)
+  std::uint8_t tag = 0;                    // list it is in: kProtectedTag, kProbationTag, 0 none
 };
 
 // A cache list; the head is the most recently used node.
@@ -61,18 +61,17 @@ struct CacheList {
   CacheNode* head = nullptr;
   CacheNode* tail = nullptr;
   int count = 0;
-  int maximum = 0;                 // half the cache slots
+  int maximum = 0;  // half the cache slots
   std::uint8_t tag = 0;
 };
 
 // A collation table registered under a name.
 struct SortSequence {
-  std::string name;                // own copy
+  std::string name;  // own copy
   std::array<std::uint8_t, 256> table{};
 };
 
-}  // namespace velor::engine
-
+// The environment (one block, owned by whoever created it).
 struct DbEnvironment {
   std::int32_t last_error = 0;     // last result of any operation on this environment
   std::uint16_t error_detail = 0;  // key that made the last insert fail (counter keys)
@@ -82,23 +81,23 @@ struct DbEnvironment {
   std::array<std::unique_ptr<std::uint8_t[]>, 3> work_buffers;
   std::array<velor::engine::WorkPage, 3> work_pages;
 
-  bool check_locks = false;        // dbSetCheckLocks
-  bool check_data = false;         // dbSetCheckData: read back every data write
+  bool check_locks = false;                       // dbSetCheckLocks
+  bool check_data = false;                        // dbSetCheckData: read back every data write
   std::unique_ptr<std::uint8_t[]> verify_buffer;  // kVerifyBufferSize while check_data
 
   // Page cache.
-  int cache_slots = 0;             // even, 2..4096
+  int cache_slots = 0;  // even, 2..4096
   std::vector<velor::engine::CacheNode> nodes;
   std::uint32_t cache_hits = 0;
   std::uint32_t cache_misses = 0;
   velor::engine::CacheList protected_list;
   velor::engine::CacheList probation_list;
 
-  int sort_count = 0;              // 0..2
+  int sort_count = 0;  // 0..2
   std::array<velor::engine::SortSequence, 2> sort_sequences;
 
   std::array<DbHandle*, velor::engine::kMaxHandles> handles{};  // nullptr when free
-  std::uint32_t closed_by_oldest = 0;  // handles closed by dbCloseOldest
+  std::uint32_t closed_by_oldest = 0;                           // handles closed by dbCloseOldest
 
   // Open handles, the head opened (or reopened) longest ago.
   DbHandle* open_head = nullptr;
@@ -109,10 +108,8 @@ struct DbEnvironment {
   DbLockWaitCallback lock_wait_callback = nullptr;
   bool lock_wait_enabled = false;
 
-  std::uint32_t user_data = 0;     // dbSetUserData; read by nothing in the engine
+  std::uint32_t user_data = 0;  // dbSetUserData; read by nothing in the engine
 };
-
-namespace velor::engine {
 
 // Process-wide: -1 undecided, 0 off, 1 on.
 extern std::int32_t NetworkMode;

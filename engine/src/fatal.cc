@@ -42,7 +42,9 @@ void SetMessageBoxHook(MessageBoxHook hook) {
   g_message_box = hook ? hook : DefaultMessageBox;
 }
 
-void InstallEngineFatalHandler() { util::SetFatalHandler(true, EngineHandler); }
+void InstallEngineFatalHandler() {
+  util::SetFatalHandler(true, EngineHandler);
+}
 
 void DbFatal(DbEnvironment* env, std::int32_t code, const char* format, ...) {
   (void)g_installed;

@@ -12,9 +12,9 @@
 
 #include <cstdint>
 
-struct DbEnvironment;
-
 namespace velor::engine {
+
+struct DbEnvironment;
 
 inline constexpr int kFatalStatus = 34;
 inline constexpr int kFatalStatusNoSupport = 2;

@@ -28,7 +28,9 @@ enum Marker : off_t { kReads = 0, kWrites = 1, kRefusesReaders = 2, kRefusesWrit
 
 constexpr std::uint32_t kNegativeSeek = 131;
 
-std::uint32_t ErrnoCode(int err, Op op) { return winerror::FromErrno(err, op); }
+std::uint32_t ErrnoCode(int err, Op op) {
+  return winerror::FromErrno(err, op);
+}
 
 struct flock MakeLock(short type, off_t start, off_t length) {
   struct flock lk;
@@ -66,7 +68,9 @@ bool IsRefused(std::uint32_t code) {
   return code == winerror::kSharingViolation || code == winerror::kLockViolation;
 }
 
-File::~File() { Close(); }
+File::~File() {
+  Close();
+}
 
 File::File(File&& other) noexcept
     : fd_(other.fd_), writable_(other.writable_), position_(other.position_) {
@@ -107,8 +111,7 @@ std::uint32_t File::TakeShareMarkers(std::uint32_t flags) {
   return conflict ? winerror::kSharingViolation : 0;
 }
 
-std::uint32_t File::OpenExisting(const std::string& path, std::uint32_t flags,
-                                 bool random_access) {
+std::uint32_t File::OpenExisting(const std::string& path, std::uint32_t flags, bool random_access) {
   bool read_only = (flags & DB_ACCESS_READONLY) != 0;
   int fd = util::OpenFile(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   if (fd < 0) return ErrnoCode(errno, Op::Other);
@@ -129,8 +132,7 @@ std::uint32_t File::Create(const std::string& path) {
   fd_ = fd;
   writable_ = true;
   position_ = 0;
-  if (std::uint32_t code = TakeShareMarkers(DB_ACCESS_EXCLUSIVE | DB_ACCESS_READWRITE);
-      code != 0) {
+  if (std::uint32_t code = TakeShareMarkers(DB_ACCESS_EXCLUSIVE | DB_ACCESS_READWRITE); code != 0) {
     Close();
     return code;
   }
@@ -321,12 +323,16 @@ std::uint32_t CheckAccess(const std::string& path, int mode) {
 }
 }  // namespace
 
-std::uint32_t FileReadable(const std::string& path) { return CheckAccess(path, R_OK); }
-std::uint32_t FileWritable(const std::string& path) { return CheckAccess(path, W_OK); }
+std::uint32_t FileReadable(const std::string& path) {
+  return CheckAccess(path, R_OK);
+}
+std::uint32_t FileWritable(const std::string& path) {
+  return CheckAccess(path, W_OK);
+}
 
 std::string ResolveFilePath(const std::string& path, std::uint32_t* error) {
   *error = 0;
-  std::string p = path::ResolveCase(path).path;
+  std::string p = path::Normalize(path);
   if (p.empty() || p[0] != '/') {
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd) == nullptr) {
@@ -356,7 +362,7 @@ std::string ResolveFilePath(const std::string& path, std::uint32_t* error) {
     *error = winerror::kFilenameTooLong;
     return {};
   }
-  return out;
+  return path::ResolveCase(out).path;
 }
 
 }  // namespace velor::engine

@@ -74,8 +74,7 @@ class File {
   std::uint32_t Seek(std::int64_t offset, SeekFrom from, std::uint64_t* result);
   // Seek to `offset` from the start, then Read / Write.
   std::uint32_t ReadAt(std::uint64_t offset, void* buffer, std::size_t n, std::size_t* done);
-  std::uint32_t WriteAt(std::uint64_t offset, const void* buffer, std::size_t n,
-                        std::size_t* done);
+  std::uint32_t WriteAt(std::uint64_t offset, const void* buffer, std::size_t n, std::size_t* done);
   // Appends `n` zero bytes at the end of the file in blocks of kZeroBlock;
   // *old_end gets the end before. A failure cuts the file back to *old_end.
   std::uint32_t AppendZeros(std::size_t n, std::uint64_t* old_end);

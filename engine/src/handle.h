@@ -11,10 +11,10 @@
 #include "brix32.h"
 #include "file.h"
 
+namespace velor::engine {
+
 struct DbEnvironment;
 struct DtfSlot;
-
-namespace velor::engine {
 
 // The four data-file operations bound by the data-file type (0, 2, 4).
 struct DtfOps {
@@ -22,16 +22,15 @@ struct DtfOps {
   std::int32_t (*remove)(DtfSlot* slot, const DtfPosition* position);
   std::int32_t (*read)(DtfSlot* slot, DtfPosition* position, std::span<std::uint8_t> dest,
                        std::uint32_t offset, std::uint32_t count);
-  std::int32_t (*rewrite)(DtfSlot* slot, DtfPosition* position,
-                          std::span<const std::uint8_t> data);
+  std::int32_t (*rewrite)(DtfSlot* slot, DtfPosition* position, std::span<const std::uint8_t> data);
 };
 
 // Where the handle stands in its selected key (the search code fills it).
 struct DbCursor {
   struct Level {
     std::uint16_t page = 0;
-    std::uint16_t index = 0;   // child followed, or the entry at the leaf
-    std::uint16_t count = 0;   // items of that page
+    std::uint16_t index = 0;  // child followed, or the entry at the leaf
+    std::uint16_t count = 0;  // items of that page
   };
   std::array<Level, 4> path{};
   std::uint8_t depth = 0;
@@ -39,22 +38,20 @@ struct DbCursor {
   std::uint16_t chain_current_page = 0, chain_current_item = 0;
   std::int32_t key_in_use = -1;
   bool found = false;
-  bool path_valid = false;     // cleared on header write and on a changed reload
-  std::uint32_t pending = 0;   // 0 normal, 1 before, 2 after, 3 nothing left
+  bool path_valid = false;    // cleared on header write and on a changed reload
+  std::uint32_t pending = 0;  // 0 normal, 1 before, 2 after, 3 nothing left
   DtfPosition current{0, 0};
   bool active = false;
 };
 
-}  // namespace velor::engine
-
 struct DbHandle {
   std::unique_ptr<std::uint8_t[]> header;  // IdfHeader image; freed on temporary close
-  std::string directory;           // of the index file, ending in '/' (or empty)
-  std::string file_name;           // index file name
-  std::uint32_t flags = 0;         // access flags
-  bool open = false;               // the OS files are open
+  std::string directory;                   // of the index file, ending in '/' (or empty)
+  std::string file_name;                   // index file name
+  std::uint32_t flags = 0;                 // access flags
+  bool open = false;                       // the OS files are open
   velor::engine::File index_file;
-  DtfSlot* dtf = nullptr;          // data-file slot (none for type 4)
+  DtfSlot* dtf = nullptr;            // data-file slot (none for type 4)
   std::uint16_t change_counter = 0;  // header change counter last seen
   std::uint8_t selected_key = 0;
   std::array<std::uint8_t, 96> search_key{};
@@ -63,15 +60,13 @@ struct DbHandle {
   bool header_dirty = false;
   std::uint16_t lock_nesting = 0;
   std::uint16_t min_record_length = 0;  // largest end of any key part
-  std::uint32_t marker = 0;        // kHandleMarker while the handle exists
-  int slot = -1;                   // index in the environment's handle slots
+  std::uint32_t marker = 0;             // kHandleMarker while the handle exists
+  int slot = -1;                        // index in the environment's handle slots
   DbEnvironment* env = nullptr;
-  DbHandle* next_open = nullptr;   // open-handle list
+  DbHandle* next_open = nullptr;  // open-handle list
   DbHandle* prev_open = nullptr;
-  velor::engine::DtfOps ops{};     // by the data-file type
+  velor::engine::DtfOps ops{};  // by the data-file type
 };
-
-namespace velor::engine {
 
 // Allocates a zeroed, marked handle of `env` in its lowest free slot and
 // registers it. nullptr with *code = 17777 (no memory) or 17797 (no slot).

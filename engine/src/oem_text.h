@@ -9,5 +9,4 @@ template <auto L>
 inline constexpr auto kStoredText = L;
 }  // namespace velor::engine::detail
 
-#define OEM_TEXT(utf8) \
-  (::velor::engine::detail::kStoredText<::velor::codepage::Oem(utf8)>.c_str())
+#define OEM_TEXT(utf8) (::velor::engine::detail::kStoredText<::velor::codepage::Oem(utf8)>.c_str())

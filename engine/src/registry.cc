@@ -12,8 +12,12 @@ std::unordered_set<const void*>& Set(LiveKind kind) {
 }
 }  // namespace
 
-void RegisterLive(LiveKind kind, const void* object) { Set(kind).insert(object); }
-void UnregisterLive(LiveKind kind, const void* object) { Set(kind).erase(object); }
+void RegisterLive(LiveKind kind, const void* object) {
+  Set(kind).insert(object);
+}
+void UnregisterLive(LiveKind kind, const void* object) {
+  Set(kind).erase(object);
+}
 bool IsLive(LiveKind kind, const void* object) {
   return object != nullptr && Set(kind).count(object) != 0;
 }

@@ -22,7 +22,9 @@ namespace {
 
 using codepage::Page;
 
-std::string Oem(std::string_view utf8) { return codepage::FromUtf8(Page::Cp850, utf8); }
+std::string Oem(std::string_view utf8) {
+  return codepage::FromUtf8(Page::Cp850, utf8);
+}
 
 TEST(CodeTexts, EveryCodeHasItsCp850Text) {
   struct Case {
@@ -315,9 +317,9 @@ TEST(FatalPath, MessageBoxGetsAnsiTextTitledError) {
 }
 
 TEST(FatalPath, DefaultShowsUtf8OnStderr) {
-  EXPECT_EXIT(DbFatal(nullptr, kDbLoadHeader, "%s: LoadHeader: Tama\xA4o (%d) incorrecto\n", "a",
-                      3),
-              ::testing::ExitedWithCode(34), "^a: LoadHeader: Tamaño \\(3\\) incorrecto\n\n$");
+  EXPECT_EXIT(
+      DbFatal(nullptr, kDbLoadHeader, "%s: LoadHeader: Tama\xA4o (%d) incorrecto\n", "a", 3),
+      ::testing::ExitedWithCode(34), "^a: LoadHeader: Tamaño \\(3\\) incorrecto\n\n$");
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ class TempDir {
 
 inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
@@ -43,9 +44,13 @@ inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
 }
 
 // A new, empty type-0 data file: 1024 zero bytes.
-inline void MakeType0(const std::string& path) { WriteBytes(path, std::vector<std::uint8_t>(1024)); }
+inline void MakeType0(const std::string& path) {
+  WriteBytes(path, std::vector<std::uint8_t>(1024));
+}
 // A new, empty type-2 data file.
-inline void MakeType2(const std::string& path) { WriteBytes(path, {}); }
+inline void MakeType2(const std::string& path) {
+  WriteBytes(path, {});
+}
 
 inline std::uint64_t FileSize(const std::string& path) {
   struct stat st;
