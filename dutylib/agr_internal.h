@@ -41,6 +41,10 @@ bool SumIsZero(const ASum& s);
 // Sets a sum to the single percentage "0".
 void SetSumZero(ASum& s);
 
+// Column `column` of row `row` of a list (rows ';', columns tab) copied into
+// dest when it exists and its length is below `capacity`; else nullptr.
+char* GetListPart(const char* list, int row, int column, char* dest, std::size_t capacity);
+
 // CompareASum's first two steps only (percentages and amounts per unit).
 int CompareASumNoLevy(const ASum* a, const ASum* b);
 

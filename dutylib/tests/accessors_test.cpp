@@ -88,3 +88,70 @@ TEST(AgrMinNameTest, NamesEveryKind) {
 
 }  // namespace
 }  // namespace vask
+
+namespace vask {
+namespace {
+
+TEST(ListReadersTest, UnitAndLevyColumns) {
+  const char* list = "1\tkg\tkilogramo\t7;2\tl";
+  char dest[16];
+  struct Case {
+    int i, capacity;
+    const char* expected;  // nullptr: NULL
+  };
+  const Case cases[] = {
+      {0, 16, "kg"},        {1, 16, "kilogramo"},
+      {2, 16, "7"},         {3, 16, nullptr},  // past the row's last column
+      {1, 10, "kilogramo"},                    // length 9 below the capacity 10
+      {1, 9, nullptr},                         // length equal to the capacity
+      {-1, 16, nullptr},
+  };
+  for (const Case& c : cases) {
+    char* got = AgrGetUnit(list, c.i, dest, c.capacity);
+    if (c.expected == nullptr) {
+      EXPECT_EQ(got, nullptr) << c.i << " " << c.capacity;
+      EXPECT_EQ(AgrGetExac(list, c.i, dest, c.capacity), nullptr);
+    } else {
+      ASSERT_EQ(got, dest) << c.i << " " << c.capacity;
+      EXPECT_STREQ(got, c.expected);
+      EXPECT_EQ(AgrGetExac(list, c.i, dest, c.capacity), dest);
+    }
+  }
+  EXPECT_EQ(AgrGetUnit("", 0, dest, 16), nullptr);
+  EXPECT_EQ(AgrGetUnit(nullptr, 0, dest, 16), nullptr);
+  // An empty column that exists is copied as an empty text.
+  EXPECT_STREQ(AgrGetUnit("1\t\t3", 0, dest, 16), "");
+}
+
+TEST(ListReadersTest, ExciseRowsAndColumns) {
+  std::string list = "A\tAlcohol\t7;B\tTabaco;;C\t\t9;";
+  std::vector<char> dest(list.size() + 1);
+  struct Case {
+    int row, column;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0, 0, "A"}, {0, 2, "7"}, {1, 1, "Tabaco"}, {1, 2, nullptr}, {2, 0, ""},
+      {3, 1, ""},  {3, 2, "9"}, {4, 0, ""},       {5, 0, nullptr}, {-1, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    char* got = AgrGetIEData(list.c_str(), c.row, c.column, dest.data());
+    if (c.expected == nullptr) {
+      EXPECT_EQ(got, nullptr) << c.row << "," << c.column;
+    } else {
+      ASSERT_NE(got, nullptr) << c.row << "," << c.column;
+      EXPECT_STREQ(got, c.expected) << c.row << "," << c.column;
+    }
+  }
+  // Row 4 is the empty field after the final ';' that the field rules let
+  // exist, though the row count does not include it: a final ';' starts no
+  // row; empty rows in between count.
+  EXPECT_EQ(AgrGetIENotaCount(list.c_str()), 4);
+  EXPECT_EQ(AgrGetIENotaCount("a"), 1);
+  EXPECT_EQ(AgrGetIENotaCount("a;;b"), 3);
+  EXPECT_EQ(AgrGetIENotaCount(""), 0);
+  EXPECT_EQ(AgrGetIENotaCount(nullptr), 0);
+}
+
+}  // namespace
+}  // namespace vask
