@@ -90,8 +90,10 @@ class TComponent : public TPersistent {
 };
 
 // The application's root owner: process-wide components (the database
-// session, the options object) hang from it and are freed at exit, last
-// first.
+// session, the options object) hang from it and are freed, last first, when
+// the program ends its run (ApplicationRoot().DestroyComponents()) or, for
+// whatever is left, at process exit. A component freed at exit must not rely
+// on other function-level statics, which may be gone by then.
 TComponent& ApplicationRoot();
 
 // A class reference: the class name and a factory, for the places where the

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -112,6 +114,39 @@ TEST(VtPrintf, DirectiveTable) {
       {"pointer 64-bit", "%p", {reinterpret_cast<const void*>(0x123456789abcULL)}, "123456789abc"},
   };
   for (const Case& c : cases) EXPECT_EQ(Fmt(c.format, c.args), c.expected) << c.name;
+}
+
+// For integer conversions the emission steps agree with C's printf on every
+// combination of flags, width and precision; the C library is the oracle.
+TEST(VtPrintf, IntegerDirectivesAgreeWithC) {
+  const char* flagSets[] = {"", "-", "0", "+", " ", "#", "-0", "+ ", "#0", "-#", "0+", " 0#"};
+  const char* widths[] = {"", "1", "6"};
+  const char* precisions[] = {"", ".0", ".3", "."};
+  const std::int32_t values[] = {0,
+                                 7,
+                                 -7,
+                                 255,
+                                 4096,
+                                 std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max()};
+  for (const char* flags : flagSets)
+    for (const char* width : widths)
+      for (const char* precision : precisions)
+        for (char conversion : {'d', 'u', 'o', 'x', 'X'}) {
+          bool isSigned = conversion == 'd';
+          // '#' with d and '+'/' ' with unsigned conversions are undefined in C.
+          if (isSigned && std::strchr(flags, '#')) continue;
+          if (!isSigned && (std::strchr(flags, '+') || std::strchr(flags, ' '))) continue;
+          std::string format = std::string("%") + flags + width + precision + conversion;
+          for (std::int32_t v : values) {
+            char expected[64];
+            if (isSigned)
+              std::snprintf(expected, sizeof expected, format.c_str(), v);
+            else
+              std::snprintf(expected, sizeof expected, format.c_str(), static_cast<unsigned>(v));
+            ASSERT_EQ(Fmt(format.c_str(), {v}), expected) << format << " " << v;
+          }
+        }
 }
 
 TEST(VtPrintf, ShortStringAndObjects) {
