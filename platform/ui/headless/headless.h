@@ -24,7 +24,9 @@
 #include <vector>
 
 #include "ui/headless/answer.h"
+#include "ui/headless/progress_host.h"
 #include "ui/headless/recording_canvas.h"
+#include "ui/headless/recording_printer.h"
 #include "ui/platform.h"
 
 namespace velor::ui::headless {
@@ -40,124 +42,6 @@ struct ShownDialog {
   InputDialog input;      // kind Input
   int result = 0;         // result of the button pressed (0: none)
   std::string typed;      // kind Input: the edit's text when it closed
-};
-
-// A printed document: its title and each page's display list.
-struct PrintedDocument {
-  std::string title;
-  std::vector<std::vector<DrawOp>> pages;
-  bool aborted = false;
-  bool ended = false;  // EndDoc reached (the document went to the printer)
-};
-
-class RecordingPrinter : public Printer {
- public:
-  // No printer configured until Configure.
-  RecordingPrinter() = default;
-  void Configure(std::string device, int dpi, Size page_pixels);
-  void Unconfigure();
-
-  std::string DeviceName() override { return device_; }
-  void SetTitle(std::string_view title) override { title_ = std::string(title); }
-  std::string Title() const override { return title_; }
-  void BeginDoc() override;
-  void NewPage() override;
-  void EndDoc() override;
-  void Abort() override;
-  bool Printing() const override { return printing_; }
-  bool Aborted() const override { return aborted_; }
-  int PageNumber() const override { return page_number_; }
-  int PageWidth() const override { return page_size_.width; }
-  int PageHeight() const override { return page_size_.height; }
-  int DpiX() const override { return dpi_; }
-  int DpiY() const override { return dpi_; }
-  Canvas& GetCanvas() override { return canvas_; }
-
-  const std::vector<PrintedDocument>& Documents() const { return documents_; }
-
- private:
-  std::string device_;
-  int dpi_ = 600;
-  Size page_size_{4960, 7016};  // A4 at 600 dpi
-  std::string title_;
-  bool printing_ = false;
-  bool aborted_ = false;
-  int page_number_ = 0;
-  RecordingCanvas canvas_;
-  std::vector<PrintedDocument> documents_;
-};
-
-// A progress host that keeps what it was told; tests read it and press its
-// Cancel button or Esc with RequestClose.
-class HeadlessProgress : public ProgressWindow {
- public:
-  struct LineState {
-    Rect box;
-    std::string text;
-    TextAlignment align = TextAlignment::Left;
-    bool visible = false;
-    bool accel = true;
-  };
-  struct BarState {
-    BarKind kind = BarKind::None;
-    Rect box;
-    int min = 0, max = 100, position = 0;
-  };
-  struct CancelState {
-    bool present = false;
-    Rect box;
-    std::string caption;
-  };
-
-  HeadlessProgress(class Headless& owner);
-  ~HeadlessProgress() override;
-
-  void SetCaption(std::string_view caption, bool caption_bar) override;
-  void SetFont(const Font& font) override { font_ = font; }
-  void SetClientSize(Size size) override { client_ = size; }
-  Size ClientSize() const override { return client_; }
-  bool SetIcon(std::string_view name, bool system) override;
-  Size IconSize() const override { return icon_size_; }
-  void SetIconPosition(Point at) override { icon_at_ = at; }
-  void SetLine(int line, const Rect& box, std::string_view text, TextAlignment align, bool visible,
-               bool accel) override;
-  void SetBar(BarKind kind, const Rect& box, int min, int max, int position) override;
-  void SetCancelButton(bool present, const Rect& box, std::string_view caption) override;
-  void Show() override { visible_ = true; }
-  void Hide() override { visible_ = false; }
-  bool Visible() const override { return visible_; }
-  void Centre(bool horizontally_only) override;
-  void Repaint() override { ++repaints_; }
-
-  // Cancel clicked, Esc pressed or the window's close box: asks the owner.
-  void RequestClose();
-
-  const std::string& Caption() const { return caption_; }
-  bool CaptionBar() const { return caption_bar_; }
-  const Font& LineFont() const { return font_; }
-  const std::string& IconName() const { return icon_name_; }
-  Point IconPosition() const { return icon_at_; }
-  const LineState& Line(int line) const { return lines_.at(line); }
-  const BarState& Bar() const { return bar_; }
-  const CancelState& CancelButton() const { return cancel_; }
-  int Repaints() const { return repaints_; }
-  int Centrings() const { return centrings_; }
-
- private:
-  Headless& owner_;
-  std::string caption_;
-  bool caption_bar_ = true;
-  Font font_;
-  Size client_;
-  std::string icon_name_;
-  Size icon_size_;
-  Point icon_at_;
-  std::vector<LineState> lines_ = std::vector<LineState>(4);
-  BarState bar_;
-  CancelState cancel_;
-  bool visible_ = false;
-  int repaints_ = 0;
-  int centrings_ = 0;
 };
 
 class Headless : public PlatformServices {

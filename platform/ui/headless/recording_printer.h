@@ -1,0 +1,59 @@
+// A printer that records each document's pages as display lists: none
+// configured at first, or a device with a resolution and page size.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/headless/recording_canvas.h"
+#include "ui/printer.h"
+
+namespace velor::ui::headless {
+
+// A printed document: its title and each page's display list.
+struct PrintedDocument {
+  std::string title;
+  std::vector<std::vector<DrawOp>> pages;
+  bool aborted = false;
+  bool ended = false;  // EndDoc reached (the document went to the printer)
+};
+
+class RecordingPrinter : public Printer {
+ public:
+  // No printer configured until Configure.
+  RecordingPrinter() = default;
+  void Configure(std::string device, int dpi, Size page_pixels);
+  void Unconfigure();
+
+  std::string DeviceName() override { return device_; }
+  void SetTitle(std::string_view title) override { title_ = std::string(title); }
+  std::string Title() const override { return title_; }
+  void BeginDoc() override;
+  void NewPage() override;
+  void EndDoc() override;
+  void Abort() override;
+  bool Printing() const override { return printing_; }
+  bool Aborted() const override { return aborted_; }
+  int PageNumber() const override { return page_number_; }
+  int PageWidth() const override { return page_size_.width; }
+  int PageHeight() const override { return page_size_.height; }
+  int DpiX() const override { return dpi_; }
+  int DpiY() const override { return dpi_; }
+  Canvas& GetCanvas() override { return canvas_; }
+
+  const std::vector<PrintedDocument>& Documents() const { return documents_; }
+
+ private:
+  std::string device_;
+  int dpi_ = 600;
+  Size page_size_{4960, 7016};  // A4 at 600 dpi
+  std::string title_;
+  bool printing_ = false;
+  bool aborted_ = false;
+  int page_number_ = 0;
+  RecordingCanvas canvas_;
+  std::vector<PrintedDocument> documents_;
+};
+
+}  // namespace velor::ui::headless
