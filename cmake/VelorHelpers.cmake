@@ -32,22 +32,27 @@ function(velor_gtest target)
     DISCOVERY_TIMEOUT 120)
 endfunction()
 
-# velor_fuzzer(<name> SOURCES <files...> [LIBS <libs...>] [RUNS <n>])
+# velor_fuzzer(<name> SOURCES <files...> [LIBS <libs...>] [RUNS <n>] [TIMEOUT <s>])
 # A libFuzzer target and a CTest entry (label "fuzz") that runs it for a fixed
-# number of runs on its committed seed corpus, fuzz/<name>/corpus.
+# number of runs on its committed seed corpus, fuzz/<name>/corpus; TIMEOUT
+# fails any single input that runs longer than that many seconds.
 function(velor_fuzzer name)
-  cmake_parse_arguments(F "" "RUNS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "RUNS;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT F_RUNS)
     set(F_RUNS 20000)
   endif()
   add_executable(${name} ${F_SOURCES})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(timeout)
+  if(F_TIMEOUT)
+    set(timeout -timeout=${F_TIMEOUT})
+  endif()
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/corpus-work)
   add_test(NAME fuzz.${name}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
-            $<TARGET_FILE:${name}> -runs=${F_RUNS} -max_total_time=120 -seed=1
+            $<TARGET_FILE:${name}> -runs=${F_RUNS} -max_total_time=120 -seed=1 ${timeout}
             ${work} ${corpus})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
   file(MAKE_DIRECTORY ${work})

@@ -29,8 +29,8 @@ struct Slot {
   uint32_t data = 0;    // offset of the data: the position's offset
   uint16_t length = 0;  // data length
   uint8_t size_class = 0;
-  uint8_t status = 0;   // 'A' or 'D'; 'A' for type 2
-  uint32_t link = 0;    // next free slot of the class, for 'D'
+  uint8_t status = 0;  // 'A' or 'D'; 'A' for type 2
+  uint32_t link = 0;   // next free slot of the class, for 'D'
 };
 
 // A record file as the checker has read and walked it.
@@ -38,8 +38,8 @@ struct DataFile {
   std::string name;
   int type = 0;
   std::span<const uint8_t> bytes;
-  std::vector<Slot> slots;   // in file order
-  uint64_t walked_to = 0;    // slots are known below this offset
+  std::vector<Slot> slots;  // in file order
+  uint64_t walked_to = 0;   // slots are known below this offset
   bool walk_complete = false;
 };
 
@@ -56,8 +56,8 @@ struct RecordRef {
   uint32_t offset = 0;
   uint16_t length = 0;
   int key = 0;
-  int64_t page = 0;    // where the reference lies in the index
-  uint64_t where = 0;  // absolute offset of the leaf item or chain item
+  int64_t page = 0;                   // where the reference lies in the index
+  uint64_t where = 0;                 // absolute offset of the leaf item or chain item
   const uint8_t* leaf_key = nullptr;  // the leaf item's key bytes
 };
 

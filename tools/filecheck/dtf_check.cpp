@@ -11,7 +11,9 @@ namespace {
 using layout::U16;
 using layout::U32;
 
-std::string Num(uint64_t v) { return std::to_string(v); }
+std::string Num(uint64_t v) {
+  return std::to_string(v);
+}
 
 // Why an 8-byte slot header is invalid, or nullptr when it is valid.
 const char* HeaderFault(std::span<const uint8_t> b, uint64_t off) {
@@ -94,8 +96,7 @@ void CheckFreeLists(DataFile& d, Sink& sink) {
       }
       size_t i = static_cast<size_t>(it - d.slots.begin());
       if (it->status != layout::kDeleted) {
-        sink.Add(Kind::kSlotList, d.name, -1, field,
-                 what + " names the live slot at " + Num(cur));
+        sink.Add(Kind::kSlotList, d.name, -1, field, what + " names the live slot at " + Num(cur));
         break;
       }
       if (it->size_class != c) {
@@ -173,8 +174,8 @@ void CheckData(DataFile& d, Sink& sink, std::string* stats) {
     *stats += d.name + ": " + Num(d.slots.size()) + " slots\n";
     for (int c = 0; c < 256; ++c)
       if (live[c] || dead[c])
-        *stats += "  class " + Num(c) + " (slot " + Num(layout::SlotSize(c)) + "): " +
-                  Num(live[c]) + " live, " + Num(dead[c]) + " deleted\n";
+        *stats += "  class " + Num(c) + " (slot " + Num(layout::SlotSize(c)) +
+                  "): " + Num(live[c]) + " live, " + Num(dead[c]) + " deleted\n";
   }
 }
 

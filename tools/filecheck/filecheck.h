@@ -20,35 +20,35 @@ namespace filecheck {
 
 // One flat list of fault kinds; their names (KindName) are stable.
 enum class Kind {
-  kUnreadable,        // "unreadable": a file cannot be opened or read
-  kHeader,            // "header": an index header field
-  kKey,               // "key": a key descriptor field
-  kLength,            // "length": file length against page count x page size
-  kPageLink,          // "page link": a link naming page 0 or a page past the end
-  kClaimedTwice,      // "page claimed twice"
-  kLeakedPage,        // "leaked page": a page nothing reaches
-  kFreeList,          // "free list": the index's free-page list
-  kItemCount,         // "item count": a page's item or child count out of limits
-  kOrder,             // "order": keys not strictly ascending, or outside their subtree
-  kNaN,               // "nan": a float key part holding a NaN
-  kSeparator,         // "separator": a separator unlike its subtree's first key (engine)
-  kFill,              // "fill": a page below its half-fill (engine)
-  kRoot,              // "root": a one-child root above height 2 (engine)
-  kEntryCount,        // "entry count": a key's entry count against its leaf items
-  kRecordCount,       // "record count": the header's record count against a key
-  kChain,             // "chain": chain items and their links
-  kSetPage,           // "set page": a set page's free count or bitmap
-  kSetList,           // "set list": the list of set pages with free items
-  kPosition,          // "position": a record position that names no live record
-  kShortRecord,       // "short record": a record shorter than a key part's end
-  kKeyBytes,          // "key bytes": leaf key unlike the key built from the record
-  kIndexedTwice,      // "indexed twice": one record reached twice
-  kKeysDiffer,        // "keys differ": keys of one file index different records
-  kNotIndexed,        // "not indexed": a live record no index reaches ("all indexed")
-  kSlotWalk,          // "slot walk": the record walk does not end at the file end
-  kSlotHeader,        // "slot header": an invalid slot header
-  kSlotList,          // "slot list": allocation table heads and free-slot links
-  kLeakedDeletedSlot, // "leaked deleted slot": a deleted slot on no list
+  kUnreadable,         // "unreadable": a file cannot be opened or read
+  kHeader,             // "header": an index header field
+  kKey,                // "key": a key descriptor field
+  kLength,             // "length": file length against page count x page size
+  kPageLink,           // "page link": a link naming page 0 or a page past the end
+  kClaimedTwice,       // "page claimed twice"
+  kLeakedPage,         // "leaked page": a page nothing reaches
+  kFreeList,           // "free list": the index's free-page list
+  kItemCount,          // "item count": a page's item or child count out of limits
+  kOrder,              // "order": keys not strictly ascending, or outside their subtree
+  kNaN,                // "nan": a float key part holding a NaN
+  kSeparator,          // "separator": a separator unlike its subtree's first key (engine)
+  kFill,               // "fill": a page below its half-fill (engine)
+  kRoot,               // "root": a one-child root above height 2 (engine)
+  kEntryCount,         // "entry count": a key's entry count against its leaf items
+  kRecordCount,        // "record count": the header's record count against a key
+  kChain,              // "chain": chain items and their links
+  kSetPage,            // "set page": a set page's free count or bitmap
+  kSetList,            // "set list": the list of set pages with free items
+  kPosition,           // "position": a record position that names no live record
+  kShortRecord,        // "short record": a record shorter than a key part's end
+  kKeyBytes,           // "key bytes": leaf key unlike the key built from the record
+  kIndexedTwice,       // "indexed twice": one record reached twice
+  kKeysDiffer,         // "keys differ": keys of one file index different records
+  kNotIndexed,         // "not indexed": a live record no index reaches ("all indexed")
+  kSlotWalk,           // "slot walk": the record walk does not end at the file end
+  kSlotHeader,         // "slot header": an invalid slot header
+  kSlotList,           // "slot list": allocation table heads and free-slot links
+  kLeakedDeletedSlot,  // "leaked deleted slot": a deleted slot on no list
 };
 inline constexpr int kKindCount = static_cast<int>(Kind::kLeakedDeletedSlot) + 1;
 
@@ -73,7 +73,7 @@ struct Report {
   std::string stats;                 // filled when Options::stats is set
 
   bool ok() const { return faults.empty(); }
-  bool unreadable() const;  // some file could not be read
+  bool unreadable() const;        // some file could not be read
   size_t Count(Kind kind) const;  // listed plus dropped
   // Every fault line, then a line per kind with dropped faults.
   std::string Text() const;

@@ -12,6 +12,7 @@
 #include "filecheck/checker_internal.h"
 #include "filecheck/filecheck.h"
 #include "filecheck/layout.h"
+#include "path/path.h"
 
 namespace filecheck {
 namespace {
@@ -53,24 +54,22 @@ bool ReadWhole(const std::string& path, std::vector<uint8_t>& out, std::string& 
 }
 
 // The record file beside `idf`: the exact name, else the one entry of the
-// folder that matches it ignoring ASCII case (the first in name order).
-std::string FindBeside(const std::string& idf, const std::string& name) {
-  fs::path dir = fs::path(idf).parent_path();
-  if (dir.empty()) dir = ".";
-  std::error_code ec;
-  fs::path exact = dir / name;
-  if (fs::is_regular_file(exact, ec)) return exact.string();
-  auto lower = [](std::string s) {
-    for (char& c : s)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-  };
-  std::string want = lower(name);
-  std::vector<std::string> hits;
-  for (const auto& e : fs::directory_iterator(dir, ec))
-    if (lower(e.path().filename().string()) == want) hits.push_back(e.path().string());
-  std::sort(hits.begin(), hits.end());
-  return hits.empty() ? std::string() : hits.front();
+// folder that matches it ignoring ASCII case. Empty when there is none, or
+// several match; `why` then says which.
+std::string FindBeside(const std::string& idf, const std::string& name, std::string& why) {
+  auto r = velor::path::ResolveCase(velor::path::Join(velor::path::DirName(idf), name));
+  switch (r.match) {
+    case velor::path::Match::kExact:
+    case velor::path::Match::kCaseBlind:
+      return r.path;
+    case velor::path::Match::kAmbiguous:
+      why = "several files match it ignoring case";
+      return {};
+    case velor::path::Match::kNotFound:
+      break;
+  }
+  why = "not found beside the index";
+  return {};
 }
 
 struct Index {
@@ -85,8 +84,7 @@ void CheckGroup(std::vector<Index*>& group, DataFile* data, const Options& optio
                 std::string* stats) {
   std::vector<IndexResult> results;
   for (Index* ix : group)
-    results.push_back(
-        detail::CheckIndexImage(ix->path, ix->bytes, data, options, sink, stats));
+    results.push_back(detail::CheckIndexImage(ix->path, ix->bytes, data, options, sink, stats));
   if (data) detail::CheckShared(*data, results, options, sink);
 }
 
@@ -113,10 +111,11 @@ Report CheckIndexes(const std::vector<std::string>& idf_paths, const Options& op
       alone.push_back(&ix);
       continue;
     }
-    std::string dpath = FindBeside(ix.path, ix.data_name);
+    std::string why;
+    std::string dpath = FindBeside(ix.path, ix.data_name, why);
     if (dpath.empty()) {
       sink.Add(Kind::kUnreadable, ix.path, 0, layout::kDataNameOff,
-               "record file \"" + ix.data_name + "\" not found beside the index");
+               "record file \"" + ix.data_name + "\" " + why);
       alone.push_back(&ix);
       continue;
     }
@@ -131,9 +130,8 @@ Report CheckIndexes(const std::vector<std::string>& idf_paths, const Options& op
   for (auto& [dpath, group] : groups) {
     std::vector<uint8_t> bytes;
     std::string error;
-    std::string shown = fs::path(fs::path(group.front()->path).parent_path() /
-                                 fs::path(dpath).filename())
-                            .string();
+    std::string shown =
+        fs::path(fs::path(group.front()->path).parent_path() / fs::path(dpath).filename()).string();
     if (!ReadWhole(dpath, bytes, error)) {
       sink.Add(Kind::kUnreadable, shown, -1, 0, "cannot read the record file: " + error);
       CheckGroup(group, nullptr, options, sink, stats);

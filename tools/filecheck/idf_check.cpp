@@ -14,7 +14,9 @@ using layout::U16;
 using layout::U32;
 namespace L = layout;
 
-std::string Num(uint64_t v) { return std::to_string(v); }
+std::string Num(uint64_t v) {
+  return std::to_string(v);
+}
 
 // What owns a page, once a walk has reached it.
 enum : uint8_t { kNobody = 0, kFreePage = 20, kSetPage = 21 };  // 1..8: tree of key k - 1
@@ -99,9 +101,9 @@ class IndexChecker {
   const Options& opt_;
   Sink& sink_;
 
-  uint32_t page_size_ = 0;    // 0 when no page size can be taken
-  uint32_t page_count_ = 0;   // from the header
-  uint32_t usable_pages_ = 0; // pages that are named by the header and lie in the file
+  uint32_t page_size_ = 0;     // 0 when no page size can be taken
+  uint32_t page_count_ = 0;    // from the header
+  uint32_t usable_pages_ = 0;  // pages that are named by the header and lie in the file
   int data_type_ = 0;
   uint32_t record_count_ = 0;
   int items_per_set_ = 0, first_item_ = 0;
@@ -160,8 +162,7 @@ bool IndexChecker::CheckHeader() {
               Num(b_.size()) + " bytes");
   if (page_count_ == 0) HeaderFault(L::kPageCountOff, "page count 0 leaves out the header page");
   if (page_size_ != 0)
-    usable_pages_ =
-        static_cast<uint32_t>(std::min<uint64_t>(page_count_, b_.size() / page_size_));
+    usable_pages_ = static_cast<uint32_t>(std::min<uint64_t>(page_count_, b_.size() / page_size_));
   record_count_ = U32(b_, L::kRecordCountOff);
 
   int key_count = b_[L::kKeyCountOff];
@@ -198,7 +199,8 @@ void IndexChecker::CheckKey(Key& k) {
     Fault(Kind::kKey, 0, at(field), "key " + Num(k.index + 1) + ": " + text);
   };
   int parts = b_[at(L::kPartCountOff)];
-  if (parts < 1 || parts > L::kMaxParts) fault(L::kPartCountOff, "part count " + Num(parts) + " is not 1..8");
+  if (parts < 1 || parts > L::kMaxParts)
+    fault(L::kPartCountOff, "part count " + Num(parts) + " is not 1..8");
   parts = std::clamp(parts, 0, L::kMaxParts);
   uint16_t record_length = U16(b_, L::kRecordLengthOff);
   int sum = 0;
@@ -210,18 +212,30 @@ void IndexChecker::CheckKey(Key& k) {
     std::string which = "part " + Num(p + 1) + " ";
     int want = -1;  // length the type requires; -2 for text's 1..96
     switch (part.type) {
-      case L::kText: want = -2; break;
-      case L::kU16: want = 2; break;
-      case L::kI32: case L::kF32: case L::kYearMonth: want = 4; break;
-      case L::kF64: want = 8; break;
-      case L::kDate: want = 6; break;
+      case L::kText:
+        want = -2;
+        break;
+      case L::kU16:
+        want = 2;
+        break;
+      case L::kI32:
+      case L::kF32:
+      case L::kYearMonth:
+        want = 4;
+        break;
+      case L::kF64:
+        want = 8;
+        break;
+      case L::kDate:
+        want = 6;
+        break;
       default:
         fault(L::kPartSize * p + 3, which + "type " + Num(part.type) + " is above 6");
     }
     if ((want == -2 && (part.length < 1 || part.length > L::kMaxKeyLength)) ||
         (want >= 0 && part.length != want))
-      fault(L::kPartSize * p + 2, which + "length " + Num(part.length) + " does not suit type " +
-                                      Num(part.type));
+      fault(L::kPartSize * p + 2,
+            which + "length " + Num(part.length) + " does not suit type " + Num(part.type));
     uint32_t end = static_cast<uint32_t>(part.offset) + part.length;  // one past the last byte
     if (end > record_length + 1u)
       fault(L::kPartSize * p, which + "ends at " + Num(end) + ", past the record length " +
@@ -233,8 +247,8 @@ void IndexChecker::CheckKey(Key& k) {
   }
   int length = b_[at(L::kKeyLengthOff)];
   if (length != sum || length < 1 || length > L::kMaxKeyLength)
-    fault(L::kKeyLengthOff, "key length " + Num(length) + " is not the parts' sum " + Num(sum) +
-                                " within 1..96");
+    fault(L::kKeyLengthOff,
+          "key length " + Num(length) + " is not the parts' sum " + Num(sum) + " within 1..96");
   uint8_t flags = b_[at(L::kFlagsOff)];
   if (flags & ~7) fault(L::kFlagsOff, "flags " + Num(flags) + " beyond bits 0..2");
   k.chained = flags & L::kFlagChained;
@@ -266,7 +280,8 @@ void IndexChecker::CheckKey(Key& k) {
     k.leaf_cap = L::LeafCapacity(ps, k.leaf_item);
     k.internal_half = L::HalfFill(k.internal_cap);
     k.leaf_half = L::HalfFill(k.leaf_cap);
-    expect(L::kInternalCapOff, U16(b_, at(L::kInternalCapOff)), k.internal_cap, "internal capacity");
+    expect(L::kInternalCapOff, U16(b_, at(L::kInternalCapOff)), k.internal_cap,
+           "internal capacity");
     expect(L::kInternalHalfOff, U16(b_, at(L::kInternalHalfOff)), k.internal_half,
            "internal half-fill");
     expect(L::kLeafCapOff, U16(b_, at(L::kLeafCapOff)), k.leaf_cap, "leaf capacity");
@@ -311,7 +326,7 @@ bool IndexChecker::Claim(uint32_t page, uint8_t owner, uint64_t from, const char
   if (o == owner && owner == kSetPage) return true;  // set pages serve many chains
   if (o != kNobody) {
     auto role = [](uint8_t r) {
-      return r == kFreePage ? std::string("a free page")
+      return r == kFreePage  ? std::string("a free page")
              : r == kSetPage ? std::string("a set page")
                              : "a page of key " + Num(r);
     };
@@ -453,8 +468,8 @@ const uint8_t* IndexChecker::WalkPage(Key& k, uint32_t page, int level, const ui
     if (k.chained) {
       WalkChain(k, U16(b_, ptr), U16(b_, ptr + 2), ptr, key);
     } else {
-      k.records.push_back(RecordRef{U32(b_, ptr), U16(b_, ptr + 4), k.index,
-                                    static_cast<int64_t>(page), at, key});
+      k.records.push_back(
+          RecordRef{U32(b_, ptr), U16(b_, ptr + 4), k.index, static_cast<int64_t>(page), at, key});
     }
   }
   return first;
@@ -497,8 +512,8 @@ void IndexChecker::WalkChain(Key& k, uint32_t sp, uint32_t si, uint64_t from,
     uint32_t pp = U16(b_, next_at), pi = U16(b_, next_at + 2);
     if (pp != p || pi != i)
       Fault(Kind::kChain, np, next_at,
-            who + "previous link (" + Num(pp) + ", " + Num(pi) + ") does not name item (" +
-                Num(p) + ", " + Num(i) + "), whose next it is");
+            who + "previous link (" + Num(pp) + ", " + Num(pi) + ") does not name item (" + Num(p) +
+                ", " + Num(i) + "), whose next it is");
     if (np == first_p && ni == first_i) return;
     p = np;
     i = ni;
@@ -514,7 +529,8 @@ void IndexChecker::WalkTree(Key& k) {
   WalkPage(k, k.root, 1, nullptr, nullptr, false, k.desc + L::kRootOff);
   // A key with no more entries than the leaf half-fill is exempt.
   if (k.leaf_items > static_cast<uint64_t>(k.leaf_half))
-    for (auto& f : fills_) Fault(Kind::kFill, f.page, PageBase(static_cast<uint32_t>(f.page)), f.text);
+    for (auto& f : fills_)
+      Fault(Kind::kFill, f.page, PageBase(static_cast<uint32_t>(f.page)), f.text);
 }
 
 void IndexChecker::WalkSetList() {
@@ -535,12 +551,12 @@ void IndexChecker::WalkSetList() {
 }
 
 void IndexChecker::CheckSetPages() {
-  bool any_chained = std::any_of(keys_.begin(), keys_.end(), [](const Key& k) { return k.chained; });
+  bool any_chained =
+      std::any_of(keys_.begin(), keys_.end(), [](const Key& k) { return k.chained; });
   std::sort(set_pages_.begin(), set_pages_.end());
   for (uint32_t p : set_pages_) {
     uint64_t base = PageBase(p);
-    if (!any_chained)
-      Fault(Kind::kSetPage, p, base, "set page in a file without a chained key");
+    if (!any_chained) Fault(Kind::kSetPage, p, base, "set page in a file without a chained key");
     int used = 0;
     for (int i = 0; i < items_per_set_; ++i) {
       bool alloc = Allocated(p, static_cast<uint32_t>(i));
@@ -552,7 +568,8 @@ void IndexChecker::CheckSetPages() {
     int bitmap = L::BitmapSize(static_cast<int>(page_size_));
     for (int bit = items_per_set_; bit < bitmap * 8; ++bit)
       if ((b_[base + 4 + bit / 8] >> (bit % 8)) & 1) {
-        Fault(Kind::kSetPage, p, base + 4 + bit / 8, "bitmap bit " + Num(bit) + " past the last item is set");
+        Fault(Kind::kSetPage, p, base + 4 + bit / 8,
+              "bitmap bit " + Num(bit) + " past the last item is set");
         break;
       }
     int free_count = U16(b_, base + 2);
@@ -580,6 +597,7 @@ void IndexChecker::CheckCounts(Key& k) {
     Fault(Kind::kRecordCount, 0, L::kRecordCountOff,
           "record count " + Num(record_count_) + ", but key " + Num(k.index + 1) + " holds " +
               Num(records));
+  if (data_type_ == L::kDtfNone) return;  // no records: positions mean nothing
   // Each record once within the key.
   std::vector<const RecordRef*> sorted;
   sorted.reserve(k.records.size());
@@ -604,7 +622,8 @@ void IndexChecker::CheckRecords(Key& k) {
     std::string detail;
     if (const char* why = FindRecord(*data_, r.offset, r.length, rec, detail)) {
       Fault(Kind::kPosition, r.page, r.where,
-            who + "position " + Num(r.offset) + ": " + why + (detail.empty() ? "" : " (" + detail + ")"));
+            who + "position " + Num(r.offset) + ": " + why +
+                (detail.empty() ? "" : " (" + detail + ")"));
       continue;
     }
     if (rec.size() < need) {
@@ -664,7 +683,7 @@ IndexResult IndexChecker::Run(std::string* stats) {
     CheckCounts(k);
     CheckRecords(k);
   }
-  if (keys_.size() > 0 && keys_[0].walkable) {
+  if (keys_.size() > 0 && keys_[0].walkable && data_type_ != L::kDtfNone) {
     result.records = keys_[0].records;
     result.records_known = true;
   }

@@ -12,7 +12,9 @@ namespace {
 using layout::U16;
 using layout::U32;
 
-int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+int Sign(int v) {
+  return v < 0 ? -1 : v > 0 ? 1 : 0;
+}
 
 int CompareText(const KeyDef& key, const uint8_t* s, const uint8_t* t, int n) {
   if (key.collated) {
@@ -27,7 +29,9 @@ int CompareText(const KeyDef& key, const uint8_t* s, const uint8_t* t, int n) {
 
 // A two-character group of a date: exact on digits, and a fixed value for
 // any other bytes, so that trees stay ordered whatever the bytes are.
-int DateGroup(const uint8_t* p) { return 10 * (p[0] - '0') + (p[1] - '0'); }
+int DateGroup(const uint8_t* p) {
+  return 10 * (p[0] - '0') + (p[1] - '0');
+}
 
 int CompareDate(const uint8_t* s, const uint8_t* t, bool with_day) {
   bool s_empty = s[0] == 0, t_empty = t[0] == 0;

@@ -138,19 +138,27 @@ inline constexpr uint8_t kDeleted = 'D';
 enum DataType : uint16_t { kDtfTable = 0, kDtfPrefixed = 2, kDtfNone = 4 };
 
 // Derived geometry, by the formulas above.
-constexpr int MakeOdd(int n) { return n % 2 == 0 ? n - 1 : n; }
+constexpr int MakeOdd(int n) {
+  return n % 2 == 0 ? n - 1 : n;
+}
 constexpr int InternalCapacity(int page_size, int key_length) {
   return MakeOdd((page_size - 4) / (key_length + 2));
 }
 constexpr int LeafCapacity(int page_size, int leaf_item) {
   return MakeOdd((page_size - 2) / leaf_item);
 }
-constexpr int HalfFill(int capacity) { return capacity / 2 + 1; }
-constexpr int ChainItemsPerPage(int page_size) { return (page_size * 8 - 39) / 113; }
+constexpr int HalfFill(int capacity) {
+  return capacity / 2 + 1;
+}
+constexpr int ChainItemsPerPage(int page_size) {
+  return (page_size * 8 - 39) / 113;
+}
 constexpr int FirstChainItemOffset(int page_size) {
   return (ChainItemsPerPage(page_size) - 1) / 8 + 5;
 }
-constexpr int BitmapSize(int page_size) { return (ChainItemsPerPage(page_size) - 1) / 8 + 1; }
+constexpr int BitmapSize(int page_size) {
+  return (ChainItemsPerPage(page_size) - 1) / 8 + 1;
+}
 
 // Size class of n = data length + 8 (1..64512); -1 outside that range.
 constexpr int SizeClass(uint32_t n) {

@@ -7,13 +7,35 @@ namespace filecheck {
 
 std::string_view KindName(Kind kind) {
   static constexpr std::string_view kNames[kKindCount] = {
-      "unreadable", "header",      "key",          "length",        "page link",
-      "page claimed twice",        "leaked page",  "free list",     "item count",
-      "order",      "nan",         "separator",    "fill",          "root",
-      "entry count",               "record count", "chain",         "set page",
-      "set list",   "position",    "short record", "key bytes",     "indexed twice",
-      "keys differ",               "not indexed",  "slot walk",     "slot header",
-      "slot list",  "leaked deleted slot",
+      "unreadable",
+      "header",
+      "key",
+      "length",
+      "page link",
+      "page claimed twice",
+      "leaked page",
+      "free list",
+      "item count",
+      "order",
+      "nan",
+      "separator",
+      "fill",
+      "root",
+      "entry count",
+      "record count",
+      "chain",
+      "set page",
+      "set list",
+      "position",
+      "short record",
+      "key bytes",
+      "indexed twice",
+      "keys differ",
+      "not indexed",
+      "slot walk",
+      "slot header",
+      "slot list",
+      "leaked deleted slot",
   };
   int i = static_cast<int>(kind);
   return i >= 0 && i < kKindCount ? kNames[i] : "?";
@@ -28,7 +50,9 @@ std::string Fault::Line() const {
   return s;
 }
 
-bool Report::unreadable() const { return Count(Kind::kUnreadable) > 0; }
+bool Report::unreadable() const {
+  return Count(Kind::kUnreadable) > 0;
+}
 
 size_t Report::Count(Kind kind) const {
   size_t n = 0;

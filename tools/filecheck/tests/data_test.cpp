@@ -66,7 +66,10 @@ TEST(DataCheck, DamagesAreReportedWhereTheyLie) {
       {"type 2: a lone byte at the end", fixture::Typed, [](Bytes& d) { d.push_back(1); },
        Kind::kSlotWalk, 96},
       {"type 2: record no index reaches", fixture::Typed,
-       [](Bytes& d) { d.insert(d.end(), {1, 0, 'x'}); }, Kind::kNotIndexed, 96},
+       [](Bytes& d) {
+         d.insert(d.end(), {1, 0, 'x'});
+       },
+       Kind::kNotIndexed, 96},
   };
   for (const Damage& dm : damages) {
     Pair p = dm.make();

@@ -32,8 +32,8 @@ class Files : public ::testing::Test {
 
   std::string Write(const std::string& name, const Bytes& b) {
     std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                               static_cast<std::streamsize>(b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     return path;
   }
   std::string WritePair(const Pair& p, const std::string& idf_name, const std::string& dtf_name) {
@@ -76,8 +76,8 @@ TEST_F(Files, MissingOrUnreadableFilesAreReported) {
 
 TEST_F(Files, FaultLinesNameFilePageAndOffset) {
   Pair p = fixture::Small();
-  p.idf[1024 + 2 + 14] = 'A';  // "ARAVO" now sorts before ALPHA? no: after it; break the key bytes
-  p.dtf[1056 + 7] = 'X';
+  p.idf[1024 + 2 + 14] = 'A';  // "ARAVO": still in order, unlike its record
+  p.dtf[1120 + 7] = 'X';
   std::string idf = WritePair(p, "SMALL.IDF", "SMALL.DTF");
   filecheck::Report r = filecheck::CheckIndex(idf);
   std::string text = r.Text();
@@ -86,7 +86,7 @@ TEST_F(Files, FaultLinesNameFilePageAndOffset) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find((dir_ / "SMALL.DTF").string() +
-                      " offset 1056: slot header: status is neither 'A' nor 'D'"),
+                      " offset 1120: slot header: status is neither 'A' nor 'D'"),
             std::string::npos)
       << text;
 }
@@ -144,7 +144,9 @@ TEST_F(Files, Program) {
   EXPECT_EQ(Run(good, out), 0) << out;
   EXPECT_EQ(out, "");
   EXPECT_EQ(Run(good + " " + damaged, out), 1);
-  EXPECT_EQ(out, damaged + " page 0 offset 839: free list: free count 0, but the free list holds 1 pages\n");
+  EXPECT_EQ(
+      out,
+      damaged + " page 0 offset 839: free list: free count 0, but the free list holds 1 pages\n");
   EXPECT_EQ(Run("--stats " + good, out), 0);
   EXPECT_NE(out.find("key 2: height 2, 3 entries, 5 chain items"), std::string::npos) << out;
   EXPECT_EQ(Run("--dtf " + typed_dtf + " --type 2", out), 0) << out;

@@ -6,7 +6,9 @@
 
 namespace fixture {
 
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes Text(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
 
 Bytes Pad(const std::string& s, size_t n, char fill) {
   Bytes b(n, static_cast<uint8_t>(fill));
@@ -14,7 +16,9 @@ Bytes Pad(const std::string& s, size_t n, char fill) {
   return b;
 }
 
-Bytes U16(uint16_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
+Bytes U16(uint16_t v) {
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+}
 
 Bytes I32(int32_t v) {
   uint32_t u = static_cast<uint32_t>(v);
@@ -108,8 +112,12 @@ Position Dtf0::Add(const Bytes& data, char status) {
   return {static_cast<uint32_t>(at + 8), static_cast<uint16_t>(data.size())};
 }
 
-Position Dtf0::Live(const Bytes& data) { return Add(data, 'A'); }
-Position Dtf0::Deleted(const Bytes& data) { return Add(data, 'D'); }
+Position Dtf0::Live(const Bytes& data) {
+  return Add(data, 'A');
+}
+Position Dtf0::Deleted(const Bytes& data) {
+  return Add(data, 'D');
+}
 
 void Dtf0::FreeList(const std::vector<Position>& slots) {
   if (slots.empty()) return;
@@ -155,14 +163,18 @@ int Idf::key_length(int key) const {
   return n;
 }
 
-static int Odd(int n) { return n % 2 ? n : n - 1; }
+static int Odd(int n) {
+  return n % 2 ? n : n - 1;
+}
 
 int Idf::leaf_capacity(int key) const {
   int item = key_length(key) + ((keys_[key].flags & 1) ? 4 : 6);
   return Odd((page_size_ - 2) / item);
 }
 
-int Idf::internal_capacity(int key) const { return Odd((page_size_ - 4) / (key_length(key) + 2)); }
+int Idf::internal_capacity(int key) const {
+  return Odd((page_size_ - 4) / (key_length(key) + 2));
+}
 
 Bytes& Idf::PageBytes(uint16_t page) {
   Bytes& p = pages_[page];
@@ -196,7 +208,9 @@ void Idf::Internal(uint16_t page, uint16_t child0,
   }
 }
 
-void Idf::FreePage(uint16_t page, uint16_t next) { Put16(PageBytes(page), 0, next); }
+void Idf::FreePage(uint16_t page, uint16_t next) {
+  Put16(PageBytes(page), 0, next);
+}
 
 void Idf::SetTree(int key, uint16_t root, int height, uint32_t entries) {
   trees_[key] = {root, height, entries};
@@ -321,7 +335,8 @@ Bytes Idf::Build() const {
   Put16(b, 839, free_count_);
   Put16(b, 841, count);
   Put16(b, 843, static_cast<uint16_t>(data_type_));
-  for (const auto& [n, p] : pages_) std::memcpy(b.data() + static_cast<size_t>(n) * page_size_, p.data(), p.size());
+  for (const auto& [n, p] : pages_)
+    std::memcpy(b.data() + static_cast<size_t>(n) * page_size_, p.data(), p.size());
 
   // Set pages: bitmap, items, free counts and the set list.
   int per_page = (page_size_ * 8 - 39) / 113;

@@ -12,7 +12,7 @@ namespace fixture {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Text(const std::string& s);        // the bytes of s, no NUL
+Bytes Text(const std::string& s);                            // the bytes of s, no NUL
 Bytes Pad(const std::string& s, size_t n, char fill = ' ');  // s cut or padded to n
 Bytes U16(uint16_t v);
 Bytes I32(int32_t v);
@@ -45,7 +45,7 @@ class Dtf0 {
   void FreeList(const std::vector<Position>& slots);
   const Bytes& bytes() const { return b_; }
   Bytes& bytes() { return b_; }
-  static int Class(uint32_t n);        // size class of data length + 8
+  static int Class(uint32_t n);  // size class of data length + 8
   static uint32_t SlotSize(int c);
 
  private:
@@ -93,7 +93,8 @@ class Idf {
   int internal_capacity(int key) const;
 
   void Leaf(uint16_t page, const std::vector<LeafItem>& items);
-  void Internal(uint16_t page, uint16_t child0, const std::vector<std::pair<Bytes, uint16_t>>& items);
+  void Internal(uint16_t page, uint16_t child0,
+                const std::vector<std::pair<Bytes, uint16_t>>& items);
   void FreePage(uint16_t page, uint16_t next);
   void SetTree(int key, uint16_t root, int height, uint32_t entries);
   void SetRecordCount(uint32_t n) { record_count_ = n; }

@@ -64,8 +64,12 @@ static Pair Wide(const char* name, int n) {
   return {name, x.Build(), d.bytes(), "WIDE.DTF"};
 }
 
-Pair Height3() { return Wide("height 3", 50); }
-Pair Height4() { return Wide("height 4", 250); }
+Pair Height3() {
+  return Wide("height 3", 50);
+}
+Pair Height4() {
+  return Wide("height 4", 250);
+}
 
 Pair Typed() {
   Dtf2 d;
@@ -76,8 +80,9 @@ Pair Typed() {
   };
   // In key 1 order: by i32, then f32.
   const Row rows[] = {
-      {-300, 1.0f, Text("691231")}, {-5, -2.5f, Text("000101")}, {-5, 0.0f, Bytes(6, 0)},
-      {0, 1.5f, Text("991231")},    {255, -1.0f, Text("700101")}, {256, 0.5f, Cat({Text("7001"), Bytes(2, 0)})},
+      {-300, 1.0f, Text("691231")}, {-5, -2.5f, Text("000101")},
+      {-5, 0.0f, Bytes(6, 0)},      {0, 1.5f, Text("991231")},
+      {255, -1.0f, Text("700101")}, {256, 0.5f, Cat({Text("7001"), Bytes(2, 0)})},
   };
   std::vector<Position> pos;
   std::vector<LeafItem> k1;
@@ -109,6 +114,8 @@ Pair NoData() {
   return {"no data", x.Build(), {}, ""};
 }
 
-std::vector<Pair> AllGood() { return {Small(), Chained(), Height3(), Height4(), Typed(), NoData()}; }
+std::vector<Pair> AllGood() {
+  return {Small(), Chained(), Height3(), Height4(), Typed(), NoData()};
+}
 
 }  // namespace fixture
