@@ -203,6 +203,33 @@ std::vector<std::uint8_t>& SlotImage() {
   return image;
 }
 
+constexpr const char* kGetTooSmall = OEM_TEXT("%s: dtfGet: Tamaño de Registro insuficiente\n");
+
+// A read whose record length is known takes header and data in one call; the
+// checks and codes are those of the position check and the data read.
+std::int32_t ReadKnownLength(DtfSlot* slot, const DtfPosition& pos, std::span<std::uint8_t> dest,
+                             std::uint32_t offset, std::uint32_t count) {
+  if (pos.offset < kDtfFirstPosition || pos.offset % 8 != 0) return kDbRecordMisaligned;
+  std::vector<std::uint8_t>& scratch = SlotImage();
+  ReadResult r =
+      ReadBytes(slot, pos.offset - kDtfHeaderSize, scratch.data(), kDtfHeaderSize + pos.length);
+  if (r.got == Got::kError || r.done < kDtfHeaderSize)
+    return DataReadCode(
+        r.got == Got::kError ? r : ReadResult{r.done ? Got::kShort : Got::kEmpty, 0, r.done});
+  DtfRecordHeader h = DecodeRecordHeader(scratch.data());
+  if (!RecordHeaderValid(h)) return kDbRecordHeaderDamaged;
+  if (h.status == kDtfDeleted) return kDbRecordDeleted;
+  if (pos.length != h.length) return kDbRecordChanged;
+  ClampRange(h.length, &offset, &count);
+  if (dest.size() < count) DbFatal(slot->env, kDbBufferTooSmall, kGetTooSmall, PathOf(slot));
+  if (count == 0) return kDbReadPastEnd;
+  std::size_t available = r.done - kDtfHeaderSize;
+  if (available < std::size_t{offset} + count)
+    return available > offset ? kDbDtfDamaged : kDbReadPastEnd;
+  std::memcpy(dest.data(), scratch.data() + kDtfHeaderSize + offset, count);
+  return 0;
+}
+
 }  // namespace
 
 bool AccessFlagsValid(std::uint32_t flags) {
@@ -364,11 +391,13 @@ std::int32_t dtfGet(DtfSlot* slot, DtfPosition* position, std::span<std::uint8_t
                     std::uint32_t offset, std::uint32_t count) {
   if (!DtfSlotValid(slot)) return kDbDtfClosed;
   if (position == nullptr) return Done(slot, kDbNotAllowed);
+  if (position->length != 0 && dest.data() != nullptr)
+    return Done(slot, ReadKnownLength(slot, *position, dest, offset, count));
   DtfRecordHeader h;
   if (std::int32_t code = CheckPosition(slot, *position, &h); code != 0) return Done(slot, code);
   if (position->length == 0) position->length = h.length;
-  return Done(slot, ReadRecordBytes(slot, position->offset, h.length, dest, offset, count,
-                                    OEM_TEXT("%s: dtfGet: Tamaño de Registro insuficiente\n")));
+  return Done(slot,
+              ReadRecordBytes(slot, position->offset, h.length, dest, offset, count, kGetTooSmall));
 }
 
 std::int32_t dtfRewrite(DtfSlot* slot, DtfPosition* position, std::span<const std::uint8_t> data) {

@@ -255,21 +255,50 @@ TEST_F(DtfTest, ASmallBufferEndsTheProcess) {
 
 TEST_F(DtfTest, TruncatedAndShortReads) {
   DtfSlot* slot = NewType0();
-  DtfPosition pos = Put(slot, Record(100));
+  const DtfPosition stored = Put(slot, Record(100));
   std::uint8_t buf[100];
+  // With the length unknown: the header read, then the data read.
+  DtfPosition pos{stored.offset, 0};
   fault::ShortNth(fault::Op::kRead, 2, 0);  // the data read finds nothing
   EXPECT_EQ(dtfGet(slot, &pos, buf, 0, 0), kDbReadPastEnd);
   fault::Reset();
+  pos = {stored.offset, 0};
   fault::ShortNth(fault::Op::kRead, 2, 40);
   fault::ShortNth(fault::Op::kRead, 3, 0);
   EXPECT_EQ(dtfGet(slot, &pos, buf, 0, 0), kDbDtfDamaged);
   fault::Reset();
+  pos = {stored.offset, 0};
   fault::FailNth(fault::Op::kRead, 2, EIO);
   EXPECT_EQ(dtfGet(slot, &pos, buf, 0, 0), 30);
   fault::Reset();
-  ASSERT_EQ(truncate(path_.c_str(), pos.offset + 50), 0);
-  EXPECT_EQ(dtfGet(slot, &pos, buf, 0, 0), kDbDtfDamaged);
-  EXPECT_EQ(dtfGet(slot, &pos, buf, 0, 40), 0);
+  // With the length known, header and data come in one read.
+  pos = stored;
+  int reads = fault::Calls(fault::Op::kRead);
+  EXPECT_EQ(dtfGet(slot, &pos, buf, 0, 0), 0);
+  EXPECT_EQ(fault::Calls(fault::Op::kRead) - reads, 1);
+  fault::FailNth(fault::Op::kRead, 1, EIO);
+  EXPECT_EQ(dtfGet(slot, &pos, buf, 0, 0), 30);
+  fault::Reset();
+  // A file cut inside the record: both ways report the same.
+  ASSERT_EQ(truncate(path_.c_str(), stored.offset + 50), 0);
+  for (std::uint16_t length : {std::uint16_t{0}, std::uint16_t{100}}) {
+    struct Case {
+      std::uint32_t offset, count;
+      std::int32_t code;
+    };
+    const Case cases[] = {
+        {0, 0, kDbDtfDamaged}, {0, 40, 0}, {60, 10, kDbReadPastEnd}, {40, 20, kDbDtfDamaged}};
+    for (const Case& c : cases) {
+      pos = {stored.offset, length};
+      EXPECT_EQ(dtfGet(slot, &pos, buf, c.offset, c.count), c.code)
+          << length << ": " << c.offset << "," << c.count;
+    }
+  }
+  ASSERT_EQ(truncate(path_.c_str(), stored.offset - 4), 0);
+  for (std::uint16_t length : {std::uint16_t{0}, std::uint16_t{100}}) {
+    pos = {stored.offset, length};
+    EXPECT_EQ(dtfGet(slot, &pos, buf, 0, 0), kDbDtfDamaged) << "header cut";
+  }
 }
 
 TEST_F(DtfTest, RewriteWritesTheStoredLength) {
