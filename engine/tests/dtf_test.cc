@@ -12,6 +12,7 @@
 #include "codes.h"
 #include "dtf_format.h"
 #include "env.h"
+#include "filecheck/filecheck.h"
 #include "registry.h"
 #include "test_support.h"
 #include "util/fault.h"
@@ -175,6 +176,25 @@ TEST_F(DtfTest, MisalignedEndIsRefused) {
   std::ofstream(path_, std::ios::app | std::ios::binary) << "xyz";
   DtfPosition pos{0, 0};
   EXPECT_EQ(dtfPut(slot, &pos, Record(3)), kDbDtfEndMisaligned);
+}
+
+TEST_F(DtfTest, NoSlotEndsPastTheLastPosition) {
+  DtfSlot* slot = NewType0();
+  // A sparse file just short of 4 GiB: a 16-byte slot still fits, a 32-byte
+  // one would end past offset 0xFFFFFFFF and is refused before any write.
+  ASSERT_EQ(truncate(path_.c_str(), 0xFFFFFFE0ull), 0);
+  DtfPosition pos{0, 0};
+  EXPECT_EQ(dtfPut(slot, &pos, Record(20)), kDbDiskFull);
+  EXPECT_EQ(testing::FileSize(path_), 0xFFFFFFE0ull);
+  ASSERT_EQ(dtfPut(slot, &pos, Record(8)), 0);
+  EXPECT_EQ(pos.offset, 0xFFFFFFE8u);
+  EXPECT_EQ(dtfPut(slot, &pos, Record(1)), kDbDiskFull);
+  path_ = dir_.File("b.dtf");
+  testing::MakeType2(path_);
+  DtfSlot* two = Open(path_);
+  ASSERT_EQ(truncate(path_.c_str(), 0xFFFFFFF0ull), 0);
+  EXPECT_EQ(dtfPut2(two, &pos, Record(14)), kDbDiskFull);
+  EXPECT_EQ(dtfPut2(two, &pos, Record(13)), 0);
 }
 
 TEST_F(DtfTest, PositionChecksInOrder) {
@@ -366,6 +386,8 @@ TEST_F(DtfTest, FailedAppendLeavesTheFileAsItWas) {
   DtfPosition pos{0, 0};
   EXPECT_EQ(dtfPut(slot, &pos, Record(3000)), kDbDiskFull);
   EXPECT_EQ(testing::ReadBytes(path_), before);
+  filecheck::Report report = filecheck::CheckDataFile(path_);
+  EXPECT_TRUE(report.ok()) << report.Text();
 }
 
 TEST_F(DtfTest, FailedReuseKeepsTheSlotOnItsList) {
@@ -397,6 +419,8 @@ TEST_F(DtfTest, FailedReuseKeepsTheSlotOnItsList) {
   auto after = testing::ReadBytes(path_);
   EXPECT_EQ(after[a.offset - 1], 'D');
   EXPECT_EQ(TableAt(1), a.offset - 8);
+  filecheck::Report report = filecheck::CheckDataFile(path_);
+  EXPECT_TRUE(report.ok()) << "the slot is back on its list:\n" << report.Text();
   DtfPosition pos{0, 0};
   EXPECT_EQ(dtfPut(slot, &pos, Record(12, 5)), 0);
   EXPECT_EQ(pos.offset, a.offset);
@@ -906,6 +930,8 @@ TEST_F(DtfTest, RandomOperationsAgreeWithAModel) {
           ASSERT_EQ(buf, it->second);
         }
       }
+      filecheck::Report report = filecheck::CheckDataFile(path_, type);
+      ASSERT_TRUE(report.ok()) << "batch " << batch << ":\n" << report.Text();
       if (type == 0) {
         ExpectSoundType0(path_, live);
         if (HasFatalFailure()) return;
