@@ -75,9 +75,9 @@ char* CopyEnd(char* out, std::size_t capacity, const char* text);
 // Breaks `text` (a buffer of `capacity` bytes) into lines of at most `width`
 // characters: at the last space before each limit, the space becoming LF; a
 // word longer than the width gets an LF inserted after `width` characters.
-// Existing line breaks start a new line. Returns the number of lines (LFs +
-// 1; 0 for an empty text), or -1 with an empty text when an insertion does
-// not fit.
+// Existing line breaks start a new line. Returns the number of lines (line
+// breaks + 1, CR LF counting once; 0 for an empty text), or -1 with an empty
+// text when an insertion does not fit.
 int WrapLines(char* text, std::size_t capacity, int width);
 
 // Hands out `text` piece by piece. A call with a text starts over with it and
