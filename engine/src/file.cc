@@ -118,6 +118,17 @@ std::uint32_t File::OpenExisting(const std::string& path, std::uint32_t flags, b
   fd_ = fd;
   writable_ = !read_only;
   position_ = 0;
+  // Windows refuses to open a folder as a file; so does this layer.
+  struct stat st;
+  if (sys::Fstat(fd_, &st) != 0) {
+    std::uint32_t code = ErrnoCode(errno, Op::Other);
+    Close();
+    return code;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    Close();
+    return winerror::kAccessDenied;
+  }
   if (std::uint32_t code = TakeShareMarkers(flags); code != 0) {
     Close();
     return code;
@@ -127,16 +138,16 @@ std::uint32_t File::OpenExisting(const std::string& path, std::uint32_t flags, b
 }
 
 std::uint32_t File::Create(const std::string& path) {
-  int fd = util::OpenFile(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Truncated only once the share markers show nobody else has it open.
+  int fd = util::OpenFile(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return ErrnoCode(errno, Op::Other);
   fd_ = fd;
   writable_ = true;
   position_ = 0;
-  if (std::uint32_t code = TakeShareMarkers(DB_ACCESS_EXCLUSIVE | DB_ACCESS_READWRITE); code != 0) {
-    Close();
-    return code;
-  }
-  return 0;
+  std::uint32_t code = TakeShareMarkers(DB_ACCESS_EXCLUSIVE | DB_ACCESS_READWRITE);
+  if (code == 0) code = Truncate(0);
+  if (code != 0) Close();
+  return code;
 }
 
 std::uint32_t File::Close() {

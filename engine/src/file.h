@@ -51,10 +51,12 @@ class File {
   // sharing of the access `flags` (bit2 read-only, else read-write; bit1
   // shares reading and writing, bit2 shares reading, else nothing). With
   // `random_access` the kernel is told reads will be random. Too many open
-  // files calls the too-many-open-files hook once and tries again.
+  // files calls the too-many-open-files hook once and tries again. Anything
+  // but a regular file gives 5. Seam calls: one open, one fstat, then locks.
   // requires: !is_open().
   std::uint32_t OpenExisting(const std::string& path, std::uint32_t flags, bool random_access);
   // Creates `path`, replacing any file of that name: read-write, no sharing.
+  // A file that another descriptor holds is left untouched (32).
   std::uint32_t Create(const std::string& path);
   // Closes the descriptor (and with it its locks); 0 when not open.
   std::uint32_t Close();

@@ -598,9 +598,15 @@ TEST_F(DtfTest, OpenFailures) {
   EXPECT_EQ(velor::engine::dtfOpenFile(env_, a.c_str(), &slot, 9), kDbNoReadRights);
   fault::FailNth(fault::Op::kStat, 3, EACCES);
   EXPECT_EQ(velor::engine::dtfOpenFile(env_, a.c_str(), &slot, 9), kDbNoWriteRights);
-  fault::FailNth(fault::Op::kStat, 3, EACCES);
-  EXPECT_EQ(velor::engine::dtfOpenFile(env_, a.c_str(), &slot, 5), 0) << "read-only needs no write";
-  EXPECT_EQ(dtfCloseFile(slot), 0);
+  fault::Reset();
+  // Status queries of a good open: existence, rights, the open file's own;
+  // a read-only open asks no write rights.
+  for (std::uint32_t flags : {5u, 9u}) {
+    int before = fault::Calls(fault::Op::kStat);
+    EXPECT_EQ(velor::engine::dtfOpenFile(env_, a.c_str(), &slot, flags), 0);
+    EXPECT_EQ(fault::Calls(fault::Op::kStat) - before, flags == 5 ? 3 : 4) << flags;
+    EXPECT_EQ(dtfCloseFile(slot), 0);
+  }
   fault::Reset();
   fault::FailNth(fault::Op::kOpen, 1, EMFILE, 0);
   EXPECT_EQ(velor::engine::dtfOpenFile(env_, a.c_str(), &slot, 5), kDbTooManyFiles);

@@ -100,6 +100,32 @@ TEST(ShareModes, BetweenProcesses) {
   }
 }
 
+TEST(ShareModes, CreateReplacesOnlyAFileNobodyHolds) {
+  TempDir dir;
+  std::string path = dir.File("a.idf");
+  testing::WriteBytes(path, testing::Bytes("old contents"));
+  File reader;
+  ASSERT_EQ(reader.OpenExisting(path, 5, false), 0u);
+  File created;
+  EXPECT_EQ(created.Create(path), 32u);
+  EXPECT_EQ(testing::ReadBytes(path), testing::Bytes("old contents")) << "not truncated";
+  reader.Close();
+  ASSERT_EQ(created.Create(path), 0u);
+  EXPECT_EQ(testing::FileSize(path), 0u);
+  File again;
+  EXPECT_EQ(again.OpenExisting(path, 6, false), 32u) << "created without sharing";
+  created.Close();
+  ASSERT_EQ(again.Create(dir.File("new.idf")), 0u);
+  EXPECT_EQ(testing::FileSize(dir.File("new.idf")), 0u);
+}
+
+TEST(ShareModes, AFolderIsNotAFile) {
+  TempDir dir;
+  File f;
+  EXPECT_EQ(f.OpenExisting(dir.path(), 5, false), 5u);
+  EXPECT_FALSE(f.is_open());
+}
+
 TEST(Locks, WholeFileLocksConflictBetweenDescriptors) {
   TempDir dir;
   std::string path = dir.File("a.idf");
