@@ -21,8 +21,7 @@ int main(int argc, char** argv) {
     auto main_text = dutytext::BuildMain(m);
     auto can = dutytext::BuildCanary(c, static_cast<int>(m.lines.size()));
     if (!main_text || !can) return 1;
-    std::ofstream out(std::string(argv[1]) + "/builder-" + std::to_string(seed),
-                      std::ios::binary);
+    std::ofstream out(std::string(argv[1]) + "/builder-" + std::to_string(seed), std::ios::binary);
     out << (seed % 2 ? '1' : '0') << *main_text << '\n' << *can;
   }
   return 0;
