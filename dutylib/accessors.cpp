@@ -31,8 +31,10 @@ bool IsTwin(const ADuty& a, const ADuty& b) {
     na[i] = a.notes[i].get_signed();
     nb[i] = b.notes[i].get_signed();
   }
-  std::sort(na, na + n);
-  std::sort(nb, nb + n);
+  for (int i = 1; i < n; ++i)  // insertion sort of at most 10 numbers
+    for (int k = i; k > 0 && na[k - 1] > na[k]; --k) std::swap(na[k - 1], na[k]);
+  for (int i = 1; i < n; ++i)
+    for (int k = i; k > 0 && nb[k - 1] > nb[k]; --k) std::swap(nb[k - 1], nb[k]);
   return std::equal(na, na + n, nb) && strncmp(a.order, b.order, sizeof a.order) == 0;
 }
 
