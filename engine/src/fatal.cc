@@ -10,6 +10,7 @@
 #include "codepage/codepage.h"
 #include "env.h"
 #include "util/fatal.h"
+#include "util/format.h"
 
 namespace velor::engine {
 namespace {
@@ -51,13 +52,19 @@ void DbFatal(DbEnvironment* env, std::int32_t code, const char* format, ...) {
   if (env) env->last_error = code;
   va_list args;
   va_start(args, format);
-  util::VFatal(kFatalStatus, format, args);
+  std::string text = util::VFormatString(format, args);
+  va_end(args);
+  if (text.empty()) text = format;
+  util::Fatal(kFatalStatus, "%s", text.c_str());
 }
 
 void DbFatalStatus2(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  util::VFatal(kFatalStatusNoSupport, format, args);
+  std::string text = util::VFormatString(format, args);
+  va_end(args);
+  if (text.empty()) text = format;
+  util::Fatal(kFatalStatusNoSupport, "%s", text.c_str());
 }
 
 }  // namespace velor::engine
