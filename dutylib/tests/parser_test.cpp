@@ -2,6 +2,8 @@
 // with its zero-base flag, optional Canary record, code and expected dump.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "agr_internal.h"
@@ -40,13 +42,22 @@ std::string Lines(int n) {
   return out;
 }
 
+// A copy of a record in a heap block of its exact size with the NUL, so that
+// the sanitizer build catches any read past the NUL.
+std::unique_ptr<char[]> Exact(const std::string& rec) {
+  std::unique_ptr<char[]> out(new char[rec.size() + 1]);
+  std::memcpy(out.get(), rec.data(), rec.size());
+  out[rec.size()] = 0;
+  return out;
+}
+
 std::string Run(const Case& c, int* code) {
   auto ac = test::NewACode();
-  std::string rec = MainRecord(c.main);
-  *code = ReadACode(rec.c_str(), ac.get(), c.zero_base, 6);
+  auto rec = Exact(MainRecord(c.main));
+  *code = ReadACode(rec.get(), ac.get(), c.zero_base, 6);
   if (*code == 0 && c.canary) {
-    std::string can = CanaryRecord(c.canary);
-    *code = ReadACodeCAN(can.c_str(), ac.get());
+    auto can = Exact(CanaryRecord(c.canary));
+    *code = ReadACodeCAN(can.get(), ac.get());
   }
   if (*code != 0) return "";
   std::string fault = test::CheckACode(ac.get());
