@@ -41,6 +41,7 @@ struct DataFile {
   std::vector<Slot> slots;  // in file order
   uint64_t walked_to = 0;   // slots are known below this offset
   bool walk_complete = false;
+  mutable size_t last_found = 0;  // FindRecord tries the slot after it first
 };
 
 // Walks and checks a record file of type 0 or 2, filling `data`.
@@ -64,7 +65,7 @@ struct RecordRef {
 // What one index file's check hands on to the checks across files.
 struct IndexResult {
   std::string name;
-  std::vector<RecordRef> records;  // of key 0 (all keys index the same records)
+  std::vector<RecordRef> records;  // of key 0 (all keys index the same records), by offset
   bool records_known = false;      // some key was walked
 };
 

@@ -182,9 +182,16 @@ void CheckData(DataFile& d, Sink& sink, std::string* stats) {
 const char* FindRecord(const DataFile& d, uint32_t offset, uint16_t length,
                        std::span<const uint8_t>& record, std::string& detail) {
   auto b = d.bytes;
-  auto it = std::lower_bound(d.slots.begin(), d.slots.end(), offset,
-                             [](const Slot& s, uint32_t v) { return s.data < v; });
+  // Records are mostly asked for in file order: try the next slot first.
+  auto it = d.slots.end();
+  size_t next = d.last_found + 1;
+  if (next < d.slots.size() && d.slots[next].data == offset)
+    it = d.slots.begin() + static_cast<long>(next);
+  else
+    it = std::lower_bound(d.slots.begin(), d.slots.end(), offset,
+                          [](const Slot& s, uint32_t v) { return s.data < v; });
   bool found = it != d.slots.end() && it->data == offset;
+  if (found) d.last_found = static_cast<size_t>(it - d.slots.begin());
   Slot s;
   if (d.type == layout::kDtfPrefixed) {
     if (!found) {

@@ -36,6 +36,7 @@ struct Key {
   uint64_t leaf_items = 0;
   uint64_t chain_items = 0;
   std::vector<RecordRef> records;
+  std::vector<const RecordRef*> by_offset;  // records ordered by offset (stable)
   std::vector<uint64_t> level_pages, level_items;
 };
 
@@ -521,6 +522,8 @@ void IndexChecker::WalkChain(Key& k, uint32_t sp, uint32_t si, uint64_t from,
 }
 
 void IndexChecker::WalkTree(Key& k) {
+  // Bounded by what the file can hold, whatever the header claims.
+  k.records.reserve(std::min<uint64_t>(k.entries, b_.size() / 4));
   k.level_pages.assign(static_cast<size_t>(k.height), 0);
   k.level_items.assign(static_cast<size_t>(k.height), 0);
   prev_key_ = nullptr;
@@ -599,7 +602,7 @@ void IndexChecker::CheckCounts(Key& k) {
               Num(records));
   if (data_type_ == L::kDtfNone) return;  // no records: positions mean nothing
   // Each record once within the key.
-  std::vector<const RecordRef*> sorted;
+  std::vector<const RecordRef*>& sorted = k.by_offset;
   sorted.reserve(k.records.size());
   for (const RecordRef& r : k.records) sorted.push_back(&r);
   std::stable_sort(sorted.begin(), sorted.end(),
@@ -684,19 +687,15 @@ IndexResult IndexChecker::Run(std::string* stats) {
     CheckRecords(k);
   }
   if (keys_.size() > 0 && keys_[0].walkable && data_type_ != L::kDtfNone) {
-    result.records = keys_[0].records;
+    result.records.reserve(keys_[0].by_offset.size());
+    for (const RecordRef* r : keys_[0].by_offset) result.records.push_back(*r);
     result.records_known = true;
   }
   // All keys index the same records.
   for (size_t i = 1; i < keys_.size() && result.records_known; ++i) {
     if (!keys_[i].walkable) continue;
-    auto offsets = [](const Key& k) {
-      std::vector<std::pair<uint32_t, const RecordRef*>> v;
-      for (const RecordRef& r : k.records) v.push_back({r.offset, &r});
-      std::sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.first < b.first; });
-      return v;
-    };
-    auto a = offsets(keys_[0]), b = offsets(keys_[i]);
+    const auto& a = keys_[0].by_offset;
+    const auto& b = keys_[i].by_offset;
     size_t x = 0, y = 0;
     auto report = [&](const RecordRef* r, int in, int not_in) {
       Fault(Kind::kKeysDiffer, r->page, r->where,
@@ -704,10 +703,10 @@ IndexResult IndexChecker::Run(std::string* stats) {
                 Num(not_in));
     };
     while (x < a.size() || y < b.size()) {
-      if (y == b.size() || (x < a.size() && a[x].first < b[y].first)) {
-        report(a[x++].second, 1, static_cast<int>(i) + 1);
-      } else if (x == a.size() || b[y].first < a[x].first) {
-        report(b[y++].second, static_cast<int>(i) + 1, 1);
+      if (y == b.size() || (x < a.size() && a[x]->offset < b[y]->offset)) {
+        report(a[x++], 1, static_cast<int>(i) + 1);
+      } else if (x == a.size() || b[y]->offset < a[x]->offset) {
+        report(b[y++], static_cast<int>(i) + 1, 1);
       } else {
         ++x;
         ++y;
@@ -755,10 +754,14 @@ void CheckShared(const DataFile& data, const std::vector<IndexResult>& indexes,
     const RecordRef* ref;
   };
   std::vector<Owner> all;
+  size_t total = 0;
+  for (const IndexResult& r : indexes) total += r.records.size();
+  all.reserve(total);
   for (size_t i = 0; i < indexes.size(); ++i)
     for (const RecordRef& r : indexes[i].records) all.push_back({r.offset, i, &r});
-  std::stable_sort(all.begin(), all.end(),
-                   [](const Owner& a, const Owner& b) { return a.offset < b.offset; });
+  if (indexes.size() > 1)  // each index's records come ordered by offset
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Owner& a, const Owner& b) { return a.offset < b.offset; });
   for (size_t i = 1; i < all.size(); ++i)
     if (all[i].offset == all[i - 1].offset && all[i].index != all[i - 1].index)
       sink.Add(Kind::kIndexedTwice, indexes[all[i].index].name, all[i].ref->page, all[i].ref->where,

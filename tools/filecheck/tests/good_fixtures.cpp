@@ -114,6 +114,33 @@ Pair NoData() {
   return {"no data", x.Build(), {}, ""};
 }
 
+Pair Scaled(int records) {
+  Dtf0 d;
+  std::vector<LeafItem> unique;
+  std::vector<std::vector<Position>> groups;
+  std::vector<Bytes> group_keys;
+  for (int i = 0; i < records; ++i) {
+    char k1[16], k2[8];
+    std::snprintf(k1, sizeof k1, "R%07d", i);
+    std::snprintf(k2, sizeof k2, "%04d", i / 10);
+    Position pos = d.Live(Cat({Pad(k1, 12), Text(k2)}));
+    unique.push_back({Pad(k1, 12), Pointer(pos)});
+    if (i % 10 == 0) groups.emplace_back(), group_keys.push_back(Text(k2));
+    groups.back().push_back(pos);
+  }
+  Idf x(2048, {KeySpec{{{0, 12, 0}}, 0}, KeySpec{{{12, 4, 0}}, 1}}, "SCALED.DTF", 0, 16);
+  uint16_t page = x.Tree(0, unique, 80, 80, 1);
+  int per_set = (2048 * 8 - 39) / 113;
+  std::vector<uint16_t> set_pages;
+  for (int i = 0; i < (records + per_set - 1) / per_set; ++i) set_pages.push_back(page++);
+  x.UseSetPages(set_pages);
+  std::vector<LeafItem> chained;
+  for (size_t g = 0; g < groups.size(); ++g) chained.push_back({group_keys[g], x.Chain(groups[g])});
+  x.Tree(1, chained, 150, 50, page);
+  x.SetRecordCount(static_cast<uint32_t>(records));
+  return {"scaled", x.Build(), d.bytes(), "SCALED.DTF"};
+}
+
 std::vector<Pair> AllGood() {
   return {Small(), Chained(), Height3(), Height4(), Typed(), NoData()};
 }

@@ -39,4 +39,9 @@ Pair NoData();
 
 std::vector<Pair> AllGood();
 
+// A pair of `records` records at a fixed fill, for timing: 2048-byte pages,
+// key 1 a unique 12-byte text (80 items a leaf, 80 children a page), key 2 a
+// chained 4-byte text with 10 records per value (150 items a leaf).
+Pair Scaled(int records);
+
 }  // namespace fixture
