@@ -3,6 +3,8 @@
 #include "dtf.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -624,6 +626,43 @@ TEST_F(DtfTest, OpenFailures) {
   velor::engine::dbFreeEnv(other);
   EXPECT_EQ(velor::engine::dtfOpenFile(env_, a.c_str(), &slot, 5), 0);
   EXPECT_EQ(velor::engine::dbGetErrCode(env_), 0);
+}
+
+TEST_F(DtfTest, ShareConflictsBetweenProcessesGive17787) {
+  const std::string a = dir_.File("a.dtf");
+  testing::MakeType0(a);
+  struct Case {
+    std::uint32_t first, second;
+    std::int32_t code;
+  };
+  const Case cases[] = {{5, 5, 0},
+                        {5, 6, 0},
+                        {10, 10, 0},
+                        {5, 10, kDbAccessDenied},
+                        {10, 6, kDbAccessDenied},
+                        {9, 5, kDbAccessDenied},
+                        {6, 9, kDbAccessDenied}};
+  for (const Case& c : cases) {
+    DtfSlot* held = Open(a, c.first);
+    int result_pipe[2];
+    ASSERT_EQ(pipe(result_pipe), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      DbEnvironment* env = nullptr;
+      std::int32_t code = velor::engine::dbAllocEnv(&env, 2, 0);
+      DtfSlot* slot = nullptr;
+      if (code == 0) code = velor::engine::dtfOpenFile(env, a.c_str(), &slot, c.second);
+      (void)!write(result_pipe[1], &code, sizeof code);
+      _exit(0);
+    }
+    std::int32_t code = -1;
+    ASSERT_EQ(read(result_pipe[0], &code, sizeof code), static_cast<ssize_t>(sizeof code));
+    waitpid(child, nullptr, 0);
+    close(result_pipe[0]);
+    close(result_pipe[1]);
+    EXPECT_EQ(code, c.code) << c.first << " then " << c.second;
+    ASSERT_EQ(dtfCloseFile(held), 0);
+  }
 }
 
 TEST_F(DtfTest, TooManyOpenFilesCallsTheHookOnce) {
