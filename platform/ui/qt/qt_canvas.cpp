@@ -1,0 +1,172 @@
+#include "ui/qt/qt_canvas.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <cmath>
+
+#include "codepage/codepage.h"
+#include "ui/qt/qt_convert.h"
+
+namespace velor::ui::qt {
+
+namespace {
+
+// A device for measuring at a given resolution without drawing.
+QImage& MeasuringImage(int dpi) {
+  static thread_local QImage image(1, 1, QImage::Format_ARGB32);
+  const int dpm = static_cast<int>(std::lround(dpi / 0.0254));
+  image.setDotsPerMeterX(dpm);
+  image.setDotsPerMeterY(dpm);
+  return image;
+}
+
+}  // namespace
+
+FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device) {
+  QFontMetricsF fm(font, device);
+  FontMetrics m;
+  m.tm.ascent = static_cast<int>(std::ceil(fm.ascent() - 0.01));
+  m.tm.descent = static_cast<int>(std::ceil(fm.descent() - 0.01));
+  m.tm.height = m.tm.ascent + m.tm.descent;
+  m.tm.external_leading = std::max(0, static_cast<int>(std::lround(fm.leading())));
+  m.tm.ave_char_width = std::max(1, static_cast<int>(std::lround(fm.averageCharWidth())));
+  m.tm.max_char_width = std::max(1, static_cast<int>(std::lround(fm.maxWidth())));
+  for (int b = 0; b < 256; ++b) {
+    char32_t u = codepage::ToUnicode(codepage::Page::Cp1252, static_cast<unsigned char>(b));
+    if (b < 0x20) {
+      m.advance[b] = 0;
+      continue;
+    }
+    m.advance[b] =
+        static_cast<int>(std::lround(fm.horizontalAdvance(QChar(static_cast<char16_t>(u)))));
+  }
+  return m;
+}
+
+QtCanvas::QtCanvas(QPainter* painter) : painter_(painter) {
+  if (painter_ && painter_->device()) {
+    dpi_x_ = painter_->device()->logicalDpiX();
+    dpi_y_ = painter_->device()->logicalDpiY();
+  }
+  SetFont(font_);
+}
+
+QtCanvas::QtCanvas(int dpi) : dpi_x_(dpi), dpi_y_(dpi) {
+  SetFont(font_);
+}
+
+QtCanvas::~QtCanvas() = default;
+
+void QtCanvas::SetPainter(QPainter* painter) {
+  painter_ = painter;
+  if (painter_ && painter_->device()) {
+    dpi_x_ = painter_->device()->logicalDpiX();
+    dpi_y_ = painter_->device()->logicalDpiY();
+  }
+  SetFont(font_);
+  ApplyClip();
+}
+
+void QtCanvas::SetFont(const Font& font) {
+  font_ = font;
+  qfont_ = ToQFont(font, dpi_y_);
+  metrics_.reset();
+  text_color_ = font.color;
+}
+
+const FontMetrics& QtCanvas::Metrics() {
+  if (!metrics_) {
+    QPaintDevice* device = painter_ && painter_->device()
+                               ? painter_->device()
+                               : static_cast<QPaintDevice*>(&MeasuringImage(dpi_y_));
+    // Underline and strike-out do not change advances; the run draws them
+    // as lines over the whole run, not per glyph.
+    QFont plain = qfont_;
+    plain.setUnderline(false);
+    plain.setStrikeOut(false);
+    metrics_ = QtFontMetrics(plain, device);
+  }
+  return *metrics_;
+}
+
+void QtCanvas::SetTextBackground(Color color, bool transparent) {
+  background_ = color;
+  transparent_ = transparent;
+}
+
+void QtCanvas::SetClip(std::optional<Rect> clip) {
+  clip_ = clip;
+  ApplyClip();
+}
+
+void QtCanvas::ApplyClip() {
+  if (!painter_) return;
+  if (clip_)
+    painter_->setClipRect(ToQRect(*clip_));
+  else
+    painter_->setClipping(false);
+}
+
+void QtCanvas::DrawTextRun(const TextRun& run) {
+  const FontMetrics& m = Metrics();
+  std::vector<int> offsets = GlyphOffsets(m, run.text, justification_);
+  const int width = offsets.back();
+  const Point top_left = RunTopLeft(m.tm, run.at, align_, width);
+  if (!painter_) return;
+  painter_->save();
+  if (!transparent_)
+    painter_->fillRect(QRect(top_left.x, top_left.y, width, m.tm.height), ToQColor(background_));
+  QFont plain = qfont_;
+  plain.setUnderline(false);
+  plain.setStrikeOut(false);
+  painter_->setFont(plain);
+  QColor color = ToQColor(text_color_);
+  painter_->setPen(color);
+  const int baseline = top_left.y + m.tm.ascent;
+  for (std::size_t i = 0; i < run.text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(run.text[i]);
+    if (c <= 0x20) continue;
+    char32_t u = codepage::ToUnicode(codepage::Page::Cp1252, c);
+    painter_->drawText(QPointF(top_left.x + offsets[i], baseline),
+                       QString(QChar(static_cast<char16_t>(u))));
+  }
+  QFontMetricsF fm(plain, painter_->device());
+  const int thick = std::max(1, static_cast<int>(std::lround(fm.lineWidth())));
+  auto line_at = [&](int y, int x0, int x1) {
+    painter_->fillRect(QRect(x0, y, x1 - x0, thick), color);
+  };
+  if (font_.style & kUnderline)
+    line_at(baseline + std::max(1, static_cast<int>(std::lround(fm.underlinePos()))), top_left.x,
+            top_left.x + width);
+  if (font_.style & kStrikeOut)
+    line_at(baseline - static_cast<int>(std::lround(fm.strikeOutPos())), top_left.x,
+            top_left.x + width);
+  if (run.underline_at >= 0 && static_cast<std::size_t>(run.underline_at) < run.text.size())
+    line_at(baseline + std::max(1, static_cast<int>(std::lround(fm.underlinePos()))),
+            top_left.x + offsets[run.underline_at], top_left.x + offsets[run.underline_at + 1]);
+  painter_->restore();
+}
+
+void QtCanvas::SetPen(Color color, int width) {
+  pen_color_ = color;
+  pen_width_ = width < 1 ? 1 : width;
+}
+
+void QtCanvas::LineTo(Point p) {
+  if (painter_) {
+    painter_->save();
+    QPen pen(ToQColor(pen_color_));
+    pen.setWidth(pen_width_);
+    pen.setCapStyle(Qt::FlatCap);
+    painter_->setPen(pen);
+    painter_->drawLine(pen_pos_.x, pen_pos_.y, p.x, p.y);
+    painter_->restore();
+  }
+  pen_pos_ = p;
+}
+
+void QtCanvas::FillRect(const Rect& r) {
+  if (painter_ && !r.Empty()) painter_->fillRect(ToQRect(r), ToQColor(brush_));
+}
+
+}  // namespace velor::ui::qt

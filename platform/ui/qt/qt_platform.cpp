@@ -1,0 +1,245 @@
+#include "ui/qt/qt_platform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+
+#include "codepage/codepage.h"
+#include "ui/qt/qt_convert.h"
+#include "ui/qt/qt_dialogs.h"
+#include "ui/qt/qt_progress_window.h"
+#include "ui/qt/qt_timer.h"
+
+namespace velor::ui::qt {
+
+namespace {
+
+int ScreenDpi() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? static_cast<int>(s->logicalDotsPerInchY() + 0.5) : 96;
+}
+
+QWidget* FindTopLevel(WindowHandle handle) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (reinterpret_cast<WindowHandle>(w) == handle) return w;
+  return nullptr;
+}
+
+// The frame's extra size around the client area (zero before first show).
+QMargins FrameMargins(QWidget* w) {
+  const QRect f = w->frameGeometry();
+  const QRect g = w->geometry();
+  return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                  f.bottom() - g.bottom());
+}
+
+char AnsiChar(const QString& s, char fallback) {
+  if (s.isEmpty()) return fallback;
+  int b = codepage::FromUnicode(codepage::Page::Cp1252, s.at(0).unicode());
+  if (b < 0) return s.at(0).unicode() == 0x202F ? '\xA0' : fallback;
+  return static_cast<char>(b);
+}
+
+}  // namespace
+
+QtPlatform::QtPlatform() : screen_canvas_(ScreenDpi()) {
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  clock_.start();
+  previous_ = SetPlatform(this);
+}
+
+QtPlatform::~QtPlatform() {
+  while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+  SetPlatform(previous_);
+}
+
+Rect QtPlatform::CentreOver() {
+  if (auto active = ActiveWindow()) return active->frame;
+  return ScreenRect();
+}
+
+int QtPlatform::ShowMessage(const MessageDialog& dialog) {
+  return ExecMessageDialog(dialog, CentreOver(), WorkArea());
+}
+
+std::optional<std::string> QtPlatform::ShowInput(const InputDialog& dialog) {
+  return ExecInputDialog(dialog, CentreOver(), WorkArea());
+}
+
+bool QtPlatform::ChooseFont(Font& font) {
+  return ExecFontDialog(font);
+}
+
+bool QtPlatform::PrinterSetup() {
+  QPrintDialog dialog(&printer_.Device(), QApplication::activeWindow());
+  return dialog.exec() == QDialog::Accepted;
+}
+
+std::unique_ptr<ProgressWindow> QtPlatform::CreateProgressWindow() {
+  return std::make_unique<QtProgressWindow>();
+}
+
+Rect QtPlatform::ScreenRect() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? FromQRect(s->geometry()) : Rect{0, 0, 1024, 768};
+}
+
+std::vector<Rect> QtPlatform::WorkAreas() {
+  std::vector<Rect> areas;
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary) areas.push_back(FromQRect(primary->availableGeometry()));
+  for (QScreen* s : QGuiApplication::screens())
+    if (s != primary) areas.push_back(FromQRect(s->availableGeometry()));
+  return areas;
+}
+
+std::optional<WindowInfo> QtPlatform::ActiveWindow() {
+  QWidget* w = QApplication::activeWindow();
+  if (!w) return std::nullopt;
+  return WindowInfo{reinterpret_cast<WindowHandle>(w), FromQRect(w->frameGeometry()),
+                    w->isVisible()};
+}
+
+std::optional<WindowPlacement> QtPlatform::GetWindowPlacement(WindowHandle window) {
+  QWidget* w = FindTopLevel(window);
+  if (!w) return std::nullopt;
+  WindowPlacement p;
+  const QMargins m = FrameMargins(w);
+  p.normal = FromQRect(w->normalGeometry().marginsAdded(m));
+  if (w->normalGeometry().isEmpty()) p.normal = FromQRect(w->frameGeometry());
+  const Qt::WindowStates s = w->windowState();
+  p.state = s & Qt::WindowFullScreen  ? WindowState::FullScreen
+            : s & Qt::WindowMaximized ? WindowState::Maximized
+            : s & Qt::WindowMinimized ? WindowState::Minimized
+                                      : WindowState::Normal;
+  return p;
+}
+
+bool QtPlatform::SetWindowPlacement(WindowHandle window, const WindowPlacement& placement) {
+  QWidget* w = FindTopLevel(window);
+  if (!w) return false;
+  const QMargins m = FrameMargins(w);
+  w->setWindowState(Qt::WindowNoState);
+  w->setGeometry(ToQRect(placement.normal).marginsRemoved(m));
+  switch (placement.state) {
+    case WindowState::Normal:
+      break;
+    case WindowState::Minimized:
+      w->setWindowState(Qt::WindowMinimized);
+      break;
+    case WindowState::Maximized:
+      w->setWindowState(Qt::WindowMaximized);
+      break;
+    case WindowState::FullScreen:
+      w->setWindowState(Qt::WindowFullScreen);
+      break;
+  }
+  return true;
+}
+
+Point QtPlatform::MessagePos() {
+  const QPoint p = QCursor::pos();
+  return {p.x(), p.y()};
+}
+
+std::unique_ptr<Timer> QtPlatform::CreateTimer(std::function<void()> on_tick) {
+  return std::make_unique<QtTimer>(std::move(on_tick));
+}
+
+std::uint64_t QtPlatform::TickCount() {
+  return static_cast<std::uint64_t>(clock_.elapsed());
+}
+
+DateTime QtPlatform::Now() {
+  const QDateTime now = QDateTime::currentDateTime();
+  const QDate d = now.date();
+  const QTime t = now.time();
+  return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()};
+}
+
+LocaleInfo QtPlatform::Locale() {
+  QLocale locale;
+  LocaleInfo info;
+  info.decimal_separator = AnsiChar(locale.decimalPoint(), '.');
+  info.thousand_separator = AnsiChar(locale.groupSeparator(), ',');
+  return info;
+}
+
+void QtPlatform::SetCursor(Cursor cursor) {
+  while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+  cursor_ = cursor;
+  Qt::CursorShape shape = Qt::ArrowCursor;
+  switch (cursor) {
+    case Cursor::Default:
+      return;
+    case Cursor::Arrow:
+      shape = Qt::ArrowCursor;
+      break;
+    case Cursor::HourGlass:
+      shape = Qt::WaitCursor;
+      break;
+    case Cursor::IBeam:
+      shape = Qt::IBeamCursor;
+      break;
+    case Cursor::HandPoint:
+      shape = Qt::PointingHandCursor;
+      break;
+  }
+  QGuiApplication::setOverrideCursor(QCursor(shape));
+}
+
+void QtPlatform::Beep() {
+  QApplication::beep();
+}
+
+void QtPlatform::SetClipboardText(std::string_view text) {
+  QGuiApplication::clipboard()->setText(FromAnsi(text));
+}
+
+std::string QtPlatform::ClipboardText() {
+  return ToAnsi(QGuiApplication::clipboard()->text());
+}
+
+bool QtPlatform::ShellOpen(std::string_view target) {
+  // Paths and addresses are passed as one argument; no shell parses them.
+  const QString arg = QString::fromStdString(codepage::ToUtf8(codepage::Page::Cp1252, target));
+  return QProcess::startDetached(QStringLiteral("xdg-open"), {arg});
+}
+
+bool QtPlatform::HasShellAssociation(std::string_view path) {
+  const QString file = QString::fromStdString(codepage::ToUtf8(codepage::Page::Cp1252, path));
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
+  if (!type.isValid() || type.isDefault()) return false;
+  QProcess query;
+  query.start(QStringLiteral("xdg-mime"),
+              {QStringLiteral("query"), QStringLiteral("default"), type.name()});
+  if (!query.waitForFinished(3000) || query.exitCode() != 0) return false;
+  return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+void QtPlatform::ProcessMessages() {
+  QCoreApplication::processEvents();
+}
+
+void QtPlatform::Terminate() {
+  terminated_ = true;
+  QCoreApplication::quit();
+}
+
+void QtPlatform::ExitProcess(int code) {
+  std::fflush(nullptr);
+  std::exit(code);
+}
+
+}  // namespace velor::ui::qt
