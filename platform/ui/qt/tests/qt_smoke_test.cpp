@@ -22,6 +22,12 @@
 #include "ui/qt/qt_platform.h"
 #include "ui/qt/qt_progress_window.h"
 
+// Fontconfig keeps its caches until exit on purpose; the leak checker of the
+// sanitizer build is told to ignore them (and only them).
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 namespace velor::ui::qt {
 namespace {
 
