@@ -185,6 +185,12 @@ TEST(IndexCheck, DamagesAreReportedWhereTheyLie) {
        [](Pair& p) { LowerSeparator(p); }, Kind::kSeparator, 13, 13 * 1024 + 4},
       {"separator above its subtree's keys", fixture::Height3,
        [](Pair& p) { p.idf[13 * 1024 + 4 + 2] = '3'; }, Kind::kOrder, 6, 6 * 1024 + 2},
+      {"order across a leaf border", fixture::Height3,
+       [](Pair& p) {
+         p.idf[1024 + 2 + 4 * 102 + 3] = '6';  // leaf 1's last key K004 becomes K006
+         p.dtf[1024 + 4 * 112 + 8 + 3] = '6';
+       },
+       Kind::kOrder, 2, 2 * 1024 + 2},
       {"leaf below half-fill", fixture::Height3, [](Pair& p) { Put16(p.idf, 1024, 4); },
        Kind::kFill, 1, 1024},
       {"internal page below half-fill", fixture::Height3, [](Pair& p) { Put16(p.idf, 11 * 1024, 4); },
@@ -270,6 +276,22 @@ TEST(IndexCheck, NaNIsItsOwnKindAndCausesNoOrderFault) {
   EXPECT_TRUE(Has(r, Kind::kNaN, 1, 4096 + 2 + 4 * 14)) << r.Text();
   EXPECT_EQ(r.Count(Kind::kOrder), 0u) << r.Text();
   EXPECT_EQ(r.faults.size(), 1u) << r.Text();
+}
+
+TEST(IndexCheck, BitmapBitsPastTheLastItem) {
+  // 4096-byte pages hold 289 chain items in a 37-byte bitmap: 7 spare bits.
+  fixture::Dtf0 d;
+  fixture::Position a = d.Live(fixture::Text("same")), b = d.Live(fixture::Text("same"));
+  fixture::Idf x(4096, {fixture::KeySpec{{{0, 4, 0}}, 1}}, "DATA.DTF");
+  x.UseSetPages({3});
+  std::vector<fixture::LeafItem> items = {{fixture::Text("same"), x.Chain({a, b})}};
+  x.Tree(0, items, 1, 9, 1);
+  x.SetRecordCount(2);
+  Pair p{"4096 chained", x.Build(), d.bytes(), "DATA.DTF"};
+  EXPECT_TRUE(Check(p).ok()) << Check(p).Text();
+  p.idf[3 * 4096 + 4 + 36] |= 0x80;
+  filecheck::Report r = Check(p);
+  EXPECT_TRUE(Has(r, Kind::kSetPage, 3, 3 * 4096 + 4 + 36)) << r.Text();
 }
 
 TEST(IndexCheck, HostileCountsAreBounded) {
