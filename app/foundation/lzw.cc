@@ -18,7 +18,7 @@ int ClampWidth(std::int32_t width) {
 
 }  // namespace
 
-void TLzw::Damaged() { throw ELzwError(std::string(kInputDamaged.view())); }
+[[noreturn]] void TLzw::Damaged() { throw ELzwError(std::string(kInputDamaged.view())); }
 
 void TLzw::SetupTables(std::int32_t width) {
   FreeTables();

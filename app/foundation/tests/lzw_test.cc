@@ -39,8 +39,6 @@ Decoded DecodeBlock(const Bytes& stream, std::int32_t maxWidth = 0) {
   return d;
 }
 
-std::string Text(const std::string& s) { return s; }
-
 // Packs codes the way the format lays them out, written apart from the test
 // encoder: least-significant bit first into 16-bit little-endian words, the
 // width following the widen and reset codes.
@@ -52,8 +50,7 @@ class HandStream {
   }
   HandStream& Codes(std::initializer_list<int> codes) {
     for (int c : codes) {
-      acc_ |= static_cast<std::uint64_t>(c) << bits_;
-      bits_ += width_;
+      for (int b = 0; b < width_; ++b) bits_.push_back((c >> b) & 1);
       if (c == 256) ++width_;
       if (c == 257) width_ = 9;
     }
@@ -63,10 +60,11 @@ class HandStream {
   // zero words.
   Bytes Words(int extra = 0) const {
     Bytes out = bytes_;
-    std::uint64_t acc = acc_;
-    for (int b = 0; b < bits_; b += 16, acc >>= 16) {
-      out.push_back(static_cast<std::uint8_t>(acc));
-      out.push_back(static_cast<std::uint8_t>(acc >> 8));
+    for (std::size_t at = 0; at < bits_.size(); at += 16) {
+      unsigned word = 0;
+      for (std::size_t b = 0; b < 16 && at + b < bits_.size(); ++b) word |= bits_[at + b] << b;
+      out.push_back(static_cast<std::uint8_t>(word));
+      out.push_back(static_cast<std::uint8_t>(word >> 8));
     }
     for (int i = 0; i < extra; ++i) out.insert(out.end(), {0, 0});
     return out;
@@ -74,8 +72,7 @@ class HandStream {
 
  private:
   Bytes bytes_;
-  std::uint64_t acc_ = 0;  // enough for the short streams written here
-  int bits_ = 0;
+  std::vector<int> bits_;
   int width_ = 9;
 };
 
@@ -101,8 +98,8 @@ TEST(LzwTest, HandVectors) {
        HandStream().Codes({'a', 'b', 259, 261, 258}).Words(), true, "abababa"},
       {"reset starts a new dictionary; its first output is the literal after it",
        HandStream().Codes({'a', 'b', 257, 'c', 259, 258}).Words(), true, "abccc"},
-      {"widen reads the following codes at 10 bits",
-       HandStream().Codes({'a', 256, 'b', 259, 258}).Words(), true, "abab"},
+      {"widen reads the following codes at 10 bits (48 bits: one more word)",
+       HandStream().Codes({'a', 256, 'b', 259, 258}).Words(1), true, "abab"},
       {"widen twice", HandStream().Codes({'x', 256, 256, 'y', 259, 258}).Words(), true, "xyxy"},
       {"end as the first code gives false", HandStream().Codes({258}).Words(), false, ""},
       {"end right after a reset ends the data",
@@ -163,7 +160,7 @@ TEST(LzwTest, TruncatedStreams) {
       {"a word needed where one byte is left", odd, kInputDamaged},
       {"no end code", HandStream().Codes({'a', 'b'}).Words(), kBufferDamaged},
       {"code bits filling whole words without the extra word",
-       HandStream().Codes({'a', 'b', 'c', 'd', 'e', 'f', 'g', 258}).Words(0), kBufferDamaged},
+       HandStream().Codes({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 258}).Words(0), kBufferDamaged},
       {"empty block", Bytes{}, kBufferDamaged},
   };
   for (const Case& c : cases) {
@@ -176,8 +173,10 @@ TEST(LzwTest, TruncatedStreams) {
     }
   }
   // The same whole-word stream with its extra word decodes.
-  Decoded d = DecodeBlock(HandStream().Codes({'a', 'b', 'c', 'd', 'e', 'f', 'g', 258}).Words(1));
-  EXPECT_EQ(d.bytes, "abcdefg");
+  Decoded d = DecodeBlock(
+      HandStream().Codes({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 258})
+          .Words(1));
+  EXPECT_EQ(d.bytes, "abcdefghijklmno");
 }
 
 Bytes FullTable9() {
@@ -193,21 +192,18 @@ TEST(LzwTest, DamagedStreamsRaiseBeforeWriting) {
   struct Case {
     const char* what;
     Bytes stream;
-    std::string flushedBefore;  // nothing of the offending code may appear
   };
   const Case cases[] = {
-      {"an entry at the table size", FullTable9(), ""},
-      {"widening past the maximum width", HandStream().Header(9).Codes({'a', 256, 'b', 258}).Words(1),
-       ""},
+      {"an entry at the table size", FullTable9()},
+      {"widening past the maximum width", HandStream().Header(9).Codes({'a', 256, 'b', 258}).Words(1)},
       {"widening past 13 bits",
-       HandStream().Codes({'a', 256, 256, 256, 256, 256, 'b', 258}).Words(1), ""},
-      {"a code above the next code", HandStream().Codes({'a', 'b', 261, 258}).Words(1), ""},
-      {"a first code above 255", HandStream().Codes({300, 258}).Words(1), ""},
-      {"a first code of 259", HandStream().Codes({259, 258}).Words(1), ""},
-      {"a reset as the first code", HandStream().Codes({257, 'a', 258}).Words(1), ""},
-      {"an entry code right after a reset", HandStream().Codes({'a', 'b', 257, 259, 258}).Words(1),
-       ""},
-      {"a reset right after a reset", HandStream().Codes({'a', 257, 257, 'a', 258}).Words(1), ""},
+       HandStream().Codes({'a', 256, 256, 256, 256, 256, 'b', 258}).Words(1)},
+      {"a code above the next code", HandStream().Codes({'a', 'b', 261, 258}).Words(1)},
+      {"a first code above 255", HandStream().Codes({300, 258}).Words(1)},
+      {"a first code of 259", HandStream().Codes({259, 258}).Words(1)},
+      {"a reset as the first code", HandStream().Codes({257, 'a', 258}).Words(1)},
+      {"an entry code right after a reset", HandStream().Codes({'a', 'b', 257, 259, 258}).Words(1)},
+      {"a reset right after a reset", HandStream().Codes({'a', 257, 257, 'a', 258}).Words(1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,8 +219,30 @@ TEST(LzwTest, DamagedStreamsRaiseBeforeWriting) {
     } catch (const ELzwError& e) {
       EXPECT_EQ(e.Message(), kInputDamaged);
     }
-    EXPECT_EQ(out, c.flushedBefore);
+    EXPECT_EQ(out, "");
   }
+}
+
+TEST(LzwTest, DamageKeepsOnlyWhatWasFlushedBefore) {
+  // 'a' then 259, 260, ... : each code is the next code, one 'a' longer than
+  // the last string; 100 of them write 5050 bytes, past one window.
+  HandStream s;
+  s.Codes({'a'});
+  for (int code = 259; code < 359; ++code) s.Codes({code});
+  s.Codes({400, 'b', 258});  // 400 is above the next code
+  Bytes stream = s.Words(1);
+  std::string out;
+  TLzw lzw;
+  lzw.onOutput = [&](TLzw&, const std::uint8_t* p, std::int32_t n) {
+    out.append(reinterpret_cast<const char*>(p), n);
+    return true;
+  };
+  EXPECT_THROW(lzw.DecodeFromBuffer(stream.data(), static_cast<std::int32_t>(stream.size())),
+               ELzwError);
+  EXPECT_GT(out.size(), 0u);
+  EXPECT_LT(out.size(), 5051u);
+  EXPECT_EQ(out, std::string(out.size(), 'a'));
+  EXPECT_EQ(lzw.Total(), static_cast<std::int32_t>(out.size()));
 }
 
 TEST(LzwTest, OutputCallbackRefusalEndsWithFalse) {
@@ -239,7 +257,7 @@ TEST(LzwTest, OutputCallbackRefusalEndsWithFalse) {
 std::string RandomText(std::mt19937& rng, std::size_t n, int alphabet) {
   std::string s(n, ' ');
   std::uniform_int_distribution<int> pick(0, alphabet - 1);
-  for (char& c : s) c = static_cast<char>('a' + pick(rng) % 26 + (pick(rng) / 26) * 0);
+  for (char& c : s) c = static_cast<char>('a' + pick(rng));
   return s;
 }
 

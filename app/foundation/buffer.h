@@ -1,0 +1,145 @@
+// TBuffer: the byte-array twin of TString. A copy-on-write array of
+// arbitrary bytes (zero bytes included) without terminator and without
+// change events, that receives variable-length records of the database
+// engine and expands their LZW-compressed contents in place (TLzw).
+//
+// Positions are 0-based; a position that is not below the length raises
+// ETBufferError 5024 (compared without sign). Every changing operation tests
+// the growth first (the length must stay below 2147483631, else 5026), then
+// makes the storage private (copy on write), reserves, and changes.
+//
+// Main thread only; a storage is not shared between threads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/exceptions.h"
+#include "foundation/object.h"
+#include "foundation/tstring.h"
+
+namespace velor::foundation {
+
+// Raised by TBuffer: 5024 "TBuffer: Nulo o fuera de rango", 5026
+// "TBuffer: Tamaño mayor del permitido por el sistema".
+class ETBufferError : public ENumberedError {
+ public:
+  VELOR_EXCEPTION(ETBufferError)
+  using ENumberedError::ENumberedError;
+};
+
+// The shared storage of one or more TBuffer objects.
+class TBaseBuffer {
+ public:
+  static constexpr std::int32_t kDefaultGrowStep = 64;
+  // Capacities and lengths stay below this.
+  static constexpr std::uint64_t kSizeLimit = 2147483631;  // 0x7FFFFFEF
+
+  TBaseBuffer() = default;
+  TBaseBuffer(const TBaseBuffer&) = delete;
+  TBaseBuffer& operator=(const TBaseBuffer&) = delete;
+  // Lowers the reference count. When it does not reach 0 (a buffer still
+  // uses the storage) the block is kept and an error box shows entry 5028.
+  ~TBaseBuffer();
+
+  // Makes the capacity at least n: grow step x ceil(n / grow step), one grow
+  // step for n = 0. The first block is zero-filled; never shrinks. Raises
+  // 5026 when the capacity would reach kSizeLimit.
+  void Reserve(std::uint64_t n);
+  // Content = n bytes from p; nil or 0 empties it.
+  void SetContent(const void* p, std::uint32_t n);
+
+  std::uint8_t* data = nullptr;  // capacity bytes; nil before the first reservation
+  std::uint32_t capacity = 0;    // bytes reserved
+  std::uint32_t length = 0;      // bytes in use
+  std::int32_t growStep = kDefaultGrowStep;  // reservation granule
+  std::int32_t refCount = 1;     // owning TBuffer objects
+
+ private:
+  std::size_t allocated_ = 0;  // bytes of the heap block (at least capacity)
+};
+
+class TBuffer : public TPersistent {
+ public:
+  VELOR_CLASS(TBuffer)
+
+  TBuffer();
+  TBuffer(const TBuffer&) = delete;
+  TBuffer& operator=(const TBuffer&) = delete;
+  ~TBuffer() override;
+
+  // A new buffer with its own copy of the bytes.
+  std::unique_ptr<TBuffer> Clone() const;
+  // A new buffer on the same storage (reference count + 1); the first change
+  // of either one gives it its own copy.
+  std::unique_ptr<TBuffer> Share();
+  // A TBuffer source: SetBuffer; other classes: TPersistent's behaviour.
+  void Assign(const TPersistent& source) override;
+
+  std::uint32_t Length() const { return storage_->length; }
+  // The bytes (nil before the first reservation); valid until the buffer
+  // next changes.
+  const std::uint8_t* Data() const { return storage_->data; }
+  std::uint32_t Capacity() const { return storage_->capacity; }
+  std::int32_t RefCount() const { return storage_->refCount; }
+  // requires: pos below the length (5024).
+  std::uint8_t GetByte(std::int32_t pos) const;
+
+  // Reserves n bytes.
+  void SetCapacity(std::uint32_t n);
+  // When the storage is shared, moves this buffer onto a private copy.
+  void MakeUnique();
+  // Length 0 (the capacity stays).
+  TBuffer& Clear();
+  // Content = n bytes from p (nil or 0: empty).
+  void SetData(const void* p, std::uint32_t n);
+  // Content = other's bytes; nothing when other is this buffer.
+  TBuffer& SetBuffer(const TBuffer& other);
+  // Appends n bytes (nil or 0: nothing).
+  TBuffer& Append(const void* p, std::uint32_t n);
+  // Appends n copies of the byte (0 allowed); n = 0: nothing.
+  void AppendFill(std::uint8_t byte, std::uint32_t n);
+
+  // requires (all three): start below the length (5024).
+  // The first `byte` at or after start.
+  bool FindByte(std::int32_t start, std::uint8_t byte, std::int32_t& pos) const;
+  // The first occurrence of text (case-sensitive) at or after start; nil or
+  // empty text: pos = start and true.
+  bool FindFrom(std::int32_t start, const char* text, std::int32_t& pos) const;
+  bool Find(const char* text, std::int32_t& pos) const { return FindFrom(0, text, pos); }
+  // The first position at or after start without a blank (0x20), or the
+  // length.
+  void SkipSpaces(std::int32_t start, std::int32_t& pos) const;
+
+  // Replaces every occurrence of find by repl, resuming after each inserted
+  // replacement; nil or empty find gives 0, nil repl counts as empty.
+  // Returns the count.
+  int ReplaceAll(const char* find, const char* repl);
+  // Drops trailing CR and LF bytes.
+  void TrimLineEnds();
+  // Removes min(n, length - pos) bytes; n = 0: nothing; else pos below the
+  // length (5024).
+  void Delete(std::int32_t pos, std::uint32_t n);
+  // Converts the bytes in place from the OEM (850) to the ANSI (1252) page.
+  void OemToAnsi();
+  // pos equal to the length clears str; else pos below the length (5024).
+  // n = 0 means to the end, else min(n, length - pos) bytes; the copy also
+  // stops at a zero byte.
+  void CopyText(TString& str, std::int32_t pos, std::uint32_t n) const;
+
+  // Replaces the bytes by their LZW-decoded form; returns the decoder's
+  // result. Shows the busy cursor meanwhile (restored on every path). An
+  // ELzwError passes on; the buffer then holds the bytes decoded and flushed
+  // before it.
+  bool Expand();
+
+ private:
+  void CheckPos(std::int32_t pos) const;
+  // Tests that the length can grow by n (5026), makes the storage private
+  // and reserves room for the new length.
+  TBaseBuffer& BeginChange(std::uint64_t grow);
+
+  TBaseBuffer* storage_;
+};
+
+}  // namespace velor::foundation
