@@ -49,11 +49,11 @@ class TBaseBuffer {
   // Content = n bytes from p; nil or 0 empties it.
   void SetContent(const void* p, std::uint32_t n);
 
-  std::uint8_t* data = nullptr;  // capacity bytes; nil before the first reservation
-  std::uint32_t capacity = 0;    // bytes reserved
-  std::uint32_t length = 0;      // bytes in use
+  std::uint8_t* data = nullptr;              // capacity bytes; nil before the first reservation
+  std::uint32_t capacity = 0;                // bytes reserved
+  std::uint32_t length = 0;                  // bytes in use
   std::int32_t growStep = kDefaultGrowStep;  // reservation granule
-  std::int32_t refCount = 1;     // owning TBuffer objects
+  std::int32_t refCount = 1;                 // owning TBuffer objects
 
  private:
   std::size_t allocated_ = 0;  // bytes of the heap block (at least capacity)

@@ -18,7 +18,9 @@ int ClampWidth(std::int32_t width) {
 
 }  // namespace
 
-[[noreturn]] void TLzw::Damaged() { throw ELzwError(std::string(kInputDamaged.view())); }
+[[noreturn]] void TLzw::Damaged() {
+  throw ELzwError(std::string(kInputDamaged.view()));
+}
 
 void TLzw::SetupTables(std::int32_t width) {
   FreeTables();

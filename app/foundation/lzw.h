@@ -115,15 +115,15 @@ class TLzw {
   // False when a flush was refused.
   bool WriteString(int entry, int extra, int& root);
 
-  std::uint32_t table_size_ = 0;        // 2^maximum width of the tables
-  std::unique_ptr<std::int16_t[]> prefix_;  // code of the string minus its last byte
-  std::unique_ptr<std::uint8_t[]> suffix_;  // last byte of the string
-  std::unique_ptr<std::int16_t[]> length_;  // bytes after the first (0: single byte)
+  std::uint32_t table_size_ = 0;             // 2^maximum width of the tables
+  std::unique_ptr<std::int16_t[]> prefix_;   // code of the string minus its last byte
+  std::unique_ptr<std::uint8_t[]> suffix_;   // last byte of the string
+  std::unique_ptr<std::int16_t[]> length_;   // bytes after the first (0: single byte)
   std::unique_ptr<std::uint8_t[]> scratch_;  // strings longer than the window
 
   int next_code_ = 0;
   int code_width_ = 0;
-  int table_width_ = 0;        // maximum width the tables were set up for
+  int table_width_ = 0;           // maximum width the tables were set up for
   std::uint16_t bit_buffer_ = 0;  // bits read but not used, lowest first
   int bits_buffered_ = 0;
 

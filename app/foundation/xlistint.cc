@@ -15,7 +15,9 @@ namespace {
 // Direction of the sort in progress (QSort's comparison takes no context).
 bool g_sortDescending = false;
 
-int CompareValues(std::int32_t a, std::int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int CompareValues(std::int32_t a, std::int32_t b) {
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 int SortCompare(const void* a, const void* b) {
   int r = CompareValues(*static_cast<const std::int32_t*>(a), *static_cast<const std::int32_t*>(b));
@@ -24,7 +26,9 @@ int SortCompare(const void* a, const void* b) {
 
 }  // namespace
 
-XListInt::~XListInt() { Clear(); }
+XListInt::~XListInt() {
+  Clear();
+}
 
 void XListInt::Error(int number) const {
   std::string text = LoadStrStr(number);

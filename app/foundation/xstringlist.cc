@@ -30,7 +30,9 @@ class UpdateBracket {
 
 }  // namespace
 
-XStringList::XStringList() : result_(std::make_unique<TString>()) { OwnsObjects = true; }
+XStringList::XStringList() : result_(std::make_unique<TString>()) {
+  OwnsObjects = true;
+}
 
 XStringList::~XStringList() {
   OnChange = nullptr;
@@ -74,7 +76,9 @@ std::int32_t XStringList::Add(std::unique_ptr<TString> str) {
   return pos;
 }
 
-std::int32_t XStringList::AddText(const char* text) { return Add(std::make_unique<TString>(text)); }
+std::int32_t XStringList::AddText(const char* text) {
+  return Add(std::make_unique<TString>(text));
+}
 
 std::int32_t XStringList::AddTextN(const char* text, std::int32_t n) {
   if (n < 0) return -1;
@@ -83,7 +87,9 @@ std::int32_t XStringList::AddTextN(const char* text, std::int32_t n) {
   return Add(std::move(str));
 }
 
-std::int32_t XStringList::AddStr(std::string_view s) { return Add(std::make_unique<TString>(s)); }
+std::int32_t XStringList::AddStr(std::string_view s) {
+  return Add(std::make_unique<TString>(s));
+}
 
 std::int32_t XStringList::AddFmt(const char* format, VtArgs args) {
   auto str = std::make_unique<TString>();
@@ -91,7 +97,9 @@ std::int32_t XStringList::AddFmt(const char* format, VtArgs args) {
   return Add(std::move(str));
 }
 
-std::int32_t XStringList::AddShare(TString& str) { return Add(str.Share()); }
+std::int32_t XStringList::AddShare(TString& str) {
+  return Add(str.Share());
+}
 
 void XStringList::AddStrings(const XStringList& source) {
   if (&source == this || source.Count() == 0) return;

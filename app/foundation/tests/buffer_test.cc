@@ -95,6 +95,7 @@ TEST(TBufferTest, CopyOnWrite) {
 
 TEST(TBufferTest, DestroyingASharedStorageShowsTheBox) {
   ui::headless::Headless ui;
+  ui.Queue(ui::headless::Answer::Result(ui::IDOK));
   auto* storage = new TBaseBuffer;
   storage->Reserve(10);
   storage->refCount = 2;
@@ -102,6 +103,7 @@ TEST(TBufferTest, DestroyingASharedStorageShowsTheBox) {
   delete storage;
   ASSERT_EQ(ui.Dialogs().size(), 1u);
   EXPECT_EQ(ui.Dialogs()[0].text, "TBaseBuffer.Destroy: RefCounf > 1");
+  EXPECT_EQ(ui.Dialogs()[0].caption, "Error");
   std::free(block);  // the block was kept
 }
 

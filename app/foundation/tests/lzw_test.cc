@@ -17,8 +17,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr const char kInputDamaged[] = "Lzw.InputCode: Datos da\xF1" "ados.";
-constexpr const char kBufferDamaged[] = "Lzw.DecodeFromBuffer: Datos da\xF1" "ados.";
+constexpr const char kInputDamaged[] =
+    "Lzw.InputCode: Datos da\xF1"
+    "ados.";
+constexpr const char kBufferDamaged[] =
+    "Lzw.DecodeFromBuffer: Datos da\xF1"
+    "ados.";
 
 struct Decoded {
   bool result = false;
@@ -102,8 +106,8 @@ TEST(LzwTest, HandVectors) {
        HandStream().Codes({'a', 256, 'b', 259, 258}).Words(1), true, "abab"},
       {"widen twice", HandStream().Codes({'x', 256, 256, 'y', 259, 258}).Words(), true, "xyxy"},
       {"end as the first code gives false", HandStream().Codes({258}).Words(), false, ""},
-      {"end right after a reset ends the data",
-       HandStream().Codes({'a', 'b', 257, 258}).Words(), true, "ab"},
+      {"end right after a reset ends the data", HandStream().Codes({'a', 'b', 257, 258}).Words(),
+       true, "ab"},
       {"bytes after the end code are ignored",
        [] {
          Bytes b = HandStream().Codes({'o', 'k', 258}).Words();
@@ -132,8 +136,8 @@ TEST(LzwTest, HeaderWidthSetsTheTableSize) {
       {HandStream().Header(9).Codes({'a', 258}).Words(), 0, 512},
       {HandStream().Header(8).Codes({'a', 258}).Words(), 0, 8192},
       {HandStream().Header(14).Codes({'a', 258}).Words(), 0, 8192},
-      {HandStream().Codes({'a', 258}).Words(), 0, 8192},    // no header: 13
-      {HandStream().Codes({'a', 258}).Words(), 10, 1024},   // no header: the preset
+      {HandStream().Codes({'a', 258}).Words(), 0, 8192},   // no header: 13
+      {HandStream().Codes({'a', 258}).Words(), 10, 1024},  // no header: the preset
       {HandStream().Header(11).Codes({'a', 258}).Words(), 10, 2048},
   };
   for (const Case& c : cases) {
@@ -160,7 +164,10 @@ TEST(LzwTest, TruncatedStreams) {
       {"a word needed where one byte is left", odd, kInputDamaged},
       {"no end code", HandStream().Codes({'a', 'b'}).Words(), kBufferDamaged},
       {"code bits filling whole words without the extra word",
-       HandStream().Codes({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 258}).Words(0), kBufferDamaged},
+       HandStream()
+           .Codes({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 258})
+           .Words(0),
+       kBufferDamaged},
       {"empty block", Bytes{}, kBufferDamaged},
   };
   for (const Case& c : cases) {
@@ -174,7 +181,8 @@ TEST(LzwTest, TruncatedStreams) {
   }
   // The same whole-word stream with its extra word decodes.
   Decoded d = DecodeBlock(
-      HandStream().Codes({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 258})
+      HandStream()
+          .Codes({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 258})
           .Words(1));
   EXPECT_EQ(d.bytes, "abcdefghijklmno");
 }
@@ -195,7 +203,8 @@ TEST(LzwTest, DamagedStreamsRaiseBeforeWriting) {
   };
   const Case cases[] = {
       {"an entry at the table size", FullTable9()},
-      {"widening past the maximum width", HandStream().Header(9).Codes({'a', 256, 'b', 258}).Words(1)},
+      {"widening past the maximum width",
+       HandStream().Header(9).Codes({'a', 256, 'b', 258}).Words(1)},
       {"widening past 13 bits",
        HandStream().Codes({'a', 256, 256, 256, 256, 256, 'b', 258}).Words(1)},
       {"a code above the next code", HandStream().Codes({'a', 'b', 261, 258}).Words(1)},

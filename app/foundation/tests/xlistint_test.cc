@@ -60,8 +60,12 @@ TEST(XListIntTest, Addition) {
       {"unsorted with duplicates", false, true, false, {7, 7, 7}, {0, 1, 2}, {7, 7, 7}},
       {"unsorted without duplicates", false, false, false, {7, 2, 7}, {0, 1, -1}, {7, 2}},
       {"sorted descending", true, true, true, {2, 9, 5}, {0, 0, 1}, {9, 5, 2}},
-      {"extremes whose difference overflows 32 bits", true, true, false,
-       {INT_MAX, INT_MIN, 0, INT_MIN + 1, INT_MAX - 1}, {0, 0, 1, 1, 3},
+      {"extremes whose difference overflows 32 bits",
+       true,
+       true,
+       false,
+       {INT_MAX, INT_MIN, 0, INT_MIN + 1, INT_MAX - 1},
+       {0, 0, 1, 1, 3},
        {INT_MIN, INT_MIN + 1, 0, INT_MAX - 1, INT_MAX}},
   };
   for (const Case& c : cases) {
