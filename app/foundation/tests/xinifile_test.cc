@@ -1,0 +1,288 @@
+// The settings file on real files in temporary folders: reading, byte-exact
+// write-back, the safe save, users and window places.
+#include "foundation/xinifile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "codepage/codepage.h"
+#include "ui/headless/headless.h"
+
+namespace velor::foundation {
+namespace {
+
+namespace fs = std::filesystem;
+using ui::headless::Answer;
+using ui::headless::Headless;
+
+class IniFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "velor-ini-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    path_ = (dir_ / "NAVI.INI").string();
+    SetIniFileName(path_);
+    SetCurrentUser("");
+  }
+  void TearDown() override {
+    SetIniRenameForTesting(nullptr);
+    SetCurrentUser("");
+    SetIniFileName("");
+    fs::remove_all(dir_);
+  }
+  void Put(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
+  std::string Get() const {
+    std::ifstream in(path_, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  int Entries() const {
+    return static_cast<int>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+  }
+
+  fs::path dir_;
+  std::string path_;
+};
+
+TEST_F(IniFile, ReadsTrimsSkipsAndWritesBackSorted) {
+  Put("orphan=1\r\n"
+      "[Zeta]\r\n"
+      "  Key = value  \r\n"
+      "; comment=1\r\n"
+      "no equals here\r\n"
+      "\tb=2\r"
+      "a==x\n"
+      "[MAIN]\r\n"
+      "k=upper\r\n"
+      "[Main]\r\n"
+      "k=mixed\r\n"
+      "[ spaced ]\r\n"
+      "[]\r\n"
+      "e=\r\n");
+  {
+    TXIniFile ini(path_);
+    EXPECT_EQ(ini.ReadString("zeta", "KEY", "d"), "value");
+    EXPECT_EQ(ini.ReadString("Zeta", "a", "d"), "=x") << "value after the first =";
+    EXPECT_EQ(ini.ReadString("Zeta", "b", "d"), "2") << "CR alone and LF alone end lines";
+    EXPECT_EQ(ini.ReadString("main", "k", "d"), "upper") << "the first in file order";
+    EXPECT_EQ(ini.ReadString(" spaced ", "e", "d"), "d") << "empty value gives the default";
+    EXPECT_EQ(ini.ReadString("Zeta", "orphan", "d"), "d");
+    ini.WriteString("Zeta", "Key", "changed");
+  }
+  EXPECT_EQ(Get(),
+            "[ spaced ]\r\ne=\r\n\r\n"
+            "[MAIN]\r\nk=upper\r\n\r\n"
+            "[Main]\r\nk=mixed\r\n\r\n"
+            "[Zeta]\r\na==x\r\nb=2\r\nKey=changed\r\n\r\n");
+}
+
+TEST_F(IniFile, LongLinesAndLfOnlyFilesKeepTheirSettings) {
+  const std::string value(5000, 'v');
+  Put("[S]\nlong=" + value + "\nshort=1\n");
+  TXIniFile ini(path_);
+  EXPECT_EQ(ini.ReadString("S", "long", ""), value);
+  EXPECT_EQ(ini.ReadInteger("S", "short", 0), 1);
+  EXPECT_EQ(ini.Image(), "[S]\r\nlong=" + value + "\r\nshort=1\r\n\r\n");
+}
+
+TEST_F(IniFile, ReadInteger) {
+  Put("[N]\r\na=0x1F\r\nb=0X10\r\nc=12a\r\nd=-42\r\ne=99999999999\r\nf=0x\r\ng=+7\r\n"
+      "h=0xFFFFFFFF\r\ni=-\r\n");
+  TXIniFile ini(path_);
+  const struct {
+    const char* key;
+    int expected;
+  } cases[] = {{"a", 31}, {"b", 16}, {"c", -1}, {"d", -42}, {"e", -1},
+               {"f", -1}, {"g", 7},  {"h", -1}, {"i", -1},  {"missing", -1}};
+  for (const auto& c : cases) EXPECT_EQ(ini.ReadInteger("N", c.key, -1), c.expected) << c.key;
+  EXPECT_EQ(ini.ReadInteger("N", "h", 5), -1) << "32 hexadecimal bits";
+  EXPECT_TRUE(ini.ReadBool("N", "a", false));
+  EXPECT_TRUE(ini.ReadBool("N", "missing", true));
+}
+
+TEST_F(IniFile, WriteStringUnchangedTestIsByteExact) {
+  Put("[S]\r\npath=/data/Tarifa\r\n");
+  {
+    TXIniFile ini(path_);
+    ini.WriteString("s", "PATH", "/data/Tarifa");
+    EXPECT_FALSE(ini.Modified());
+    ini.WriteString("S", "path", "/data/tarifa");
+    EXPECT_TRUE(ini.Modified()) << "a case change is a change";
+  }
+  EXPECT_EQ(Get(), "[S]\r\npath=/data/tarifa\r\n\r\n");
+}
+
+TEST_F(IniFile, NewFileKeepsCreationOrderAndValuesCannotOpenLines) {
+  {
+    TXIniFile ini(path_);
+    ini.WriteString("Zulu", "k", "1");
+    ini.WriteString("Alpha", "k", "two\r\n[Evil]\r\nx=1");
+    ini.WriteString("Alpha", "cut", std::string("kept\0lost", 9));
+    ini.WriteBool("Alpha", "b", true);
+  }
+  EXPECT_EQ(Get(),
+            "[Zulu]\r\nk=1\r\n\r\n"
+            "[Alpha]\r\nb=1\r\ncut=kept\r\nk=two  [Evil]  x=1\r\n\r\n");
+  TXIniFile again(path_);
+  EXPECT_EQ(again.FindSection("Evil"), nullptr);
+}
+
+TEST_F(IniFile, NamesFoldLatin1AndRepeatedKeysFindTheFirst) {
+  Put("[\xC1REA]\r\nclave=1\r\nCLAVE=2\r\n\xF1o=3\r\n");
+  {
+    TXIniFile ini(path_);
+    EXPECT_EQ(ini.ReadString("\xE1rea", "Clave", ""), "1");
+    EXPECT_EQ(ini.ReadString("\xC1REA", "\xD1O", ""), "3");
+    ini.WriteString("\xE1rea", "clave", "9");
+  }
+  EXPECT_EQ(Get(), "[\xC1REA]\r\nclave=9\r\nCLAVE=2\r\n\xF1o=3\r\n\r\n");
+}
+
+TEST_F(IniFile, ReadSectionAndEraseSection) {
+  Put("[S]\r\nb=1\r\na=2\r\n[T]\r\nx=1\r\n");
+  TXIniFile ini(path_);
+  std::vector<std::string> keys;
+  ini.ReadSection("s", keys);
+  EXPECT_EQ(keys, (std::vector<std::string>{"b", "a"})) << "file order before a lookup";
+  ini.ReadString("S", "a", "");
+  keys.clear();
+  ini.ReadSection("S", keys);
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", "b"}));
+  ini.EraseSection("missing");
+  EXPECT_FALSE(ini.Modified());
+  ini.EraseSection("S");
+  EXPECT_TRUE(ini.Modified());
+  EXPECT_EQ(ini.FindSection("S"), nullptr);
+  EXPECT_EQ(ini.Image(), "[T]\r\nx=1\r\n\r\n");
+}
+
+int FailingRename(const char*, const char*) {
+  errno = EIO;
+  return -1;
+}
+
+TEST_F(IniFile, FailedSaveLeavesTheOldFileWholeAndNoTemporary) {
+  const std::string old = "[S]\r\nk=old\r\n";
+  Put(old);
+  SetIniRenameForTesting(&FailingRename);
+  {
+    TXIniFile ini(path_);
+    ini.WriteString("S", "k", "new");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ini.Save());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(path_), std::string::npos) << err;
+    EXPECT_FALSE(ini.Modified());
+  }
+  EXPECT_EQ(Get(), old);
+  EXPECT_EQ(Entries(), 1);
+}
+
+TEST_F(IniFile, SaveKeepsPermissionBitsAndSetIniFileNameChangesNone) {
+  Put("[S]\r\nk=1\r\n");
+  ASSERT_EQ(chmod(path_.c_str(), 0640), 0);
+  SetIniFileName(path_);
+  struct stat st;
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  {
+    TXIniFile ini(path_);
+    ini.WriteInteger("S", "k", 2);
+  }
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Get(), "[S]\r\nk=2\r\n\r\n");
+  EXPECT_EQ(Entries(), 1);
+}
+
+TEST_F(IniFile, UserSectionNamesAndWholeNameMatch) {
+  Put("[Users]\r\nJUANA=\r\n");
+  EXPECT_EQ(UserSectionName("Busquedas"), "BUSQUEDAS");
+  EXPECT_TRUE(UserExists("juana"));
+  EXPECT_FALSE(UserExists("ANA")) << "a part of a longer name is not the user";
+  Headless gui;
+  gui.Queue(Answer::Result(ui::IDYES));
+  EXPECT_TRUE(SetCurrentUser("  ana\t"));
+  EXPECT_EQ(GetCurrentUser(), "ana");
+  EXPECT_EQ(UserSectionName("Busquedas"), "ANA\\BUSQUEDAS");
+  ASSERT_EQ(gui.Dialogs().size(), 1u);
+  const ui::MessageDialog& box = gui.Dialogs()[0].message;
+  EXPECT_EQ(box.caption, std::string(codepage::Ansi("Confirmación")));
+  EXPECT_EQ(box.text, std::string(codepage::Ansi(
+                          "No existe configuración para el usuario ana.\r¿Desea dar de alta a ese "
+                          "usuario?")));
+  EXPECT_EQ(box.buttons.at(box.focus_button).result, ui::IDNO);
+  EXPECT_EQ(Get(), "[Users]\r\nana=\r\nJUANA=\r\n\r\n");
+
+  gui.Queue(Answer::Result(ui::IDNO));
+  EXPECT_FALSE(SetCurrentUser("pedro"));
+  EXPECT_EQ(GetCurrentUser(), "ana") << "No keeps the previous user";
+  EXPECT_TRUE(SetCurrentUser("Juana")) << "a known user needs no question";
+  EXPECT_EQ(gui.Dialogs().size(), 2u);
+  EXPECT_TRUE(SetCurrentUser(""));
+  EXPECT_EQ(GetCurrentUser(), "");
+}
+
+TEST_F(IniFile, UnfitUserNamesAreRefused) {
+  Headless gui;
+  const char* bad[] = {"a[b", "a]b", "a=b", "a\\b", ";ana", "a\x01z", "a\x81z"};
+  for (const char* name : bad) {
+    gui.Queue(Answer::Result(ui::IDOK));
+    EXPECT_FALSE(SetCurrentUser(name)) << name;
+    const ui::MessageDialog& box = gui.Dialogs().back().message;
+    EXPECT_EQ(box.caption, std::string(codepage::Ansi("Atención")));
+    EXPECT_EQ(box.text, std::string(codepage::Ansi("Nombre de usuario no válido: ")) + name);
+    EXPECT_EQ(GetCurrentUser(), "");
+  }
+  EXPECT_FALSE(fs::exists(path_)) << "nothing written for a refused name";
+}
+
+TEST_F(IniFile, PlacementsRoundTripWithAMaximisedFormsNormalRectangle) {
+  Headless gui;
+  gui.SetScreen({0, 0, 1024, 768}, {{0, 0, 1024, 740}});
+  const ui::WindowPlacement maxed{{100, 50, 500, 350}, ui::WindowState::Maximized};
+  const ui::WindowHandle a = gui.AddWindow(maxed);
+  SaveFormPlacement(path_, "Form", a);
+  EXPECT_EQ(Get(), "[Form]\r\nHeight=300\r\nLeft=100\r\nTop=50\r\nWidth=400\r\nWinState=2\r\n\r\n");
+  const ui::WindowHandle b = gui.AddWindow({{0, 0, 10, 10}, ui::WindowState::Normal});
+  RestoreFormPlacement(path_, "Form", b);
+  EXPECT_EQ(gui.GetWindowPlacement(b), maxed);
+
+  const ui::WindowHandle full = gui.AddWindow({{1, 2, 31, 42}, ui::WindowState::FullScreen});
+  SaveFormPlacement(path_, "Full", full);
+  TXIniFile ini(path_);
+  EXPECT_EQ(ini.ReadInteger("Full", "WinState", -1), 0);
+}
+
+TEST_F(IniFile, RestoreOnAMissingFileSavesTheCurrentPlace) {
+  Headless gui;
+  gui.SetScreen({0, 0, 1024, 768}, {{0, 0, 1024, 740}});
+  const ui::WindowPlacement now{{10, 20, 210, 120}, ui::WindowState::Normal};
+  const ui::WindowHandle w = gui.AddWindow(now);
+  RestoreFormPlacement(path_, "Form", w);
+  EXPECT_EQ(gui.GetWindowPlacement(w), now);
+  EXPECT_EQ(Get(), "[Form]\r\nHeight=100\r\nLeft=10\r\nTop=20\r\nWidth=200\r\nWinState=0\r\n\r\n");
+}
+
+TEST_F(IniFile, RestoreKeepsSizeForBadExtentsAndCentresOffScreenPlaces) {
+  Headless gui;
+  gui.SetScreen({0, 0, 1000, 800}, {{0, 0, 1000, 760}});
+  const ui::WindowHandle w = gui.AddWindow({{10, 20, 210, 120}, ui::WindowState::Normal});
+  Put("[A]\r\nLeft=30\r\nTop=40\r\nWidth=0\r\nHeight=-5\r\nWinState=7\r\n"
+      "[B]\r\nLeft=5000\r\nTop=5000\r\nWidth=400\r\nHeight=200\r\n");
+  RestoreFormPlacement(path_, "A", w);
+  EXPECT_EQ(gui.GetWindowPlacement(w),
+            (ui::WindowPlacement{{30, 40, 230, 140}, ui::WindowState::Normal}));
+  RestoreFormPlacement(path_, "B", w);
+  EXPECT_EQ(gui.GetWindowPlacement(w),
+            (ui::WindowPlacement{{300, 300, 700, 500}, ui::WindowState::Normal}));
+}
+
+}  // namespace
+}  // namespace velor::foundation
