@@ -136,7 +136,9 @@ void TXIniFile::Parse(std::string_view bytes) {
   while (pos < bytes.size()) {
     std::size_t end = bytes.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = bytes.size();
-    std::string_view line = Trim(bytes.substr(pos, end - pos));
+    // A NUL ends the line's text, as it ends every stored text.
+    std::string_view line = bytes.substr(pos, end - pos);
+    line = Trim(line.substr(0, line.find('\0')));
     pos = end;
     if (pos < bytes.size()) {
       if (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n') ++pos;

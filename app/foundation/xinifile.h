@@ -3,7 +3,8 @@
 // destroyed after a change. Also the per-user section names, the list of
 // known users, and the saving and restoring of window places.
 //
-// File format, read: lines end at CR, CR LF or LF; each line is trimmed of
+// File format, read: lines end at CR, CR LF or LF; a NUL ends a line's text;
+// each line is trimmed of
 // blanks and tabs and empty lines are skipped; "[name]" (3 bytes or more)
 // starts a section, a repeated name another one; lines before the first
 // section, lines starting with ";" and lines without "=" are skipped; else

@@ -89,6 +89,12 @@ TEST_F(IniFile, LongLinesAndLfOnlyFilesKeepTheirSettings) {
   EXPECT_EQ(ini.ReadString("S", "long", ""), value);
   EXPECT_EQ(ini.ReadInteger("S", "short", 0), 1);
   EXPECT_EQ(ini.Image(), "[S]\r\nlong=" + value + "\r\nshort=1\r\n\r\n");
+
+  // A NUL ends a line's text, so nothing after it can turn the line into
+  // something else when written back.
+  TXIniFile nul("");
+  nul.Parse(std::string("[S]\n[k=v]\t\0tail\nz=1\0x\n", 23));
+  EXPECT_EQ(nul.Image(), "[k=v]\r\nz=1\r\n\r\n[S]\r\n\r\n");
 }
 
 TEST_F(IniFile, ReadInteger) {
