@@ -63,6 +63,28 @@ typedef struct LockWaitInfo {
 // non-zero to go on waiting.
 typedef uint8_t (*DbLockWaitCallback)(int32_t phase, LockWaitInfo* info);
 
+// The description of an index file that callers pass to open and create it.
+// A native struct (never written to disk); only the first key_count keys and
+// the first part_count parts of each are read.
+typedef struct DbKeyPart {
+  uint16_t offset;  // of the part in the record
+  uint8_t length;
+  uint16_t type;  // 0 text, 1 u16, 2 i32, 3 float, 4 double, 5 YYMMDD, 6 YYMM
+} DbKeyPart;
+typedef struct DbKeyDescriptor {
+  int16_t part_count;  // 1..8
+  int16_t flags;       // bit0 duplicates, bit1 collated text, bit2 counter key
+  DbKeyPart parts[8];
+} DbKeyDescriptor;
+typedef struct DbFileSpec {
+  uint16_t record_length;
+  uint16_t record_length2;  // not read; dbGetFileSpec stores the record length here too
+  uint16_t key_count;       // 1..8
+  uint16_t page_size;       // 1024, 2048 or 4096
+  const char* sort_name;    // sort-sequence name (at most 16 characters) or NULL
+  DbKeyDescriptor keys[8];
+} DbFileSpec;
+
 // Progress callback of the data-file scan: phase 1 with the offset of a
 // damaged record header, phase 2 with the offset where a valid header was
 // found again, phase 3 (offset 0) when the search ran to the end.

@@ -1,0 +1,234 @@
+#include "page_cache.h"
+
+#include <cstring>
+
+#include "codes.h"
+#include "fatal.h"
+#include "handle.h"
+#include "idf_format.h"
+#include "oem_text.h"
+
+namespace velor::engine {
+namespace {
+
+const char* SystemText(std::uint32_t code) {
+  const char* text = THFileErrMsg(static_cast<std::int32_t>(code));
+  return text ? text : "";
+}
+
+std::uint64_t PageOffset(const DbHandle* h, std::uint16_t page) {
+  return std::uint64_t{page} << idf::Header(h->header.get()).page_log2();
+}
+
+// Reads `n` bytes of page `page` at `offset`; fatal on any shortfall.
+void ReadChecked(DbHandle* h, std::uint16_t page, std::uint64_t offset, std::uint8_t* dest,
+                 std::size_t n) {
+  std::size_t done = 0;
+  std::uint32_t code = h->index_file.ReadAt(offset, dest, n, &done);
+  const char* name = h->file_name.c_str();
+  if (code != 0) {
+    if (IsRefused(code))
+      DbFatal(h->env, kDbAccessDenied,
+              "%s: ReadPage: Acceso denegado leyendo pag %d\n\nError %d: %s\n", name, int{page},
+              static_cast<int>(code), SystemText(code));
+    DbFatal(h->env, kDbReadData, "%s: ReadPage: Error leyendo pag %d\n\nError %d: %s\n", name,
+            int{page}, static_cast<int>(code), SystemText(code));
+  }
+  if (done == 0)
+    DbFatal(h->env, kDbIdfDamaged,
+            "%s: ReadPage: Error leyendo pag %d\n\nLeyendo al final del Archivo\n", name,
+            int{page});
+  if (done < n)
+    DbFatal(h->env, kDbIdfDamaged,
+            OEM_TEXT("%s: ReadPage: Tamaño incorrecto leyendo pag %d\n\nError: %s\n"), name,
+            int{page}, DbCodeText(kDbIdfDamaged));
+}
+
+void Unlink(CacheList& list, CacheNode* n) {
+  if (n->prev)
+    n->prev->next = n->next;
+  else
+    list.head = n->next;
+  if (n->next)
+    n->next->prev = n->prev;
+  else
+    list.tail = n->prev;
+  n->prev = n->next = nullptr;
+  n->tag = 0;
+  --list.count;
+}
+
+void PushHead(CacheList& list, CacheNode* n) {
+  n->prev = nullptr;
+  n->next = list.head;
+  if (list.head)
+    list.head->prev = n;
+  else
+    list.tail = n;
+  list.head = n;
+  n->tag = list.tag;
+  ++list.count;
+}
+
+CacheList& ListOf(DbEnvironment* env, CacheNode* n) {
+  return n->tag == kProtectedTag ? env->protected_list : env->probation_list;
+}
+
+CacheNode* Find(DbEnvironment* env, DbHandle* h, std::uint16_t page) {
+  for (CacheList* list : {&env->probation_list, &env->protected_list})
+    for (CacheNode* n = list->head; n; n = n->next)
+      if (n->owner == h && n->page == page) return n;
+  return nullptr;
+}
+
+void WriteNode(CacheNode* n) {
+  if (n->dirty) {
+    WritePage(n->owner, n->page, n->buffer.get());
+    n->dirty = false;
+  }
+}
+
+void Free(CacheNode* n) {
+  n->owner = nullptr;
+  n->page = kNoPage;
+  n->dirty = false;
+}
+
+void Place(DbHandle* h, const WorkPage& work, bool dirty) {
+  DbEnvironment* env = h->env;
+  CacheNode* node = nullptr;
+  if (env->probation_list.count < env->probation_list.maximum) {
+    for (CacheNode& n : env->nodes)
+      if (n.owner == nullptr) {
+        node = &n;
+        break;
+      }
+  }
+  if (!node) {
+    // The probation tail, or (when probation is empty) the protected tail.
+    CacheList& list = env->probation_list.tail ? env->probation_list : env->protected_list;
+    node = list.tail;
+    Unlink(list, node);
+    WriteNode(node);
+  }
+  node->owner = h;
+  node->page = work.page;
+  std::memcpy(node->buffer.get(), work.data, PageSize(h));
+  PushHead(env->probation_list, node);
+  node->dirty = dirty;
+}
+
+}  // namespace
+
+std::uint32_t PageSize(const DbHandle* handle) {
+  return idf::Header(handle->header.get()).page_size();
+}
+
+void ReadPage(DbHandle* h, std::uint16_t page, std::uint8_t* dest) {
+  ReadChecked(h, page, PageOffset(h, page), dest, PageSize(h));
+}
+
+void WritePage(DbHandle* h, std::uint16_t page, const std::uint8_t* src) {
+  std::size_t done = 0;
+  const std::size_t n = PageSize(h);
+  std::uint32_t code = h->index_file.WriteAt(PageOffset(h, page), src, n, &done);
+  const char* name = h->file_name.c_str();
+  if (code != 0) {
+    if (IsRefused(code))
+      DbFatal(h->env, kDbAccessDenied,
+              "%s: WritePage: Acceso denegado salvando pag %d\n\nError %d: %s\n", name, int{page},
+              static_cast<int>(code), SystemText(code));
+    DbFatal(h->env, kDbWriteData, "%s: WritePage: Error escribiendo pag %d\nError %d: %s\n", name,
+            int{page}, static_cast<int>(code), SystemText(code));
+  }
+  if (done < n)
+    DbFatal(h->env, kDbWriteData, "%s: WritePage: Disco lleno salvando pag %d\n", name, int{page});
+}
+
+void GetPage(DbHandle* h, WorkPage& work) {
+  DbEnvironment* env = h->env;
+  CacheNode* n = Find(env, h, work.page);
+  if (!n) {
+    ReadPage(h, work.page, work.data);
+    Place(h, work, false);
+    ++env->cache_misses;
+    return;
+  }
+  std::memcpy(work.data, n->buffer.get(), PageSize(h));
+  if (n->tag == kProbationTag) {
+    Unlink(env->probation_list, n);
+    PushHead(env->protected_list, n);
+    if (env->protected_list.count >= env->protected_list.maximum) {
+      CacheNode* tail = env->protected_list.tail;
+      Unlink(env->protected_list, tail);
+      PushHead(env->probation_list, tail);
+    }
+  } else {
+    Unlink(env->protected_list, n);
+    PushHead(env->protected_list, n);
+  }
+  ++env->cache_hits;
+}
+
+void PutPage(DbHandle* h, const WorkPage& work) {
+  const bool exclusive = (h->flags & DB_ACCESS_EXCLUSIVE) != 0;
+  if (!exclusive) WritePage(h, work.page, work.data);
+  if (CacheNode* n = Find(h->env, h, work.page)) {
+    std::memcpy(n->buffer.get(), work.data, PageSize(h));
+    if (exclusive) n->dirty = true;
+    return;
+  }
+  Place(h, work, exclusive);
+}
+
+void DropPages(DbHandle* h, bool write_dirty) {
+  DbEnvironment* env = h->env;
+  for (CacheNode& n : env->nodes) {
+    if (n.owner != h) continue;
+    if (n.tag) Unlink(ListOf(env, &n), &n);
+    if (write_dirty) WriteNode(&n);
+    Free(&n);
+  }
+}
+
+void FlushPages(DbHandle* h) {
+  for (CacheNode& n : h->env->nodes)
+    if (n.owner == h) WriteNode(&n);
+}
+
+void WriteOut(DbHandle* h) {
+  if (h->header_dirty) WriteHeader(h);
+  FlushPages(h);
+}
+
+void ReadHeaderBytes(DbHandle* h, std::uint8_t* dest) {
+  ReadChecked(h, 0, 0, dest, idf::kHeaderSize);
+}
+
+void WriteHeader(DbHandle* h) {
+  idf::Header header(h->header.get());
+  ++h->change_counter;
+  header.set_change_counter(static_cast<std::uint16_t>(header.change_counter() + 1));
+  h->header_dirty = false;
+  h->cursor.path_valid = false;
+  std::uint8_t page[kPageBufferSize] = {};
+  std::memcpy(page, h->header.get(), idf::kHeaderSize);
+  WritePage(h, 0, page);
+}
+
+std::int32_t ReloadHeader(DbHandle* h) {
+  std::uint8_t fresh[idf::kHeaderSize];
+  ReadHeaderBytes(h, fresh);
+  if (!idf::Header(fresh).signature_ok() || !idf::HeaderLayoutValid(fresh)) return kDbIdfDamaged;
+  std::memcpy(h->header.get(), fresh, idf::kHeaderSize);
+  h->header_dirty = false;
+  const std::uint16_t counter = idf::Header(fresh).change_counter();
+  if (counter != h->change_counter) {
+    h->change_counter = counter;
+    DropPages(h);
+    h->cursor.path_valid = false;
+  }
+  return 0;
+}
+
+}  // namespace velor::engine

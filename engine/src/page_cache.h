@@ -1,0 +1,57 @@
+// Index pages between the files and the tree code: page input and output,
+// the environment's two-list page cache, and the header's write and reload.
+//
+// Cache policy: a page read once enters the probation list; a hit there
+// promotes it to the head of the protected list, whose tail then drops back
+// to the head of the probation list once the protected list holds its
+// maximum (half the slots). A new page takes a free node while the probation
+// list is below its maximum, else the probation list's tail (written first
+// when dirty). Nodes are keyed by handle and page: two handles of one file
+// never share a node. The header never enters the cache.
+//
+// Writes: a shared handle writes every put page to the file at once; an
+// exclusive handle's pages stay dirty in the cache until evicted, dropped or
+// flushed. Every page I/O failure is fatal (status 34) with the index file's
+// name, the page and the system text.
+#pragma once
+
+#include <cstdint>
+
+#include "env.h"
+
+namespace velor::engine {
+
+struct DbHandle;
+
+// The handle's page size (from its loaded header).
+std::uint32_t PageSize(const DbHandle* handle);
+
+// Reads / writes page `page` of the handle's index file (page size bytes).
+void ReadPage(DbHandle* handle, std::uint16_t page, std::uint8_t* dest);
+void WritePage(DbHandle* handle, std::uint16_t page, const std::uint8_t* src);
+
+// Loads page `work.page` into `work.data`, from the cache or the file.
+void GetPage(DbHandle* handle, WorkPage& work);
+// Stores `work.data` as page `work.page`: written at once for a shared
+// handle, kept dirty in the cache for an exclusive one.
+void PutPage(DbHandle* handle, const WorkPage& work);
+// Frees every node of the handle, writing dirty ones first unless
+// `write_dirty` is false (the clear of an index drops them unwritten).
+void DropPages(DbHandle* handle, bool write_dirty = true);
+// Writes every dirty node of the handle and keeps the nodes.
+void FlushPages(DbHandle* handle);
+// Writes the handle out in one call: dirty header, then dirty pages.
+void WriteOut(DbHandle* handle);
+
+// Reads the first 845 bytes of the index file into `dest`; the failures of a
+// page-0 read are fatal as for ReadPage.
+void ReadHeaderBytes(DbHandle* handle, std::uint8_t* dest);
+// Raises both change counters, clears the header-dirty and path-valid flags
+// and writes the header as page 0 (zero-filled after the 845 bytes).
+void WriteHeader(DbHandle* handle);
+// Reads the header afresh: a header that fails the layout checks gives 17794
+// and changes nothing. A changed counter drops the handle's pages and clears
+// the cursor's path-valid flag. 0 otherwise.
+std::int32_t ReloadHeader(DbHandle* handle);
+
+}  // namespace velor::engine

@@ -1,0 +1,280 @@
+// The page cache, page I/O failures and the header's write and reload.
+#include "page_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "codes.h"
+#include "handle.h"
+#include "idf_format.h"
+#include "idf_pages.h"
+#include "idf_support.h"
+
+namespace velor::engine::testing {
+namespace {
+namespace fault = velor::util::fault;
+
+class CacheTest : public IdfTest {
+ protected:
+  void SetUp() override {
+    fault::Reset();
+    NetworkMode = 0;
+    ASSERT_EQ(dbAllocEnv(&env_, 4, 0), 0);
+  }
+  // An index file of `pages` pages, page n filled with byte n.
+  DbHandle* OpenWithPages(int pages, std::uint32_t flags, const std::string& name = "a.idf") {
+    std::string p = Create(TwoKeySpec(1024), 0, name);
+    auto bytes = ReadBytes(p);
+    idf::Header(bytes.data()).set_page_count(static_cast<std::uint16_t>(pages));
+    for (int n = 1; n < pages; ++n) bytes.insert(bytes.end(), 1024, static_cast<std::uint8_t>(n));
+    WriteBytes(p, bytes);
+    DbHandle* h = Open(p, flags);
+    EXPECT_NE(h, nullptr);
+    return h;
+  }
+  std::uint8_t Get(DbHandle* h, std::uint16_t page) {
+    WorkPage& w = env_->work_pages[0];
+    w.page = page;
+    GetPage(h, w);
+    return w.data[0];
+  }
+  void Put(DbHandle* h, std::uint16_t page, std::uint8_t fill) {
+    WorkPage& w = env_->work_pages[1];
+    w.page = page;
+    std::memset(w.data, fill, 1024);
+    PutPage(h, w);
+  }
+  // Pages of each list, head first.
+  std::vector<int> List(const CacheList& list) {
+    std::vector<int> pages;
+    for (CacheNode* n = list.head; n; n = n->next) pages.push_back(n->page);
+    return pages;
+  }
+};
+
+TEST_F(CacheTest, TwoListPolicyWithFourSlots) {
+  DbHandle* h = OpenWithPages(8, 5);
+  for (int p : {1, 2, 1, 3}) EXPECT_EQ(Get(h, static_cast<std::uint16_t>(p)), p);
+  EXPECT_EQ(List(env_->protected_list), std::vector<int>{1});
+  EXPECT_EQ(List(env_->probation_list), (std::vector<int>{3, 2}));
+  Get(h, 4);
+  Get(h, 5);
+  EXPECT_EQ(List(env_->protected_list), std::vector<int>{1});
+  EXPECT_EQ(List(env_->probation_list), (std::vector<int>{5, 4}));
+  std::int32_t slots;
+  std::uint32_t hits, misses;
+  dbGetCacheStats(env_, &slots, &hits, &misses);
+  EXPECT_EQ(hits, 1u);
+  EXPECT_EQ(misses, 5u);
+  // Promotion of 5 fills the protected list (2 = its maximum): its tail, 1,
+  // drops back to the head of probation.
+  Get(h, 5);
+  EXPECT_EQ(List(env_->protected_list), std::vector<int>{5});
+  EXPECT_EQ(List(env_->probation_list), (std::vector<int>{1, 4}));
+  // A protected hit moves to its head; a probation hit promotes and demotes.
+  Get(h, 4);
+  EXPECT_EQ(List(env_->protected_list), std::vector<int>{4});
+  EXPECT_EQ(List(env_->probation_list), (std::vector<int>{5, 1}));
+  Get(h, 6);  // probation full: its tail 1 is evicted
+  EXPECT_EQ(List(env_->probation_list), (std::vector<int>{6, 5}));
+  Get(h, 1);
+  EXPECT_EQ(List(env_->probation_list), (std::vector<int>{1, 6}));
+  dbGetCacheStats(env_, &slots, &hits, &misses);
+  EXPECT_EQ(hits, 3u);
+  EXPECT_EQ(misses, 7u);
+  EXPECT_EQ(env_->protected_list.count + env_->probation_list.count, 3);
+}
+
+TEST_F(CacheTest, NodesAreKeyedByHandleAndPage) {
+  DbHandle* a = OpenWithPages(4, 9);
+  std::string p = Path("a.idf");
+  // A second handle of the same file in the same environment (shared read).
+  dbCloseFile(a);
+  a = Open(p, 5);
+  DbHandle* b = Open(p, 5);
+  Get(a, 1);
+  Get(b, 1);
+  std::uint32_t hits, misses;
+  dbGetCacheStats(env_, nullptr, &hits, &misses);
+  EXPECT_EQ(hits, 0u);
+  EXPECT_EQ(misses, 2u);
+  // The header page never enters the cache.
+  for (const CacheNode& n : env_->nodes) EXPECT_NE(n.page, 0);
+}
+
+TEST_F(CacheTest, ExclusiveWritesBackSharedWritesThrough) {
+  DbHandle* h = OpenWithPages(4, 9);
+  fault::Reset();
+  Put(h, 1, 0xA1);
+  Put(h, 2, 0xA2);
+  Put(h, 1, 0xB1);
+  EXPECT_EQ(fault::Calls(fault::Op::kWrite), 0);
+  EXPECT_EQ(Get(h, 1), 0xB1);
+  auto bytes = ReadBytes(Path("a.idf"));
+  EXPECT_EQ(bytes[1024], 1);  // still the file's own
+  FlushPages(h);
+  EXPECT_EQ(fault::Calls(fault::Op::kWrite), 2);
+  FlushPages(h);
+  EXPECT_EQ(fault::Calls(fault::Op::kWrite), 2);  // clean now
+  bytes = ReadBytes(Path("a.idf"));
+  EXPECT_EQ(bytes[1024], 0xB1);
+  EXPECT_EQ(bytes[2048], 0xA2);
+  // Dropping without writing (the clear) loses the change.
+  Put(h, 3, 0xC3);
+  DropPages(h, false);
+  EXPECT_EQ(ReadBytes(Path("a.idf"))[3072], 3);
+  // Eviction writes a dirty page: five pages through four slots.
+  Put(h, 1, 0xD1);
+  for (std::uint16_t p : {2, 3, 2, 3, 2, 3}) Get(h, p);
+  Put(h, 2, 0xD2);
+  dbCloseFile(h);
+  bytes = ReadBytes(Path("a.idf"));
+  EXPECT_EQ(bytes[1024], 0xD1);
+  EXPECT_EQ(bytes[2048], 0xD2);
+
+  DbHandle* s = OpenWithPages(4, 10, "s.idf");
+  fault::Reset();
+  Put(s, 1, 0xE1);
+  Put(s, 1, 0xE2);
+  Put(s, 2, 0xE3);
+  EXPECT_EQ(fault::Calls(fault::Op::kWrite), 3);
+  EXPECT_EQ(ReadBytes(Path("s.idf"))[1024], 0xE2);
+  DropPages(s);
+  EXPECT_EQ(fault::Calls(fault::Op::kWrite), 3);
+  for (const CacheNode& n : env_->nodes) EXPECT_EQ(n.owner, nullptr);
+}
+
+TEST_F(CacheTest, HeaderWriteAndReload) {
+  DbHandle* h = OpenWithPages(4, 10);
+  h->cursor.path_valid = true;
+  h->header_dirty = true;
+  WriteHeader(h);
+  EXPECT_EQ(h->change_counter, 1);
+  EXPECT_FALSE(h->header_dirty);
+  EXPECT_FALSE(h->cursor.path_valid);
+  auto bytes = ReadBytes(Path("a.idf"));
+  EXPECT_EQ(idf::Header(bytes.data()).change_counter(), 1);
+  EXPECT_EQ(bytes.size(), 4096u);
+  // Unchanged counter: the pages stay.
+  Get(h, 1);
+  h->cursor.path_valid = true;
+  EXPECT_EQ(ReloadHeader(h), 0);
+  EXPECT_TRUE(h->cursor.path_valid);
+  EXPECT_EQ(env_->probation_list.count, 1);
+  // Another writer's header write: pages dropped, path invalid.
+  idf::Header(bytes.data()).set_change_counter(7);
+  idf::Header(bytes.data()).set_record_count(42);
+  WriteBytes(Path("a.idf"), bytes);
+  EXPECT_EQ(ReloadHeader(h), 0);
+  EXPECT_EQ(h->change_counter, 7);
+  EXPECT_EQ(idf::Header(h->header.get()).record_count(), 42u);
+  EXPECT_FALSE(h->cursor.path_valid);
+  EXPECT_EQ(env_->probation_list.count, 0);
+  // A damaged header changes nothing.
+  auto damaged = bytes;
+  damaged[idf::kOffKeyCount] = 0;
+  idf::Header(damaged.data()).set_change_counter(9);
+  WriteBytes(Path("a.idf"), damaged);
+  EXPECT_EQ(ReloadHeader(h), kDbIdfDamaged);
+  EXPECT_EQ(h->change_counter, 7);
+  EXPECT_EQ(idf::Header(h->header.get()).key_count(), 2);
+}
+
+TEST_F(CacheTest, PageIoFailuresAreFatal) {
+  DbHandle* h = OpenWithPages(4, 9);
+  struct Case {
+    bool write;
+    int err;
+    std::size_t short_bytes;  // the first call moves this many, the next none
+    const char* message;
+  };
+  const Case cases[] = {
+      {false, EIO, 0, "a.idf: ReadPage: Error leyendo pag 2\n\nError 30: "},
+      {false, 0, 0, "a.idf: ReadPage: Error leyendo pag 2\n\nLeyendo al final del Archivo"},
+      {false, 0, 100, "a.idf: ReadPage: Tama.+o incorrecto leyendo pag 2\n\nError: Archivo IDF"},
+      {true, EIO, 0, "a.idf: WritePage: Error escribiendo pag 2\nError 29: "},
+      {true, 0, 100, "a.idf: WritePage: Disco lleno salvando pag 2"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          if (c.err)
+            fault::FailNth(c.write ? fault::Op::kWrite : fault::Op::kRead, 1, c.err, 0);
+          else {
+            const fault::Op op = c.write ? fault::Op::kWrite : fault::Op::kRead;
+            fault::ShortNth(op, 1, c.short_bytes);
+            fault::ShortNth(op, 2, 0);
+          }
+          WorkPage& w = env_->work_pages[0];
+          w.page = 2;
+          if (c.write)
+            WritePage(h, 2, w.data);
+          else
+            ReadPage(h, 2, w.data);
+        },
+        ::testing::ExitedWithCode(34), c.message);
+  }
+  // The empty read: a page past the end of the file.
+  EXPECT_EXIT(
+      {
+        WorkPage& w = env_->work_pages[0];
+        ReadPage(h, 9, w.data);
+      },
+      ::testing::ExitedWithCode(34), "pag 9\n\nLeyendo al final del Archivo");
+}
+
+TEST_F(CacheTest, CheckedViewsRefuseDamagedPages) {
+  DbHandle* h = OpenWithPages(4, 9);
+  idf::KeyDesc plain = idf::Header(h->header.get()).key(0);
+  idf::KeyDesc chained = idf::Header(h->header.get()).key(1);
+  std::uint8_t page[kPageBufferSize] = {};
+  idf::PageContext ctx{h, 2};
+  idf::Put16(page, 1);
+  idf::Put16(page + 2, 3);
+  EXPECT_EQ(idf::InternalView(ctx, plain, page).child(0), 3);
+  idf::Put16(page + 2, 4);  // the page count
+  EXPECT_EXIT(idf::InternalView(ctx, plain, page).child(0), ::testing::ExitedWithCode(34),
+              "a.idf: p.+gina 2: ");
+  idf::Put16(page, 0);
+  EXPECT_EXIT(idf::InternalView(ctx, plain, page), ::testing::ExitedWithCode(34), "a.idf");
+  idf::Put16(page, 46);
+  EXPECT_EXIT(idf::InternalView(ctx, plain, page), ::testing::ExitedWithCode(34), "a.idf");
+  idf::Put16(page, 39);
+  EXPECT_EQ(idf::LeafView(ctx, plain, page).count(), 39);
+  idf::Put16(page, 40);
+  EXPECT_EXIT(idf::LeafView(ctx, plain, page), ::testing::ExitedWithCode(34), "a.idf");
+  // Chained leaf: set page and item checked.
+  std::memset(page, 0, sizeof page);
+  idf::Put16(page, 1);
+  idf::Put16(page + 2 + 4, 3);
+  idf::Put16(page + 2 + 6, 71);
+  EXPECT_EQ(idf::LeafView(ctx, chained, page).chain(0).item, 71);
+  idf::Put16(page + 2 + 6, 72);
+  EXPECT_EXIT(idf::LeafView(ctx, chained, page).chain(0), ::testing::ExitedWithCode(34), "a.idf");
+  idf::Put16(page + 2 + 6, 0);
+  idf::Put16(page + 2 + 4, 0);
+  EXPECT_EXIT(idf::LeafView(ctx, chained, page).chain(0), ::testing::ExitedWithCode(34), "a.idf");
+  // Set page: free count and items.
+  std::memset(page, 0, sizeof page);
+  idf::Put16(page + 2, 72);
+  idf::SetPageView set(ctx, chained, page);
+  EXPECT_EQ(set.items(), 72);
+  EXPECT_EXIT(set.item(72), ::testing::ExitedWithCode(34), "a.idf");
+  EXPECT_EXIT(set.item(0), ::testing::ExitedWithCode(34), "a.idf");  // links of 0
+  idf::Put16(page + 2, 73);
+  EXPECT_EXIT(idf::SetPageView(ctx, chained, page), ::testing::ExitedWithCode(34), "a.idf");
+  EXPECT_EXIT(idf::SetPageView(ctx, plain, page), ::testing::ExitedWithCode(34), "a.idf");
+  // Free list: a count without a head would hand out page 0.
+  idf::Header(h->header.get()).set_free_count(1);
+  EXPECT_EXIT(idf::CheckedFreeHead(h), ::testing::ExitedWithCode(34), "a.idf");
+  idf::Header(h->header.get()).set_free_list(2);
+  EXPECT_EQ(idf::CheckedFreeHead(h), 2);
+  idf::Put16(page, 9);
+  EXPECT_EXIT(idf::FreePageNext(ctx, page), ::testing::ExitedWithCode(34), "a.idf");
+}
+
+}  // namespace
+}  // namespace velor::engine::testing
