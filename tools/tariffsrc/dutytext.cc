@@ -1,6 +1,9 @@
 #include "tariffsrc/dutytext.h"
 
 #include <cctype>
+#include <optional>
+
+#include "dutytext/dutytext.h"
 
 namespace velor::tariffsrc {
 namespace {
@@ -116,64 +119,30 @@ std::string Join(const std::vector<std::string>& v) {
   return out;
 }
 
-void WriteSum(const Sum& sum, std::string& out) {
-  int state = 0;
-  for (std::size_t i = 0; i < sum.size(); ++i) {
-    const Summand& s = sum[i];
-    if (i > 0) out += '+';
-    const char* flag = s.flagged ? "@" : "";
-    switch (s.kind) {
-      case Summand::kPercent:
-        out += s.number + s.qualifier + flag;
-        break;
-      case Summand::kLevy:
-        out += s.code + s.qualifier + flag;
-        state = 1;
-        break;
-      case Summand::kAmount:
-        // Read in the percentage form at state 0 (qualifier before the unit),
-        // in the continuing form after a levy or an amount.
-        if (state == 0)
-          out += s.number + s.qualifier + s.code + flag;
-        else
-          out += s.number + s.code + s.qualifier + flag;
-        state = 2;
-        break;
-    }
-  }
+::dutytext::Sum ToSum(const Sum& sum) {
+  ::dutytext::Sum out;
+  for (const Summand& s : sum)
+    out.summands.push_back(
+        {static_cast<::dutytext::Summand::Kind>(s.kind), s.number, s.code, s.qualifier, s.flagged});
+  return out;
 }
 
-void WriteBaseFinal(const Sum& base, const Sum& final, std::string& out) {
-  if (!base.empty()) WriteSum(base, out);
-  out += ' ';
-  WriteSum(final, out);
+::dutytext::Line ToLine(const DutyLine& l) {
+  ::dutytext::Line out;
+  out.origin = l.origin;
+  out.digit1 = l.digits[0] - '0';
+  out.digit2 = l.digits[1] - '0';
+  out.y = l.y_flag;
+  out.order = l.order;
+  out.notes = l.notes;
+  out.base = ToSum(l.base);
+  out.final = ToSum(l.final);
+  for (const Bound& b : l.bounds) out.bounds.push_back({b.kind, ToSum(b.base), ToSum(b.final)});
+  return out;
 }
 
-void WriteLine(const DutyLine& line, std::string& out) {
-  out += line.origin;
-  out += line.digits;
-  out += line.y_flag ? 'Y' : 'N';
-  if (!line.order.empty()) out += "<" + line.order + ">";
-  if (!line.notes.empty()) {
-    out += '(';
-    for (std::size_t i = 0; i < line.notes.size(); ++i) {
-      if (i) out += ' ';
-      out += std::to_string(line.notes[i]);
-    }
-    out += ')';
-  }
-  WriteBaseFinal(line.base, line.final, out);
-  for (const Bound& b : line.bounds) {
-    out += '/';
-    out += static_cast<char>('0' + b.kind);
-    out += '/';
-    WriteBaseFinal(b.base, b.final, out);
-  }
-}
-
-char LineChar(int index) {
-  return static_cast<char>('0' + index);
-}
+// The serialiser wants a key and REF; the text after them is what we keep.
+const std::string kAnyKey = "0000000000 ";
 
 }  // namespace
 
@@ -270,53 +239,49 @@ std::string CheckCanaryRecord(const CanaryRecord& rec) {
   return "";
 }
 
-std::string ComposeDutyText(const DutyRecord& rec) {
-  std::string out;
-  if (!rec.r_text.empty()) out += "r" + rec.r_text + "|";
-  for (const std::string& f : rec.fields) out += f + "|";
-  if (!rec.franchise.empty()) out += rec.franchise + "|";
-  if (rec.has_export) out += "RCE" + rec.export_regime + "|";
-  out += rec.unit + "|" + rec.vat + "|" + rec.excise + "$";
-  for (std::size_t i = 0; i < rec.lines.size(); ++i) {
-    if (i) out += '$';
-    WriteLine(rec.lines[i], out);
-  }
+bool ComposeDutyText(const DutyRecord& rec, std::string& text, std::string& why) {
+  ::dutytext::MainRecord m;
+  m.key = kAnyKey;
+  m.ref = std::string(3, '\0');
+  if (!rec.r_text.empty()) m.r = rec.r_text;
+  for (int i = 0; i < 5; ++i) m.field[i] = rec.fields[i];
+  m.field[5] = rec.unit;
+  m.field[6] = rec.vat;
+  m.field[7] = rec.excise;
+  if (!rec.franchise.empty()) m.franchise = std::make_pair(rec.franchise[1], rec.franchise[2]);
+  if (rec.has_export) m.rce = rec.export_regime;
+  for (const DutyLine& l : rec.lines) m.lines.push_back(ToLine(l));
   for (int g = 0; g < 7; ++g) {
-    const Group& group = rec.groups[g];
-    out += '#';
-    out += kGroupLetters[g];
-    out += group.main < 0 ? '-' : LineChar(group.main);
-    for (const GroupItem& it : group.items) {
-      out += it.type;
-      if (it.type == '&')
-        out += it.code;
-      else
-        out += it.prefix + Join(it.countries);
-      out += '=';
-      out += LineChar(it.line);
+    m.sections[g].main_line = rec.groups[g].main;
+    for (const GroupItem& it : rec.groups[g].items) {
+      std::string t = it.type == '&' ? std::string(1, it.code) : it.prefix + Join(it.countries);
+      m.sections[g].items.push_back({it.type, t, it.line});
     }
   }
-  return out;
+  std::optional<std::string> out = ::dutytext::BuildMain(m, &why);
+  if (!out) return false;
+  text = out->substr(kAnyKey.size() + 3);
+  return true;
 }
 
-std::string ComposeCanaryText(const CanaryRecord& rec) {
-  std::string out;
-  for (const std::string& f : rec.fields) out += f + "|";
+bool ComposeCanaryText(const CanaryRecord& rec, std::size_t main_lines, std::string& text,
+                       std::string& why) {
+  ::dutytext::CanaryRecord c;
+  c.key = kAnyKey;
+  for (int i = 0; i < 9; ++i) c.field[i] = rec.fields[i];
   for (const CanaryLine& cl : rec.lines) {
-    out += '$';
-    WriteLine(cl.line, out);
+    ::dutytext::CanaryLine line;
+    line.line = ToLine(cl.line);
     for (const CanaryItem& it : cl.items) {
-      out += '#';
-      out += cl.line.origin;
-      out += it.type;
-      if (it.type == '&')
-        out += it.code;
-      else
-        out += it.prefix + Join(it.countries);
-      out += '=';
+      std::string t = it.type == '&' ? std::string(1, it.code) : it.prefix + Join(it.countries);
+      line.items.push_back({it.type, t, 0});
     }
+    c.lines.push_back(line);
   }
-  return out;
+  std::optional<std::string> out = ::dutytext::BuildCanary(c, static_cast<int>(main_lines), &why);
+  if (!out) return false;
+  text = out->substr(kAnyKey.size());
+  return true;
 }
 
 }  // namespace velor::tariffsrc

@@ -1,8 +1,8 @@
-// The stored duty texts of FILE-D and CFILE-D records, composed from their
-// structured parts. The syntax is the duty library's (fields, lines, seven
-// sections, Canary lines); this composer writes only texts that the parser
-// reads back as given, and CheckDutyRecord/CheckCanaryRecord refuse a model
-// the syntax cannot carry (each message names the part at fault).
+// The stored duty texts of FILE-D and CFILE-D records, from their structured
+// parts. CheckDutyRecord/CheckCanaryRecord refuse, with a message naming the
+// part at fault, a model the syntax cannot carry or that names what the
+// source does not hold; the Compose functions hand the model to the duty
+// library's duty-text builder, which writes the stored syntax.
 #pragma once
 
 #include <array>
@@ -97,8 +97,12 @@ std::string CheckDutyRecord(const DutyRecord& record);
 std::string CheckCanaryRecord(const CanaryRecord& record);
 
 // The text that follows the record's key and REF (FILE-D) or its key
-// (CFILE-D). Requires: the check above gave "".
-std::string ComposeDutyText(const DutyRecord& record);
-std::string ComposeCanaryText(const CanaryRecord& record);
+// (CFILE-D), written by the duty library's own duty-text builder
+// (tools/dutytext), so that the project has one serialiser of the syntax.
+// False with `why` when that builder refuses the record. `main_lines` is the
+// line count of the code's main record (both share 100 lines).
+bool ComposeDutyText(const DutyRecord& record, std::string& text, std::string& why);
+bool ComposeCanaryText(const CanaryRecord& record, std::size_t main_lines, std::string& text,
+                       std::string& why);
 
 }  // namespace velor::tariffsrc

@@ -809,7 +809,9 @@ std::size_t Loader::ReadDuty(const Node& n, int chapter, const std::string& key,
     }
   }
   if (std::string e = CheckDutyRecord(rec); !e.empty()) Fail(n, e);
-  Add(Table::kFileD, key + ref, ComposeDutyText(rec), n);
+  std::string text, why;
+  if (!ComposeDutyText(rec, text, why)) Fail(n, why);
+  Add(Table::kFileD, key + ref, text, n);
 
   // The description shows the third-country duty, the unit and the VAT of
   // the record unless the source gives its own.
@@ -879,7 +881,9 @@ void Loader::ReadCanary(const Node& n, int chapter, const std::string& key,
   if (main_lines + rec.lines.size() > 100)
     Fail(n, "more than 100 duty lines with the Canary lines");
   if (std::string e = CheckCanaryRecord(rec); !e.empty()) Fail(n, e);
-  Add(Table::kCFileD, key, ComposeCanaryText(rec), n);
+  std::string text, why;
+  if (!ComposeCanaryText(rec, main_lines, text, why)) Fail(n, why);
+  Add(Table::kCFileD, key, text, n);
 }
 
 // ---------------------------------------------------------------------------

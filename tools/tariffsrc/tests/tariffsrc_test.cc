@@ -292,7 +292,7 @@ TEST(Images, Minimal) {
   const Record* d = Find(m, Table::kFileD, "0101210000 ");
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->body,
-            "||L|L|L|NU|10|$C00N 0$T00N(3) 12,8+176,8K$T00N<094450> 0"
+            "||L|L|L|NU|10|$C00  $T00 (3) 12,8+176,8K$T00 <094450> "
             "#C0#E1!NO=0#M1#L1#T1%K1NO=2#11#21");
   // CFILE-D: key, nine fields (IGIC with its note).
   const Record* cd = Find(m, Table::kCFileD, "0101210000 ");
@@ -387,18 +387,18 @@ TEST(DutyText, SumsAreWrittenInTheFormTheParserReadsBack) {
     std::vector<Bound> bounds;
     const char* line;  // the stored line
   } cases[] = {
-      {"ad valorem", {Pct("12,8")}, {}, "T00N 12,8"},
+      {"ad valorem", {Pct("12,8")}, {}, "T00  12,8"},
       {"specific: qualifier before the unit at state 0",
        {Amt("3,2", 'K', "(R)", true)},
        {},
-       "T00N 3,2(R)K@"},
-      {"mixed", {Pct("12"), Amt("176,8", 'K')}, {}, "T00N 12+176,8K"},
+       "T00  3,2(R)K@"},
+      {"mixed", {Pct("12"), Amt("176,8", 'K')}, {}, "T00  12+176,8K"},
       {"levy then amount: continuing form",
        {Pct("9,6"), Levy('S', "(R)"), Amt("2", 'K', "(X)")},
        {},
-       "T00N 9,6+S(R)+2K(X)"},
-      {"two amounts", {Amt("0,6", 'A'), Amt("3,2", 'H')}, {}, "T00N 0,6A+3,2H"},
-      {"bounded", {Pct("12")}, {{2, {}, {Amt("5", 'U')}}}, "T00N 12/2/ 5U"},
+       "T00  9,6+S(R)+2K(X)"},
+      {"two amounts", {Amt("0,6", 'A'), Amt("3,2", 'H')}, {}, "T00  0,6A+3,2H"},
+      {"bounded", {Pct("12")}, {{2, {}, {Amt("5", 'U')}}}, "T00  12/2/ 5U"},
   };
   for (const Case& c : cases) {
     DutyRecord rec;
@@ -408,8 +408,9 @@ TEST(DutyText, SumsAreWrittenInTheFormTheParserReadsBack) {
     rec.lines = {line};
     rec.groups[4].main = 0;
     ASSERT_EQ(CheckDutyRecord(rec), "") << c.what;
-    EXPECT_EQ(ComposeDutyText(rec), std::string("|||||||$") + c.line + "#C-#E-#M-#L-#T0#1-#2-")
-        << c.what;
+    std::string text, why;
+    ASSERT_TRUE(ComposeDutyText(rec, text, why)) << c.what << ": " << why;
+    EXPECT_EQ(text, std::string("|||||||$") + c.line + "#C-#E-#M-#L-#T0#1-#2-") << c.what;
   }
 }
 
@@ -457,8 +458,10 @@ TEST(DutyText, HeaderFieldsAndCanaryLines) {
   rec.lines = {line};
   rec.groups[0].main = 0;
   ASSERT_EQ(CheckDutyRecord(rec), "");
-  EXPECT_EQ(ComposeDutyText(rec),
-            "rrevisado|Animales||L(3)|L|VP|@SN|RCEAU|NU|21|Si(20)$C12Y 0#C0#E-#M-#L-#T-#1-#2-");
+  std::string text, why;
+  ASSERT_TRUE(ComposeDutyText(rec, text, why)) << why;
+  EXPECT_EQ(text,
+            "rrevisado|Animales||L(3)|L|VP|@SN|RCEAU|NU|21|Si(20)$C12Y #C0#E-#M-#L-#T-#1-#2-");
 
   CanaryRecord can;
   can.fields = {"", "L", "L", "L", "5(1)", "7", "10", "10", "10(2)"};
@@ -467,8 +470,8 @@ TEST(DutyText, HeaderFieldsAndCanaryLines) {
   cl.items = {{'&', "", {}, 'K'}, {'%', "K1", {"US", "CA"}, 0}};
   can.lines = {cl, cl};
   ASSERT_EQ(CheckCanaryRecord(can), "");
-  EXPECT_EQ(ComposeCanaryText(can),
-            "|L|L|L|5(1)|7|10|10|10(2)|$T00N 5#T&K=#T%K1USCA=$T00N 5#T&K=#T%K1USCA=");
+  ASSERT_TRUE(ComposeCanaryText(can, 1, text, why)) << why;
+  EXPECT_EQ(text, "|L|L|L|5(1)|7|10|10|10(2)|$T00  5#T&K=#T%K1USCA=$T00  5#T&K=#T%K1USCA=");
 }
 
 TEST(Markup, ComposedLineDecodesToItsParts) {
