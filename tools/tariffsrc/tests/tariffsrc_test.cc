@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 #include "codepage/codepage.h"
@@ -100,6 +103,31 @@ TEST(Sample, DemasIsIndexedInManyChapters) {
   for (const Record& r : m[Table::kFileS]) {
     EXPECT_NE(r.head, "DE          ");
     EXPECT_NE(r.head.substr(1, 11), std::string(11, ' '));
+  }
+}
+
+TEST(Sample, EveryIndexedWordOfALineFindsItsRef) {
+  TariffModel m = LoadSourceFile(VELOR_SAMPLE_SOURCE);
+  std::set<std::string> stop;
+  for (const Record& r : m[Table::kFileV])
+    if (r.head.rfind("---", 0) != 0) stop.insert(r.head.substr(0, r.head.find('\0')));
+  std::map<std::string, std::string> postings;  // padded word -> all postings
+  for (const Record& r : m[Table::kFileS]) postings[r.head] += r.body;
+  for (const Record& line : m[Table::kFileI]) {
+    // The displayed text: the stored text without indent marks and markup.
+    std::string text = line.body;
+    while (text.rfind("- ", 0) == 0) text.erase(0, 2);
+    text = text.substr(0, std::min(text.find('@'), text.find(" (")));
+    text = text.substr(0, text.find(" ["));
+    std::string ref = line.head.substr(11, 3);
+    for (std::string w : IndexWords(text, stop)) {
+      w.resize(12, ' ');
+      const std::string& p = postings[w];
+      bool found = false;
+      for (std::size_t i = 0; i + 3 <= p.size() && !found; i += 3)
+        found = p.compare(i, 3, ref) == 0;
+      EXPECT_TRUE(found) << OemToUtf8(w) << " in " << line.place;
+    }
   }
 }
 
