@@ -43,7 +43,7 @@ bool TypeValid(std::int32_t type) {
   return type == 0 || type == 2 || type == 4;
 }
 
-// One key of the specification into its descriptor, under the creation rules.
+// One key of the file specification into its descriptor, under the creation rules.
 std::int32_t DefineKey(const DbFileSpec& spec, const DbKeyDescriptor& key, idf::KeyDesc out) {
   if (key.part_count < 1 || key.part_count > std::int16_t{idf::kMaxParts}) return kDbBadKeySize;
   if (key.flags < 0 || key.flags > 7) return kDbBadKeyType;

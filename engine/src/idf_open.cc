@@ -49,7 +49,7 @@ void UnlinkOpen(DbHandle* h) {
   h->prev_open = h->next_open = nullptr;
 }
 
-// 17811 unless the specification matches the header on the compared fields.
+// 17811 unless the file specification matches the header on the compared fields.
 std::int32_t CompareSpec(const idf::Header& header, const DbFileSpec& spec) {
   if (spec.page_size != header.page_size() || spec.key_count != header.key_count() ||
       spec.key_count > idf::kMaxKeys)
@@ -97,7 +97,7 @@ std::int32_t FailOpen(DbHandle* h, std::int32_t code) {
   return SetResult(h->env, code);
 }
 
-// The open steps; `first` adds the verification against the specification.
+// The open steps; `first` adds the verification against the file specification.
 std::int32_t OpenSteps(DbHandle* h, const DbFileSpec* spec, bool first) {
   DbEnvironment* env = h->env;
   env->last_error = 0;
