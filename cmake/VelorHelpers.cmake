@@ -65,6 +65,7 @@ function(velor_bench target)
   find_package(benchmark REQUIRED)
   add_executable(${target} ${B_SOURCES})
   target_link_libraries(${target} PRIVATE ${B_LIBS} benchmark::benchmark)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/bench/include)
   set_property(GLOBAL APPEND PROPERTY VELOR_BENCHMARKS ${target})
 endfunction()
 

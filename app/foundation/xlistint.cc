@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/routines.h"
+#include "foundation/slot_block.h"
 #include "foundation/strtable.h"
 
 namespace velor::foundation {
@@ -45,25 +46,7 @@ void XListInt::SetName(const char* text) {
 }
 
 void XListInt::Reallocate(std::int32_t n) {
-  // The heap block grows geometrically beneath the exact Capacity, so the
-  // small Grow steps of a long run of appends do not copy every time.
-  if (n == 0) {
-    std::free(items_);
-    items_ = nullptr;
-    allocated_ = 0;
-    return;
-  }
-  std::int64_t want = n;
-  if (n > allocated_) {
-    std::int64_t geometric = static_cast<std::int64_t>(allocated_) + allocated_ / 2;
-    if (geometric > want) want = geometric > kMaxCount ? kMaxCount : geometric;
-  } else if (n >= allocated_ / 2) {
-    return;  // shrinking a little keeps the block
-  }
-  void* p = std::realloc(items_, static_cast<std::size_t>(want) * sizeof(std::int32_t));
-  if (p == nullptr) throw std::bad_alloc();
-  items_ = static_cast<std::int32_t*>(p);
-  allocated_ = static_cast<std::int32_t>(want);
+  detail::ReallocateSlots(items_, allocated_, n, kMaxCount);
 }
 
 void XListInt::Clear() {

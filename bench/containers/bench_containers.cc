@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_figures.h"
 #include "foundation/buffer.h"
 #include "foundation/xlist.h"
 #include "foundation/xlistint.h"
@@ -31,20 +32,8 @@ using velor::foundation::TObject;
 using velor::foundation::XFreeList;
 using velor::foundation::XListInt;
 
-double BestMs(int runs, const std::function<void()>& work) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
-
-void Figure(const char* name, double value) {
-  std::printf("figure %s %.3f\n", name, value);
-}
+using velor::bench::BestMs;
+using velor::bench::Figure;
 
 // Text with the repetition of real notes: words drawn from a small
 // vocabulary, so the stream compresses and resets as real data does.

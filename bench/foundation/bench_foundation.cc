@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_figures.h"
 #include "foundation/routines.h"
 #include "foundation/tstring.h"
 
@@ -22,16 +23,8 @@ namespace {
 using velor::foundation::QSort;
 using velor::foundation::TString;
 
-double BestMs(int runs, const std::function<void()>& work) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
+using velor::bench::BestMs;
+using velor::bench::Figure;
 
 double AppendMs(std::uint32_t bytes) {
   return BestMs(3, [bytes] {
@@ -59,10 +52,6 @@ std::vector<std::int32_t> Random(std::size_t n, unsigned seed) {
   std::vector<std::int32_t> v(n);
   for (auto& x : v) x = static_cast<std::int32_t>(rng());
   return v;
-}
-
-void Figure(const char* name, double value) {
-  std::printf("figure %s %.3f\n", name, value);
 }
 
 }  // namespace
