@@ -1,32 +1,34 @@
+// The source reader's string-typed front of the program's own key and REF
+// code (app/tariff/codekey.h), so the data written and the data read agree by
+// construction. The program's start-up code length (10) is assumed.
 #include "tariffsrc/keys.h"
+
+#include "tariff/codekey.h"
 
 namespace velor::tariffsrc {
 
+static_assert(kCodeKeyLength == kCodeLength + 1);
+
 std::string CodeKey(std::string_view digits, unsigned char marker) {
-  std::string key(kCodeKeyLength, ' ');
-  key.replace(0, digits.size(), digits);
+  std::string text(digits);
+  tariff::TCodeKey key;
+  tariff::PadCodeKey(text.c_str(), static_cast<int>(text.size()), key);
   key[kCodeLength] = static_cast<char>(marker);
-  return key;
+  return std::string(key, kCodeKeyLength);
 }
 
 bool EncodeRef(int chapter, int heading, int line, std::string& ref) {
-  if (chapter < 0 || chapter > kMaxRefChapter || heading < 0 || heading > kMaxRefHeading ||
-      line < 0 || line > kMaxRefLine)
-    return false;
-  unsigned bits = (static_cast<unsigned>(chapter) << 17) | (static_cast<unsigned>(heading) << 10) |
-                  static_cast<unsigned>(line);
-  ref.assign(3, '\0');
-  ref[0] = static_cast<char>((bits >> 16) & 0xFF);
-  ref[1] = static_cast<char>((bits >> 8) & 0xFF);
-  ref[2] = static_cast<char>(bits & 0xFF);
+  unsigned char bytes[tariff::kRefSize];
+  if (!tariff::EncodeRef(chapter, heading, line, bytes)) return false;
+  ref.assign(reinterpret_cast<const char*>(bytes), sizeof bytes);
   return true;
 }
 
 void DecodeRef(std::string_view ref, int& chapter, int& heading, int& line) {
-  auto b = [&](int i) { return static_cast<unsigned char>(ref[i]); };
-  chapter = b(0) >> 1;
-  heading = (b(0) & 1) * 64 + (b(1) >> 2);
-  line = (b(1) & 3) * 256 + b(2);
+  unsigned char bytes[tariff::kRefSize] = {};
+  for (std::size_t i = 0; i < sizeof bytes && i < ref.size(); ++i)
+    bytes[i] = static_cast<unsigned char>(ref[i]);
+  tariff::DecodeRef(bytes, chapter, heading, line);
 }
 
 }  // namespace velor::tariffsrc

@@ -27,6 +27,9 @@ inline constexpr int kMaxRefChapter = 127;
 inline constexpr int kMaxRefHeading = 127;
 inline constexpr int kMaxRefLine = 1023;
 
+// CodeKey, EncodeRef and DecodeRef are the program's own PadCodeKey,
+// EncodeRef and DecodeRef (app/tariff/codekey.h) with string arguments.
+
 // The 3 REF bytes; false when a field is out of its range.
 bool EncodeRef(int chapter, int heading, int line, std::string& ref);
 void DecodeRef(std::string_view ref, int& chapter, int& heading, int& line);
