@@ -4,6 +4,9 @@
 #include "codes.h"
 #include "dtf.h"
 #include "env.h"
+#include "handle.h"
+#include "idf_lock.h"
+#include "idf_open.h"
 #include "util/cruntime.h"
 #include "util/rsbuf.h"
 
@@ -17,6 +20,12 @@ e::DbEnvironment* Env(DbEnvironment* env) {
 }
 e::DtfSlot* Slot(DtfSlot* slot) {
   return reinterpret_cast<e::DtfSlot*>(slot);
+}
+e::DbHandle* Handle(DbHandle* handle) {
+  return reinterpret_cast<e::DbHandle*>(handle);
+}
+DbHandle* Out(e::DbHandle* handle) {
+  return reinterpret_cast<DbHandle*>(handle);
 }
 }  // namespace
 
@@ -33,6 +42,95 @@ int32_t dbGetErrCode(DbEnvironment* env) {
 }
 const char* THFileErrMsg(int32_t code) {
   return e::THFileErrMsg(code);
+}
+
+const char* dbGetErrMsg(DbEnvironment* env, int32_t code) {
+  return e::dbGetErrMsg(Env(env), code);
+}
+int32_t dbGetErrorDetail(DbEnvironment* env, uint16_t* detail) {
+  return e::dbGetErrorDetail(Env(env), detail);
+}
+int32_t dbStartup(int32_t slots, int32_t flag) {
+  return e::dbStartup(slots, flag);
+}
+void dbSetUserData(DbEnvironment* env, uint32_t value) {
+  e::dbSetUserData(Env(env), value);
+}
+void dbGetCacheStats(DbEnvironment* env, int32_t* slots, uint32_t* hits, uint32_t* misses) {
+  e::dbGetCacheStats(Env(env), slots, hits, misses);
+}
+void dbSetCheckData(DbEnvironment* env, int32_t on) {
+  e::dbSetCheckData(Env(env), on != 0);
+}
+
+DbHandle* dbOpenFile(DbEnvironment* env, const char* index_path, const char* data_path,
+                     const DbFileSpec* spec, uint32_t flags) {
+  return Out(e::dbOpenFile(Env(env), index_path, data_path, spec, flags));
+}
+int32_t dbCloseFile(DbHandle* handle) {
+  return e::dbCloseFile(Handle(handle));
+}
+int32_t dbTempCloseFile(DbHandle* handle) {
+  return e::dbTempCloseFile(Handle(handle));
+}
+int32_t dbTempCloseAll(DbEnvironment* env) {
+  return e::dbTempCloseAll(Env(env));
+}
+void dbCloseOldest(void) {
+  e::dbCloseOldest();
+}
+void dbCloseAll(DbEnvironment* env) {
+  e::dbCloseAll(Env(env));
+}
+int32_t dbExistFile(const char* path) {
+  return e::dbExistFile(path);
+}
+int32_t dbFlushFile(DbHandle* handle) {
+  return e::dbFlushFile(Handle(handle));
+}
+int32_t dbGetFileSpec(DbHandle* handle, DbFileSpec* spec) {
+  return e::dbGetFileSpec(Handle(handle), spec);
+}
+int32_t dbCreateIdf(DbEnvironment* env, const char* index_path, const char* data_path,
+                    int32_t dtf_type, const DbFileSpec* spec) {
+  return e::dbCreateIdf(Env(env), index_path, data_path, dtf_type, spec);
+}
+int32_t dbCreateDtf(DbEnvironment* env, const char* index_path, const char* data_path,
+                    int32_t dtf_type) {
+  return e::dbCreateDtf(Env(env), index_path, data_path, dtf_type);
+}
+int32_t dbCreateFiles(DbEnvironment* env, const char* index_path, const char* data_path,
+                      int32_t dtf_type, const DbFileSpec* spec) {
+  return e::dbCreateFiles(Env(env), index_path, data_path, dtf_type, spec);
+}
+DbHandle* dbCreateOpen(DbEnvironment* env, const char* index_path, const char* data_path,
+                       int32_t dtf_type, const DbFileSpec* spec, uint32_t flags) {
+  return Out(e::dbCreateOpen(Env(env), index_path, data_path, dtf_type, spec, flags));
+}
+
+int32_t dbSetNetwork(int32_t mode) {
+  return e::dbSetNetwork(mode);
+}
+int32_t dbLockFile(DbHandle* handle) {
+  return e::dbLockFile(Handle(handle));
+}
+int32_t dbUnlockFile(DbHandle* handle) {
+  return e::dbUnlockFile(Handle(handle));
+}
+int32_t dbLockAll(DbEnvironment* env) {
+  return e::dbLockAll(Env(env));
+}
+int32_t dbUnlockAll(DbEnvironment* env) {
+  return e::dbUnlockAll(Env(env));
+}
+void dbSetLockWaitCallback(DbEnvironment* env, DbLockWaitCallback callback) {
+  e::dbSetLockWaitCallback(Env(env), callback);
+}
+void dbSetLockWaitEnabled(DbEnvironment* env, int32_t on) {
+  e::dbSetLockWaitEnabled(Env(env), on != 0);
+}
+void dbSetCheckLocks(DbEnvironment* env, int32_t on) {
+  e::dbSetCheckLocks(Env(env), on != 0);
 }
 
 int32_t dtfOpenFile(DbEnvironment* env, const char* path, DtfSlot** out, uint32_t flags) {

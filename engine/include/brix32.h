@@ -12,6 +12,7 @@
 // files without it.
 #pragma once
 
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -28,6 +29,7 @@ extern "C" {
 
 typedef struct DbEnvironment DbEnvironment;  // owns handles, caches, last error
 typedef struct DtfSlot DtfSlot;              // an open data file of an environment
+typedef struct DbHandle DbHandle;            // an index file with its data file
 
 // Where a record lives in its data file. `offset` is the file offset of the
 // record's data; `length` is its length, 0 meaning "not known yet" (a read
@@ -85,6 +87,25 @@ typedef struct DbFileSpec {
   DbKeyDescriptor keys[8];
 } DbFileSpec;
 
+// The text of `code` (0: the environment's last error): the engine text for
+// 17777..17832, the system text for 1..17776 (NULL when it has none), NULL
+// for 17833, "No hay mensaje de error." otherwise. Code page 850.
+BRIX32_API const char* dbGetErrMsg(DbEnvironment* env, int32_t code);
+// Stores the key that made the last insert fail in *detail (0 without an
+// environment; NULL detail: not stored), clears it, returns the last error.
+BRIX32_API int32_t dbGetErrorDetail(DbEnvironment* env, uint16_t* detail);
+// Creates the default environment (`slots` 0 gives 32) that NULL stands for;
+// freed at exit. 0 at once when it exists, 17777 when it cannot be made.
+BRIX32_API int32_t dbStartup(int32_t slots, int32_t flag);
+// Stores a value in the environment that the engine itself never reads.
+BRIX32_API void dbSetUserData(DbEnvironment* env, uint32_t value);
+// The page cache's slot count, hits and misses (each out may be NULL).
+BRIX32_API void dbGetCacheStats(DbEnvironment* env, int32_t* slots, uint32_t* hits,
+                                uint32_t* misses);
+// Non-zero: every data-file store and rewrite is read back and compared
+// (a difference ends the process); 0 switches it off.
+BRIX32_API void dbSetCheckData(DbEnvironment* env, int32_t on);
+
 // Progress callback of the data-file scan: phase 1 with the offset of a
 // damaged record header, phase 2 with the offset where a valid header was
 // found again, phase 3 (offset 0) when the search ran to the end.
@@ -118,6 +139,189 @@ BRIX32_API int32_t dtfFileStepFirst0(DtfSlot* slot, void* buffer, uint32_t size,
 BRIX32_API int32_t dtfFileStepNext0(DtfSlot* slot, void* buffer, uint32_t size,
                                     DtfPosition* position, int32_t* deleted,
                                     DtfScanCallback callback);
+
+// ---- Index files: open, create, close ----------------------------------
+//
+// Paths accept '\' as '/'; the last component is found ignoring case. An
+// index file name (the part after the last '/') has at most 20 characters;
+// a longer one is refused. The data file lies in the index file's directory
+// under the name stored in the index header. A NULL environment is the
+// default one. Every operation on a handle first reopens it when it was
+// temporarily closed; a NULL or unknown handle ends the process (17825).
+
+// Opens an index file and its data file with the access flags (exactly one
+// of DB_ACCESS_EXCLUSIVE / DB_ACCESS_SHARED and one of DB_ACCESS_READONLY /
+// DB_ACCESS_READWRITE). With `spec`, the file must match its page size and
+// keys (17811). `data_path` is accepted and not used. Returns the handle, or
+// NULL with the code left in the environment (dbGetErrCode). A file locked or
+// opened without sharing elsewhere returns a handle that is not open yet
+// (last error 0); its first operation opens it or reports 17787.
+BRIX32_API DbHandle* dbOpenFile(DbEnvironment* env, const char* index_path, const char* data_path,
+                                const DbFileSpec* spec, uint32_t flags);
+// Writes the handle out, closes its files and frees it, from any state.
+// NULL: 0.
+BRIX32_API int32_t dbCloseFile(DbHandle* handle);
+// Closes the handle's OS files but keeps the handle with its selected key,
+// search key and cursor; its next operation reopens it. NULL: 0.
+BRIX32_API int32_t dbTempCloseFile(DbHandle* handle);
+// Temporarily closes every open handle of the environment.
+BRIX32_API int32_t dbTempCloseAll(DbEnvironment* env);
+// Temporarily closes the default environment's handle opened longest ago
+// (to free a file descriptor).
+BRIX32_API void dbCloseOldest(void);
+// Closes and frees every handle of the environment.
+BRIX32_API void dbCloseAll(DbEnvironment* env);
+// 1 when `path` names an existing file, else 0.
+BRIX32_API int32_t dbExistFile(const char* path);
+// Writes the header and the cached pages of the handle and flushes both
+// files to the disk. 0 for a handle that is not open.
+BRIX32_API int32_t dbFlushFile(DbHandle* handle);
+// Fills *spec from the index header ("spanish" names the sort sequence of a
+// file with a collated key). 17785 for NULL spec.
+BRIX32_API int32_t dbGetFileSpec(DbHandle* handle, DbFileSpec* spec);
+
+// Creates (or replaces) the index file from `spec`, one page, with no
+// records. `dtf_type` 0 (record file), 2 or 4 (no data file); the data-file
+// name is the file part of `data_path`, or the index name with ".dtf".
+// 17810 type, 17812 page size, 17813 / 17814 keys, 17808 sort sequence,
+// 17785 no spec or a name over 20 characters, 17784 short write.
+BRIX32_API int32_t dbCreateIdf(DbEnvironment* env, const char* index_path, const char* data_path,
+                               int32_t dtf_type, const DbFileSpec* spec);
+// Creates the data file unless it exists (an existing one is kept).
+BRIX32_API int32_t dbCreateDtf(DbEnvironment* env, const char* index_path, const char* data_path,
+                               int32_t dtf_type);
+// dbCreateIdf, then dbCreateDtf: the code of the first that fails.
+BRIX32_API int32_t dbCreateFiles(DbEnvironment* env, const char* index_path,
+                                 const char* data_path, int32_t dtf_type, const DbFileSpec* spec);
+// dbCreateFiles, then dbOpenFile with `flags`; NULL with the code in the
+// environment.
+BRIX32_API DbHandle* dbCreateOpen(DbEnvironment* env, const char* index_path,
+                                  const char* data_path, int32_t dtf_type, const DbFileSpec* spec,
+                                  uint32_t flags);
+
+// ---- Index files: network mode and locks --------------------------------
+//
+// Only handles opened with DB_ACCESS_SHARED lock, and only while the
+// process's network mode is on. A lock covers the whole index file and keeps
+// out other users of this engine; it is advisory (see the top of this file).
+
+// Sets the network mode (low byte: 0 off, 1 on) while it is still undecided;
+// the first decision counts, except that a shared open turns it on. Returns
+// `mode`.
+BRIX32_API int32_t dbSetNetwork(int32_t mode);
+// One more lock level on the handle's index file (the first takes the lock,
+// retried per the wait callback, and reloads the header). 0 or 17787.
+BRIX32_API int32_t dbLockFile(DbHandle* handle);
+// One lock level less; the last releases the lock.
+BRIX32_API int32_t dbUnlockFile(DbHandle* handle);
+// Locks every open handle of the environment; at the first failure releases
+// one level of every open handle and returns that code.
+BRIX32_API int32_t dbLockAll(DbEnvironment* env);
+// Releases one lock level of every open handle of the environment.
+BRIX32_API int32_t dbUnlockAll(DbEnvironment* env);
+// Installs the lock-wait callback and switches it on (NULL: removed). Without
+// one, a locked file is retried 500 times 50 ms apart.
+BRIX32_API void dbSetLockWaitCallback(DbEnvironment* env, DbLockWaitCallback callback);
+// Switches an installed callback on or off (off: a locked file fails at once).
+BRIX32_API void dbSetLockWaitEnabled(DbEnvironment* env, int32_t on);
+// Non-zero: after each lock, checks that the file system enforces it; when it
+// does not, the process ends with status 2.
+BRIX32_API void dbSetCheckLocks(DbEnvironment* env, int32_t on);
+
+// ---- Keys and reads (defined by the search code) ------------------------
+//
+// Read modes of dbReadRecord: 0 equal, 1 first with the search key as prefix,
+// 2 first greater or equal, 3 first greater, 4 first, 5 last, 6 next,
+// 7 previous, 8 next while equal to the search key, 9 next while the search
+// key is its prefix, 10 the current record again.
+
+// Selects the key (0..key count - 1) that reads follow; 17786 otherwise.
+BRIX32_API int32_t dbSelectKey(DbHandle* handle, int32_t key);
+// Sets the search key to `length` raw bytes (cut at 96). NULL bytes or a
+// negative length ends the process (17813).
+BRIX32_API int32_t dbSetKeyOpaque(DbHandle* handle, const void* bytes, int32_t length);
+// Typed setters: the value's bytes at the start of the search key, the later
+// bytes left as they were; the search key length becomes the value's size.
+BRIX32_API int32_t dbSetKeyDouble(DbHandle* handle, double value);
+BRIX32_API int32_t dbSetKeyInt(DbHandle* handle, int32_t value);
+BRIX32_API int32_t dbSetKeyLong(DbHandle* handle, int32_t value);
+BRIX32_API int32_t dbSetKeyShort(DbHandle* handle, uint16_t value);
+// The text without its NUL as the search key (as dbSetKeyOpaque).
+BRIX32_API int32_t dbSetKeyString(DbHandle* handle, const char* text);
+// The selected key's bytes built from a whole record (NULL: nothing changes).
+BRIX32_API int32_t dbSetKeyRecord(DbHandle* handle, const void* record);
+// The text formatted by the engine's formatter (at most 96 characters) as the
+// search key.
+BRIX32_API int32_t dbSetKey(DbHandle* handle, const char* format, ...);
+BRIX32_API int32_t dbVSetKey(DbHandle* handle, const char* format, va_list args);
+// Registers a 256-byte collation table under `name` (case-blind; an existing
+// name gets the new table) for files created later. 17807 for a third name.
+BRIX32_API int32_t dbRegisterSortSeq(DbEnvironment* env, const char* name,
+                                     const uint8_t* table);
+
+// Positions the cursor by `mode` in the selected key and reads the record:
+// with a buffer and `size` > 0, zeroes `size` bytes and copies `count` bytes
+// (0: to the end) from `offset` (past the end: from the start); a record
+// part larger than `size` ends the process (17832); size 0 sets no bound.
+// Stores the record's full length in *length (when not NULL). NULL buffer:
+// positions only. 17778 / 17779 nothing there, 17781 no current record.
+BRIX32_API int32_t dbReadRecord(DbHandle* handle, int32_t mode, void* buffer, uint16_t size,
+                                uint16_t* length, uint16_t offset, uint16_t count);
+// Reads the record at data-file offset `position` as dbReadRecord does, then
+// makes it current in the selected key (17782 deleted, 17818 not indexed).
+BRIX32_API int32_t dbReadPositionedRecord(DbHandle* handle, uint32_t position, void* buffer,
+                                          uint16_t size, uint16_t* length, uint16_t offset,
+                                          uint16_t count);
+// The number of records in *count.
+BRIX32_API int32_t dbRecordCount(DbHandle* handle, uint32_t* count);
+// The data-file offset of the current record in *position (when not NULL);
+// 17781 without a current record.
+BRIX32_API int32_t dbCurrentRecordPosition(DbHandle* handle, uint32_t* position);
+// Select `key`, set a 4-byte, 2-byte or formatted search key, then
+// dbReadRecord(mode, buffer, size, length, 0, 0).
+BRIX32_API int32_t dbReadByLong(DbHandle* handle, int32_t mode, void* buffer, uint16_t size,
+                                uint16_t* length, int32_t key, int32_t value);
+BRIX32_API int32_t dbReadByShort(DbHandle* handle, int32_t mode, void* buffer, uint16_t size,
+                                 uint16_t* length, int32_t key, uint16_t value);
+BRIX32_API int32_t dbReadByFormat(DbHandle* handle, int32_t mode, void* buffer, uint16_t size,
+                                  uint16_t* length, int32_t key, const char* format, ...);
+// The index file name, the data-file name from the header ("{???}" when the
+// handle is not valid, or its reopen failed), and the index file's directory
+// ending in '/' ("" when not valid). The texts live until the handle is
+// closed or temporarily closed.
+BRIX32_API const char* dbIdfName(DbHandle* handle);
+BRIX32_API const char* dbDtfName(DbHandle* handle);
+BRIX32_API const char* dbPathName(DbHandle* handle);
+
+// ---- Record writes (defined by the update code) -------------------------
+//
+// A read-only handle refuses every write with 17785. On a shared handle each
+// write either completes or leaves both files as they were.
+
+// Stores the record in the data file and inserts its keys; it becomes the
+// current record. 17780 duplicate key, 17788 record shorter than its keys,
+// 17785 for a handle without a data file. A counter key of value 0 gets the
+// next value, written into `record`.
+BRIX32_API int32_t dbIns(DbHandle* handle, void* record, uint16_t length);
+// Inserts the keys of the record already stored at *position (its length
+// from position->length); NULL record: read from the data file. NULL
+// position: 17785.
+BRIX32_API int32_t dbInsIDF(DbHandle* handle, const void* record, const DtfPosition* position);
+// Replaces the current record (17781 without one): delete, then insert. A
+// refused insert keeps the old record and returns the insert's code.
+BRIX32_API int32_t dbUpdate(DbHandle* handle, void* record, uint16_t length);
+// As dbUpdate; a record of the same length and unchanged keys is rewritten
+// in place.
+BRIX32_API int32_t dbUpdateInPlace(DbHandle* handle, void* record, uint16_t length);
+// Deletes the current record (17781 without one; 0 on an empty file); the
+// cursor then stands beside it.
+BRIX32_API int32_t dbDel(DbHandle* handle);
+// Empties the index file (one page, no records); the data file is untouched.
+BRIX32_API int32_t dbClearIdfFile(DbHandle* handle);
+// The value the key's counter part would take next in *value (the key has
+// one part, of type 2 for Long, 1 for Short; else 17785).
+BRIX32_API int32_t dbNextCounterLong(DbHandle* handle, int32_t key, int32_t* value);
+BRIX32_API int32_t dbNextCounterShort(DbHandle* handle, int32_t key, uint16_t* value);
 
 // Delimited field buffers: fields separated by `separator`, sub-fields by
 // `sub_separator` (note the order in get and set).

@@ -70,4 +70,106 @@ TEST(Brix32Library, TextsAndForwards) {
   EXPECT_EQ(c_memcmp("ab", "ac", 2) < 0, true);
 }
 
+// A two-key specification: a 20-byte text and a 4-byte number behind it.
+DbFileSpec TwoKeys(uint16_t page_size) {
+  DbFileSpec spec;
+  std::memset(&spec, 0, sizeof spec);
+  spec.record_length = 40;
+  spec.key_count = 2;
+  spec.page_size = page_size;
+  spec.keys[0].part_count = 1;
+  spec.keys[0].parts[0] = {0, 20, 0};
+  spec.keys[1].part_count = 1;
+  spec.keys[1].flags = 1;
+  spec.keys[1].parts[0] = {20, 4, 2};
+  return spec;
+}
+
+TEST(Brix32Library, IndexFileLifecycle) {
+  TempDir dir;
+  EXPECT_EQ(dbSetNetwork(0), 0);
+  DbEnvironment* env = nullptr;
+  ASSERT_EQ(dbAllocEnv(&env, 8, 0), 0);
+  const DbFileSpec spec = TwoKeys(1024);
+  const std::string idf = dir.File("Tabla.idf");
+  ASSERT_EQ(dbCreateFiles(env, idf.c_str(), nullptr, 0, &spec), 0);
+  EXPECT_EQ(dbExistFile(dir.File("Tabla.dtf").c_str()), 1);
+
+  // Opened exclusive and read-only, as the main program does; the
+  // specification is checked against the header and read back.
+  DbHandle* h = dbOpenFile(env, (dir.path() + "\\TABLA.IDF").c_str(), nullptr, &spec,
+                           DB_ACCESS_EXCLUSIVE | DB_ACCESS_READONLY);
+  ASSERT_NE(h, nullptr);
+  DbFileSpec back;
+  ASSERT_EQ(dbGetFileSpec(h, &back), 0);
+  EXPECT_EQ(back.record_length, 40);
+  EXPECT_EQ(back.key_count, 2);
+  EXPECT_EQ(back.page_size, 1024);
+  EXPECT_EQ(back.keys[1].flags, 1);
+  EXPECT_EQ(back.keys[1].parts[0].offset, 20);
+  EXPECT_EQ(back.keys[1].parts[0].type, 2);
+  EXPECT_EQ(back.sort_name, nullptr);
+  EXPECT_EQ(dbGetFileSpec(h, nullptr), 17785);
+
+  // A second exclusive handle is refused by the first one's share mode: it
+  // comes back not open, and its first operation reports the conflict.
+  DbHandle* second = dbOpenFile(env, idf.c_str(), nullptr, nullptr, 9);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(dbGetErrCode(env), 0);
+  EXPECT_EQ(dbLockFile(second), 17787);
+
+  // Temporary close and reopen on use; locks nest without network mode.
+  EXPECT_EQ(dbTempCloseFile(h), 0);
+  EXPECT_EQ(dbLockFile(h), 0);
+  EXPECT_EQ(dbUnlockFile(h), 0);
+  EXPECT_EQ(dbFlushFile(h), 0);
+  EXPECT_EQ(dbLockAll(env), 0);
+  EXPECT_EQ(dbUnlockAll(env), 0);
+  EXPECT_EQ(dbTempCloseAll(env), 0);
+  EXPECT_EQ(dbCloseFile(h), 0);
+  EXPECT_EQ(dbLockFile(second), 0);  // the conflict is gone
+  EXPECT_EQ(dbCloseFile(second), 0);
+  EXPECT_EQ(dbCloseFile(nullptr), 0);
+
+  int32_t slots = 0;
+  uint32_t hits = 1, misses = 1;
+  dbGetCacheStats(env, &slots, &hits, &misses);
+  EXPECT_EQ(slots, 8);
+  EXPECT_EQ(hits, 0u);
+  EXPECT_EQ(misses, 0u);  // a fresh file's tree has no pages to read
+  dbSetLockWaitCallback(env, nullptr);
+  dbSetLockWaitEnabled(env, 0);
+  dbSetCheckLocks(env, 0);
+  dbFreeEnv(env);
+}
+
+TEST(Brix32Library, IndexFileFailuresLeaveTheirCode) {
+  TempDir dir;
+  DbEnvironment* env = nullptr;
+  ASSERT_EQ(dbAllocEnv(&env, 0, 0), 0);
+  DbFileSpec spec = TwoKeys(1000);
+  const std::string idf = dir.File("t.idf");
+  EXPECT_EQ(dbCreateOpen(env, idf.c_str(), nullptr, 0, &spec, 5), nullptr);
+  EXPECT_EQ(dbGetErrCode(env), 17812);
+  EXPECT_EQ(dbExistFile(idf.c_str()), 0);
+  EXPECT_EQ(dbOpenFile(env, idf.c_str(), nullptr, nullptr, 5), nullptr);
+  EXPECT_EQ(dbGetErrCode(env), 17795);
+  ASSERT_NE(dbGetErrMsg(env, 0), nullptr);
+  EXPECT_STREQ(dbGetErrMsg(env, 0), "No existe archivo IDF");
+  EXPECT_EQ(dbOpenFile(env, idf.c_str(), nullptr, nullptr, 3), nullptr);
+  EXPECT_EQ(dbGetErrCode(env), 17815);
+
+  spec = TwoKeys(2048);
+  DbHandle* h = dbCreateOpen(env, idf.c_str(), nullptr, 0, &spec, 10);
+  ASSERT_NE(h, nullptr);
+  spec.keys[1].parts[0].type = 1;  // differs from the file
+  EXPECT_EQ(dbOpenFile(env, idf.c_str(), nullptr, &spec, 10), nullptr);
+  EXPECT_EQ(dbGetErrCode(env), 17811);
+  uint16_t detail = 7;
+  EXPECT_EQ(dbGetErrorDetail(env, &detail), 17811);
+  EXPECT_EQ(detail, 0);
+  dbCloseAll(env);
+  dbFreeEnv(env);
+}
+
 }  // namespace

@@ -35,7 +35,7 @@ void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t si
 }
 
 struct Walker {
-  DbHandle* h;
+  velor::engine::DbHandle* h;
   std::set<std::uint16_t> seen;
 
   std::uint8_t* Load(std::uint16_t page) {
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   velor::engine::DbEnvironment* env = nullptr;
   if (dbAllocEnv(&env, 8, 0) != 0) return 0;
   try {
-    DbHandle* h = dbOpenFile(env, path.c_str(), nullptr, nullptr, 5);
+    velor::engine::DbHandle* h = dbOpenFile(env, path.c_str(), nullptr, nullptr, 5);
     if (h) {
       DbFileSpec spec;
       dbGetFileSpec(h, &spec);
