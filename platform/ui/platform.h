@@ -88,6 +88,9 @@ class PlatformServices {
   // Placement of a top-level window; nullopt / false for an unknown handle.
   virtual std::optional<WindowPlacement> GetWindowPlacement(WindowHandle window) = 0;
   virtual bool SetWindowPlacement(WindowHandle window, const WindowPlacement& placement) = 0;
+  // Shows a top-level window and brings it to the front; false for an
+  // unknown handle.
+  virtual bool ShowWindow(WindowHandle window) = 0;
 
   // Screen position of the mouse when the last input event arrived
   // (GetMessagePos), signed on every screen.

@@ -395,6 +395,18 @@ void Headless::SetShowing(WindowHandle window, bool showing) {
   if (it != windows_.end()) it->second.showing = showing;
 }
 
+bool Headless::Showing(WindowHandle window) const {
+  auto it = windows_.find(window);
+  return it != windows_.end() && it->second.showing;
+}
+
+bool Headless::ShowWindow(WindowHandle window) {
+  auto it = windows_.find(window);
+  if (it == windows_.end()) return false;
+  it->second.showing = true;
+  return true;
+}
+
 std::optional<WindowInfo> Headless::ActiveWindow() {
   auto it = windows_.find(active_);
   if (it == windows_.end()) return std::nullopt;

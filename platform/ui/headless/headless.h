@@ -75,6 +75,7 @@ class Headless : public PlatformServices {
   // A top-level window the tests pretend exists; returns its handle.
   WindowHandle AddWindow(const WindowPlacement& placement, bool showing = true);
   void SetShowing(WindowHandle window, bool showing);
+  bool Showing(WindowHandle window) const;
   // 0: no active window.
   void SetActiveWindow(WindowHandle window) { active_ = window; }
   void SetMessagePos(Point p) { message_pos_ = p; }
@@ -111,6 +112,7 @@ class Headless : public PlatformServices {
   std::optional<WindowInfo> ActiveWindow() override;
   std::optional<WindowPlacement> GetWindowPlacement(WindowHandle window) override;
   bool SetWindowPlacement(WindowHandle window, const WindowPlacement& placement) override;
+  bool ShowWindow(WindowHandle window) override;
   Point MessagePos() override { return message_pos_; }
   std::unique_ptr<Timer> CreateTimer(std::function<void()> on_tick) override;
   std::uint64_t TickCount() override { return tick_; }

@@ -148,6 +148,15 @@ bool QtPlatform::SetWindowPlacement(WindowHandle window, const WindowPlacement& 
   return true;
 }
 
+bool QtPlatform::ShowWindow(WindowHandle window) {
+  QWidget* w = FindTopLevel(window);
+  if (!w) return false;
+  w->show();
+  w->raise();
+  w->activateWindow();
+  return true;
+}
+
 Point QtPlatform::MessagePos() {
   const QPoint p = QCursor::pos();
   return {p.x(), p.y()};

@@ -38,6 +38,7 @@ class QtPlatform : public PlatformServices {
   std::optional<WindowInfo> ActiveWindow() override;
   std::optional<WindowPlacement> GetWindowPlacement(WindowHandle window) override;
   bool SetWindowPlacement(WindowHandle window, const WindowPlacement& placement) override;
+  bool ShowWindow(WindowHandle window) override;
   Point MessagePos() override;
   std::unique_ptr<Timer> CreateTimer(std::function<void()> on_tick) override;
   std::uint64_t TickCount() override;
