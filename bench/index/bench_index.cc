@@ -4,10 +4,16 @@
 //   reopen_20000_over_20       a reopen after a temporary close of a
 //                              20,000-page file against a 20-page one (budget:
 //                              at most 1.5: the open reads the header only)
+//
+// The two files are reopened with no other handle open on them, so each
+// reopen opens and closes its data file too (a data file that another handle
+// keeps open is only shared again, which is cheaper and would skew the
+// ratio), and their runs alternate so that a change in machine load between
+// them does not either.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_figures.h"
 #include "env.h"
 #include "handle.h"
 #include "idf_format.h"
@@ -25,15 +32,13 @@ namespace {
 
 namespace eng = velor::engine;
 
+// The best of `runs` timings of `reps` calls of `work`, in ns per call.
 double BestNs(int runs, int reps, const std::function<void()>& work) {
-  double best = 1e300;
-  for (int r = 0; r < runs; ++r) {
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < reps; ++i) work();
-    std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count() / reps);
-  }
-  return best;
+  return velor::bench::BestMs(runs,
+                              [&] {
+                                for (int i = 0; i < reps; ++i) work();
+                              }) *
+         1e6 / reps;
 }
 
 // An index file of `pages` pages (zero pages appended to a fresh file).
@@ -84,23 +89,26 @@ int main() {
     w.page = 3;
     eng::GetPage(h, w);
   });
-  std::printf("figure cache_hit_ns %.1f\n", hit);
-  std::printf("figure cache_miss_ns %.1f\n", miss);
-  std::printf("figure cache_hit_over_miss %.3f\n", hit / miss);
+  velor::bench::Figure("cache_hit_ns", hit);
+  velor::bench::Figure("cache_miss_ns", miss);
+  velor::bench::Figure("cache_hit_over_miss", hit / miss);
+  eng::dbCloseFile(h);
 
-  auto reopen = [&](const std::string& path) {
-    eng::DbHandle* r = eng::dbOpenFile(env, path.c_str(), nullptr, nullptr, 5);
-    return BestNs(7, 2000, [&] {
-      eng::dbTempCloseFile(r);
-      DbFileSpec spec;
-      eng::dbGetFileSpec(r, &spec);
-    });
+  eng::DbHandle* small_handle = eng::dbOpenFile(env, small.c_str(), nullptr, nullptr, 5);
+  eng::DbHandle* large_handle = eng::dbOpenFile(env, large.c_str(), nullptr, nullptr, 5);
+  auto reopen = [](eng::DbHandle* r) {
+    eng::dbTempCloseFile(r);
+    DbFileSpec spec;
+    eng::dbGetFileSpec(r, &spec);  // reopens
   };
-  const double reopen_small = reopen(small);
-  const double reopen_large = reopen(large);
-  std::printf("figure reopen_20_ns %.0f\n", reopen_small);
-  std::printf("figure reopen_20000_ns %.0f\n", reopen_large);
-  std::printf("figure reopen_20000_over_20 %.3f\n", reopen_large / reopen_small);
+  double reopen_small = 1e300, reopen_large = 1e300;
+  for (int run = 0; run < 15; ++run) {
+    reopen_small = std::min(reopen_small, BestNs(1, 1000, [&] { reopen(small_handle); }));
+    reopen_large = std::min(reopen_large, BestNs(1, 1000, [&] { reopen(large_handle); }));
+  }
+  velor::bench::Figure("reopen_20_ns", reopen_small);
+  velor::bench::Figure("reopen_20000_ns", reopen_large);
+  velor::bench::Figure("reopen_20000_over_20", reopen_large / reopen_small);
   eng::dbFreeEnv(env);
   std::filesystem::remove_all(dir);
   return 0;
