@@ -6,6 +6,7 @@
 
 #include "codes.h"
 #include "dtf.h"
+#include "filecheck/testing.h"
 #include "handle.h"
 #include "idf_format.h"
 #include "idf_lock.h"
@@ -38,6 +39,7 @@ TEST_F(OpenTest, FreshFileIsOnePageWithEmptyKeys) {
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + idf::kHeaderSize, bytes.end()),
               std::vector<std::uint8_t>(size - idf::kHeaderSize, 0));
     for (int i = 0; i < 256; ++i) EXPECT_EQ(h.collation()[i], 0);
+    EXPECT_FILES_SOUND({p});
   }
   EXPECT_EQ(FileSize(Path("f1024.dtf")), 1024u);
 }
@@ -114,6 +116,7 @@ TEST_F(OpenTest, CollatedKeyCopiesSpanishInEveryEnvironment) {
     auto bytes = ReadBytes(p);
     auto table = SpanishTable();
     EXPECT_EQ(std::memcmp(bytes.data() + idf::kOffCollation, table.data(), 256), 0);
+    EXPECT_FILES_SOUND({p});
     DbHandle* h = dbOpenFile(env, p.c_str(), nullptr, &spec, 5);
     ASSERT_NE(h, nullptr);
     DbFileSpec back;
@@ -141,6 +144,7 @@ TEST_F(OpenTest, ExistingIndexReplacedDataFileKept) {
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->min_record_length, 24);
   EXPECT_EQ(dbCloseFile(h), 0);
+  EXPECT_FILES_SOUND({Path("b.idf"), Path("c"), Path("d.IDF")});
 }
 
 TEST_F(OpenTest, AccessFlags) {

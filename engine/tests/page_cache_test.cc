@@ -1,13 +1,18 @@
 // The page cache, page I/O failures and the header's write and reload.
 #include "page_cache.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "codes.h"
+#include "filecheck/testing.h"
 #include "handle.h"
 #include "idf_format.h"
 #include "idf_pages.h"
@@ -45,6 +50,14 @@ class CacheTest : public IdfTest {
     WorkPage& w = env_->work_pages[1];
     w.page = page;
     std::memset(w.data, fill, 1024);
+    PutPage(h, w);
+  }
+  // Puts page `page` as a free page whose link names `next`.
+  void PutFree(DbHandle* h, std::uint16_t page, std::uint16_t next) {
+    WorkPage& w = env_->work_pages[1];
+    w.page = page;
+    std::memset(w.data, 0, 1024);
+    idf::Put16(w.data, next);
     PutPage(h, w);
   }
   // Pages of each list, head first.
@@ -224,6 +237,153 @@ TEST_F(CacheTest, PageIoFailuresAreFatal) {
         ReadPage(h, 9, w.data);
       },
       ::testing::ExitedWithCode(34), "pag 9\n\nLeyendo al final del Archivo");
+}
+
+// dbFlushFile and the temporary close write an exclusive handle out: the
+// dirty header (counter + 1), then its dirty pages; the flush also syncs both
+// files. What they leave is a sound file.
+TEST_F(CacheTest, FlushAndTemporaryCloseWriteTheHandleOut) {
+  dbFreeEnv(env_);
+  ASSERT_EQ(dbAllocEnv(&env_, 8, 0), 0);
+  const std::string path = Create(TwoKeySpec(1024));
+  DbHandle* h = Open(path, DB_ACCESS_EXCLUSIVE | DB_ACCESS_READWRITE);
+  ASSERT_NE(h, nullptr);
+  fault::Scope scope;
+  idf::Header header(h->header.get());
+  PutFree(h, 1, 2);
+  PutFree(h, 2, 0);
+  header.set_page_count(3);
+  header.set_free_list(1);
+  header.set_free_count(2);
+  h->header_dirty = true;
+  EXPECT_EQ(fault::Calls(fault::Op::kWrite), 0);
+  EXPECT_EQ(ReadBytes(path).size(), 1024u);
+  EXPECT_EQ(dbFlushFile(h), 0);
+  EXPECT_EQ(fault::Calls(fault::Op::kWrite), 3);
+  EXPECT_EQ(fault::Calls(fault::Op::kSync), 2);  // index and data file
+  for (const CacheNode& n : env_->nodes) EXPECT_NE(n.owner, h);
+  EXPECT_FALSE(h->header_dirty);
+  auto bytes = ReadBytes(path);
+  ASSERT_EQ(bytes.size(), 3072u);
+  EXPECT_EQ(idf::Header(bytes.data()).change_counter(), 1);
+  EXPECT_EQ(idf::Get16(bytes.data() + 1024), 2);
+  EXPECT_FILES_SOUND({path});
+
+  PutFree(h, 2, 1);
+  PutFree(h, 1, 0);
+  header.set_free_list(2);
+  h->header_dirty = true;
+  EXPECT_EQ(dbTempCloseFile(h), 0);
+  EXPECT_EQ(fault::Calls(fault::Op::kWrite), 6);
+  bytes = ReadBytes(path);
+  EXPECT_EQ(idf::Header(bytes.data()).change_counter(), 2);
+  EXPECT_EQ(idf::Header(bytes.data()).free_list(), 2);
+  EXPECT_EQ(idf::Get16(bytes.data() + 2048), 1);
+  EXPECT_FILES_SOUND({path});
+  // A handle that is not open has nothing to write and is not reopened.
+  EXPECT_EQ(dbFlushFile(h), 0);
+  EXPECT_FALSE(h->open);
+  EXPECT_EQ(fault::Calls(fault::Op::kWrite), 6);
+  EXPECT_EQ(dbCloseFile(h), 0);
+  EXPECT_FILES_SOUND({path});
+}
+
+// Exclusive handles write back: a write-out writes the dirty header first,
+// then the dirty pages. When one of those writes fails the process ends on
+// the fatal path, and the file holds the previous write-out's state with the
+// writes made before the failure on top: whole pages, old or new, which the
+// independent checker names as damage unless none had been written yet.
+TEST_F(CacheTest, FailedWriteOutLeavesWholePagesAndTheCheckerNamesTheDamage) {
+  dbFreeEnv(env_);
+  ASSERT_EQ(dbAllocEnv(&env_, 8, 0), 0);  // room for every page: no eviction
+  const std::string path = Create(TwoKeySpec(1024));
+  DbHandle* h = Open(path, DB_ACCESS_EXCLUSIVE | DB_ACCESS_READWRITE);
+  ASSERT_NE(h, nullptr);
+  idf::Header header(h->header.get());
+  auto put_free = [&](std::uint16_t page, std::uint16_t next) { PutFree(h, page, next); };
+  // Last write-out: three free pages listed 1, 2, 3.
+  put_free(1, 2);
+  put_free(2, 3);
+  put_free(3, 0);
+  header.set_page_count(4);
+  header.set_free_list(1);
+  header.set_free_count(3);
+  h->header_dirty = true;
+  WriteOut(h);
+  const std::vector<std::uint8_t> before = ReadBytes(path);
+  ASSERT_EQ(before.size(), 4096u);
+  ASSERT_FILES_SOUND({path});
+
+  // Pending in the cache: the same pages listed 3, 2, 1. Every mix of the two
+  // lists is broken (a cycle, or a list shorter than its count).
+  put_free(3, 2);
+  put_free(2, 1);
+  put_free(1, 0);
+  header.set_free_list(3);
+  h->header_dirty = true;
+
+  // The k-th write of the write-out fails in a child; the parent puts the
+  // previous state back before each run. The run where no write fails gives
+  // the new state.
+  auto run = [&](int failing_write) {
+    WriteBytes(path, before);
+    pid_t child = fork();
+    if (child == 0) {
+      int null_fd = open("/dev/null", O_WRONLY);
+      dup2(null_fd, 2);  // the fatal message
+      fault::Reset();
+      fault::FailNth(fault::Op::kWrite, failing_write, EIO);
+      WriteOut(h);
+      _exit(0);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    return status;
+  };
+  int writes = 0;
+  std::vector<std::vector<std::uint8_t>> files;
+  for (int k = 1; k <= 8; ++k) {
+    int status = run(k);
+    ASSERT_TRUE(WIFEXITED(status));
+    files.push_back(ReadBytes(path));
+    if (WEXITSTATUS(status) == 0) break;
+    EXPECT_EQ(WEXITSTATUS(status), 34) << "write " << k;
+    ++writes;
+  }
+  ASSERT_EQ(writes, 4);  // the header and three pages
+  const std::vector<std::uint8_t>& after = files.back();
+  EXPECT_FILES_SOUND({path});
+  EXPECT_EQ(files.front(), before);  // the header write failed: nothing changed
+
+  std::vector<int> new_pages_before;  // pages already new after the earlier failures
+  for (int k = 0; k < writes; ++k) {
+    const std::vector<std::uint8_t>& f = files[static_cast<std::size_t>(k)];
+    ASSERT_EQ(f.size(), 4096u);
+    std::vector<int> new_pages;
+    for (int p = 0; p < 4; ++p) {
+      auto at = [p](const std::vector<std::uint8_t>& v) {
+        return std::vector<std::uint8_t>(v.begin() + p * 1024, v.begin() + (p + 1) * 1024);
+      };
+      const bool old_page = at(f) == at(before);
+      const bool new_page = at(f) == at(after);
+      EXPECT_TRUE(old_page || new_page) << "page " << p << " torn after write " << k + 1;
+      if (new_page && !old_page) new_pages.push_back(p);
+    }
+    // Writes land in one order: each failure keeps the pages of the earlier
+    // ones, and adds exactly the one write before it.
+    EXPECT_EQ(new_pages.size(), static_cast<std::size_t>(k)) << "failing write " << k + 1;
+    for (int p : new_pages_before)
+      EXPECT_NE(std::find(new_pages.begin(), new_pages.end(), p), new_pages.end());
+    new_pages_before = new_pages;
+    if (k > 0) {
+      WriteBytes(path, f);
+      filecheck::Report report = filecheck::CheckIndex(path, filecheck::TestOptions());
+      EXPECT_FALSE(report.ok()) << "failing write " << k + 1;
+      EXPECT_GT(
+          report.Count(filecheck::Kind::kFreeList) + report.Count(filecheck::Kind::kLeakedPage), 0u)
+          << report.Text();
+    }
+  }
 }
 
 TEST_F(CacheTest, CheckedViewsRefuseDamagedPages) {
