@@ -1,5 +1,6 @@
 // Any bytes read as a font text either raise the conversion error or give a
-// font; that font written as a font text reads back as the same font.
+// font that can be realised (test-font metrics); that font written as a font
+// text reads back as the same font.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "foundation/exceptions.h"
 #include "ui/exfont.h"
+#include "ui/headless/test_font.h"
 
 using velor::foundation::EConvertError;
 using velor::navi::FontToText;
@@ -21,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const EConvertError&) {
     return 0;
   }
+  const velor::ui::FontMetrics m = velor::ui::headless::TestFontMetrics(font, 600);
+  if (m.tm.height < 1) std::abort();
   const std::string written = FontToText(font);
   if (written.size() > 255) return 0;  // the reader keeps 255 bytes
   velor::ui::Font back{"other", 1, velor::ui::kItalic, velor::ui::clBlack};

@@ -1,13 +1,18 @@
 #include "ui/headless/test_font.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 namespace velor::ui::headless {
 
 FontMetrics TestFontMetrics(const Font& font, int dpi) {
-  const int px = std::max(1, (std::abs(font.size) * std::max(1, dpi) + 36) / 72);
+  // Any 32-bit size can come from a settings file: scale in 64 bits, then
+  // keep the em height within 1..32767.
+  const std::int64_t scaled =
+      (std::llabs(static_cast<std::int64_t>(font.size)) * std::max(1, dpi) + 36) / 72;
+  const int px = static_cast<int>(std::clamp<std::int64_t>(scaled, 1, 32767));
   const int bold = (font.style & kBold) ? 1 : 0;
   const int narrow = std::max(1, (px + 2) / 4) + bold;
   const int normal = std::max(1, (px + 1) / 2) + bold;

@@ -1,6 +1,6 @@
 // The headless implementation's one font: every face name gives the same
 // metrics, so tests can compute what a window measures. With
-//   px = size x dpi / 72, rounded half up, at least 1
+//   px = |size| x dpi / 72, rounded half up, at least 1, at most 32767
 // the metrics are
 //   tmAscent = px, tmDescent = (px + 2) / 4, tmHeight = ascent + descent,
 //   tmExternalLeading = (px + 4) / 8,

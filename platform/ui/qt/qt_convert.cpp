@@ -1,5 +1,6 @@
 #include "ui/qt/qt_convert.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "codepage/codepage.h"
@@ -33,8 +34,9 @@ QColor ToQColor(Color c) {
 
 QFont ToQFont(const Font& font, int dpi) {
   QFont f(QString::fromStdString(SubstituteFamily(font.name)));
-  int px = static_cast<int>(std::lround(font.size * dpi / 72.0));
-  f.setPixelSize(px < 1 ? 1 : px);
+  // Any 32-bit size can come from a settings file: keep the em height sane.
+  const double px = std::round(font.size * static_cast<double>(dpi) / 72.0);
+  f.setPixelSize(static_cast<int>(std::clamp(px, 1.0, 32767.0)));
   f.setKerning(false);
   f.setBold(font.style & kBold);
   f.setItalic(font.style & kItalic);

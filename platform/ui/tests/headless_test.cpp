@@ -180,9 +180,14 @@ TEST(Headless, TestFontMetricsScaleWithSizeStyleAndDpi) {
     int dpi;
     int height, leading, narrow, normal, wide;
   } cases[] = {
-      {{"MS Sans Serif", 8}, 96, 14, 1, 3, 6, 8},  {{"Arial", 10}, 96, 16, 2, 3, 7, 10},
-      {{"Arial", 10, kBold}, 96, 16, 2, 4, 8, 11}, {{"Arial", 10, kItalic}, 96, 16, 2, 3, 7, 10},
+      {{"MS Sans Serif", 8}, 96, 14, 1, 3, 6, 8},
+      {{"Arial", 10}, 96, 16, 2, 3, 7, 10},
+      {{"Arial", 10, kBold}, 96, 16, 2, 4, 8, 11},
+      {{"Arial", 10, kItalic}, 96, 16, 2, 3, 7, 10},
       {{"Arial", 10}, 600, 104, 10, 21, 42, 62},
+      // Sizes a settings file can ask for: the em height stops at 32767.
+      {{"Arial", 2147483647}, 96, 40959, 4096, 8192, 16384, 24575},
+      {{"Arial", -2147483647 - 1}, 600, 40959, 4096, 8192, 16384, 24575},
   };
   for (const Case& c : cases) {
     FontMetrics m = TestFontMetrics(c.font, c.dpi);
