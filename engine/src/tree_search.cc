@@ -1,0 +1,331 @@
+#include "tree_search.h"
+
+#include <algorithm>
+#include <span>
+
+#include "codes.h"
+#include "env.h"
+#include "idf_format.h"
+#include "idf_pages.h"
+#include "oem_text.h"
+#include "page_cache.h"
+
+namespace velor::engine {
+namespace {
+
+inline constexpr std::size_t kMaxHeight = 4;
+
+// One page read for the tree code, on the stack.
+struct PageBuffer {
+  alignas(8) std::uint8_t bytes[kPageBufferSize];
+};
+
+std::uint8_t* Load(DbHandle* h, std::uint16_t page, PageBuffer& buf) {
+  WorkPage w{page, buf.bytes};
+  GetPage(h, w);
+  return buf.bytes;
+}
+
+idf::Header HeaderOf(const DbHandle* h) {
+  return idf::Header(h->header.get());
+}
+
+// Leaf search: the index of the equal item (*equal), or of the first item
+// greater than s (count when none is).
+std::uint16_t LeafSearch(const KeyLayout& layout, const idf::LeafView& leaf, const KeyBuffer& s,
+                         bool* equal) {
+  std::uint16_t lo = 0, hi = leaf.count();
+  while (lo < hi) {
+    const std::uint16_t mid = static_cast<std::uint16_t>(lo + (hi - lo) / 2);
+    const int r = CompareFull(layout, s.data(), leaf.key(mid));
+    if (r == 0) {
+      *equal = true;
+      return mid;
+    }
+    if (r > 0)
+      lo = static_cast<std::uint16_t>(mid + 1);
+    else
+      hi = mid;
+  }
+  *equal = false;
+  return lo;
+}
+
+// Internal search: the largest i >= 1 whose key is not greater than s, or 0.
+std::uint16_t InternalSearch(const KeyLayout& layout, const idf::InternalView& node,
+                             const KeyBuffer& s) {
+  std::uint16_t lo = 1, hi = node.count();  // answer in [lo - 1, hi - 1]
+  while (lo < hi) {
+    const std::uint16_t mid = static_cast<std::uint16_t>(lo + (hi - lo) / 2);
+    if (CompareFull(layout, node.key(mid), s.data()) <= 0)
+      lo = static_cast<std::uint16_t>(mid + 1);
+    else
+      hi = mid;
+  }
+  return static_cast<std::uint16_t>(lo - 1);
+}
+
+std::uint16_t LastIndex(std::uint16_t count) {
+  return count == 0 ? 0 : static_cast<std::uint16_t>(count - 1);
+}
+
+// The set page of a chain reference, loaded, and its item.
+idf::ChainItem ChainAt(DbHandle* h, idf::KeyDesc key, idf::ChainRef ref, PageBuffer& buf) {
+  idf::SetPageView set({h, ref.page}, key, Load(h, ref.page, buf));
+  return set.item(ref.item);
+}
+
+bool SameRef(idf::ChainRef a, std::uint16_t page, std::uint16_t item) {
+  return a.page == page && a.item == item;
+}
+
+void MakeCurrent(DbCursor& c, idf::ChainRef ref, const idf::ChainItem& item) {
+  c.chain_current_page = ref.page;
+  c.chain_current_item = ref.item;
+  c.current = item.data;
+}
+
+// The leaf page of the path, loaded.
+idf::LeafView LoadLeaf(DbHandle* h, const DbCursor& c, idf::KeyDesc key, PageBuffer& buf) {
+  const DbCursor::Level& leaf = c.path[c.depth - 1];
+  return idf::LeafView({h, leaf.page}, key, Load(h, leaf.page, buf));
+}
+
+bool PrefixMatches(DbHandle* h, const DbCursor& c, const KeyLayout& layout, SearchKey s,
+                   std::size_t length) {
+  KeyBuffer entry;
+  EntryKey(h, c, entry);
+  return CompareKey(layout, s.bytes->data(), entry.data(), length) == 0;
+}
+
+}  // namespace
+
+std::int32_t DescendTree(DbHandle* h, DbCursor& c, std::size_t key, Descent how, const KeyBuffer& s,
+                         bool* equal) {
+  idf::Header header = HeaderOf(h);
+  idf::KeyDesc desc = header.key(key);
+  c.found = false;
+  c.path_valid = false;
+  c.key_in_use = static_cast<std::int32_t>(key);
+  c.depth = desc.height();
+  if (equal) *equal = false;
+  if (header.record_count() == 0) return kDbNotFound;
+  if (c.depth == 0 || c.depth > kMaxHeight) {
+    c.depth = 0;  // nothing below may index the path
+    return kDbTreeTooDeep;
+  }
+
+  const KeyLayout layout = KeyLayout::From(header, key);
+  PageBuffer buf;
+  std::uint16_t page =
+      idf::CheckedPageLink({h, 0}, desc.root(), OEM_TEXT("raíz fuera del archivo"));
+  for (std::size_t level = 0; level + 1 < c.depth; ++level) {
+    idf::InternalView node({h, page}, desc, Load(h, page, buf));
+    std::uint16_t i = 0;
+    if (how == Descent::kByKey)
+      i = InternalSearch(layout, node, s);
+    else if (how == Descent::kLast)
+      i = LastIndex(node.count());
+    c.path[level] = {page, i, node.count()};
+    page = node.child(i);
+  }
+  idf::LeafView leaf({h, page}, desc, Load(h, page, buf));
+  bool eq = false;
+  std::uint16_t i = 0;
+  if (how == Descent::kByKey)
+    i = LeafSearch(layout, leaf, s, &eq);
+  else if (how == Descent::kLast)
+    i = LastIndex(leaf.count());
+  c.path[c.depth - 1] = {page, i, leaf.count()};
+  if (equal) *equal = eq;
+  return 0;
+}
+
+bool StepEntry(DbHandle* h, DbCursor& c, bool forward) {
+  if (c.depth == 0 || c.depth > kMaxHeight) return false;
+  std::size_t level = c.depth;
+  while (level-- > 0) {
+    const DbCursor::Level& at = c.path[level];
+    if (forward ? at.index + 1 < at.count : at.index > 0) break;
+    if (level == 0) return false;
+  }
+  idf::KeyDesc desc = HeaderOf(h).key(static_cast<std::size_t>(c.key_in_use));
+  DbCursor::Level& moved = c.path[level];
+  moved.index = static_cast<std::uint16_t>(forward ? moved.index + 1 : moved.index - 1);
+  PageBuffer buf;
+  for (; level + 1 < c.depth; ++level) {
+    idf::InternalView node({h, c.path[level].page}, desc, Load(h, c.path[level].page, buf));
+    const std::uint16_t child = node.child(c.path[level].index);
+    std::uint8_t* bytes = Load(h, child, buf);
+    const std::uint16_t count = level + 2 < c.depth
+                                    ? idf::InternalView({h, child}, desc, bytes).count()
+                                    : idf::LeafView({h, child}, desc, bytes).count();
+    c.path[level + 1] = {child, forward ? std::uint16_t{0} : LastIndex(count), count};
+  }
+  return true;
+}
+
+void TakePosition(DbHandle* h, DbCursor& c, bool chain_last) {
+  idf::KeyDesc desc = HeaderOf(h).key(static_cast<std::size_t>(c.key_in_use));
+  PageBuffer buf;
+  idf::LeafView leaf = LoadLeaf(h, c, desc, buf);
+  const std::uint16_t i = c.path[c.depth - 1].index;
+  if (!desc.chained()) {
+    c.current = leaf.position(i);
+  } else {
+    const idf::ChainRef first = leaf.chain(i);
+    c.chain_first_page = first.page;
+    c.chain_first_item = first.item;
+    idf::ChainItem item = ChainAt(h, desc, first, buf);
+    idf::ChainRef ref = first;
+    if (chain_last) {
+      ref = item.prev;
+      item = ChainAt(h, desc, ref, buf);
+    }
+    MakeCurrent(c, ref, item);
+  }
+  c.found = true;
+  c.path_valid = true;
+}
+
+void EntryKey(DbHandle* h, const DbCursor& c, KeyBuffer& out) {
+  idf::KeyDesc desc = HeaderOf(h).key(static_cast<std::size_t>(c.key_in_use));
+  PageBuffer buf;
+  idf::LeafView leaf = LoadLeaf(h, c, desc, buf);
+  const std::uint8_t* k = leaf.key(c.path[c.depth - 1].index);
+  out.fill(0);
+  std::copy(k, k + std::min<std::size_t>(desc.key_length(), kKeyBytes), out.begin());
+}
+
+std::int32_t SearchTree(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t mode, SearchKey s) {
+  if (mode < kModeEqual || mode > kModeLast) return kDbNotAllowed;
+  const Descent how = mode == kModeFirst  ? Descent::kFirst
+                      : mode == kModeLast ? Descent::kLast
+                                          : Descent::kByKey;
+  bool equal = false;
+  if (std::int32_t code = DescendTree(h, c, key, how, *s.bytes, &equal); code != 0) return code;
+  const KeyLayout layout = KeyLayout::From(HeaderOf(h), key);
+  DbCursor::Level& leaf = c.path[c.depth - 1];
+  bool ok = true;
+  switch (mode) {
+    case kModeEqual:
+      ok = equal;
+      break;
+    case kModePrefix:
+      if (!equal) {
+        ok = leaf.index < leaf.count && PrefixMatches(h, c, layout, s, s.length);
+        if (!ok) ok = StepEntry(h, c, true) && PrefixMatches(h, c, layout, s, s.length);
+      }
+      break;
+    case kModeGreaterEqual:
+      if (!equal && leaf.index >= leaf.count) ok = StepEntry(h, c, true);
+      break;
+    case kModeGreater:
+      if (equal) ++leaf.index;
+      if (leaf.index >= leaf.count) ok = StepEntry(h, c, true);
+      break;
+    default:  // first, last
+      break;
+  }
+  if (!ok) return kDbNotFound;
+  TakePosition(h, c, mode == kModeLast);
+  return 0;
+}
+
+std::int32_t MoveCursor(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t mode, SearchKey s) {
+  if (mode < kModeNext || mode > kModeNextPrefix) return kDbNotAllowed;
+  idf::Header header = HeaderOf(h);
+  if (header.record_count() == 0) return kDbNoMoreRecords;
+  c.found = false;
+  c.pending = 0;
+  if (!c.path_valid || c.key_in_use != static_cast<std::int32_t>(key)) {
+    if (std::int32_t code = Relocate(h, c, key); code != 0) return code;
+    c.found = false;
+  }
+  idf::KeyDesc desc = header.key(key);
+  const bool forward = mode != kModePrevious;
+  if (desc.chained()) {
+    PageBuffer buf;
+    const idf::ChainRef current{c.chain_current_page, c.chain_current_item};
+    const bool on_first = SameRef(current, c.chain_first_page, c.chain_first_item);
+    if (!forward && !on_first) {
+      const idf::ChainRef prev = ChainAt(h, desc, current, buf).prev;
+      MakeCurrent(c, prev, ChainAt(h, desc, prev, buf));
+      c.found = c.path_valid = true;
+      return 0;
+    }
+    if (forward) {
+      const idf::ChainRef next = ChainAt(h, desc, current, buf).next;
+      if (!SameRef(next, c.chain_first_page, c.chain_first_item)) {
+        MakeCurrent(c, next, ChainAt(h, desc, next, buf));
+        c.found = c.path_valid = true;
+        return 0;
+      }
+    }
+  }
+  if (!StepEntry(h, c, forward)) return kDbNoMoreRecords;
+  if (mode == kModeNextEqual || mode == kModeNextPrefix) {
+    const KeyLayout layout = KeyLayout::From(header, key);
+    const std::size_t length = mode == kModeNextEqual ? layout.key_length : s.length;
+    if (!PrefixMatches(h, c, layout, s, length)) return kDbNoMoreRecords;
+  }
+  TakePosition(h, c, !forward);
+  return 0;
+}
+
+std::int32_t Relocate(DbHandle* h, DbCursor& c, std::size_t key) {
+  c.found = false;
+  c.path_valid = false;
+  std::uint8_t record[idf::kMaxPartEnd] = {};
+  const std::size_t want = std::min<std::size_t>(h->min_record_length, sizeof record);
+  DtfPosition pos = c.current;
+  if (std::int32_t code = h->ops.read(h->dtf, &pos, std::span<std::uint8_t>(record, want), 0,
+                                      static_cast<std::uint32_t>(want));
+      code != 0)
+    return code;
+  c.current.length = pos.length;
+
+  idf::Header header = HeaderOf(h);
+  const KeyLayout layout = KeyLayout::From(header, key);
+  KeyBuffer bytes;
+  BuildKeyBytes(layout, std::span<const std::uint8_t>(record, want), bytes);
+  bool equal = false;
+  if (std::int32_t code = DescendTree(h, c, key, Descent::kByKey, bytes, &equal); code != 0)
+    return code;
+  if (!equal) return kDbChainData;
+
+  idf::KeyDesc desc = header.key(key);
+  PageBuffer buf;
+  idf::LeafView leaf = LoadLeaf(h, c, desc, buf);
+  const std::uint16_t i = c.path[c.depth - 1].index;
+  if (!desc.chained()) {
+    const DtfPosition stored = leaf.position(i);
+    if (stored.offset != c.current.offset) return kDbChainData;
+    c.current = stored;
+  } else {
+    const idf::ChainRef first = leaf.chain(i);
+    // A sound chain comes back to its first item; a damaged one may circle
+    // elsewhere for ever, so the walk is bounded by every item the file
+    // could hold.
+    const std::uint64_t bound =
+        std::uint64_t{header.page_count()} * std::uint64_t{desc.chain_items()};
+    idf::ChainRef ref = first;
+    for (std::uint64_t step = 0;; ++step) {
+      if (step >= bound) return kDbChainData;
+      const idf::ChainItem item = ChainAt(h, desc, ref, buf);
+      if (item.data.offset == c.current.offset) {
+        c.chain_first_page = first.page;
+        c.chain_first_item = first.item;
+        MakeCurrent(c, ref, item);
+        break;
+      }
+      ref = item.next;
+      if (SameRef(ref, first.page, first.item)) return kDbChainData;
+    }
+  }
+  c.found = true;
+  c.path_valid = true;
+  return 0;
+}
+
+}  // namespace velor::engine
