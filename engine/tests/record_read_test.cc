@@ -199,7 +199,7 @@ TEST_F(RecordReadTest, BufferRules) {
   for (const Case& c : cases) {
     Record buf(c.size, 0xEE);
     std::uint16_t length = 0;
-    ASSERT_EQ(dbReadRecord(h, kModeEqual, ReadBuffer::Of(buf), &length, c.offset, c.count), 0)
+    ASSERT_EQ(dbReadRecord(h, kModeEqual, ReadBuffer::Of(buf), &length, +c.offset, c.count), 0)
         << c.what;
     EXPECT_EQ(length, kRecordLength) << c.what;
     EXPECT_TRUE(std::equal(rec.begin() + static_cast<std::ptrdiff_t>(c.from),
@@ -246,7 +246,7 @@ TEST_F(RecordReadTest, PositionedReads) {
     const int r = order[i];
     Record buf(kRecordLength);
     std::uint16_t length = 0;
-    ASSERT_EQ(dbReadPositionedRecord(h, loaded_.positions[static_cast<std::size_t>(r)].offset,
+    ASSERT_EQ(dbReadPositionedRecord(h, +loaded_.positions[static_cast<std::size_t>(r)].offset,
                                      ReadBuffer::Of(buf), &length, 0, 0),
               0);
     EXPECT_EQ(buf, records_[static_cast<std::size_t>(r)]);
@@ -260,7 +260,7 @@ TEST_F(RecordReadTest, PositionedReads) {
       kDbRecordDeleted);
   EXPECT_EQ(dbGetErrCode(env_), kDbRecordDeleted);
   EXPECT_EQ(dbCurrentRecordPosition(h, nullptr), kDbNoActiveRecord);
-  EXPECT_EQ(dbReadPositionedRecord(h, stray.offset, ReadBuffer::None(), nullptr, 0, 0),
+  EXPECT_EQ(dbReadPositionedRecord(h, +stray.offset, ReadBuffer::None(), nullptr, 0, 0),
             kDbChainData);
   EXPECT_EQ(ReadCode(h, kModeNext), kDbNoActiveRecord);
 }

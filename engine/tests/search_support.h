@@ -92,7 +92,7 @@ inline KeyModel BuildModel(const idf::Header& header, std::size_t k,
   for (std::size_t i = 0; i < records.size(); ++i) {
     KeyBuffer b;
     BuildKeyBytes(m.layout, records[i], b);
-    keyed.emplace_back(b, positions[i].offset);
+    keyed.emplace_back(b, +positions[i].offset);
   }
   std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
     return CompareFull(m.layout, a.first.data(), b.first.data()) < 0;

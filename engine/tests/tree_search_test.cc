@@ -73,7 +73,7 @@ std::vector<std::uint32_t> WalkWith(DbHandle* h, std::size_t key, std::int32_t s
   std::vector<std::uint32_t> seen;
   std::int32_t code = SearchTree(h, c, key, start, s);
   while (code == 0 && seen.size() < 10000) {
-    seen.push_back(c.current.offset);
+    seen.push_back(+c.current.offset);
     code = MoveCursor(h, c, key, move, s);
   }
   EXPECT_TRUE(code == kDbNoMoreRecords || (seen.empty() && code == kDbNotFound)) << code;
@@ -109,7 +109,7 @@ TEST_F(TreeSearchTest, ModesZeroToFiveMatchTheModel) {
               << "n " << shape.records << " key " << k << " mode " << mode << " probe "
               << std::string(probe.begin(), probe.begin() + 8);
           if (want >= 0) {
-            EXPECT_EQ(c.current.offset, want) << "key " << k << " mode " << mode;
+            EXPECT_EQ(+c.current.offset, want) << "key " << k << " mode " << mode;
             EXPECT_TRUE(c.found && c.path_valid);
           }
         }
@@ -123,7 +123,7 @@ TEST_F(TreeSearchTest, ModesZeroToFiveMatchTheModel) {
           const std::int64_t want = Expected(m, kModePrefix, e.key, len);
           ASSERT_EQ(code, want < 0 ? kDbNotFound : 0) << "prefix " << len;
           if (want >= 0) {
-            EXPECT_EQ(c.current.offset, want);
+            EXPECT_EQ(+c.current.offset, want);
           }
         }
       }
@@ -165,18 +165,18 @@ TEST_F(TreeSearchTest, ChainRules) {
   DbCursor c;
   ASSERT_EQ(SearchTree(h, c, kGroup, kModeEqual, s), 0);
   ASSERT_EQ(MoveCursor(h, c, kGroup, kModePrevious, s), 0);
-  EXPECT_EQ(c.current.offset, std::prev(three)->offsets.back());
+  EXPECT_EQ(+c.current.offset, std::prev(three)->offsets.back());
   // Mode 3 skips the whole chain of an equal value.
   ASSERT_EQ(SearchTree(h, c, kGroup, kModeGreater, s), 0);
-  EXPECT_EQ(c.current.offset, std::next(three)->offsets.front());
+  EXPECT_EQ(+c.current.offset, std::next(three)->offsets.front());
   // Mode 6 within a chain, then on to the next value.
   ASSERT_EQ(SearchTree(h, c, kGroup, kModeEqual, s), 0);
   for (int i = 1; i < 3; ++i) {
     ASSERT_EQ(MoveCursor(h, c, kGroup, kModeNext, s), 0);
-    EXPECT_EQ(c.current.offset, three->offsets[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(+c.current.offset, three->offsets[static_cast<std::size_t>(i)]);
   }
   ASSERT_EQ(MoveCursor(h, c, kGroup, kModeNext, s), 0);
-  EXPECT_EQ(c.current.offset, std::next(three)->offsets.front());
+  EXPECT_EQ(+c.current.offset, std::next(three)->offsets.front());
   // Mode 9 with a prefix walks every value that has it.
   KeyBuffer prefix{};
   std::copy(three->key.begin(), three->key.begin() + 4, prefix.begin());
@@ -209,20 +209,20 @@ TEST_F(TreeSearchTest, ChainEndingALeafMovesOnAcrossTheBorder) {
   EXPECT_EQ(c.path[1].index, 5);
   EXPECT_EQ(c.path[0].index, 0);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(MoveCursor(h, c, 0, kModeNext, s), 0);
-  EXPECT_EQ(c.current.offset, next.offsets.front());
+  EXPECT_EQ(+c.current.offset, next.offsets.front());
   EXPECT_EQ(c.path[1].index, 0);
   EXPECT_EQ(c.path[0].index, 1);
   // And back: the previous value's last record, in the first leaf.
   ASSERT_EQ(MoveCursor(h, c, 0, kModePrevious, s), 0);
-  EXPECT_EQ(c.current.offset, last.offsets.back());
+  EXPECT_EQ(+c.current.offset, last.offsets.back());
   EXPECT_EQ(c.path[0].index, 0);
   // Modes 2 and 3 at the leaf's end go on to the next leaf.
   KeyBuffer above = last.key;
   above[95] = 1;
   ASSERT_EQ(SearchTree(h, c, 0, kModeGreaterEqual, {&above, 96}), 0);
-  EXPECT_EQ(c.current.offset, next.offsets.front());
+  EXPECT_EQ(+c.current.offset, next.offsets.front());
   ASSERT_EQ(SearchTree(h, c, 0, kModeGreater, s), 0);
-  EXPECT_EQ(c.current.offset, next.offsets.front());
+  EXPECT_EQ(+c.current.offset, next.offsets.front());
 }
 
 TEST_F(TreeSearchTest, PrefixSearchAtALeafEnd) {
@@ -253,9 +253,9 @@ TEST_F(TreeSearchTest, PrefixSearchAtALeafEnd) {
     KeyBuffer k{};
     std::memcpy(k.data(), t.key, t.length);
     DbCursor c;
-    ASSERT_EQ(SearchTree(h, c, 0, kModePrefix, {&k, t.length}), t.code) << t.key;
+    ASSERT_EQ(SearchTree(h, c, 0, kModePrefix, {&k, +t.length}), t.code) << t.key;
     if (t.record >= 0) {
-      EXPECT_EQ(c.current.offset, loaded_.positions[static_cast<std::size_t>(t.record)].offset)
+      EXPECT_EQ(+c.current.offset, +loaded_.positions[static_cast<std::size_t>(t.record)].offset)
           << t.key;
     }
   }
@@ -310,13 +310,13 @@ TEST_F(TreeSearchTest, RelocateFollowsTheRecordIntoAnyKey) {
       c.current = {walk[i], 0};
       ASSERT_EQ(Relocate(h, c, k), 0) << "key " << k << " record " << i;
       EXPECT_TRUE(c.found && c.path_valid);
-      EXPECT_EQ(c.current.length, kRecordLength);
+      EXPECT_EQ(+c.current.length, kRecordLength);
       // A move from an invalid path re-locates first.
       c.path_valid = false;
       const std::int32_t code = MoveCursor(h, c, k, kModeNext, {nullptr, 0});
       if (i + 1 < walk.size()) {
         ASSERT_EQ(code, 0);
-        EXPECT_EQ(c.current.offset, walk[i + 1]);
+        EXPECT_EQ(+c.current.offset, walk[i + 1]);
       } else {
         EXPECT_EQ(code, kDbNoMoreRecords);
       }
