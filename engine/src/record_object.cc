@@ -33,8 +33,9 @@ RecordObject::~RecordObject() {
 
 std::int32_t RecordObject::Open(std::uint32_t flags) {
   if (handle_) return 0;
-  handle_ = dbOpenFile(nullptr, index_path_.c_str(),
-                       data_path_.empty() ? nullptr : data_path_.c_str(), &spec_, flags);
+  handle_ =
+      velor::engine::dbOpenFile(nullptr, index_path_.c_str(),
+                                data_path_.empty() ? nullptr : data_path_.c_str(), &spec_, flags);
   return handle_ ? 0 : dbGetErrCode(nullptr);
 }
 
