@@ -42,12 +42,13 @@ void TBaseBuffer::Reserve(std::uint64_t n) {
   if (wanted > allocated_) {
     // The block beneath grows geometrically so that long runs of appends
     // (a decoder's window after window) stay linear; the capacity the
-    // buffer shows stays exact.
+    // buffer shows stays exact. Only a new block is zero-filled: the bytes
+    // an enlargement adds are left untouched, so that the pages beyond what
+    // the buffer fills are never made resident.
     std::size_t bytes = std::max<std::size_t>(wanted, allocated_ + allocated_ / 4);
     bytes = std::min<std::size_t>(bytes, kSizeLimit);
     auto* grown = static_cast<std::uint8_t*>(std::realloc(data, bytes));
     if (!grown) throw std::bad_alloc();
-    std::memset(grown + allocated_, 0, bytes - allocated_);
     data = grown;
     allocated_ = bytes;
   }
