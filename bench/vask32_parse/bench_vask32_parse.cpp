@@ -2,8 +2,8 @@
 //  - a realistic corpus of 20,000 main and Canary records: records/s, MB/s
 //    and the share of the time spent clearing the record;
 //  - records of 12, 25, 50 and 100 lines: text length and time per record
-//    relative to the 12-line records (the time should grow no faster than
-//    the text);
+//    relative to the 12-line records, and their quotient (the time should
+//    grow no faster than the text);
 //  - 10^5 parses of the corpus into one record: the pools kept never exceed
 //    what the largest single record needs, and the resident size does not
 //    grow after the first pass.
@@ -83,13 +83,22 @@ void Figures() {
     double len = 0;
     for (const Record& r : set) len += r.main.size() + r.canary.size();
     ParseAll(ac, set);
-    t0 = std::chrono::steady_clock::now();
-    for (int rep = 0; rep < 10; ++rep) ParseAll(ac, set);
-    double per = Seconds(t0) / (10.0 * set.size());
+    // The best of several passes: a pass takes a few milliseconds, short
+    // enough for a loaded machine to spoil any single one.
+    double per = 1e300;
+    for (int rep = 0; rep < 15; ++rep) {
+      t0 = std::chrono::steady_clock::now();
+      ParseAll(ac, set);
+      per = std::min(per, Seconds(t0) / set.size());
+    }
     if (lines == 12) base_time = per, base_len = len;
     std::printf("figure lines%d_us_per_record %.2f\n", lines, per * 1e6);
     std::printf("figure lines%d_length_ratio %.2f\n", lines, len / base_len);
     std::printf("figure lines%d_time_ratio %.2f\n", lines, per / base_time);
+    // Time growth per text growth; the budget (8x the text in at most 10x
+    // the time) allows 1.25.
+    std::printf("figure lines%d_time_over_length %.2f\n", lines,
+                (per / base_time) / (len / base_len));
   }
 
   // Pools and memory over many parses into one record.
