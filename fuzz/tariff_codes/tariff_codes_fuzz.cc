@@ -1,5 +1,6 @@
 // Arbitrary bytes through NormalizeCode, FormatCode, the key builders and the
-// key readers, under every code length. Readers get a key of exactly
+// key readers, under every code length, and through the readers of FILE-V's
+// control records and the data version. Readers get a key of exactly
 // CodeKeyLen() bytes and builders a TCodeKey of its own, each on the heap, so
 // any read or write outside them is caught.
 //
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "tariff/codekey.h"
+#include "tariff/control.h"
 
 using namespace velor::tariff;
 
@@ -93,7 +95,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DecodeRef(ref, chapter, heading, line);
     Check(EncodeRef(chapter, heading, line, again) && std::memcmp(ref, again, 3) == 0);
   }
-  // The reading of FILE-V's control records and data version joins this
-  // target when the table opening is built.
+  // The same bytes as a FILE-V record of exactly n bytes (no terminator),
+  // and its text as a data version.
+  auto record = std::make_unique<char[]>(n ? n : 1);
+  std::memcpy(record.get(), bytes, n);
+  std::string number, date, value;
+  if (ParseInstalledUpdate(record.get(), n, number, date))
+    Check(number.size() <= kControlTextMax && date.size() <= kControlTextMax);
+  ParseControlValue(record.get(), n, value);
+  Check(value.size() <= kControlTextMax && value.find('@') == std::string::npos);
+  int major = 1, minor = 1;
+  if (!SplitVersion(std::string(bytes, n), major, minor)) Check(major == 0 && minor == 0);
+  (void)ProgramCoversData(8, 24, major, minor);
+  Check(!DataVersionWarning(major, minor, minor, major).empty());
   return 0;
 }
