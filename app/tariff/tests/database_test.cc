@@ -1,0 +1,290 @@
+// Opening the built sample directory and its error-path variants (built by
+// the CTest fixtures in the build tree, VELOR_TARIFF_DATA/<variant>/).
+#include "tariff/database.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codepage/codepage.h"
+#include "dblayer/db.h"
+#include "dblayer/dberror.h"
+#include "dblayer/dbui.h"
+#include "tariff/codekey.h"
+#include "tariff/dutytables.h"
+#include "tariff/notetables.h"
+#include "tariff/options.h"
+#include "tariff/searchtables.h"
+#include "ui/headless/headless.h"
+
+namespace velor::tariff {
+namespace {
+
+using ui::headless::Answer;
+using ui::headless::Headless;
+
+std::string DataDir(const char* variant) {
+  return std::string(VELOR_TARIFF_DATA) + "/" + variant + "/";
+}
+
+// Every test starts from the start-up state and leaves nothing open.
+class TariffDatabase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetTariffState();
+    dblayer::detail::SetFatalErrorRaise(false);
+    ui_.SetFailureHandler(
+        [](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; });
+  }
+  void TearDown() override {
+    CloseDatabase();
+    ResetTariffState();
+    dblayer::detail::SetFatalErrorRaise(false);
+  }
+
+  // The index files the session has open, in the order it opened them.
+  static std::vector<std::string> OpenIndexFiles() {
+    std::vector<std::string> out;
+    dblayer::TDBSession* session = dblayer::Session();
+    for (int i = 0; session && i < session->Count(); ++i)
+      if (session->Items(i)->IsOpen()) out.push_back(session->Items(i)->IdfName());
+    return out;
+  }
+
+  static std::vector<std::string> ListLines(SymbolList which) {
+    std::vector<std::string> out;
+    foundation::XStringList* list = GetSymbolList(which);
+    for (int i = 0; list && i < list->Count(); ++i) {
+      const char* s = list->GetStr(i);
+      out.push_back(s ? s : "");
+    }
+    return out;
+  }
+
+  Headless ui_;
+};
+
+const std::vector<std::string> kOpenOrder = {
+    "FILE-I.IDF",  "FILE-S.IDF", "FILE-V.IDF",  "FILE-SX.IDF", "FILE-N.IDF",
+    "FILE-E.IDF",  "FILE-H.IDF", "FILE-EA.IDF", "CFILE-N.IDF", "FILE-D.IDF",
+    "CFILE-D.IDF", "FILE-P.IDF", "FILE-M.IDF",  "FILE-NX.IDF",
+};
+
+TEST_F(TariffDatabase, RecordClassesRaiseTheirNoInitTextBeforeOpening) {
+  struct Case {
+    const char* text;
+    std::function<void()> create;
+  };
+  const std::vector<Case> cases = {
+      {"TDBNotaNSpain: dbN no init!", [] { TDBNotaNSpain r; }},
+      {"TDBNotaE: dbE no init!", [] { TDBNotaE r; }},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.create();
+      ADD_FAILURE() << c.text << ": created";
+    } catch (const foundation::Exception& e) {
+      EXPECT_EQ(std::string(e.what()), c.text);
+    }
+  }
+}
+
+TEST_F(TariffDatabase, TheCompleteSampleOpensWhole) {
+  OpenDatabase(DataDir("sample").c_str());
+  EXPECT_EQ(OpenIndexFiles(), kOpenOrder);
+  EXPECT_TRUE(ui_.Dialogs().empty());
+  const TAppVelorOptions& options = AppVelorOptions();
+  EXPECT_TRUE(options.CanaryModule);
+  EXPECT_TRUE(options.NotesModule);
+  EXPECT_EQ(options.InstalledUpdate, "0425");
+  EXPECT_EQ(options.InstalledDate, "01/12/2026");
+  EXPECT_TRUE(IsCanaryMode());
+  EXPECT_EQ(DutyColumn(), 7);
+  ASSERT_NE(NotesWordIndexTable(), nullptr);
+  ASSERT_NE(CanaryDutyTable(), nullptr);
+
+  // The lists in key order, texts converted to ANSI.
+  const std::vector<std::string> obs = ListLines(SymbolList::kOBS);
+  ASSERT_EQ(obs.size(), 6u);
+  EXPECT_NE(std::find(obs.begin(), obs.end(), "CV=Control veterinario en frontera"), obs.end());
+  EXPECT_EQ(ListLines(SymbolList::kRC).size(), 4u);
+  EXPECT_EQ(ListLines(SymbolList::kRA).size(), 5u);
+  EXPECT_EQ(ListLines(SymbolList::kAR).size(), 4u);
+  const std::vector<std::string> un = ListLines(SymbolList::kUN);
+  ASSERT_EQ(un.size(), 4u);
+  EXPECT_NE(
+      std::find(un.begin(), un.end(), std::string(codepage::Ansi("NU=Número de unidades (p/st)"))),
+      un.end());
+  const std::vector<std::string> an = ListLines(SymbolList::kAN);
+  ASSERT_EQ(an.size(), 4u);
+  EXPECT_EQ(an[0], "K\tEUR/100 kg\tEuros por 100 kilogramos netos\t\t75");
+  const std::vector<std::string> ex = ListLines(SymbolList::kEX);
+  ASSERT_EQ(ex.size(), 2u);
+  EXPECT_EQ(ex[0], std::string(codepage::Ansi("S\tAD S/Z\tDerecho adicional sobre el azúcar\tS")));
+
+  std::string value;
+  EXPECT_TRUE(GetControlValue(1, "W", value));
+  EXPECT_EQ(value, "8.24");
+  EXPECT_FALSE(GetControlValue(1, "NOPE", value));
+  EXPECT_EQ(value, "");
+  EXPECT_TRUE(CheckDataVersion(kProgramVersion));
+  EXPECT_TRUE(ui_.Dialogs().empty());
+}
+
+TEST_F(TariffDatabase, ReopeningGivesTheSameTablesAndLists) {
+  OpenDatabase(DataDir("sample").c_str());
+  std::vector<std::vector<std::string>> lists;
+  for (int i = 0; i < kSymbolListCount; ++i) lists.push_back(ListLines(static_cast<SymbolList>(i)));
+  TDBNotaNSpain held;  // a record bound before the close
+  for (int round = 0; round < 3; ++round) {
+    CloseDatabase();
+    EXPECT_TRUE(OpenIndexFiles().empty());
+    EXPECT_EQ(GetSymbolList(SymbolList::kOBS), nullptr);
+    OpenDatabase(DataDir("sample").c_str());
+    EXPECT_EQ(OpenIndexFiles(), kOpenOrder) << round;
+    for (int i = 0; i < kSymbolListCount; ++i)
+      EXPECT_EQ(ListLines(static_cast<SymbolList>(i)), lists[i]) << round << " list " << i;
+    EXPECT_EQ(AppVelorOptions().InstalledUpdate, "0425");
+  }
+  // The record still reads its old, closed table: "Archivo no abierto".
+  try {
+    held.ReadRecord(dblayer::kModeFirst);
+    ADD_FAILURE() << "read a closed table";
+  } catch (const dblayer::EDBError& e) {
+    EXPECT_NE(std::string(e.what()).find("Archivo no abierto"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(TariffDatabase, MissingCanaryIndexSwitchesTheModuleOffWithItsMessage) {
+  ui_.SetFailureHandler(nullptr);
+  ui_.Queue(Answer::Press(ui::headless::Key::Enter));
+  const std::string dir = DataDir("no-cfile-d");
+  OpenDatabase(dir.c_str());
+  ASSERT_EQ(ui_.Dialogs().size(), 1u);
+  EXPECT_EQ(ui_.Dialogs()[0].caption, std::string(codepage::Ansi("Atención")));
+  EXPECT_EQ(ui_.Dialogs()[0].text,
+            std::string(codepage::Ansi("No se encontraron los archivos de datos del Arancel de "
+                                       "Canarias. Faltan los siguientes archivos:")) +
+                "\r\r    " + dir + "CFILE-D.IDF\r    " + dir + "CVELOR.DTF\r");
+  EXPECT_FALSE(AppVelorOptions().CanaryModule);
+  EXPECT_FALSE(IsCanaryMode());
+  EXPECT_EQ(DutyColumn(), 6);
+  EXPECT_EQ(CanaryDutyTable(), nullptr);
+  EXPECT_EQ(CanaryNoteTable(), nullptr);
+  std::vector<std::string> expected = kOpenOrder;
+  std::erase(expected, "CFILE-N.IDF");
+  std::erase(expected, "CFILE-D.IDF");
+  EXPECT_EQ(OpenIndexFiles(), expected);
+}
+
+TEST_F(TariffDatabase, MissingNotesFilesSwitchTheNotesModuleOff) {
+  SetApplicationTitleSource([] { return std::string("dbVelor prueba"); });
+  ui_.SetFailureHandler(nullptr);
+  ui_.Queue(Answer::Press(ui::headless::Key::Enter));
+  const std::string dir = DataDir("no-notes");
+  OpenDatabase(dir.c_str());
+  SetApplicationTitleSource(nullptr);
+  ASSERT_EQ(ui_.Dialogs().size(), 1u);
+  EXPECT_EQ(ui_.Dialogs()[0].caption, "dbVelor prueba");
+  EXPECT_EQ(ui_.Dialogs()[0].text,
+            std::string(codepage::Ansi("No se encontraron los archivos de datos de las Notas "
+                                       "Explicativas. Faltan los siguientes archivos:")) +
+                "\r\r    " + dir + "FILE-SX.IDF\r    " + dir + "FILE-NX.IDF\r    " + dir +
+                "NEX.DTF\r");
+  EXPECT_FALSE(AppVelorOptions().NotesModule);
+  EXPECT_TRUE(AppVelorOptions().CanaryModule);
+  EXPECT_EQ(NotesWordIndexTable(), nullptr);
+  EXPECT_EQ(ExplanatoryNoteTable(), nullptr);
+  std::vector<std::string> expected = kOpenOrder;
+  std::erase(expected, "FILE-SX.IDF");
+  std::erase(expected, "FILE-NX.IDF");
+  EXPECT_EQ(OpenIndexFiles(), expected);
+}
+
+TEST_F(TariffDatabase, ReportModeSwitchesModulesOffWithoutABox) {
+  AppVelorOptions().ReportMode = true;
+  CheckModuleFiles(DataDir("no-cfile-d").c_str());
+  CheckModuleFiles(DataDir("no-notes").c_str());
+  EXPECT_TRUE(ui_.Dialogs().empty());
+  EXPECT_FALSE(AppVelorOptions().CanaryModule);
+  EXPECT_FALSE(AppVelorOptions().NotesModule);
+  EXPECT_FALSE(IsCanaryMode());
+}
+
+TEST_F(TariffDatabase, OpeningFailuresRaiseOrEndTheProgram) {
+  dblayer::detail::SetFatalErrorRaise(true);
+  struct Case {
+    const char* variant;
+    std::string expected;  // a part of the message
+    int code;              // EDBError's code; 0 for the fatal-error path's Exception
+    int boxes;             // module messages shown before
+  };
+  const std::vector<Case> cases = {
+      {"p-flag", "Error 17811 en el archivo  '" + DataDir("p-flag") + "FILE-P.IDF'", 17811, 0},
+      {"no-dtf", "Error 17800 en el archivo  '" + DataDir("no-dtf") + "FILE-E.IDF'", 17800, 0},
+      {"no-m", "No existe el archivo '" + DataDir("no-m") + "FILE-M.IDF'", 0, 0},
+      // Both module checks find nothing there first.
+      {"no-such-directory",
+       "No existe el directorio '" + std::string(VELOR_TARIFF_DATA) + "/no-such-directory'", 0, 2},
+  };
+  ui_.SetFailureHandler(nullptr);
+  for (const Case& c : cases) {
+    ResetTariffState();
+    for (int i = 0; i < c.boxes; ++i) ui_.Queue(Answer::Press(ui::headless::Key::Enter));
+    try {
+      OpenDatabase(DataDir(c.variant).c_str());
+      ADD_FAILURE() << c.variant << ": opened";
+    } catch (const dblayer::EDBError& e) {
+      EXPECT_EQ(e.ErrorCode(), c.code) << c.variant;
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos)
+          << c.variant << ": " << e.what();
+    } catch (const foundation::Exception& e) {
+      EXPECT_EQ(c.code, 0) << c.variant << ": " << e.what();
+      EXPECT_EQ(std::string(e.what()), c.expected) << c.variant;
+    }
+    EXPECT_EQ(ui_.PendingAnswers(), 0u) << c.variant;
+    CloseDatabase();
+  }
+}
+
+TEST_F(TariffDatabase, MissingTableFileEndsTheProgramWithCode2) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ui_.SetFailureHandler(nullptr);
+        ui_.Queue(Answer::Press(ui::headless::Key::Enter));
+        OpenDatabase(DataDir("no-m").c_str());
+      },
+      ::testing::ExitedWithCode(2), "");
+}
+
+TEST_F(TariffDatabase, DataVersionWarnsOnlyWhenNewerThanTheProgram) {
+  struct Case {
+    const char* variant;
+    bool warns;
+  };
+  const std::vector<Case> cases = {
+      {"sample", false},      {"version-9.0", true},  {"version-8.30", true},
+      {"version-8.3", false}, {"version-8.x", false}, {"no-version", false},
+  };
+  for (const Case& c : cases) {
+    ResetTariffState();
+    ui_.SetFailureHandler(nullptr);
+    if (c.warns) ui_.Queue(Answer::Press(ui::headless::Key::Enter));
+    const std::size_t before = ui_.Dialogs().size();
+    OpenDatabase(DataDir(c.variant).c_str());
+    EXPECT_EQ(CheckDataVersion(kProgramVersion), !c.warns) << c.variant;
+    ASSERT_EQ(ui_.Dialogs().size(), before + (c.warns ? 1 : 0)) << c.variant;
+    if (c.warns) {
+      const auto& d = ui_.Dialogs().back();
+      EXPECT_EQ(d.caption, "Atencion") << c.variant;
+      EXPECT_EQ(d.message.icon, ui::MessageIcon::Exclamation) << c.variant;
+    }
+    CloseDatabase();
+  }
+  EXPECT_EQ(ui_.Dialogs().back().text, DataVersionWarning(8, 24, 8, 30));
+}
+
+}  // namespace
+}  // namespace velor::tariff
