@@ -392,7 +392,13 @@ TEST_F(TreeSearchTest, HeightsOutsideOneToFourAndEmptyFiles) {
   DbHandle* h = LoadTable(20);
   KeyBuffer probe{};
   for (std::uint8_t height : {0, 5, 200}) {
-    idf::Header(h->header.get()).key(kUnique).set_height(height);
+    // The height patched in the file, which the open accepts.
+    ASSERT_EQ(dbCloseFile(h), 0);
+    auto bytes = ReadBytes(loaded_.index_path);
+    bytes[idf::kOffKeys + kUnique * idf::kKeyDescSize + idf::kKdHeight] = height;
+    WriteBytes(loaded_.index_path, bytes);
+    h = Open(loaded_.index_path);
+    ASSERT_NE(h, nullptr);
     for (std::int32_t mode = 0; mode <= 5; ++mode) {
       DbCursor c;
       EXPECT_EQ(SearchTree(h, c, kUnique, mode, {&probe, 96}), kDbTreeTooDeep) << int{height};
