@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codes.h"
+#include "filecheck/testing.h"
 #include "handle.h"
 #include "idf_format.h"
 #include "idf_support.h"
@@ -238,7 +239,9 @@ TEST_F(LockTest, ShareMatrix) {
     DbHandle* b = Open(path_, c.second);
     ASSERT_NE(b, nullptr) << c.first << "+" << c.second;
     EXPECT_EQ(b->open, c.opens) << c.first << "+" << c.second;
-    if (!c.opens) EXPECT_EQ(dbLockFile(b), kDbAccessDenied) << c.first << "+" << c.second;
+    if (!c.opens) {
+      EXPECT_EQ(dbLockFile(b), kDbAccessDenied) << c.first << "+" << c.second;
+    }
     dbCloseFile(b);
     dbCloseFile(a);
   }
@@ -248,11 +251,27 @@ TEST_F(LockTest, ShareMatrix) {
 // succeeds after the unlock; the child's header write makes the parent drop
 // its pages.
 TEST_F(LockTest, TwoProcesses) {
+  // A second page, on the free list, that both processes read.
+  auto bytes = ReadBytes(path_);
+  bytes.resize(2048, 0);
+  idf::Header(bytes.data()).set_page_count(2);
+  idf::Header(bytes.data()).set_free_list(1);
+  idf::Header(bytes.data()).set_free_count(1);
+  WriteBytes(path_, bytes);
   int to_child[2], to_parent[2];
   ASSERT_EQ(pipe(to_child), 0);
   ASSERT_EQ(pipe(to_parent), 0);
   DbHandle* mine = Open(path_, 10);
   ASSERT_NE(mine, nullptr);
+  auto page1_byte = [&](DbHandle* h) {
+    WorkPage& w = h->env->work_pages[0];
+    w.page = 1;
+    GetPage(h, w);
+    return w.data[100];
+  };
+  ASSERT_EQ(dbLockFile(mine), 0);
+  EXPECT_EQ(page1_byte(mine), 0);  // now cached
+  ASSERT_EQ(dbUnlockFile(mine), 0);
   g_answer_at_phase1 = 1;
   g_attempts = 2;
   dbSetLockWaitCallback(env_, Recorder);
@@ -264,6 +283,11 @@ TEST_F(LockTest, TwoProcesses) {
     dbAllocEnv(&env, 4, 0);
     DbHandle* h = dbOpenFile(env, path_.c_str(), nullptr, nullptr, 10);
     if (!h || dbLockFile(h) != 0) _exit(3);
+    WorkPage& w = env->work_pages[0];
+    w.page = 1;
+    GetPage(h, w);
+    w.data[100] = 0x5A;
+    PutPage(h, w);  // shared: written at once
     WriteHeader(h);
     if (write(to_parent[1], "L", 1) != 1) _exit(4);
     if (read(to_child[0], &c, 1) != 1) _exit(5);
@@ -280,11 +304,14 @@ TEST_F(LockTest, TwoProcesses) {
   ASSERT_EQ(read(to_parent[0], &c, 1), 1);
   EXPECT_EQ(dbLockFile(mine), 0);
   EXPECT_EQ(mine->change_counter, before + 1);
+  // The reload dropped the cached page: the other process's write is read.
+  EXPECT_EQ(page1_byte(mine), 0x5A);
   EXPECT_EQ(dbUnlockFile(mine), 0);
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FILES_SOUND({path_});
 }
 
 }  // namespace
