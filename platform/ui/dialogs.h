@@ -38,17 +38,19 @@ struct MessageDialog {
   int cancel_button = -1;              // index pressed by Esc, -1 none
   int focus_button = -1;               // index focused at the start, -1 none
   int text_width = 0;                  // width of the text column; 0: half the screen
-  std::optional<Point> position;       // top-left; nullopt: centred on the active window
+  std::optional<Point> position;       // top-left; nullopt: centred (below)
+  bool centre_on_screen = false;       // centred on the screen, not on the active window
 };
 
 struct InputDialog {
   std::string caption;
   bool caption_bar = true;
   std::string prompt;
-  std::string initial;         // shown all selected
-  int max_length = 255;        // bytes the edit accepts
-  std::string ok_caption;      // default button, result 1
-  std::string cancel_caption;  // cancel button, result 2
+  std::string initial;            // shown all selected
+  int max_length = 255;           // bytes the edit accepts
+  std::string ok_caption;         // default button, result 1
+  std::string cancel_caption;     // cancel button, result 2
+  bool centre_on_screen = false;  // centred on the screen, not on the active window
 };
 
 // Windows MessageBox flags and results.
