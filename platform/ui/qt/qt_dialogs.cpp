@@ -4,16 +4,19 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFontDialog>
-#include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QVBoxLayout>
 #include <vector>
 
+#include "ui/dialog_layout.h"
+#include "ui/draw_text.h"
+#include "ui/qt/qt_canvas.h"
 #include "ui/qt/qt_convert.h"
 
 namespace velor::ui::qt {
@@ -61,10 +64,59 @@ class ButtonDialog : public QDialog {
   }
 };
 
-void Place(QDialog& dlg, std::optional<Point> position, const Rect& over, const Rect& area) {
-  dlg.adjustSize();
+// A text drawn with the layer's DrawText in the widget's rectangle, on the
+// dialog's face colour.
+class TextBox : public QWidget {
+ public:
+  TextBox(QWidget* parent, std::string text, unsigned format, const Font& font)
+      : QWidget(parent), text_(std::move(text)), format_(format), font_(font) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    QtCanvas canvas(&painter);
+    canvas.SetFont(font_);
+    canvas.SetTextBackground(clBtnFace, true);
+    Rect box{0, 0, width(), height()};
+    DrawText(canvas, text_, box, format_);
+  }
+
+ private:
+  std::string text_;
+  unsigned format_;
+  Font font_;
+};
+
+int ScreenDpi() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? static_cast<int>(s->logicalDotsPerInchY() + 0.5) : 96;
+}
+
+// The dialog font (MS Sans Serif 8) and its metrics on the screen.
+struct DialogFont {
+  Font font;
+  int dpi = ScreenDpi();
+  QtCanvas measure{dpi};
+  DialogFont() { measure.SetFont(font); }
+  const FontMetrics& Metrics() { return measure.Metrics(); }
+};
+
+void Prepare(QDialog& dlg, Size client, const DialogFont& font) {
+  dlg.setFont(ToQFont(font.font, font.dpi));
+  QPalette pal = dlg.palette();
+  pal.setColor(QPalette::Window, ToQColor(clBtnFace));
+  dlg.setPalette(pal);
+  dlg.setAutoFillBackground(true);
+  dlg.setFixedSize(client.width, client.height);
+}
+
+void Place(QDialog& dlg, std::optional<Point> position, bool on_screen, const DialogPlace& place) {
   const QSize frame = dlg.frameGeometry().size();
-  Point at = position ? *position : CentredInside({frame.width(), frame.height()}, over, area);
+  Point at = position ? *position
+                      : CentredInside({frame.width(), frame.height()},
+                                      on_screen ? place.screen : place.centre_over, place.area);
   dlg.move(at.x, at.y);
 }
 
@@ -78,86 +130,66 @@ void SetCaption(QDialog& dlg, const std::string& caption, bool caption_bar) {
   dlg.setWindowFlags(flags);
 }
 
+QPushButton* AddButton(QDialog& dlg, const std::string& caption, const Rect& box, int result) {
+  auto* b = new QPushButton(FromAnsi(caption), &dlg);
+  b->setGeometry(ToQRect(box));
+  b->setAutoDefault(true);
+  QObject::connect(b, &QPushButton::clicked, &dlg, [&dlg, result] { dlg.done(result); });
+  return b;
+}
+
 }  // namespace
 
-int ExecMessageDialog(const MessageDialog& d, const Rect& over, const Rect& area) {
+int ExecMessageDialog(const MessageDialog& d, const DialogPlace& place) {
   ButtonDialog dlg;
   SetCaption(dlg, d.caption, d.caption_bar);
-  auto* outer = new QVBoxLayout(&dlg);
-  auto* top = new QHBoxLayout;
-  outer->addLayout(top);
+  DialogFont font;
+  const MessageLayout l = LayoutMessageDialog(font.Metrics(), d, place.screen.Width());
+  Prepare(dlg, l.client, font);
   if (d.icon != MessageIcon::None) {
-    auto* icon = new QLabel;
-    const int size = dlg.style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
-    icon->setPixmap(dlg.style()->standardIcon(PixmapFor(d.icon)).pixmap(size, size));
-    icon->setAlignment(Qt::AlignTop);
-    top->addWidget(icon, 0, Qt::AlignTop);
+    auto* icon = new QLabel(&dlg);
+    icon->setPixmap(
+        dlg.style()->standardIcon(PixmapFor(d.icon)).pixmap(l.icon.Width(), l.icon.Height()));
+    icon->setGeometry(ToQRect(l.icon));
   }
-  QString text = FromAnsi(d.text);
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setTextInteractionFlags(Qt::NoTextInteraction);
-  int width = d.text_width;
-  if (width <= 0) width = std::max(200, area.Width() / 2);
-  const QFontMetrics fm(label->font());
-  int natural = 0;
-  for (const QString& line : text.split(QChar('\n')))
-    natural = std::max(natural, fm.horizontalAdvance(line) + 2);
-  label->setFixedWidth(std::min(natural, width));
-  label->setMinimumHeight(label->heightForWidth(label->width()));
-  top->addWidget(label, 1);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
+  auto* text = new TextBox(&dlg, d.text, kMessageTextFormat, font.font);
+  text->setGeometry(ToQRect(l.text));
   std::vector<QPushButton*> buttons;
-  for (std::size_t i = 0; i < d.buttons.size(); ++i) {
-    auto* b = new QPushButton(FromAnsi(d.buttons[i].caption));
-    b->setAutoDefault(true);
-    const int result = d.buttons[i].result;
-    QObject::connect(b, &QPushButton::clicked, &dlg, [&dlg, result] { dlg.done(result); });
-    row->addWidget(b);
-    buttons.push_back(b);
-  }
-  row->addStretch(1);
-  outer->addLayout(row);
+  for (std::size_t i = 0; i < d.buttons.size(); ++i)
+    buttons.push_back(AddButton(dlg, d.buttons[i].caption, l.buttons[i], d.buttons[i].result));
   auto at = [&](int i) -> QPushButton* {
     return i >= 0 && static_cast<std::size_t>(i) < buttons.size() ? buttons[i] : nullptr;
   };
   if (QPushButton* b = at(d.default_button)) b->setDefault(true);
   dlg.cancel = at(d.cancel_button);
   if (QPushButton* b = at(d.focus_button)) b->setFocus();
-  Place(dlg, d.position, over, area);
+  Place(dlg, d.position, d.centre_on_screen, place);
   return dlg.exec();
 }
 
-std::optional<std::string> ExecInputDialog(const InputDialog& d, const Rect& over,
-                                           const Rect& area) {
+std::optional<std::string> ExecInputDialog(const InputDialog& d, const DialogPlace& place) {
   ButtonDialog dlg;
   SetCaption(dlg, d.caption, d.caption_bar);
-  auto* outer = new QVBoxLayout(&dlg);
-  auto* prompt = new QLabel(FromAnsi(d.prompt));
-  prompt->setTextFormat(Qt::PlainText);
-  outer->addWidget(prompt);
-  auto* edit = new QLineEdit(FromAnsi(d.initial));
+  DialogFont font;
+  const InputLayout l = LayoutInputDialog(font.Metrics(), d.prompt, place.screen.Width());
+  Prepare(dlg, l.client, font);
+  auto* prompt = new TextBox(&dlg, d.prompt, kPromptTextFormat, font.font);
+  prompt->setGeometry(ToQRect(l.prompt));
+  auto* edit = new QLineEdit(FromAnsi(d.initial), &dlg);
+  edit->setGeometry(ToQRect(l.edit));
   edit->setMaxLength(std::max(0, d.max_length));
   edit->selectAll();
-  edit->setMinimumWidth(std::max(200, QFontMetrics(edit->font()).averageCharWidth() * 40));
-  outer->addWidget(edit);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  auto* ok = new QPushButton(FromAnsi(d.ok_caption.empty() ? ButtonCaption(IDOK) : d.ok_caption));
-  auto* cancel = new QPushButton(
-      FromAnsi(d.cancel_caption.empty() ? ButtonCaption(IDCANCEL) : d.cancel_caption));
+  auto* ok = AddButton(dlg, d.ok_caption.empty() ? ButtonCaption(IDOK) : d.ok_caption, l.ok, IDOK);
+  auto* cancel =
+      AddButton(dlg, d.cancel_caption.empty() ? ButtonCaption(IDCANCEL) : d.cancel_caption,
+                l.cancel, IDCANCEL);
   ok->setDefault(true);
-  QObject::connect(ok, &QPushButton::clicked, &dlg, [&dlg] { dlg.done(IDOK); });
-  QObject::connect(cancel, &QPushButton::clicked, &dlg, [&dlg] { dlg.done(IDCANCEL); });
-  row->addWidget(ok);
-  row->addWidget(cancel);
-  outer->addLayout(row);
+  // Neither button is a tab stop: Tab stays in the edit.
+  ok->setFocusPolicy(Qt::ClickFocus);
+  cancel->setFocusPolicy(Qt::ClickFocus);
   dlg.cancel = cancel;
   edit->setFocus();
-  Place(dlg, std::nullopt, over, area);
+  Place(dlg, std::nullopt, d.centre_on_screen, place);
   if (dlg.exec() != IDOK) return std::nullopt;
   return ToAnsi(edit->text());
 }

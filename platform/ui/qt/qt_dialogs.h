@@ -1,7 +1,10 @@
 // The layer's modal dialogs as Qt dialogs: message boxes with any button set
-// and the one-line input prompt. Keys follow the layer's rules: Enter presses
-// the focused button (else the default one), Esc the cancel button (nothing
-// without one), Tab moves between buttons, Alt+letter presses a mnemonic.
+// and the one-line input prompt. Their widgets sit where the layer's dialog
+// layout puts them (ui/dialog_layout.h), texts drawn with the layer's
+// DrawText so that they wrap where the layout measured them. Keys follow the
+// layer's rules: Enter presses the focused button (else the default one), Esc
+// the cancel button (nothing without one), Tab moves between buttons,
+// Alt+letter presses a mnemonic.
 #pragma once
 
 #include <optional>
@@ -12,12 +15,20 @@
 
 namespace velor::ui::qt {
 
+// Where a dialog goes: centred over `centre_over` (or over `screen` when the
+// dialog asks to be centred on the screen), kept inside `area`; `screen` also
+// gives the width the layout takes its text width from.
+struct DialogPlace {
+  Rect centre_over;
+  Rect area;
+  Rect screen;
+};
+
 // Shows `dialog` modally; the result of the button pressed.
-int ExecMessageDialog(const MessageDialog& dialog, const Rect& centre_over, const Rect& area);
+int ExecMessageDialog(const MessageDialog& dialog, const DialogPlace& place);
 
 // Shows the prompt modally; the accepted text, or nullopt when cancelled.
-std::optional<std::string> ExecInputDialog(const InputDialog& dialog, const Rect& centre_over,
-                                           const Rect& area);
+std::optional<std::string> ExecInputDialog(const InputDialog& dialog, const DialogPlace& place);
 
 // The font dialog on `font`; keeps the font's Windows name when the chosen
 // family is the one that name stands for.

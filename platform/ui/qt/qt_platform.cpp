@@ -70,11 +70,11 @@ Rect QtPlatform::CentreOver() {
 }
 
 int QtPlatform::ShowMessage(const MessageDialog& dialog) {
-  return ExecMessageDialog(dialog, CentreOver(), WorkArea());
+  return ExecMessageDialog(dialog, {CentreOver(), WorkArea(), ScreenRect()});
 }
 
 std::optional<std::string> QtPlatform::ShowInput(const InputDialog& dialog) {
-  return ExecInputDialog(dialog, CentreOver(), WorkArea());
+  return ExecInputDialog(dialog, {CentreOver(), WorkArea(), ScreenRect()});
 }
 
 bool QtPlatform::ChooseFont(Font& font) {

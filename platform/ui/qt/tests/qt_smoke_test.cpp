@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +18,7 @@
 #include <functional>
 #include <set>
 
+#include "ui/dialog_layout.h"
 #include "ui/draw_text.h"
 #include "ui/qt/qt_canvas.h"
 #include "ui/qt/qt_convert.h"
@@ -62,6 +65,13 @@ void WhenModal(std::function<void(QWidget*)> keys) {
   poll->start();
 }
 
+bool NotBlank(const QImage& image) {
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+  return colours.size() > 3;
+}
+
 QWidget* Focused(QWidget* modal) {
   QWidget* f = modal->focusWidget();
   return f ? f : modal;
@@ -97,6 +107,48 @@ TEST_F(QtSmoke, MessageBoxAnsweredByEscTabEnterAndMnemonic) {
   }
 }
 
+// The dialog's widgets sit where the layer's layout formula puts them; the
+// picture is kept in the build tree for a person to look at.
+TEST_F(QtSmoke, DialogsAreLaidOutByTheLayerFormula) {
+  QtCanvas measure(static_cast<int>(QGuiApplication::primaryScreen()->logicalDotsPerInchY() + 0.5));
+  measure.SetFont(Font{});
+  const int screen = platform.ScreenRect().Width();
+
+  MessageDialog d = MessageBoxDialog("Primera l\xEDnea del mensaje,\rseguida de otra m\xE1s larga",
+                                     "Dise\xF1o", MB_YESNOCANCEL | MB_ICONINFORMATION);
+  const MessageLayout expected = LayoutMessageDialog(measure.Metrics(), d, screen);
+  QSize client;
+  std::vector<QRect> buttons;
+  bool painted = false;
+  WhenModal([&](QWidget* m) {
+    client = m->size();
+    for (QPushButton* b : m->findChildren<QPushButton*>()) buttons.push_back(b->geometry());
+    const QImage image = m->grab().toImage();
+    const QString file = QStringLiteral(VELOR_TEST_OUTPUT_DIR "/message.png");
+    image.save(file);
+    std::printf("message dialog picture: %s\n", file.toLocal8Bit().constData());
+    painted = NotBlank(image);
+    QTest::keyClick(Focused(m), Qt::Key_Escape);
+  });
+  EXPECT_EQ(platform.ShowMessage(d), IDCANCEL);
+  EXPECT_EQ(client, QSize(expected.client.width, expected.client.height));
+  ASSERT_EQ(buttons.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(buttons[i], ToQRect(expected.buttons[i])) << i;
+  EXPECT_TRUE(painted);
+
+  InputDialog in{"Entrada", true, "Valor:", "", 10, "Aceptar", "Cancelar"};
+  const InputLayout input = LayoutInputDialog(measure.Metrics(), in.prompt, screen);
+  QRect edit;
+  WhenModal([&](QWidget* m) {
+    client = m->size();
+    edit = m->findChild<QLineEdit*>()->geometry();
+    QTest::keyClick(Focused(m), Qt::Key_Escape);
+  });
+  EXPECT_EQ(platform.ShowInput(in), std::nullopt);
+  EXPECT_EQ(client, QSize(input.client.width, input.client.height));
+  EXPECT_EQ(edit, ToQRect(input.edit));
+}
+
 TEST_F(QtSmoke, InputTypedAndAccepted) {
   WhenModal([](QWidget* m) {
     QTest::keyClicks(Focused(m), "abc");
@@ -107,13 +159,6 @@ TEST_F(QtSmoke, InputTypedAndAccepted) {
 
   WhenModal([](QWidget* m) { QTest::keyClick(Focused(m), Qt::Key_Escape); });
   EXPECT_EQ(platform.ShowInput(d), std::nullopt);
-}
-
-bool NotBlank(const QImage& image) {
-  std::set<QRgb> colours;
-  for (int y = 0; y < image.height(); y += 2)
-    for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
-  return colours.size() > 3;
 }
 
 TEST_F(QtSmoke, ProgressWindowRendersAndReportsEsc) {
