@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "dtf.h"
 #include "page_cache.h"
@@ -431,6 +432,101 @@ TEST_F(TreeSearchTest, AWarmLookupReadsNoPage) {
   dbGetCacheStats(env_, nullptr, &hits2, &misses2);
   EXPECT_EQ(misses2, misses);
   EXPECT_GT(hits2, hits);
+}
+
+// Random tables at every page size and fill: searches from random probes,
+// walks of modes 8 and 9 from them, and random runs of moves, each against
+// the model.
+TEST_F(TreeSearchTest, SeededRandomTablesMatchTheModel) {
+  std::mt19937 rng(20261215);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  // A small alphabet with lower case and accented letters that fold under
+  // the collation, so that values repeat and chains form.
+  const std::uint8_t letters[] = {'A', 'B', 'C', 'a', 'b', 160, 164, 'N', '0'};
+  for (int round = 0; round < 8; ++round) {
+    const std::uint16_t page_size = static_cast<std::uint16_t>(1024 << pick(0, 2));
+    const std::uint8_t text_length = static_cast<std::uint8_t>(std::array{4, 12, 40}[pick(0, 2)]);
+    const bool collated = pick(0, 1) == 1;
+    const std::int16_t flags = static_cast<std::int16_t>(1 | (collated ? 2 : 0));
+    const DbFileSpec spec = MakeSpec(static_cast<std::uint16_t>(text_length + 4), page_size,
+                                     {{flags, {{0, text_length, 0}}}, {0, {{text_length, 4, 2}}}},
+                                     collated ? "spanish" : nullptr);
+    const int n = pick(1, 400);
+    records_.clear();
+    std::vector<int> ids(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) ids[static_cast<std::size_t>(i)] = i - n / 2;
+    std::shuffle(ids.begin(), ids.end(), rng);
+    for (int i = 0; i < n; ++i) {
+      Record r(text_length + 4u, 0);
+      const int used = pick(1, 3);
+      for (int b = 0; b < used; ++b) r[static_cast<std::size_t>(b)] = letters[pick(0, 8)];
+      idf::Put32(r.data() + text_length,
+                 static_cast<std::uint32_t>(ids[static_cast<std::size_t>(i)]));
+      records_.push_back(r);
+    }
+    LoadOptions options;
+    options.leaf_fill = pick(0, 200);
+    options.internal_fill = pick(0, 200);
+    const std::string name = "rand" + std::to_string(round) + ".idf";
+    loaded_ = BulkLoad(env_, Path(name), spec, records_, options);
+    ASSERT_FILES_SOUND({loaded_.index_path});
+    DbHandle* h = Open(loaded_.index_path);
+    ASSERT_NE(h, nullptr);
+    for (std::size_t k : {0u, 1u}) {
+      const KeyModel m = Model(h, k);
+      const std::vector<std::uint32_t> walk = m.Walk();
+      ASSERT_EQ(walk.size(), static_cast<std::size_t>(n));
+      for (int probe_round = 0; probe_round < 60; ++probe_round) {
+        KeyBuffer probe{};
+        std::size_t len = m.layout.key_length;
+        if (k == 0) {
+          len = static_cast<std::size_t>(pick(0, 3));
+          for (std::size_t b = 0; b < len; ++b) probe[b] = letters[pick(0, 8)];
+        } else {
+          idf::Put32(probe.data(), static_cast<std::uint32_t>(pick(-n, n)));
+        }
+        const SearchKey s{&probe, len};
+        for (std::int32_t mode = 0; mode <= 5; ++mode) {
+          if (mode == kModePrefix && k != 0) continue;
+          DbCursor c;
+          const std::int32_t code = SearchTree(h, c, k, mode, s);
+          const std::int64_t want = Expected(m, mode, probe, len);
+          ASSERT_EQ(code, want < 0 ? kDbNotFound : 0) << "round " << round << " mode " << mode;
+          if (want < 0) continue;
+          ASSERT_EQ(+c.current.offset, want) << "round " << round << " mode " << mode;
+          // A run of random moves from there, against the walk.
+          auto at =
+              static_cast<std::size_t>(std::find(walk.begin(), walk.end(), want) - walk.begin());
+          for (int step = 0; step < 12; ++step) {
+            const bool forward = pick(0, 1) == 1;
+            const std::int32_t moved = MoveCursor(h, c, k, forward ? kModeNext : kModePrevious, s);
+            const bool possible = forward ? at + 1 < walk.size() : at > 0;
+            ASSERT_EQ(moved, possible ? 0 : kDbNoMoreRecords) << "round " << round;
+            if (!possible) break;
+            at = forward ? at + 1 : at - 1;
+            ASSERT_EQ(+c.current.offset, walk[at]) << "round " << round << " step " << step;
+          }
+        }
+        // Modes 8 and 9 from the probe: the equal value's chain, and every
+        // value from the first with the prefix while it lasts.
+        std::vector<std::uint32_t> equal_chain, prefixed;
+        auto lb = std::find_if(m.entries.begin(), m.entries.end(), [&](const ModelEntry& e) {
+          return CompareFull(m.layout, probe.data(), e.key.data()) <= 0;
+        });
+        if (lb != m.entries.end() && CompareFull(m.layout, probe.data(), lb->key.data()) == 0)
+          equal_chain = lb->offsets;
+        for (auto e = lb;
+             e != m.entries.end() && CompareKey(m.layout, probe.data(), e->key.data(), len) == 0;
+             ++e)
+          prefixed.insert(prefixed.end(), e->offsets.begin(), e->offsets.end());
+        EXPECT_EQ(WalkWith(h, k, kModeEqual, kModeNextEqual, s), equal_chain) << "round " << round;
+        if (k == 0) {
+          EXPECT_EQ(WalkWith(h, k, kModePrefix, kModeNextPrefix, s), prefixed) << "round " << round;
+        }
+      }
+    }
+    ASSERT_EQ(dbCloseFile(h), 0);
+  }
 }
 
 }  // namespace
