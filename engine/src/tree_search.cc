@@ -267,7 +267,11 @@ std::int32_t MoveCursor(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t 
   if (mode == kModeNextEqual || mode == kModeNextPrefix) {
     const KeyLayout layout = KeyLayout::From(header, key);
     const std::size_t length = mode == kModeNextEqual ? layout.key_length : s.length;
-    if (!PrefixMatches(h, c, layout, s, length)) return kDbNoMoreRecords;
+    if (!PrefixMatches(h, c, layout, s, length)) {
+      // The path has moved past `current`: a later move re-locates it.
+      c.path_valid = false;
+      return kDbNoMoreRecords;
+    }
   }
   TakePosition(h, c, !forward);
   return 0;

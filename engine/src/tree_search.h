@@ -24,9 +24,11 @@
 //     chained key the chain current item's data offset and length);
 //   found = the positioning succeeded; path_valid = found (and the tree has
 //   not been written since: WriteHeader and a changed ReloadHeader clear it).
-// A failed positioning leaves found and path_valid false and the path as far
-// as it got; current is left as it was, except after a failed move, which
-// may have stepped the path (the Part's mode 8/9 rule) but keeps current.
+// A failed positioning leaves found false and the path as far as it got;
+// current is left as it was. A move that finds no entry leaves the path as it
+// was (still valid); a mode 8 / 9 move whose entry does not match has stepped
+// the path past `current`, so it also clears path_valid: a later move
+// re-locates from `current` instead of trusting a path that left it.
 //
 // Pages are read through the page cache into buffers on the stack: the
 // environment's work pages are not touched, so a caller may hold pages in

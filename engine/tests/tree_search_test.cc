@@ -178,6 +178,15 @@ TEST_F(TreeSearchTest, ChainRules) {
   }
   ASSERT_EQ(MoveCursor(h, c, kGroup, kModeNext, s), 0);
   EXPECT_EQ(+c.current.offset, std::next(three)->offsets.front());
+  // A mode 8 that meets the next value fails; the next mode 6 still goes on
+  // from the record the cursor stood on, not from where the path went.
+  ASSERT_EQ(SearchTree(h, c, kGroup, kModeEqual, s), 0);
+  ASSERT_EQ(MoveCursor(h, c, kGroup, kModeNextEqual, s), 0);
+  ASSERT_EQ(MoveCursor(h, c, kGroup, kModeNextEqual, s), 0);
+  ASSERT_EQ(MoveCursor(h, c, kGroup, kModeNextEqual, s), kDbNoMoreRecords);
+  EXPECT_EQ(+c.current.offset, three->offsets[2]);
+  ASSERT_EQ(MoveCursor(h, c, kGroup, kModeNext, s), 0);
+  EXPECT_EQ(+c.current.offset, std::next(three)->offsets.front());
   // Mode 9 with a prefix walks every value that has it.
   KeyBuffer prefix{};
   std::copy(three->key.begin(), three->key.begin() + 4, prefix.begin());
