@@ -8,7 +8,7 @@
 
 #include "codepage/codepage.h"
 #include "foundation/formatsettings.h"
-#include "foundation/routines.h"
+#include "foundation/msgdlg.h"
 #include "foundation/xinifile.h"
 #include "ui/dialogs.h"
 
@@ -121,24 +121,6 @@ std::array<unsigned char, 256> MakeAccentFold() {
 const std::array<unsigned char, 256>& AccentFold() {
   static const std::array<unsigned char, 256> table = MakeAccentFold();
   return table;
-}
-
-// The user-name question as InputQuery asks it: Aceptar and Cancelar, inner
-// runs of blanks collapsed, an empty answer taken as cancelled.
-bool AskUserName(std::string& name) {
-  ui::InputDialog d;
-  d.caption = "Usuario";
-  d.prompt = "Introduzca el nombre de usuario: ";
-  d.max_length = 255;
-  d.ok_caption = ui::ButtonCaption(ui::IDOK);
-  d.cancel_caption = ui::ButtonCaption(ui::IDCANCEL);
-  std::optional<std::string> answer = ui::Platform().ShowInput(d);
-  if (!answer) return false;
-  foundation::CollapseSpaces(answer->data());
-  answer->resize(std::strlen(answer->c_str()));
-  if (answer->empty()) return false;
-  name = std::move(*answer);
-  return true;
 }
 
 bool StartsWithIgnoringCase(std::string_view s, std::string_view prefix) {
@@ -257,7 +239,8 @@ void SelectUserFromCommandLine(foundation::TProgramArgs& args) {
   std::int32_t index = -1;
   if (args.FindOption("-askuser", index)) {
     std::string name;
-    if (AskUserName(name)) foundation::SetCurrentUser(name);
+    if (foundation::InputQuery("Usuario", "Introduzca el nombre de usuario: ", "", name, 255))
+      foundation::SetCurrentUser(name);
   } else if (const char* rest = args.FindOption("-u", index)) {
     foundation::SetCurrentUser(rest);
   }
