@@ -14,10 +14,12 @@ function(velor_add_subfolders)
   endforeach()
 endfunction()
 
-# velor_gtest(<target> LABEL <module> SOURCES <files...> [LIBS <libs...>])
-# A GoogleTest program whose tests carry the module's CTest label.
+# velor_gtest(<target> LABEL <module> SOURCES <files...> [LIBS <libs...>]
+#             [FIXTURES <fixture>])
+# A GoogleTest program whose tests carry the module's CTest label (and, with
+# FIXTURES, need that CTest fixture set up first).
 function(velor_gtest target)
-  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS;FIXTURES" ${ARGN})
   if(NOT T_LABEL)
     message(FATAL_ERROR "velor_gtest(${target}): LABEL is required")
   endif()
@@ -26,8 +28,12 @@ function(velor_gtest target)
   endif()
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(fixtures)
+  if(T_FIXTURES)
+    set(fixtures FIXTURES_REQUIRED "${T_FIXTURES}")
+  endif()
   gtest_discover_tests(${target}
-    PROPERTIES LABELS ${T_LABEL}
+    PROPERTIES LABELS ${T_LABEL} ${fixtures}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime"
     DISCOVERY_TIMEOUT 120)
 endfunction()

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "dblayer/dberror.h"
 #include "dblayer/dbui.h"
 #include "tariff/codekey.h"
+#include "tariff/control.h"
 #include "tariff/dutytables.h"
 #include "tariff/notetables.h"
 #include "tariff/options.h"

@@ -1,0 +1,54 @@
+// Opening the tariff database, as ratios within one run:
+//   open_full_over_sample   OpenDatabase plus CloseDatabase of the
+//                           generator's full-size directory against the
+//                           sample's (budget: at most 1.5: opening reads
+//                           headers and small lists, not contents)
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bench_figures.h"
+#include "tariff/codekey.h"
+#include "tariff/database.h"
+#include "tariffbuild/tariffbuild.h"
+#include "tariffgen/tariffgen.h"
+#include "ui/headless/headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double OpenCloseMs(const fs::path& dir) {
+  const std::string path = dir.string() + "/";
+  return velor::bench::BestMs(20, [&] {
+    velor::tariff::OpenDatabase(path.c_str());
+    velor::tariff::CloseDatabase();
+  });
+}
+
+}  // namespace
+
+int main() {
+  velor::ui::headless::Headless ui;
+  velor::tariff::InitCodeSettings();
+  const fs::path dir =
+      fs::temp_directory_path() / ("bench_tariff_open." + std::to_string(getpid()));
+  fs::create_directories(dir);
+  velor::tariffbuild::BuildDirectory(velor::tariffsrc::LoadSourceFile(VELOR_SAMPLE_SOURCE),
+                                     (dir / "sample").string());
+  velor::tariffgen::Options full;
+  full.lines = 20000;
+  velor::tariffbuild::BuildDirectory(
+      velor::tariffsrc::LoadSourceText(velor::tariffgen::GenerateSource(full), "generated"),
+      (dir / "full").string());
+  OpenCloseMs(dir / "sample");  // warms the OS cache for both
+  OpenCloseMs(dir / "full");
+  const double ms_sample = OpenCloseMs(dir / "sample");
+  const double ms_full = OpenCloseMs(dir / "full");
+  fs::remove_all(dir);
+  velor::bench::Figure("open_sample_ms", ms_sample);
+  velor::bench::Figure("open_full_ms", ms_full);
+  velor::bench::Figure("open_full_over_sample", ms_full / ms_sample);
+  return 0;
+}

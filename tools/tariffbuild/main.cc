@@ -1,0 +1,91 @@
+// tariffbuild --source FILE --out DIR [variant options]: writes a tariff data
+// directory from a readable source (data/sample/README.md).
+//
+// Variant options, each repeatable where it names a file:
+//   --omit NAME          leave out the index file of table NAME ("CFILE-D")
+//   --omit-data FILE     leave out a record file ("FILE-H.DTF")
+//   --key-flags NAME:K:F write key K of table NAME with flags F
+//   --version TEXT       the data version instead of the source's
+//   --no-version         no data-version record
+// Exit status: 0 written, 1 refused (the reason and the source place on the
+// error stream), 2 bad usage.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tariffbuild/tariffbuild.h"
+
+namespace {
+
+namespace tb = velor::tariffbuild;
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: tariffbuild --source FILE --out DIR [--omit TABLE]... "
+               "[--omit-data FILE]... [--key-flags TABLE:KEY:FLAGS] [--version TEXT] "
+               "[--no-version]\n");
+  return 2;
+}
+
+bool TableOf(const std::string& name, velor::tariff::TariffTable& out) {
+  for (int i = 0; i < velor::tariff::kTariffTableCount; ++i)
+    if (name == velor::tariff::TableName(velor::tariff::TableAt(i))) {
+      out = velor::tariff::TableAt(i);
+      return true;
+    }
+  return false;
+}
+
+bool ParseKeyFlags(const std::string& text, tb::KeyFlagsChange& out) {
+  std::size_t a = text.find(':'), b = text.rfind(':');
+  if (a == std::string::npos || a == b) return false;
+  if (!TableOf(text.substr(0, a), out.table)) return false;
+  char* end = nullptr;
+  out.key = static_cast<int>(std::strtol(text.c_str() + a + 1, &end, 10));
+  if (end != text.c_str() + b) return false;
+  out.flags = static_cast<int>(std::strtol(text.c_str() + b + 1, &end, 10));
+  return *end == 0 && b + 1 < text.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string source, out;
+  tb::Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    bool has_value = i + 1 < argc;
+    if (a == "--no-version") {
+      options.dropVersion = true;
+    } else if (!has_value) {
+      return Usage();
+    } else if (a == "--source") {
+      source = argv[++i];
+    } else if (a == "--out") {
+      out = argv[++i];
+    } else if (a == "--omit") {
+      velor::tariff::TariffTable t;
+      if (!TableOf(argv[++i], t)) return Usage();
+      options.omitTables.insert(t);
+    } else if (a == "--omit-data") {
+      options.omitDataFiles.insert(argv[++i]);
+    } else if (a == "--key-flags") {
+      tb::KeyFlagsChange change;
+      if (!ParseKeyFlags(argv[++i], change)) return Usage();
+      options.keyFlags = change;
+    } else if (a == "--version") {
+      options.version = argv[++i];
+    } else {
+      return Usage();
+    }
+  }
+  if (source.empty() || out.empty()) return Usage();
+  try {
+    tb::BuildDirectory(velor::tariffsrc::LoadSourceFile(source), out, options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tariffbuild: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
