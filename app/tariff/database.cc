@@ -61,6 +61,7 @@ dblayer::TDB* OrderTable() {
 }
 
 void CheckModuleFiles(const char* directory) {
+  dblayer::dbInitSession(0);  // the file test is the session's
   TAppVelorOptions& options = AppVelorOptions();
   const std::string dir = dblayer::dbNormalizeDir(directory);
   const bool quiet = options.ReportMode;

@@ -181,8 +181,10 @@ TEST_F(BuiltSample, EngineRefusalsStopTheBuildAndLeaveNoDirectory) {
     EXPECT_NE(std::string(e.what()).find("17780"), std::string::npos) << e.what();
   }
   EXPECT_FALSE(fs::exists(out.path()));
+  // Nor its temporary directory (other tests build beside it meanwhile).
+  const std::string tmp = out.path().filename().string() + ".tmp";
   for (const auto& entry : fs::directory_iterator(VELOR_TARIFF_DATA))
-    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    EXPECT_NE(entry.path().filename().string().rfind(tmp, 0), 0u) << entry.path();
 }
 
 TEST_F(BuiltSample, VariantOptionsChangeOnlyWhatTheyName) {
