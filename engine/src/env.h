@@ -22,6 +22,7 @@
 namespace velor::engine {
 
 struct DbHandle;
+class PageStage;
 
 inline constexpr int kMaxHandles = 256;
 inline constexpr int kMaxDtfSlots = 256;
@@ -92,6 +93,9 @@ struct DbEnvironment {
   std::uint32_t cache_misses = 0;
   velor::engine::CacheList protected_list;
   velor::engine::CacheList probation_list;
+  // While an update operation runs: takes its handle's page puts and serves
+  // them back to its gets, out of the cache (see page_cache.h).
+  velor::engine::PageStage* page_stage = nullptr;
 
   int sort_count = 0;  // 0..2
   std::array<velor::engine::SortSequence, 2> sort_sequences;

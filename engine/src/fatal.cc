@@ -23,6 +23,8 @@ void DefaultMessageBox(const char* ansi_text, const char* /*title*/) {
 }
 
 MessageBoxHook g_message_box = DefaultMessageBox;
+FatalCleanup g_cleanup = nullptr;
+void* g_cleanup_arg = nullptr;
 
 void EngineHandler(const char* text, int status) {
   util::Beep(0);
@@ -47,8 +49,18 @@ void InstallEngineFatalHandler() {
   util::SetFatalHandler(true, EngineHandler);
 }
 
+void SetFatalCleanup(FatalCleanup fn, void* arg) {
+  g_cleanup = fn;
+  g_cleanup_arg = fn ? arg : nullptr;
+}
+
 void DbFatal(DbEnvironment* env, std::int32_t code, const char* format, ...) {
   (void)g_installed;
+  if (FatalCleanup fn = g_cleanup) {
+    void* arg = g_cleanup_arg;
+    SetFatalCleanup(nullptr, nullptr);
+    fn(arg);
+  }
   if (env) env->last_error = code;
   va_list args;
   va_start(args, format);

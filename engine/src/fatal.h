@@ -30,6 +30,13 @@ void SetMessageBoxHook(MessageBoxHook hook);  // nullptr restores the default
 // The two diagnostics that end with status 2 and set no code.
 [[noreturn]] void DbFatalStatus2(const char* format, ...);
 
+// Work to do before a fatal diagnostic ends the process: an update operation
+// on a shared handle puts both files back as they were. `fn(arg)` runs once,
+// at the next DbFatal (and is removed first, so a fatal inside it does not
+// run it again); nullptr removes it.
+using FatalCleanup = void (*)(void* arg);
+void SetFatalCleanup(FatalCleanup fn, void* arg);
+
 // Installs the engine's handler (done when the library loads; tests that
 // replaced it call this to put it back).
 void InstallEngineFatalHandler();

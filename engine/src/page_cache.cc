@@ -128,25 +128,34 @@ void ReadPage(DbHandle* h, std::uint16_t page, std::uint8_t* dest) {
   ReadChecked(h, page, PageOffset(h, page), dest, PageSize(h));
 }
 
-void WritePage(DbHandle* h, std::uint16_t page, const std::uint8_t* src) {
+std::int32_t TryWritePage(DbHandle* h, std::uint16_t page, const std::uint8_t* src) {
   std::size_t done = 0;
   const std::size_t n = PageSize(h);
   std::uint32_t code = h->index_file.WriteAt(PageOffset(h, page), src, n, &done);
+  if (code != 0) return static_cast<std::int32_t>(code);
+  return done < n ? kDbDiskFull : 0;
+}
+
+void PageWriteFailed(DbHandle* h, std::uint16_t page, std::int32_t code) {
   const char* name = h->file_name.c_str();
-  if (code != 0) {
-    if (IsRefused(code))
-      DbFatal(h->env, kDbAccessDenied,
-              "%s: WritePage: Acceso denegado salvando pag %d\n\nError %d: %s\n", name, int{page},
-              static_cast<int>(code), SystemText(code));
-    DbFatal(h->env, kDbWriteData, "%s: WritePage: Error escribiendo pag %d\nError %d: %s\n", name,
-            int{page}, static_cast<int>(code), SystemText(code));
-  }
-  if (done < n)
+  if (code == kDbDiskFull)
     DbFatal(h->env, kDbWriteData, "%s: WritePage: Disco lleno salvando pag %d\n", name, int{page});
+  const std::uint32_t system = static_cast<std::uint32_t>(code);
+  if (IsRefused(system))
+    DbFatal(h->env, kDbAccessDenied,
+            "%s: WritePage: Acceso denegado salvando pag %d\n\nError %d: %s\n", name, int{page},
+            static_cast<int>(code), SystemText(system));
+  DbFatal(h->env, kDbWriteData, "%s: WritePage: Error escribiendo pag %d\nError %d: %s\n", name,
+          int{page}, static_cast<int>(code), SystemText(system));
+}
+
+void WritePage(DbHandle* h, std::uint16_t page, const std::uint8_t* src) {
+  if (std::int32_t code = TryWritePage(h, page, src); code != 0) PageWriteFailed(h, page, code);
 }
 
 void GetPage(DbHandle* h, WorkPage& work) {
   DbEnvironment* env = h->env;
+  if (env->page_stage && env->page_stage->StagedGet(h, work)) return;
   CacheNode* n = Find(env, h, work.page);
   if (!n) {
     ReadPage(h, work.page, work.data);
@@ -171,14 +180,35 @@ void GetPage(DbHandle* h, WorkPage& work) {
 }
 
 void PutPage(DbHandle* h, const WorkPage& work) {
+  if (h->env->page_stage && h->env->page_stage->StagedPut(h, work)) return;
   const bool exclusive = (h->flags & DB_ACCESS_EXCLUSIVE) != 0;
   if (!exclusive) WritePage(h, work.page, work.data);
+  CachePage(h, work, exclusive);
+}
+
+void CachePage(DbHandle* h, const WorkPage& work, bool dirty) {
   if (CacheNode* n = Find(h->env, h, work.page)) {
     std::memcpy(n->buffer.get(), work.data, PageSize(h));
-    if (exclusive) n->dirty = true;
+    if (dirty) n->dirty = true;
     return;
   }
-  Place(h, work, exclusive);
+  Place(h, work, dirty);
+}
+
+bool PeekCachedPage(DbHandle* h, std::uint16_t page, std::uint8_t* dest) {
+  CacheNode* n = Find(h->env, h, page);
+  if (!n) return false;
+  std::memcpy(dest, n->buffer.get(), PageSize(h));
+  return true;
+}
+
+void ForgetPagesFrom(DbHandle* h, std::uint16_t first) {
+  DbEnvironment* env = h->env;
+  for (CacheNode& n : env->nodes) {
+    if (n.owner != h || n.page < first) continue;
+    if (n.tag) Unlink(ListOf(env, &n), &n);
+    Free(&n);
+  }
 }
 
 void DropPages(DbHandle* h, bool write_dirty) {
@@ -205,7 +235,7 @@ void ReadHeaderBytes(DbHandle* h, std::uint8_t* dest) {
   ReadChecked(h, 0, 0, dest, idf::kHeaderSize);
 }
 
-void WriteHeader(DbHandle* h) {
+std::int32_t TryWriteHeader(DbHandle* h) {
   idf::Header header(h->header.get());
   ++h->change_counter;
   header.set_change_counter(static_cast<std::uint16_t>(header.change_counter() + 1));
@@ -213,7 +243,11 @@ void WriteHeader(DbHandle* h) {
   h->cursor.path_valid = false;
   std::uint8_t page[kPageBufferSize] = {};
   std::memcpy(page, h->header.get(), idf::kHeaderSize);
-  WritePage(h, 0, page);
+  return TryWritePage(h, 0, page);
+}
+
+void WriteHeader(DbHandle* h) {
+  if (std::int32_t code = TryWriteHeader(h); code != 0) PageWriteFailed(h, 0, code);
 }
 
 std::int32_t ReloadHeader(DbHandle* h) {

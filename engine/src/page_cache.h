@@ -15,6 +15,7 @@
 // name, the page and the system text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "env.h"
@@ -23,18 +24,45 @@ namespace velor::engine {
 
 struct DbHandle;
 
+// An operation's private copy of the pages it changes. While installed as
+// the environment's page stage, GetPage asks it first and PutPage hands it
+// every page (nothing reaches the cache or the file) until the operation
+// commits or drops them.
+class PageStage {
+ public:
+  virtual ~PageStage() = default;
+  // True when the stage holds `work.page` of `handle` (copied into work.data).
+  virtual bool StagedGet(DbHandle* handle, WorkPage& work) = 0;
+  // True when the stage took the page.
+  virtual bool StagedPut(DbHandle* handle, const WorkPage& work) = 0;
+};
+
 // The handle's page size (from its loaded header).
 std::uint32_t PageSize(const DbHandle* handle);
 
 // Reads / writes page `page` of the handle's index file (page size bytes).
 void ReadPage(DbHandle* handle, std::uint16_t page, std::uint8_t* dest);
 void WritePage(DbHandle* handle, std::uint16_t page, const std::uint8_t* src);
+// WritePage without the fatal path: 0, the Windows number, or 17784 when the
+// write came out short (*done bytes written).
+std::int32_t TryWritePage(DbHandle* handle, std::uint16_t page, const std::uint8_t* src);
+// The fatal path of a failed page write (`code` from TryWritePage).
+[[noreturn]] void PageWriteFailed(DbHandle* handle, std::uint16_t page, std::int32_t code);
 
 // Loads page `work.page` into `work.data`, from the cache or the file.
 void GetPage(DbHandle* handle, WorkPage& work);
 // Stores `work.data` as page `work.page`: written at once for a shared
 // handle, kept dirty in the cache for an exclusive one.
 void PutPage(DbHandle* handle, const WorkPage& work);
+// Copies page `page` of the handle into `dest` when the cache holds it,
+// without touching the lists or the counters.
+bool PeekCachedPage(DbHandle* handle, std::uint16_t page, std::uint8_t* dest);
+// Puts `work` into the cache as PutPage does, without writing it: the node
+// is marked `dirty` as given.
+void CachePage(DbHandle* handle, const WorkPage& work, bool dirty);
+// Frees the handle's nodes of pages `first` and above, unwritten (pages cut
+// off the file).
+void ForgetPagesFrom(DbHandle* handle, std::uint16_t first);
 // Frees every node of the handle, writing dirty ones first unless
 // `write_dirty` is false (the clear of an index drops them unwritten).
 void DropPages(DbHandle* handle, bool write_dirty = true);
@@ -49,6 +77,9 @@ void ReadHeaderBytes(DbHandle* handle, std::uint8_t* dest);
 // Raises both change counters, clears the header-dirty and path-valid flags
 // and writes the header as page 0 (zero-filled after the 845 bytes).
 void WriteHeader(DbHandle* handle);
+// WriteHeader without the fatal path: the code of TryWritePage. The counters
+// and flags change either way.
+std::int32_t TryWriteHeader(DbHandle* handle);
 // Reads the header afresh: a header that fails the layout checks gives 17794
 // and changes nothing. A changed counter drops the handle's pages and clears
 // the cursor's path-valid flag. 0 otherwise.
