@@ -47,6 +47,8 @@ class TableModel {
     records_[offset] = record;
     order_.push_back(offset);
   }
+  // New bytes for a record that keeps its place (an in-place rewrite).
+  void Replace(std::uint32_t offset, const Record& record) { records_.at(offset) = record; }
   void Remove(std::uint32_t offset) {
     records_.erase(offset);
     order_.erase(std::find(order_.begin(), order_.end(), offset));
