@@ -1,5 +1,6 @@
 #include "op_unit.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "codes.h"
@@ -127,6 +128,37 @@ void OperationUnit::Commit(bool write_header) {
   // Everything is on disk: the cache now takes the new pages, clean.
   for (Staged& s : staged_) CachePage(h_, WorkPage{s.page, s.bytes.get()}, false);
   Detach();
+}
+
+void OperationUnit::Checkpoint() {
+  mark_ = std::make_unique<Mark>();
+  std::memcpy(mark_->header, h_->header.get(), idf::kHeaderSize);
+  mark_->header_dirty = h_->header_dirty;
+  mark_->cursor = h_->cursor;
+  mark_->staged = staged_.size();
+  mark_->undo = undo_.size();
+  mark_->data_grew = data_grew_;
+}
+
+void OperationUnit::ReturnToCheckpoint() {
+  if (!mark_) return;
+  while (undo_.size() > mark_->undo) {
+    Undo& u = undo_.back();
+    File& file = u.index ? h_->index_file : h_->dtf->file;
+    std::size_t done = 0;
+    file.WriteAt(u.offset, u.before.data(), u.before.size(), &done);
+    undo_.pop_back();
+  }
+  if (data_grew_ && !mark_->data_grew && h_->dtf) {
+    h_->dtf->file.Truncate(data_start_length_);
+    data_grew_ = false;
+  }
+  // Pages staged before the mark may have changed since: the update marks
+  // before it stages anything, so everything staged goes.
+  staged_.resize(std::min(staged_.size(), mark_->staged));
+  std::memcpy(h_->header.get(), mark_->header, idf::kHeaderSize);
+  h_->header_dirty = mark_->header_dirty;
+  h_->cursor = mark_->cursor;
 }
 
 void OperationUnit::Rollback() {

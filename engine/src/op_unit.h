@@ -58,6 +58,13 @@ class OperationUnit final : public PageStage, public DtfWriteLog {
   // Ends the unit putting everything back.
   void Rollback();
 
+  // Marks the present state (header image, cursor, what is staged and
+  // logged); ReturnToCheckpoint drops what came after it, putting back data
+  // writes made since, and keeps the unit open. An update marks the pages it
+  // reserved, so that a refused insert keeps them as a plain insert does.
+  void Checkpoint();
+  void ReturnToCheckpoint();
+
   // Whether the unit's handle is shared (its writes are undone on failure).
   bool shared() const { return shared_; }
 
@@ -98,6 +105,15 @@ class OperationUnit final : public PageStage, public DtfWriteLog {
   std::uint64_t data_start_length_ = 0;
   std::vector<Staged> staged_;
   std::vector<Undo> undo_;
+
+  struct Mark {
+    std::uint8_t header[idf::kHeaderSize];
+    bool header_dirty;
+    DbCursor cursor;
+    std::size_t staged, undo;
+    bool data_grew;
+  };
+  std::unique_ptr<Mark> mark_;
 };
 
 }  // namespace velor::engine

@@ -60,28 +60,49 @@ std::int32_t DeleteRefused(DbHandle* h) {
   return 0;
 }
 
-// dbUpdate's work under the lock: delete, then insert, as one unit.
+// dbUpdate's work under the lock: delete, then insert, as one unit. The
+// insert's pages are reserved first and its checks run before the data file
+// is touched, so a refused insert leaves the old record as it was with no
+// write to undo (reserved pages stay, as after a refused insert).
 std::int32_t UpdateLocked(DbHandle* h, std::uint8_t* record, std::uint16_t length) {
   OperationUnit unit(h);
   if (std::int32_t refused = DeleteRefused(h); refused != 0) {
     unit.Rollback();
     return refused;
   }
+  if (std::int32_t code = ReserveForInsert(h, unit); code != 0) {
+    unit.Rollback();
+    return code;
+  }
+  unit.Checkpoint();
+  bool deleting = false;
+  const DtfPosition old = h->cursor.current;
   if (HeaderOf(h).record_count() != 0) {
     if (!h->cursor.active) {
-      unit.Rollback();
+      unit.ReturnToCheckpoint();
+      unit.Commit(false);
       return kDbNoActiveRecord;
     }
-    UpdateResult del = DeleteCurrent(h, unit);
+    UpdateResult del = DeleteCurrent(h, unit, true);
     if (del.code != 0) {
-      unit.Rollback();
+      unit.ReturnToCheckpoint();
+      unit.Commit(false);
       return del.code;
     }
+    deleting = true;
   }
-  UpdateResult ins = InsertRecord(h, unit, record, length, nullptr, true);
+  // The old record leaves the data file right before the new one is stored,
+  // so a record of the same size class takes its slot again.
+  auto remove_old = [&]() -> std::int32_t { return deleting ? RemoveRecordData(h, old) : 0; };
+  UpdateResult ins = InsertRecord(h, unit, record, length, nullptr, true, remove_old);
   if (ins.code != 0) {
     // The old record, its keys and the cursor stay; nothing new is stored.
-    unit.Rollback();
+    if (ins.write_failed) {
+      unit.Rollback();
+    } else {
+      unit.ReturnToCheckpoint();
+      unit.Commit(false);
+    }
     return ins.code;
   }
   unit.Commit(true);

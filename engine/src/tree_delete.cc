@@ -249,7 +249,12 @@ void RemoveEntry(DbHandle* h, std::size_t k, const DbCursor& c) {
 
 }  // namespace
 
-UpdateResult DeleteCurrent(DbHandle* h, OperationUnit& unit) {
+std::int32_t RemoveRecordData(DbHandle* h, const DtfPosition& position) {
+  DtfPosition at = position;
+  return h->ops.remove(h->dtf, &at);
+}
+
+UpdateResult DeleteCurrent(DbHandle* h, OperationUnit& unit, bool defer_data_delete) {
   (void)unit;
   idf::Header header = HeaderOf(h);
   const std::size_t keys = header.key_count();
@@ -287,9 +292,8 @@ UpdateResult DeleteCurrent(DbHandle* h, OperationUnit& unit) {
   }
   if (code != 0) return {code};
 
-  {
-    DtfPosition at = current;
-    if (std::int32_t del = h->ops.remove(h->dtf, &at); del != 0) return {del, true};
+  if (!defer_data_delete) {
+    if (std::int32_t del = RemoveRecordData(h, current); del != 0) return {del, true};
   }
 
   for (std::size_t k = 0; k < keys; ++k) {

@@ -212,19 +212,24 @@ std::int32_t NextCounter(DbHandle* h, std::size_t k, std::uint32_t* value) {
   return 0;
 }
 
+std::int32_t ReserveForInsert(DbHandle* h, OperationUnit& unit) {
+  idf::Header header = HeaderOf(h);
+  std::uint32_t worst = 0;
+  for (std::size_t k = 0; k < header.key_count(); ++k) {
+    idf::KeyDesc key = header.key(k);
+    worst += (key.chained() ? 1u : 0u) + (key.height() ? key.height() + 1u : 2u);
+  }
+  return ReservePages(h, unit, worst);
+}
+
 UpdateResult InsertRecord(DbHandle* h, OperationUnit& unit, std::uint8_t* record,
-                          std::uint16_t length, const DtfPosition* position, bool counters) {
+                          std::uint16_t length, const DtfPosition* position, bool counters,
+                          const std::function<std::int32_t()>& before_store) {
   idf::Header header = HeaderOf(h);
   const std::size_t keys = header.key_count();
   DbEnvironment* env = h->env;
   if (length < h->min_record_length) return {kDbRecordTooSmall};
-
-  std::uint32_t worst = 0;
-  for (std::size_t k = 0; k < keys; ++k) {
-    idf::KeyDesc key = header.key(k);
-    worst += (key.chained() ? 1u : 0u) + (key.height() ? key.height() + 1u : 2u);
-  }
-  if (std::int32_t code = ReservePages(h, unit, worst); code != 0) return {code, true};
+  if (std::int32_t code = ReserveForInsert(h, unit); code != 0) return {code, true};
 
   // The bytes keys are built from: the caller's record, or its first bytes
   // read from the data file.
@@ -287,6 +292,9 @@ UpdateResult InsertRecord(DbHandle* h, OperationUnit& unit, std::uint8_t* record
     }
   }
 
+  if (before_store) {
+    if (std::int32_t code = before_store(); code != 0) return {code, true};
+  }
   DtfPosition pos{};
   if (position) {
     pos = *position;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "brix32.h"
 
@@ -36,16 +37,25 @@ struct UpdateResult {
 // and the search's codes (error detail = key index); 17817 when a height-4
 // path would split up to its root; a counter's code (detail = key index);
 // the reservation's and the store's codes (write_failed). On success the
-// record is current.
+// record is current. `before_store` (may be empty) runs once every check has
+// passed, just before the data file is written; its failure is a write
+// failure.
 UpdateResult InsertRecord(DbHandle* h, OperationUnit& unit, std::uint8_t* record,
-                          std::uint16_t length, const DtfPosition* position, bool counters);
+                          std::uint16_t length, const DtfPosition* position, bool counters,
+                          const std::function<std::int32_t()>& before_store = {});
+
+// The pages an insert reserves at the keys' present heights (ReservePages).
+std::int32_t ReserveForInsert(DbHandle* h, OperationUnit& unit);
 
 // Deletes the cursor's current record from the data file and every key and
 // leaves the cursor on its neighbour with a pending state (1 before, 2
 // after, 3 none left). requires: records exist and the cursor is active.
 // Codes: the position check's, the re-locate's, the neighbour move's, the
-// data-file delete's (write_failed).
-UpdateResult DeleteCurrent(DbHandle* h, OperationUnit& unit);
+// data-file delete's (write_failed). With `defer_data_delete` the record is
+// left in the data file for the caller to delete (RemoveRecordData).
+UpdateResult DeleteCurrent(DbHandle* h, OperationUnit& unit, bool defer_data_delete = false);
+// Deletes the record at `position` from the data file (type 4: nothing).
+std::int32_t RemoveRecordData(DbHandle* h, const DtfPosition& position);
 
 // The next counter value of key `key` (one part of type 1 or 2): 0 in an
 // empty file, else the last value + 1; a 16-bit key at 65535 takes the
