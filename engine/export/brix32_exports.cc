@@ -7,6 +7,7 @@
 #include "handle.h"
 #include "idf_lock.h"
 #include "idf_open.h"
+#include "record_write.h"
 #include "util/cruntime.h"
 #include "util/rsbuf.h"
 
@@ -146,6 +147,31 @@ int32_t dtfFileStepFirst0(DtfSlot* slot, void* buffer, uint32_t size, DtfPositio
 int32_t dtfFileStepNext0(DtfSlot* slot, void* buffer, uint32_t size, DtfPosition* position,
                          int32_t* deleted, DtfScanCallback callback) {
   return e::dtfFileStepNext0(Slot(slot), buffer, size, position, deleted, callback);
+}
+
+int32_t dbIns(DbHandle* handle, void* record, uint16_t length) {
+  return e::dbIns(Handle(handle), static_cast<std::uint8_t*>(record), length);
+}
+int32_t dbInsIDF(DbHandle* handle, const void* record, const DtfPosition* position) {
+  return e::dbInsIDF(Handle(handle), static_cast<const std::uint8_t*>(record), position);
+}
+int32_t dbUpdate(DbHandle* handle, void* record, uint16_t length) {
+  return e::dbUpdate(Handle(handle), static_cast<std::uint8_t*>(record), length);
+}
+int32_t dbUpdateInPlace(DbHandle* handle, void* record, uint16_t length) {
+  return e::dbUpdateInPlace(Handle(handle), static_cast<std::uint8_t*>(record), length);
+}
+int32_t dbDel(DbHandle* handle) {
+  return e::dbDel(Handle(handle));
+}
+int32_t dbClearIdfFile(DbHandle* handle) {
+  return e::dbClearIdfFile(Handle(handle));
+}
+int32_t dbNextCounterLong(DbHandle* handle, int32_t key, int32_t* value) {
+  return e::dbNextCounterLong(Handle(handle), key, value);
+}
+int32_t dbNextCounterShort(DbHandle* handle, int32_t key, uint16_t* value) {
+  return e::dbNextCounterShort(Handle(handle), key, value);
 }
 
 int32_t rsbufcount(const char* text, char separator, int32_t* used_length) {

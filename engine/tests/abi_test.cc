@@ -143,6 +143,39 @@ TEST(Brix32Library, IndexFileLifecycle) {
   dbFreeEnv(env);
 }
 
+TEST(Brix32Library, RecordWrites) {
+  TempDir dir;
+  dbSetNetwork(0);
+  DbEnvironment* env = nullptr;
+  ASSERT_EQ(dbAllocEnv(&env, 8, 0), 0);
+  const DbFileSpec spec = TwoKeys(1024);
+  const std::string idf = dir.File("w.idf");
+  DbHandle* h =
+      dbCreateOpen(env, idf.c_str(), nullptr, 0, &spec, DB_ACCESS_EXCLUSIVE | DB_ACCESS_READWRITE);
+  ASSERT_NE(h, nullptr);
+  char record[40] = "first";
+  ASSERT_EQ(dbIns(h, record, sizeof record), 0);
+  EXPECT_EQ(dbIns(h, record, sizeof record), 17780);
+  std::memcpy(record, "second", 7);
+  ASSERT_EQ(dbIns(h, record, sizeof record), 0);
+  std::memcpy(record, "third", 6);
+  ASSERT_EQ(dbUpdate(h, record, sizeof record), 0);  // the current record: "second"
+  ASSERT_EQ(dbUpdateInPlace(h, record, sizeof record), 0);
+  ASSERT_EQ(dbDel(h), 0);
+  int32_t next = 0;
+  EXPECT_EQ(dbNextCounterLong(h, 1, &next), 0);  // key 1: one i32 part; "first" holds 0
+  EXPECT_EQ(next, 1);
+  EXPECT_EQ(dbNextCounterLong(h, 0, &next), 17785);  // a text key
+  uint16_t small = 0;
+  EXPECT_EQ(dbNextCounterShort(h, 1, &small), 17785);
+  ASSERT_EQ(dbClearIdfFile(h), 0);
+  DtfPosition pos{1032, 40};
+  EXPECT_EQ(dbInsIDF(h, nullptr, &pos), 0);  // "first" indexed again from the data file
+  EXPECT_EQ(dbInsIDF(h, nullptr, nullptr), 17785);
+  EXPECT_EQ(dbCloseFile(h), 0);
+  dbFreeEnv(env);
+}
+
 TEST(Brix32Library, IndexFileFailuresLeaveTheirCode) {
   TempDir dir;
   DbEnvironment* env = nullptr;
