@@ -1,0 +1,311 @@
+// The engine against SQLite on one table: n records with a 12-byte chained
+// key and an 11-byte unique key, n = 10^4, 10^5, 10^6. Each side builds the
+// table (engine: an exclusive handle, write-out included; SQLite: one
+// transaction, journal_mode DELETE, synchronous off, an index on each key),
+// then, after an untimed warm-up pass, runs point lookups on the unique key,
+// prefix range walks on the chained key and a full scan in unique-key order,
+// reading every record it reaches. Both have the same cache memory.
+//
+// Figures (engine time / SQLite time):
+//   engine.<op>.<n>.vs_sqlite   op = build, lookup, range, scan (goal <= 1.0)
+//   engine.lookup_scale         engine lookup cost at 10^6 over 10^4 (goal <= 2)
+//   engine.build_scale          engine build at 10^6 over 10^5 (goal <= 12)
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bench_figures.h"
+#include "brix32.h"
+#include "codes.h"
+#include "env.h"
+#include "handle.h"
+#include "idf_open.h"
+#include "key_compare.h"
+#include "record_write.h"
+#include "tree_search.h"
+
+namespace e = velor::engine;
+
+namespace {
+
+constexpr int kRecordLength = 48;  // [0,12) code (chained), [12,23) unique, payload
+constexpr int kCacheSlots = 4096;  // x 2048-byte pages: 8 MiB on both sides
+constexpr int kCacheKiB = kCacheSlots * 2;
+constexpr int kLookups = 20000;
+constexpr int kRanges = 2000;
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Record i of n: codes shared by runs of 8 records, unique keys in a
+// scrambled order so that inserts are random.
+std::uint32_t Scramble(std::uint32_t i, std::uint32_t n) {
+  return static_cast<std::uint32_t>((std::uint64_t{i} * 2654435761u) % n);
+}
+void Fill(std::uint8_t* r, std::uint32_t id) {
+  std::memset(r, 0, kRecordLength);
+  char text[32];
+  std::snprintf(text, sizeof text, "C%08u000", id / 8);
+  std::memcpy(r, text, 12);
+  std::snprintf(text, sizeof text, "%011u", id);
+  std::memcpy(r + 12, text, 11);
+  for (int k = 23; k < kRecordLength; ++k) r[k] = static_cast<std::uint8_t>(id + k);
+}
+
+DbFileSpec Spec() {
+  DbFileSpec spec;
+  std::memset(&spec, 0, sizeof spec);
+  spec.record_length = kRecordLength;
+  spec.page_size = 2048;
+  spec.key_count = 2;
+  spec.keys[0].part_count = 1;
+  spec.keys[0].flags = 1;
+  spec.keys[0].parts[0] = {0, 12, 0};
+  spec.keys[1].part_count = 1;
+  spec.keys[1].parts[0] = {12, 11, 0};
+  return spec;
+}
+
+struct Times {
+  double build = 0, lookup = 0, range = 0, scan = 0;
+};
+
+// ---- engine ----
+
+struct Engine {
+  e::DbEnvironment* env = nullptr;
+  e::DbHandle* h = nullptr;
+  std::uint8_t buffer[kRecordLength];
+
+  void Read(const DtfPosition& at) {
+    DtfPosition pos = at;
+    if (h->ops.read(h->dtf, &pos, std::span<std::uint8_t>(buffer), 0, 0) != 0) std::abort();
+  }
+  std::uint64_t Lookups(std::uint32_t n, int count) {
+    std::uint64_t sum = 0;
+    e::DbCursor c{};
+    e::KeyBuffer key{};
+    for (int i = 0; i < count; ++i) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%011u", Scramble(static_cast<std::uint32_t>(i) * 7, n));
+      std::memcpy(key.data(), text, 11);
+      if (e::SearchTree(h, c, 1, e::kModeEqual, {&key, 11}) != 0) std::abort();
+      Read(c.current);
+      sum += buffer[30];
+    }
+    return sum;
+  }
+  std::uint64_t Ranges(std::uint32_t n, int count) {
+    std::uint64_t sum = 0;
+    e::DbCursor c{};
+    e::KeyBuffer key{};
+    for (int i = 0; i < count; ++i) {
+      // Every code whose first 8 bytes match: 10 codes, 80 records.
+      char text[16];
+      std::snprintf(text, sizeof text, "C%07u", Scramble(static_cast<std::uint32_t>(i), n / 80));
+      std::memcpy(key.data(), text, 8);
+      const e::SearchKey s{&key, 8};
+      for (std::int32_t code = e::SearchTree(h, c, 0, e::kModePrefix, s); code == 0;
+           code = e::MoveCursor(h, c, 0, e::kModeNextPrefix, s)) {
+        Read(c.current);
+        sum += buffer[30];
+      }
+    }
+    return sum;
+  }
+  std::uint64_t Scan() {
+    std::uint64_t sum = 0;
+    e::DbCursor c{};
+    const e::KeyBuffer none{};
+    for (std::int32_t code = e::SearchTree(h, c, 1, e::kModeFirst, {&none, 0}); code == 0;
+         code = e::MoveCursor(h, c, 1, e::kModeNext, {&none, 0})) {
+      Read(c.current);
+      sum += buffer[30];
+    }
+    return sum;
+  }
+};
+
+Times RunEngine(const std::string& dir, std::uint32_t n) {
+  Times t;
+  Engine eng;
+  if (e::dbAllocEnv(&eng.env, kCacheSlots, 0) != 0) std::abort();
+  const std::string idf = dir + "/bench.idf";
+  std::filesystem::remove(dir + "/bench.dtf");
+  const DbFileSpec spec = Spec();
+  auto start = std::chrono::steady_clock::now();
+  eng.h = e::dbCreateOpen(eng.env, idf.c_str(), nullptr, 0, &spec, 9);
+  if (!eng.h) std::abort();
+  std::uint8_t record[kRecordLength];
+  for (std::uint32_t i = 0; i < n; ++i) {
+    Fill(record, Scramble(i, n));
+    if (e::dbIns(eng.h, record, kRecordLength) != 0) std::abort();
+  }
+  e::dbCloseFile(eng.h);
+  t.build = Seconds(start);
+
+  eng.h = e::dbOpenFile(eng.env, idf.c_str(), nullptr, nullptr, 5);
+  if (!eng.h) std::abort();
+  volatile std::uint64_t sink = eng.Lookups(n, kLookups);
+  start = std::chrono::steady_clock::now();
+  sink = sink + eng.Lookups(n, kLookups);
+  t.lookup = Seconds(start);
+  sink = sink + eng.Ranges(n, kRanges);
+  start = std::chrono::steady_clock::now();
+  sink = sink + eng.Ranges(n, kRanges);
+  t.range = Seconds(start);
+  sink = sink + eng.Scan();
+  start = std::chrono::steady_clock::now();
+  sink = sink + eng.Scan();
+  t.scan = Seconds(start);
+  e::dbCloseFile(eng.h);
+  e::dbFreeEnv(eng.env);
+  return t;
+}
+
+// ---- SQLite ----
+
+void Exec(sqlite3* db, const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s\n", error ? error : "?");
+    std::abort();
+  }
+}
+
+sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) std::abort();
+  return st;
+}
+
+void Settings(sqlite3* db) {
+  Exec(db, "PRAGMA journal_mode=DELETE");
+  Exec(db, "PRAGMA synchronous=OFF");
+  Exec(db, ("PRAGMA cache_size=-" + std::to_string(kCacheKiB)).c_str());
+}
+
+std::uint64_t Consume(sqlite3_stmt* st) {
+  std::uint64_t sum = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const void* blob = sqlite3_column_blob(st, 2);
+    if (blob && sqlite3_column_bytes(st, 2) > 7)
+      sum += static_cast<const std::uint8_t*>(blob)[7];
+  }
+  sqlite3_reset(st);
+  return sum;
+}
+
+Times RunSqlite(const std::string& dir, std::uint32_t n) {
+  Times t;
+  const std::string path = dir + "/bench.sqlite";
+  std::filesystem::remove(path);
+  auto start = std::chrono::steady_clock::now();
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::abort();
+  Settings(db);
+  Exec(db, "CREATE TABLE t (code BLOB, uniq BLOB, payload BLOB)");
+  Exec(db, "CREATE INDEX t_code ON t (code)");
+  Exec(db, "CREATE UNIQUE INDEX t_uniq ON t (uniq)");
+  Exec(db, "BEGIN");
+  sqlite3_stmt* ins = Prepare(db, "INSERT INTO t VALUES (?, ?, ?)");
+  std::uint8_t record[kRecordLength];
+  for (std::uint32_t i = 0; i < n; ++i) {
+    Fill(record, Scramble(i, n));
+    sqlite3_bind_blob(ins, 1, record, 12, SQLITE_STATIC);
+    sqlite3_bind_blob(ins, 2, record + 12, 11, SQLITE_STATIC);
+    sqlite3_bind_blob(ins, 3, record + 23, kRecordLength - 23, SQLITE_STATIC);
+    if (sqlite3_step(ins) != SQLITE_DONE) std::abort();
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  Exec(db, "COMMIT");
+  sqlite3_close(db);
+  t.build = Seconds(start);
+
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    std::abort();
+  Settings(db);
+  sqlite3_stmt* get = Prepare(db, "SELECT code, uniq, payload FROM t WHERE uniq = ?");
+  sqlite3_stmt* range = Prepare(
+      db, "SELECT code, uniq, payload FROM t WHERE code >= ? AND code < ? ORDER BY code");
+  sqlite3_stmt* scan = Prepare(db, "SELECT code, uniq, payload FROM t ORDER BY uniq");
+  auto lookups = [&] {
+    std::uint64_t sum = 0;
+    for (int i = 0; i < kLookups; ++i) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%011u", Scramble(static_cast<std::uint32_t>(i) * 7, n));
+      sqlite3_bind_blob(get, 1, text, 11, SQLITE_TRANSIENT);
+      sum += Consume(get);
+    }
+    return sum;
+  };
+  auto ranges = [&] {
+    std::uint64_t sum = 0;
+    for (int i = 0; i < kRanges; ++i) {
+      const std::uint32_t v = Scramble(static_cast<std::uint32_t>(i), n / 80);
+      char lo[16], hi[16];
+      std::snprintf(lo, sizeof lo, "C%07u", v);
+      std::snprintf(hi, sizeof hi, "C%07u", v + 1);
+      sqlite3_bind_blob(range, 1, lo, 8, SQLITE_TRANSIENT);
+      sqlite3_bind_blob(range, 2, hi, 8, SQLITE_TRANSIENT);
+      sum += Consume(range);
+    }
+    return sum;
+  };
+  volatile std::uint64_t sink = lookups();
+  start = std::chrono::steady_clock::now();
+  sink = sink + lookups();
+  t.lookup = Seconds(start);
+  sink = sink + ranges();
+  start = std::chrono::steady_clock::now();
+  sink = sink + ranges();
+  t.range = Seconds(start);
+  sink = sink + Consume(scan);
+  start = std::chrono::steady_clock::now();
+  sink = sink + Consume(scan);
+  t.scan = Seconds(start);
+  sqlite3_finalize(get);
+  sqlite3_finalize(range);
+  sqlite3_finalize(scan);
+  sqlite3_close(db);
+  return t;
+}
+
+void Ratio(const char* op, std::uint32_t n, double engine, double sqlite) {
+  const std::string name = std::string("engine.") + op + "." + std::to_string(n) + ".vs_sqlite";
+  velor::bench::Figure(name.c_str(), engine / sqlite);
+}
+
+}  // namespace
+
+int main() {
+  char tmpl[] = "/tmp/bench_upd_XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  e::NetworkMode = 0;
+  Times engine[3];
+  const std::uint32_t sizes[3] = {10000, 100000, 1000000};
+  for (int s = 0; s < 3; ++s) {
+    const std::uint32_t n = sizes[s];
+    engine[s] = RunEngine(dir, n);
+    const Times sqlite = RunSqlite(dir, n);
+    Ratio("build", n, engine[s].build, sqlite.build);
+    Ratio("lookup", n, engine[s].lookup, sqlite.lookup);
+    Ratio("range", n, engine[s].range, sqlite.range);
+    Ratio("scan", n, engine[s].scan, sqlite.scan);
+  }
+  velor::bench::Figure("engine.lookup_scale", engine[2].lookup / engine[0].lookup);
+  velor::bench::Figure("engine.build_scale", engine[2].build / engine[1].build);
+  std::filesystem::remove_all(dir);
+  return 0;
+}
