@@ -92,6 +92,7 @@ std::int32_t dbAllocEnv(DbEnvironment** out, std::int32_t cache_slots, std::int3
     }
     if (AllocationFails()) return kDbNoMemory;
     env->nodes.resize(static_cast<std::size_t>(cache_slots));
+    env->cache_index.reserve(static_cast<std::size_t>(cache_slots));
     for (int i = 0; i < cache_slots; ++i) {
       if (AllocationFails()) return kDbNoMemory;
       CacheNode& node = env->nodes[static_cast<std::size_t>(i)];

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "brix32.h"
@@ -89,6 +90,9 @@ struct DbEnvironment {
   // Page cache.
   int cache_slots = 0;  // even, 2..4096
   std::vector<velor::engine::CacheNode> nodes;
+  // The nodes in use by owner and page (CacheKey), so that a look-up does not
+  // walk the lists.
+  std::unordered_map<std::uint64_t, velor::engine::CacheNode*> cache_index;
   std::uint32_t cache_hits = 0;
   std::uint32_t cache_misses = 0;
   velor::engine::CacheList protected_list;

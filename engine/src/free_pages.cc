@@ -46,6 +46,8 @@ std::int32_t ReservePages(DbHandle* h, OperationUnit& unit, std::uint32_t n) {
     std::memset(bytes, 0, page_size);
     idf::Put16(bytes, header.free_count() ? header.free_list() : 0);
     if (std::int32_t code = unit.AppendIndexPage(page, bytes); code != 0) return code;
+    // The page is taken soon (NewPage reads its link): cached, it is not read back.
+    CachePage(h, WorkPage{page, bytes}, false);
     header.set_free_list(page);
     header.set_free_count(static_cast<std::uint16_t>(header.free_count() + 1));
     header.set_page_count(static_cast<std::uint16_t>(page + 1));

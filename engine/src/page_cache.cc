@@ -74,11 +74,13 @@ CacheList& ListOf(DbEnvironment* env, CacheNode* n) {
   return n->tag == kProtectedTag ? env->protected_list : env->probation_list;
 }
 
+std::uint64_t CacheKey(const DbHandle* h, std::uint16_t page) {
+  return (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(h)) << 16) | page;
+}
+
 CacheNode* Find(DbEnvironment* env, DbHandle* h, std::uint16_t page) {
-  for (CacheList* list : {&env->probation_list, &env->protected_list})
-    for (CacheNode* n = list->head; n; n = n->next)
-      if (n->owner == h && n->page == page) return n;
-  return nullptr;
+  auto it = env->cache_index.find(CacheKey(h, page));
+  return it == env->cache_index.end() ? nullptr : it->second;
 }
 
 void WriteNode(CacheNode* n) {
@@ -88,7 +90,8 @@ void WriteNode(CacheNode* n) {
   }
 }
 
-void Free(CacheNode* n) {
+void Free(DbEnvironment* env, CacheNode* n) {
+  if (n->owner) env->cache_index.erase(CacheKey(n->owner, n->page));
   n->owner = nullptr;
   n->page = kNoPage;
   n->dirty = false;
@@ -110,9 +113,11 @@ void Place(DbHandle* h, const WorkPage& work, bool dirty) {
     node = list.tail;
     Unlink(list, node);
     WriteNode(node);
+    Free(env, node);
   }
   node->owner = h;
   node->page = work.page;
+  env->cache_index[CacheKey(h, work.page)] = node;
   std::memcpy(node->buffer.get(), work.data, PageSize(h));
   PushHead(env->probation_list, node);
   node->dirty = dirty;
@@ -207,7 +212,7 @@ void ForgetPagesFrom(DbHandle* h, std::uint16_t first) {
   for (CacheNode& n : env->nodes) {
     if (n.owner != h || n.page < first) continue;
     if (n.tag) Unlink(ListOf(env, &n), &n);
-    Free(&n);
+    Free(env, &n);
   }
 }
 
@@ -217,7 +222,7 @@ void DropPages(DbHandle* h, bool write_dirty) {
     if (n.owner != h) continue;
     if (n.tag) Unlink(ListOf(env, &n), &n);
     if (write_dirty) WriteNode(&n);
-    Free(&n);
+    Free(env, &n);
   }
 }
 
