@@ -13,6 +13,7 @@
 #include "key_compare.h"
 #include "op_unit.h"
 #include "page_cache.h"
+#include "search_key.h"
 #include "tree_update.h"
 
 namespace velor::engine {
@@ -246,9 +247,8 @@ std::int32_t NextCounterOf(DbHandle* h, std::int32_t key, T* value, std::uint16_
   DbEnvironment* env = EnterFileOperation(h, &code);
   if (!env) return code;
   if (!value) return SetResult(env, kDbNotAllowed);
+  if (std::int32_t selected = dbSelectKey(h, key); selected != 0) return selected;
   idf::Header header = HeaderOf(h);
-  if (key < 0 || key >= header.key_count()) return SetResult(env, kDbBadKey);
-  h->selected_key = static_cast<std::uint8_t>(key);
   idf::KeyDesc desc = header.key(static_cast<std::size_t>(key));
   if (desc.part_count() != 1 || desc.part(0).type != type) return SetResult(env, kDbNotAllowed);
   return SetResult(env, Locked(h, [&]() -> std::int32_t {
