@@ -18,6 +18,8 @@
 #include "foundation/object.h"
 #include "foundation/tstring.h"
 
+struct DbHandle;  // an open file of the database engine (brix32.h)
+
 namespace velor::foundation {
 
 // Raised by TBuffer: 5024 "TBuffer: Nulo o fuera de rango", 5026
@@ -132,6 +134,14 @@ class TBuffer : public TPersistent {
   // ELzwError passes on; the buffer then holds the bytes decoded and flushed
   // before it.
   bool Expand();
+
+  // Reads the current record of an open engine file from byte `offset` to
+  // its end (`record_length` as the engine reported it): the buffer then
+  // holds those bytes, with room for one more. The engine's code is
+  // returned unchanged; the length changes only when it is 0. An offset at
+  // or past the record length empties the buffer and returns 0. Defined
+  // apart (buffer_record.cc): only programs that link the engine use it.
+  std::int32_t ReadRecord(DbHandle* handle, std::uint16_t record_length, std::uint16_t offset);
 
  private:
   void CheckPos(std::int32_t pos) const;
