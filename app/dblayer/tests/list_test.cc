@@ -47,8 +47,8 @@ class ListTest : public DbTest {
     db->Open(dir_.File("FIX.IDF").c_str(), access);
     testing::g_fix_table = db;
   }
-  // Samples the newest progress window at each pump; `cancel_at` presses
-  // Cancel at that pump.
+  // Samples the newest progress window at each pump; presses Cancel once
+  // the bar has reached `cancel_at`.
   void Watch(int cancel_at = 0) {
     ui_.SetPumpHook([this, cancel_at] {
       if (ui_.ProgressWindows().empty()) return;
@@ -59,7 +59,8 @@ class ListTest : public DbTest {
       seen_.max = w->Bar().max;
       seen_.position = w->Bar().position;
       seen_.cancel = w->CancelButton().present;
-      if (++seen_.pumps == cancel_at) w->RequestClose();
+      ++seen_.pumps;
+      if (cancel_at && w->Bar().position == cancel_at) w->RequestClose();
     });
   }
   std::vector<std::uint32_t> Ids(const TDBRecordList& list) {
@@ -107,7 +108,7 @@ TEST_F(ListTest, LoadWithCaptionShowsProgressAndStopsOnCancel) {
   EXPECT_TRUE(ui_.CursorHistory().empty());
 
   seen_ = {};
-  Watch(/*cancel_at=*/5);  // two pumps per record: the bar, then the Cancel poll
+  Watch(/*cancel_at=*/3);
   list.Load("Leyendo filas");
   EXPECT_EQ(3, list.Count());
 }

@@ -188,8 +188,8 @@ TEST_F(FixReadTest, OnReadRejectsWithoutMessage) {
 
 TEST_F(FixReadTest, ADecodeHandlerThatRaisesMakesTheReadRaise) {
   TFixRow r;
-  r.Message("earlier");  // a stored exception from an earlier operation
   ui_.Queue(ui::headless::Answer::Press(ui::headless::Key::Enter));
+  r.Message("earlier");  // a stored exception from an earlier operation
   r.OnRead = [](TAbstractRecord&, bool&) { throw foundation::Exception("malformed"); };
   EXPECT_THROW(r.ReadRecord(kModeFirst), foundation::Exception);
   EXPECT_EQ(nullptr, r.StoredException());
@@ -243,7 +243,7 @@ class VarReadTest : public DbTest {
     spec_ = VarSpec();
     std::string kb(5000, '\0');
     for (std::size_t i = 0; i < kb.size(); ++i) kb[i] = static_cast<char>('a' + i % 26);
-    bodies_ = {"", "doce bytes.", kb, std::string(9000, 'z') + "fin"};
+    bodies_ = {"", "doce bytes!!", kb, std::string(9000, 'z') + "fin"};
     std::vector<std::string> records;
     const char* keys[] = {"K1", "K2", "K3", "K4"};
     for (std::size_t i = 0; i < bodies_.size(); ++i)
@@ -272,7 +272,7 @@ TEST_F(VarReadTest, EachReadHoldsTheRecordAndAZeroByte) {
   EXPECT_EQ(20, r.LastLength());
   EXPECT_EQ(21u, r.Buffer().Length());
   EXPECT_EQ(0, r.Data()[20]);
-  EXPECT_STREQ("doce bytes.", reinterpret_cast<const char*>(r.Data()) + 8);
+  EXPECT_STREQ("doce bytes!!", reinterpret_cast<const char*>(r.Data()) + 8);
 }
 
 TEST_F(VarReadTest, SearchKeyAndBackwardReads) {

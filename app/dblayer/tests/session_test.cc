@@ -11,6 +11,7 @@
 #include "dblayer/dbui.h"
 #include "dblayer/engine_seam.h"
 #include "fixture.h"
+#include "foundation/msgdlg.h"
 #include "foundation/object.h"
 
 namespace velor::dblayer {
@@ -203,13 +204,13 @@ TEST_F(OpenTest, AFileMadeWithAnotherSpecRaisesWithThePath) {
 }
 
 TEST_F(OpenTest, AMissingFolderOrFileRaisesInRaiseMode) {
-  detail::SetFatalErrorRaise(true);
+  foundation::SetFatalErrorRaise(true);
   std::string missing_dir = dir_.File("NODIR");
   EXPECT_EQ(Ansi("No existe el directorio '").c_str() + missing_dir + "'",
             MessageOf([&] { dbFOpen((missing_dir + "/").c_str(), "CODES.IDF", &FixSpec); }));
   EXPECT_EQ(Ansi("No existe el archivo '").c_str() + dir_.File("OTHER.IDF") + "'",
             MessageOf([&] { dbFOpen(dir_.path().c_str(), "OTHER.IDF", &FixSpec); }));
-  detail::SetFatalErrorRaise(false);
+  foundation::SetFatalErrorRaise(false);
   EXPECT_EQ(0, Session()->Count());
   EXPECT_TRUE(ui_.Dialogs().empty());
 }

@@ -149,7 +149,7 @@ TEST_F(WriteTest, AReadOnlyTableRefusesWrites) {
 TEST_F(DbTest, AnUpdateRightAfterAReadWritesTheRecordWithoutTheReadsZero) {
   auto spec = VarSpec();
   std::string path = dir_.File("VAR.IDF");
-  CreateTable(path, *spec, {VarRecord("K1", "uno"), VarRecord("K2", "doce bytes.")});
+  CreateTable(path, *spec, {VarRecord("K1", "uno"), VarRecord("K2", "doce bytes!!")});
   testing::g_var_table = OpenTable(path, VarSpec(), kAccessExclusiveReadWrite);
   TVarRow r;
   testing::g_var_table->SetKey("K2");
@@ -159,7 +159,7 @@ TEST_F(DbTest, AnUpdateRightAfterAReadWritesTheRecordWithoutTheReadsZero) {
   testing::g_var_table->SetKey("K2");
   ASSERT_TRUE(r.ReadRecord(kModeEqual));
   EXPECT_EQ(20, r.LastLength());  // not 21
-  EXPECT_EQ(VarRecord("K2", "doce bytes.") + std::string(1, '\0'), r.Bytes());
+  EXPECT_EQ(VarRecord("K2", "doce bytes!!") + std::string(1, '\0'), r.Bytes());
 
   // New bytes are written as they are, a final zero included.
   std::string fresh = VarRecord("K2", "otro cuerpo") + std::string(1, '\0');
