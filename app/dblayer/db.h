@@ -188,7 +188,7 @@ class TDB : public foundation::TObject {
   std::string path_;  // as given to the last open
 };
 
-// Makes the spec of a table (dbFOpen's argument); the TDB owns the result.
+// Makes the key description (TDBSpec) of a table (dbFOpen's argument); the TDB owns the result.
 using GetSpecProc = std::function<std::unique_ptr<TDBSpec>()>;
 
 // Opens a table read-only and exclusive: the only way the program opens

@@ -93,8 +93,8 @@ class TDBSpec : public foundation::XFreeList {
 
   // Rebuilds the engine block from the fields (zeroed first; the name
   // pointer points at this spec's name field, an empty text when no sequence
-  // is set) and returns it. The block lives in the spec and stays valid
-  // until the spec changes or is freed. A null spec gives NULL.
+  // is set) and returns it. The block lives in the TDBSpec and stays valid
+  // until the TDBSpec changes or is freed. A null TDBSpec gives NULL.
   static const DbFileSpec* BuildFileSpec(TDBSpec* spec);
   const DbFileSpec* BuildFileSpec() { return BuildFileSpec(this); }
 

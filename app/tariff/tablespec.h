@@ -1,4 +1,4 @@
-// The spec factories of the tariff tables: each builds the TDBSpec of its
+// The TDBSpec factories of the tariff tables: each builds the TDBSpec of its
 // table from the one table definition (tariff/tables.h), so the program
 // checks every file against the same rows the data builder writes.
 #pragma once
@@ -11,7 +11,7 @@
 
 namespace velor::tariff {
 
-// The spec of `table` under the present code-key length.
+// The TDBSpec of `table` under the present code-key length.
 std::unique_ptr<dblayer::TDBSpec> MakeTableSpec(TariffTable table);
 
 // dbFOpen of `file_name` in `directory` with the table's spec factory
