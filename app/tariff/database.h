@@ -30,7 +30,7 @@ foundation::XStringList* GetSymbolList(SymbolList list);
 // the directory normalised, Canary mode on, the module check, the tables,
 // the installed update into the options, the seven lists. A missing
 // directory or table file ends the program (exit code 2) through the
-// fatal-error path; an index file unlike its spec raises EDBError.
+// fatal-error path; an index file unlike its TDBSpec raises EDBError.
 void OpenDatabase(const char* directory);
 // Closes every table of the session (the TDB objects stay, closed, so a
 // record still bound to one fails with "Archivo no abierto") and frees the

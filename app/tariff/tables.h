@@ -1,6 +1,6 @@
 // The tables of the tariff database: for each, its index file, record
 // length, sort sequence and keys, and the module it belongs to. This is the
-// one definition that the database opening (its spec factories) and the data
+// one definition that the database opening (its TDBSpec factories) and the data
 // builder share, so a built directory always agrees with what the program
 // expects.
 //

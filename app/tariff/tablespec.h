@@ -14,9 +14,9 @@ namespace velor::tariff {
 // The TDBSpec of `table` under the present code-key length.
 std::unique_ptr<dblayer::TDBSpec> MakeTableSpec(TariffTable table);
 
-// dbFOpen of `file_name` in `directory` with the table's spec factory
+// dbFOpen of `file_name` in `directory` with the table's TDBSpec factory
 // (read-only, exclusive). Missing directory or file: the fatal-error path;
-// an index file unlike the spec: EDBError. The TDB belongs to the session.
+// an index file unlike the TDBSpec: EDBError. The TDB belongs to the session.
 dblayer::TDB* OpenTariffTable(const char* directory, const char* file_name, TariffTable table);
 
 // Whether `db` is a table that is open now.

@@ -15,8 +15,8 @@ RecordObject::RecordObject(const char* index_path, const char* data_path, const 
     : index_path_(index_path ? index_path : ""),
       data_path_(data_path ? data_path : ""),
       spec_(spec) {
-  // The specification's sort-sequence name is a borrowed pointer; only the
-  // open compares it, and it is not kept.
+  // The caller's sort-sequence name is a borrowed pointer that may not outlive
+  // this object, and the open does not read it, so it is not kept.
   spec_.sort_name = nullptr;
   if (!position_only) buffer_.assign(std::size_t{spec.record_length} + 5, 0);
   for (std::size_t k = 0; k < spec.key_count && k < 8; ++k) {

@@ -21,14 +21,14 @@ struct DbHandle;
 
 class RecordObject {
  public:
-  // Copies the paths and the specification; opens nothing yet.
+  // Copies the paths and the file description; opens nothing yet.
   RecordObject(const char* index_path, const char* data_path, const DbFileSpec& spec,
                bool position_only = false);
   ~RecordObject();  // closes the handle
   RecordObject(const RecordObject&) = delete;
   RecordObject& operator=(const RecordObject&) = delete;
 
-  // dbOpenFile on the default environment with the specification: 0, or the
+  // dbOpenFile on the default environment with the file description: 0, or the
   // default environment's last error.
   std::int32_t Open(std::uint32_t flags);
   std::int32_t SelectKey(std::int32_t key);
@@ -57,7 +57,7 @@ class RecordObject {
   std::string index_path_;
   std::string data_path_;
   DbFileSpec spec_;
-  std::size_t longest_key_ = 0;  // the longest key of the specification
+  std::size_t longest_key_ = 0;  // the longest key of the file description
   std::uint16_t length_ = 0;
 };
 
