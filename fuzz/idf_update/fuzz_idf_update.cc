@@ -16,6 +16,7 @@
 #include "idf_open.h"
 #include "key_compare.h"
 #include "record_write.h"
+#include "table_model.h"
 #include "tree_search.h"
 #include "util/fatal.h"
 
@@ -24,7 +25,9 @@ namespace {
 using namespace velor::engine;
 using Handle = velor::engine::DbHandle;
 using Env = velor::engine::DbEnvironment;
-using Record = std::vector<std::uint8_t>;
+using velor::engine::testing::Record;
+using velor::engine::testing::TableModel;
+using velor::engine::testing::WalkKey;
 
 // A fatal diagnostic on a sound file is an engine fault: report it loudly.
 void Abort(const char* text, int) {
@@ -78,40 +81,6 @@ Record MakeRecord(Input& in) {
   return r;
 }
 
-std::vector<std::uint32_t> Walk(Handle* h, std::size_t k) {
-  std::vector<std::uint32_t> out;
-  DbCursor c{};
-  const KeyBuffer none{};
-  if (SearchTree(h, c, k, kModeFirst, {&none, 0}) != 0) return out;
-  do out.push_back(c.current.offset);
-  while (MoveCursor(h, c, k, kModeNext, {&none, 0}) == 0 && out.size() < 100000);
-  return out;
-}
-
-struct Model {
-  std::map<std::uint32_t, Record> records;
-  std::vector<std::uint32_t> order;
-  std::vector<std::uint32_t> Expected(const idf::Header& header, std::size_t k) const {
-    const KeyLayout layout = KeyLayout::From(header, k);
-    std::vector<std::pair<KeyBuffer, std::uint32_t>> keyed;
-    for (std::uint32_t offset : order) {
-      KeyBuffer b;
-      BuildKeyBytes(layout, records.at(offset), b);
-      keyed.emplace_back(b, offset);
-    }
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-      return CompareFull(layout, a.first.data(), b.first.data()) < 0;
-    });
-    std::vector<std::uint32_t> out;
-    for (const auto& e : keyed) out.push_back(e.second);
-    return out;
-  }
-  void Remove(std::uint32_t offset) {
-    records.erase(offset);
-    order.erase(std::find(order.begin(), order.end(), offset));
-  }
-};
-
 void Require(bool ok, const char* what) {
   if (!ok) {
     std::fprintf(stderr, "mismatch: %s\n", what);
@@ -145,21 +114,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const DbFileSpec spec = Spec();
   Handle* h = dbCreateOpen(env, idf.c_str(), nullptr, 0, &spec, flags);
   Require(h != nullptr, "create");
-  Model model;
+  TableModel model;
   for (int step = 0; in.n > 0 && step < 200; ++step) {
     const std::uint8_t op = in.Byte() % 8;
-    if (op < 4 || model.records.empty()) {
+    if (op < 4 || model.size() == 0) {
       Record r = MakeRecord(in);
       const std::int32_t code = dbIns(h, r.data(), static_cast<std::uint16_t>(r.size()));
       Require(code == 0 || code == 17780, "insert code");
       if (code == 0) {
-        model.records[h->cursor.current.offset] = r;
-        model.order.push_back(h->cursor.current.offset);
+        model.Add(h->cursor.current.offset, r);
       }
       continue;
     }
-    auto it = model.records.begin();
-    std::advance(it, in.Byte() % model.records.size());
+    auto it = model.records().begin();
+    std::advance(it, in.Byte() % model.size());
     const std::uint32_t victim = it->first;
     if (op < 6) {
       StandOn(h, victim);
@@ -172,17 +140,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Require(code == 0 || code == 17780, "update code");
       if (code == 0) {
         model.Remove(victim);
-        model.records[h->cursor.current.offset] = r;
-        model.order.push_back(h->cursor.current.offset);
+        model.Add(h->cursor.current.offset, r);
       }
     } else {
       idf::Header header(h->header.get());
-      for (std::size_t k = 0; k < 3; ++k) Require(Walk(h, k) == model.Expected(header, k), "walk");
+      for (std::size_t k = 0; k < 3; ++k)
+        Require(WalkKey(h, k) == model.Expected(header, k), "walk");
     }
   }
   idf::Header header(h->header.get());
-  Require(header.record_count() == model.records.size(), "record count");
-  for (std::size_t k = 0; k < 3; ++k) Require(Walk(h, k) == model.Expected(header, k), "walk");
+  Require(header.record_count() == model.size(), "record count");
+  for (std::size_t k = 0; k < 3; ++k) Require(WalkKey(h, k) == model.Expected(header, k), "walk");
   Require(dbFlushFile(h) == 0, "flush");
   filecheck::Options options;
   options.all_indexed = true;
