@@ -4,72 +4,52 @@
 
 namespace velor::ui::headless {
 
-RecordingCanvas::RecordingCanvas(int dpi_x, int dpi_y)
-    : dpi_x_(dpi_x), dpi_y_(dpi_y), text_color_(font_.color) {}
-
-void RecordingCanvas::SetFont(const Font& font) {
-  font_ = font;
-  text_color_ = font.color;
-  metrics_.reset();
-}
+RecordingCanvas::RecordingCanvas(int dpi_x, int dpi_y) : StatefulCanvas(dpi_x, dpi_y, clWhite) {}
 
 const FontMetrics& RecordingCanvas::Metrics() {
   ++metrics_calls_;
-  if (!metrics_) metrics_ = TestFontMetrics(font_, dpi_y_);
-  return *metrics_;
+  return CachedMetrics();
 }
 
-void RecordingCanvas::SetResolution(int dpi_x, int dpi_y) {
-  dpi_x_ = dpi_x;
-  dpi_y_ = dpi_y;
-  metrics_.reset();
-}
-
-void RecordingCanvas::SetTextBackground(Color color, bool transparent) {
-  back_color_ = color;
-  transparent_ = transparent;
-}
-
-void RecordingCanvas::SetPen(Color color, int width) {
-  pen_color_ = color;
-  pen_width_ = width;
+FontMetrics RecordingCanvas::MeasureFont() {
+  return TestFontMetrics(GetFont(), PixelsPerInchY());
 }
 
 DrawOp RecordingCanvas::Stamp(DrawOp::Kind kind) const {
   DrawOp op;
   op.kind = kind;
-  op.font = font_;
-  op.text_color = text_color_;
-  op.back_color = back_color_;
-  op.transparent = transparent_;
-  op.align = align_;
-  op.justification = justification_;
-  op.clip = clip_;
-  op.pen_color = pen_color_;
-  op.pen_width = pen_width_;
-  op.brush_color = brush_color_;
+  op.font = GetFont();
+  op.text_color = GetTextColor();
+  op.back_color = TextBackground();
+  op.transparent = TransparentText();
+  op.align = GetTextAlign();
+  op.justification = GetTextJustification();
+  op.clip = GetClip();
+  op.pen_color = PenColor();
+  op.pen_width = PenWidth();
+  op.brush_color = GetBrushColor();
   return op;
 }
 
 void RecordingCanvas::DrawTextRun(const TextRun& run) {
-  const FontMetrics& m =
-      metrics_ ? *metrics_ : (metrics_ = TestFontMetrics(font_, dpi_y_), *metrics_);
+  // Measured without counting: only the callers' own Metrics() calls count.
+  const RunPlacement placed = PlaceRun(run);
+  const int height = CachedMetrics().tm.height;
   DrawOp op = Stamp(DrawOp::Kind::Text);
   op.at = run.at;
   op.text = std::string(run.text);
   op.underline_at = run.underline_at;
-  const int width = GlyphOffsets(m, run.text, justification_).back();
-  const Point top_left = RunTopLeft(m.tm, run.at, align_, width);
-  op.box = {top_left.x, top_left.y, top_left.x + width, top_left.y + m.tm.height};
+  op.box = {placed.top_left.x, placed.top_left.y, placed.top_left.x + placed.width,
+            placed.top_left.y + height};
   ops_.push_back(std::move(op));
 }
 
 void RecordingCanvas::LineTo(Point p) {
   DrawOp op = Stamp(DrawOp::Kind::Line);
-  op.at = pen_pos_;
+  op.at = PenPos();
   op.to = p;
   ops_.push_back(std::move(op));
-  pen_pos_ = p;
+  MoveTo(p);
 }
 
 void RecordingCanvas::FillRect(const Rect& r) {

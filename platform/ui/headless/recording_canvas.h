@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/canvas.h"
+#include "ui/stateful_canvas.h"
 
 namespace velor::ui::headless {
 
@@ -34,38 +34,19 @@ struct DrawOp {
   Color brush_color = clWhite;  // Fill
 };
 
-class RecordingCanvas : public Canvas {
+class RecordingCanvas : public StatefulCanvas {
  public:
   explicit RecordingCanvas(int dpi_x = 96, int dpi_y = 96);
 
-  void SetFont(const Font& font) override;
-  const Font& GetFont() const override { return font_; }
+  // Counts the call (MetricsCalls).
   const FontMetrics& Metrics() override;
-  int PixelsPerInchX() const override { return dpi_x_; }
-  int PixelsPerInchY() const override { return dpi_y_; }
-
-  void SetTextAlign(unsigned align) override { align_ = align; }
-  unsigned GetTextAlign() const override { return align_; }
-  void SetTextJustification(Justification j) override { justification_ = j; }
-  Justification GetTextJustification() const override { return justification_; }
-  void SetTextBackground(Color color, bool transparent) override;
-  void SetTextColor(Color color) override { text_color_ = color; }
-  Color GetTextColor() const override { return text_color_; }
-  void SetClip(std::optional<Rect> clip) override { clip_ = clip; }
-  std::optional<Rect> GetClip() const override { return clip_; }
 
   void DrawTextRun(const TextRun& run) override;
-
-  void SetPen(Color color, int width) override;
-  void MoveTo(Point p) override { pen_pos_ = p; }
   void LineTo(Point p) override;
-  Point PenPos() const override { return pen_pos_; }
-  void SetBrushColor(Color color) override { brush_color_ = color; }
-  Color GetBrushColor() const override { return brush_color_; }
   void FillRect(const Rect& r) override;
 
   // Changes the resolution (a printer canvas takes its printer's).
-  void SetResolution(int dpi_x, int dpi_y);
+  using StatefulCanvas::SetResolution;
 
   // The display list so far, oldest first.
   const std::vector<DrawOp>& Ops() const { return ops_; }
@@ -77,23 +58,10 @@ class RecordingCanvas : public Canvas {
   int MetricsCalls() const { return metrics_calls_; }
 
  private:
+  FontMetrics MeasureFont() override;
   DrawOp Stamp(DrawOp::Kind kind) const;
 
-  int dpi_x_;
-  int dpi_y_;
-  Font font_;
-  std::optional<FontMetrics> metrics_;  // of font_ at dpi_y_
   int metrics_calls_ = 0;
-  unsigned align_ = TA_LEFT | TA_TOP;
-  Justification justification_;
-  Color text_color_;
-  Color back_color_ = clWhite;
-  bool transparent_ = false;
-  std::optional<Rect> clip_;
-  Color pen_color_ = clBlack;
-  int pen_width_ = 1;
-  Point pen_pos_;
-  Color brush_color_ = clWhite;
   std::vector<DrawOp> ops_;
 };
 

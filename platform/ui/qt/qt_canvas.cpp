@@ -43,84 +43,75 @@ FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device) {
   return m;
 }
 
-QtCanvas::QtCanvas(QPainter* painter) : painter_(painter) {
-  if (painter_ && painter_->device()) {
-    dpi_x_ = painter_->device()->logicalDpiX();
-    dpi_y_ = painter_->device()->logicalDpiY();
-  }
-  SetFont(font_);
+QtCanvas::QtCanvas(QPainter* painter) : StatefulCanvas(96, 96, clWindow), painter_(painter) {
+  AdoptDeviceResolution();
+  SetFont(GetFont());
 }
 
-QtCanvas::QtCanvas(int dpi) : dpi_x_(dpi), dpi_y_(dpi) {
-  SetFont(font_);
+QtCanvas::QtCanvas(int dpi) : StatefulCanvas(dpi, dpi, clWindow) {
+  SetFont(GetFont());
 }
 
 QtCanvas::~QtCanvas() = default;
 
+void QtCanvas::AdoptDeviceResolution() {
+  if (painter_ && painter_->device())
+    SetResolution(painter_->device()->logicalDpiX(), painter_->device()->logicalDpiY());
+}
+
 void QtCanvas::SetPainter(QPainter* painter) {
   painter_ = painter;
-  if (painter_ && painter_->device()) {
-    dpi_x_ = painter_->device()->logicalDpiX();
-    dpi_y_ = painter_->device()->logicalDpiY();
-  }
-  SetFont(font_);
+  AdoptDeviceResolution();
+  SetFont(GetFont());
   ApplyClip();
 }
 
 void QtCanvas::SetFont(const Font& font) {
-  font_ = font;
-  qfont_ = ToQFont(font, dpi_y_);
-  metrics_.reset();
-  text_color_ = font.color;
+  StatefulCanvas::SetFont(font);
+  qfont_ = ToQFont(font, PixelsPerInchY());
 }
 
-const FontMetrics& QtCanvas::Metrics() {
-  if (!metrics_) {
-    QPaintDevice* device = painter_ && painter_->device()
-                               ? painter_->device()
-                               : static_cast<QPaintDevice*>(&MeasuringImage(dpi_y_));
-    // Underline and strike-out do not change advances; the run draws them
-    // as lines over the whole run, not per glyph.
-    QFont plain = qfont_;
-    plain.setUnderline(false);
-    plain.setStrikeOut(false);
-    metrics_ = QtFontMetrics(plain, device);
-  }
-  return *metrics_;
-}
-
-void QtCanvas::SetTextBackground(Color color, bool transparent) {
-  background_ = color;
-  transparent_ = transparent;
+FontMetrics QtCanvas::MeasureFont() {
+  QPaintDevice* device = painter_ && painter_->device()
+                             ? painter_->device()
+                             : static_cast<QPaintDevice*>(&MeasuringImage(PixelsPerInchY()));
+  // Underline and strike-out do not change advances; the run draws them
+  // as lines over the whole run, not per glyph.
+  QFont plain = qfont_;
+  plain.setUnderline(false);
+  plain.setStrikeOut(false);
+  return QtFontMetrics(plain, device);
 }
 
 void QtCanvas::SetClip(std::optional<Rect> clip) {
-  clip_ = clip;
+  StatefulCanvas::SetClip(clip);
   ApplyClip();
 }
 
 void QtCanvas::ApplyClip() {
   if (!painter_) return;
-  if (clip_)
-    painter_->setClipRect(ToQRect(*clip_));
+  if (const std::optional<Rect> clip = GetClip())
+    painter_->setClipRect(ToQRect(*clip));
   else
     painter_->setClipping(false);
 }
 
 void QtCanvas::DrawTextRun(const TextRun& run) {
   const FontMetrics& m = Metrics();
-  std::vector<int> offsets = GlyphOffsets(m, run.text, justification_);
-  const int width = offsets.back();
-  const Point top_left = RunTopLeft(m.tm, run.at, align_, width);
+  const RunPlacement placed = PlaceRun(run);
+  const std::vector<int>& offsets = placed.offsets;
+  const int width = placed.width;
+  const Point top_left = placed.top_left;
   if (!painter_) return;
   painter_->save();
-  if (!transparent_)
-    painter_->fillRect(QRect(top_left.x, top_left.y, width, m.tm.height), ToQColor(background_));
+  if (!TransparentText())
+    painter_->fillRect(QRect(top_left.x, top_left.y, width, m.tm.height),
+                       ToQColor(TextBackground()));
   QFont plain = qfont_;
   plain.setUnderline(false);
   plain.setStrikeOut(false);
   painter_->setFont(plain);
-  QColor color = ToQColor(text_color_);
+  QColor color = ToQColor(GetTextColor());
   painter_->setPen(color);
   const int baseline = top_left.y + m.tm.ascent;
   for (std::size_t i = 0; i < run.text.size(); ++i) {
@@ -135,10 +126,11 @@ void QtCanvas::DrawTextRun(const TextRun& run) {
   auto line_at = [&](int y, int x0, int x1) {
     painter_->fillRect(QRect(x0, y, x1 - x0, thick), color);
   };
-  if (font_.style & kUnderline)
+  const FontStyles style = GetFont().style;
+  if (style & kUnderline)
     line_at(baseline + std::max(1, static_cast<int>(std::lround(fm.underlinePos()))), top_left.x,
             top_left.x + width);
-  if (font_.style & kStrikeOut)
+  if (style & kStrikeOut)
     line_at(baseline - static_cast<int>(std::lround(fm.strikeOutPos())), top_left.x,
             top_left.x + width);
   if (run.underline_at >= 0 && static_cast<std::size_t>(run.underline_at) < run.text.size())
@@ -147,26 +139,22 @@ void QtCanvas::DrawTextRun(const TextRun& run) {
   painter_->restore();
 }
 
-void QtCanvas::SetPen(Color color, int width) {
-  pen_color_ = color;
-  pen_width_ = width < 1 ? 1 : width;
-}
-
 void QtCanvas::LineTo(Point p) {
   if (painter_) {
     painter_->save();
-    QPen pen(ToQColor(pen_color_));
-    pen.setWidth(pen_width_);
+    QPen pen(ToQColor(PenColor()));
+    pen.setWidth(std::max(1, PenWidth()));
     pen.setCapStyle(Qt::FlatCap);
     painter_->setPen(pen);
-    painter_->drawLine(pen_pos_.x, pen_pos_.y, p.x, p.y);
+    const Point from = PenPos();
+    painter_->drawLine(from.x, from.y, p.x, p.y);
     painter_->restore();
   }
-  pen_pos_ = p;
+  MoveTo(p);
 }
 
 void QtCanvas::FillRect(const Rect& r) {
-  if (painter_ && !r.Empty()) painter_->fillRect(ToQRect(r), ToQColor(brush_));
+  if (painter_ && !r.Empty()) painter_->fillRect(ToQRect(r), ToQColor(GetBrushColor()));
 }
 
 }  // namespace velor::ui::qt
