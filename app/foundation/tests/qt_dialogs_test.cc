@@ -17,48 +17,15 @@
 #include "foundation/progress.h"
 #include "ui/qt/qt_platform.h"
 #include "ui/qt/qt_progress_window.h"
-
-// Fontconfig keeps its caches until exit on purpose; the leak checker of the
-// sanitizer build is told to ignore them (and only them).
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
+#include "ui/qt/tests/qt_test_app.h"
 
 namespace velor::foundation {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "dialogs_qt_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-class QtDialogs : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { App(); }
-  ui::qt::QtPlatform platform;
-};
-
-// Runs `keys` on the modal dialog once it is up and active.
-void WhenModal(std::function<void(QWidget*)> keys) {
-  auto* poll = new QTimer;
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, [poll, keys] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible()) return;
-    modal->activateWindow();
-    if (!QTest::qWaitForWindowActive(modal, 1000)) return;
-    poll->stop();
-    poll->deleteLater();
-    keys(modal);
-  });
-  poll->start();
-}
+using QtDialogs = ui::qt::test::QtPlatformTest;
 
 TEST_F(QtDialogs, MessageDialogAnsweredByEsc) {
-  WhenModal([](QWidget* m) {
+  ui::qt::test::WhenModal([](QWidget* m) {
     QWidget* f = m->focusWidget();
     QTest::keyClick(f ? f : m, Qt::Key_Escape);
   });

@@ -12,24 +12,11 @@
 #include "codepage/codepage.h"
 #include "ui/draw_text.h"
 #include "ui/qt/qt_canvas.h"
+#include "ui/qt/tests/qt_test_app.h"
 #include "ui/xjustf.h"
-
-// Fontconfig keeps its caches until exit on purpose; the leak checker of the
-// sanitizer build is told to ignore them (and only them).
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
 
 namespace velor::navi {
 namespace {
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "navi_ui_qt_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 // The rightmost column holding ink in rows [top, bottom), -1 when none.
 int RightmostInk(const QImage& image, int top, int bottom) {
@@ -40,7 +27,7 @@ int RightmostInk(const QImage& image, int top, int bottom) {
 }
 
 TEST(QtJustifiedText, LinesReachTheRightMarginButTheLast) {
-  App();
+  ui::qt::test::App();
   static constexpr auto kDescription = codepage::Ansi(
       "Animales vivos de la especie bovina, incluidos los de las especies de bisontes y "
       "búfalos, reproductores de raza pura y los demás");

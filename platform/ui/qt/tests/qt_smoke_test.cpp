@@ -24,46 +24,12 @@
 #include "ui/qt/qt_convert.h"
 #include "ui/qt/qt_platform.h"
 #include "ui/qt/qt_progress_window.h"
-
-// Fontconfig keeps its caches until exit on purpose; the leak checker of the
-// sanitizer build is told to ignore them (and only them).
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
+#include "ui/qt/tests/qt_test_app.h"
 
 namespace velor::ui::qt {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "ui_qt_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-class QtSmoke : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { App(); }
-  QtPlatform platform;
-};
-
-// Runs `keys` on the modal dialog once it is up and active (polled from the
-// event loop the dialog itself runs).
-void WhenModal(std::function<void(QWidget*)> keys) {
-  auto* poll = new QTimer;
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, [poll, keys] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible()) return;
-    modal->activateWindow();
-    if (!QTest::qWaitForWindowActive(modal, 1000)) return;
-    poll->stop();
-    poll->deleteLater();
-    keys(modal);
-  });
-  poll->start();
-}
+using QtSmoke = test::QtPlatformTest;
 
 bool NotBlank(const QImage& image) {
   std::set<QRgb> colours;
@@ -100,7 +66,7 @@ TEST_F(QtSmoke, MessageBoxAnsweredByEscTabEnterAndMnemonic) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    WhenModal(c.keys);
+    test::WhenModal(c.keys);
     EXPECT_EQ(
         MessageBox("Texto de prueba\r\nsegunda l\xEDnea", "Prueba", c.flags | MB_ICONQUESTION),
         c.expected);
@@ -120,7 +86,7 @@ TEST_F(QtSmoke, DialogsAreLaidOutByTheLayerFormula) {
   QSize client;
   std::vector<QRect> buttons;
   bool painted = false;
-  WhenModal([&](QWidget* m) {
+  test::WhenModal([&](QWidget* m) {
     client = m->size();
     for (QPushButton* b : m->findChildren<QPushButton*>()) buttons.push_back(b->geometry());
     const QImage image = m->grab().toImage();
@@ -139,7 +105,7 @@ TEST_F(QtSmoke, DialogsAreLaidOutByTheLayerFormula) {
   InputDialog in{"Entrada", true, "Valor:", "", 10, "Aceptar", "Cancelar"};
   const InputLayout input = LayoutInputDialog(measure.Metrics(), in.prompt, screen);
   QRect edit;
-  WhenModal([&](QWidget* m) {
+  test::WhenModal([&](QWidget* m) {
     client = m->size();
     edit = m->findChild<QLineEdit*>()->geometry();
     QTest::keyClick(Focused(m), Qt::Key_Escape);
@@ -150,14 +116,14 @@ TEST_F(QtSmoke, DialogsAreLaidOutByTheLayerFormula) {
 }
 
 TEST_F(QtSmoke, InputTypedAndAccepted) {
-  WhenModal([](QWidget* m) {
+  test::WhenModal([](QWidget* m) {
     QTest::keyClicks(Focused(m), "abc");
     QTest::keyClick(Focused(m), Qt::Key_Return);
   });
   InputDialog d{"Entrada", true, "Valor:", "viejo", 10, "Aceptar", "Cancelar"};
   EXPECT_EQ(platform.ShowInput(d), std::optional<std::string>("abc"));
 
-  WhenModal([](QWidget* m) { QTest::keyClick(Focused(m), Qt::Key_Escape); });
+  test::WhenModal([](QWidget* m) { QTest::keyClick(Focused(m), Qt::Key_Escape); });
   EXPECT_EQ(platform.ShowInput(d), std::nullopt);
 }
 

@@ -1,0 +1,37 @@
+#include "ui/qt/tests/qt_test_app.h"
+
+#include <QTest>
+#include <QTimer>
+
+// Fontconfig keeps its caches until exit on purpose; the leak checker of the
+// sanitizer build is told to ignore them (and only them).
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
+namespace velor::ui::qt::test {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "velor_qt_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+void WhenModal(std::function<void(QWidget*)> keys) {
+  auto* poll = new QTimer;
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [poll, keys] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    modal->activateWindow();
+    if (!QTest::qWaitForWindowActive(modal, 1000)) return;
+    poll->stop();
+    poll->deleteLater();
+    keys(modal);
+  });
+  poll->start();
+}
+
+}  // namespace velor::ui::qt::test

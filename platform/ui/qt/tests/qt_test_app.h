@@ -1,0 +1,33 @@
+// What every Qt test program sets up the same way: one QApplication for the
+// whole program (the offscreen platform comes from the test environment), a
+// fixture with the Qt layer installed, and answering a modal dialog from the
+// event loop it runs. Linking the object
+// library that carries this also tells the leak checker of the sanitizer
+// build to ignore fontconfig's caches.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <functional>
+
+#include "ui/qt/qt_platform.h"
+
+namespace velor::ui::qt::test {
+
+// The program's QApplication, created on the first call and kept to the end.
+QApplication& App();
+
+// Runs `keys` on the modal dialog once it is up and active (polled from the
+// event loop the dialog itself runs).
+void WhenModal(std::function<void(QWidget*)> keys);
+
+// A test with the QApplication up and the Qt layer installed for its length.
+class QtPlatformTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { App(); }
+  QtPlatform platform;
+};
+
+}  // namespace velor::ui::qt::test
