@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -146,6 +147,16 @@ inline void DeleteRecords(const std::string& idf_path, TDBSpec& spec,
     EXPECT_EQ(0, dbCloseFile(h));
   }
   dbFreeEnv(env);
+}
+
+// The error code of the EDBError that `f` raises, -1 when it raises none.
+inline std::int32_t CodeOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EDBError& e) {
+    return e.ErrorCode();
+  }
+  return -1;
 }
 
 // Every test: a headless GUI layer and no session left behind.

@@ -14,6 +14,7 @@ namespace velor::dblayer {
 namespace {
 
 using codepage::Ansi;
+using testing::CodeOf;
 using testing::CreateTable;
 using testing::DbTest;
 using testing::DeleteRecords;
@@ -23,15 +24,6 @@ using testing::TFixRow;
 using testing::TVarRow;
 using testing::VarRecord;
 using testing::VarSpec;
-
-std::int32_t CodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EDBError& e) {
-    return e.ErrorCode();
-  }
-  return -1;
-}
 
 // Six records inserted out of order; codes in key 0 order: 01..06.
 class FixReadTest : public DbTest {

@@ -18,6 +18,7 @@ namespace velor::dblayer {
 namespace {
 
 using codepage::Ansi;
+using testing::CodeOf;
 using testing::CreateTable;
 using testing::DbTest;
 using testing::FixRecord;
@@ -30,15 +31,6 @@ std::string MessageOf(const std::function<void()>& f) {
     return e.Message();
   }
   return "(nothing raised)";
-}
-
-std::int32_t CodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EDBError& e) {
-    return e.ErrorCode();
-  }
-  return -1;
 }
 
 // Counts the environments the session makes and frees.

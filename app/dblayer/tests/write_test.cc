@@ -19,6 +19,7 @@ namespace velor::dblayer {
 namespace {
 
 using codepage::Ansi;
+using testing::CodeOf;
 using testing::CreateTable;
 using testing::DbTest;
 using testing::DeleteRecords;
@@ -34,15 +35,6 @@ using ui::headless::Key;
 namespace fault = velor::util::fault;
 
 using Codes = std::vector<std::string>;
-
-std::int32_t CodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EDBError& e) {
-    return e.ErrorCode();
-  }
-  return -1;
-}
 
 TDB* OpenTable(const std::string& path, std::unique_ptr<TDBSpec> spec, std::uint32_t access) {
   TDB* db = new TDB;
