@@ -10,6 +10,7 @@
 
 #include "codepage/codepage.h"
 #include "foundation/exceptions.h"
+#include "raised.h"
 #include "ui/headless/headless.h"
 
 namespace velor::foundation {
@@ -185,11 +186,8 @@ struct ExitCalled {
 TEST(FatalError, RaiseModeRaisesTheText) {
   Headless gui;
   SetFatalErrorRaise(true);
-  try {
-    FatalError(3, "Base de datos rota");
-    ADD_FAILURE() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Base de datos rota");
+  if (auto e = Raised<Exception>([&] { FatalError(3, "Base de datos rota"); })) {
+    EXPECT_EQ(e->Message(), "Base de datos rota");
   }
   SetFatalErrorRaise(false);
   EXPECT_TRUE(gui.Dialogs().empty());

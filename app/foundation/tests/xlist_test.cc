@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "raised.h"
 
 namespace velor::foundation {
 namespace {
@@ -177,19 +178,13 @@ TEST(XCustomListTest, ErrorTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     list.Name.clear();
-    try {
-      c.call();
-      ADD_FAILURE() << "no exception";
-    } catch (const EXListError& e) {
-      EXPECT_EQ(e.Number(), c.number);
-      EXPECT_EQ(e.Message(), "Error en XList\n\n" + c.text);
+    if (auto e = Raised<EXListError>(c.call)) {
+      EXPECT_EQ(e->Number(), c.number);
+      EXPECT_EQ(e->Message(), "Error en XList\n\n" + c.text);
     }
     list.Name = "Claves";
-    try {
-      c.call();
-      ADD_FAILURE() << "no exception";
-    } catch (const EXListError& e) {
-      EXPECT_EQ(e.Message(), "Error en la lista  'Claves' \n\n" + c.text);
+    if (auto e = Raised<EXListError>(c.call)) {
+      EXPECT_EQ(e->Message(), "Error en la lista  'Claves' \n\n" + c.text);
     }
   }
   XCustomList empty;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "raised.h"
 
 namespace velor::foundation {
 namespace {
@@ -177,12 +178,9 @@ TEST(XListIntTest, NamesAndErrorTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    try {
-      c.call();
-      ADD_FAILURE() << "no exception";
-    } catch (const EListIntError& e) {
-      EXPECT_EQ(e.Number(), c.number);
-      EXPECT_EQ(e.Message(), "Error en XList\r\r" + c.text);
+    if (auto e = Raised<EListIntError>(c.call)) {
+      EXPECT_EQ(e->Number(), c.number);
+      EXPECT_EQ(e->Message(), "Error en XList\r\r" + c.text);
     }
   }
 
@@ -192,19 +190,13 @@ TEST(XListIntTest, NamesAndErrorTexts) {
   EXPECT_STREQ(list.Name(), "");
   list.SetName((forty + "X").c_str());
   EXPECT_EQ(std::string(list.Name()), forty.substr(0, 32));
-  try {
-    list.Get(5);
-    ADD_FAILURE() << "no exception";
-  } catch (const EListIntError& e) {
-    EXPECT_EQ(e.Message(), "Error en la lista  \"" + forty.substr(0, 32) +
-                               "\" \r\rXListInt: Indice fuera de rango");
+  if (auto e = Raised<EListIntError>([&] { list.Get(5); })) {
+    EXPECT_EQ(e->Message(), "Error en la lista  \"" + forty.substr(0, 32) +
+                                "\" \r\rXListInt: Indice fuera de rango");
   }
   XListInt empty;
-  try {
-    empty.Get(0);
-    ADD_FAILURE() << "no exception";
-  } catch (const EListIntError& e) {
-    EXPECT_NE(e.Message().find("XListInt: Indice fuera de rango"), std::string::npos);
+  if (auto e = Raised<EListIntError>([&] { empty.Get(0); })) {
+    EXPECT_NE(e->Message().find("XListInt: Indice fuera de rango"), std::string::npos);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/tstring.h"
+#include "raised.h"
 
 namespace velor::foundation {
 namespace {
@@ -281,12 +282,9 @@ TEST(XStringListTest, ForEachStopsAtFalse) {
 TEST(XStringListTest, GetItemOutOfRange) {
   XStringList list;
   list.Name = "Textos";
-  try {
-    list.GetItem(0);
-    ADD_FAILURE() << "no exception";
-  } catch (const EXListError& e) {
-    EXPECT_EQ(e.Number(), 5002);
-    EXPECT_EQ(e.Message(), "Error en la lista  'Textos' \n\nIndice fuera de rango");
+  if (auto e = Raised<EXListError>([&] { list.GetItem(0); })) {
+    EXPECT_EQ(e->Number(), 5002);
+    EXPECT_EQ(e->Message(), "Error en la lista  'Textos' \n\nIndice fuera de rango");
   }
 }
 
