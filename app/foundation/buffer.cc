@@ -1,79 +1,21 @@
 #include "foundation/buffer.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "codepage/codepage.h"
-#include "foundation/gui_bridge.h"
 #include "foundation/lzw.h"
-#include "foundation/strtable.h"
 #include "ui/platform.h"
 
 namespace velor::foundation {
-
-// ---- TBaseBuffer ----
-
-TBaseBuffer::~TBaseBuffer() {
-  --refCount;
-  if (refCount > 0) {
-    // Another buffer still refers to this storage: keep its block.
-    detail::ShowErrorBox(nullptr, LoadStrStr(5028));
-    return;
-  }
-  std::free(data);
-}
-
-void TBaseBuffer::Reserve(std::uint64_t n) {
-  std::uint64_t step = static_cast<std::uint64_t>(growStep < 1 ? 1 : growStep);
-  std::uint64_t wanted = n == 0 ? step : step * ((n + step - 1) / step);
-  if (wanted >= kSizeLimit) throw ETBufferError(5026);
-  if (!data) {
-    data = static_cast<std::uint8_t*>(std::calloc(wanted, 1));
-    if (!data) throw std::bad_alloc();
-    allocated_ = wanted;
-    capacity = static_cast<std::uint32_t>(wanted);
-    length = 0;
-    return;
-  }
-  if (wanted <= capacity) return;
-  if (wanted > allocated_) {
-    // The block beneath grows geometrically so that long runs of appends
-    // (a decoder's window after window) stay linear; the capacity the
-    // buffer shows stays exact. Only a new block is zero-filled: the bytes
-    // an enlargement adds are left untouched, so that the pages beyond what
-    // the buffer fills are never made resident.
-    std::size_t bytes = std::max<std::size_t>(wanted, allocated_ + allocated_ / 4);
-    bytes = std::min<std::size_t>(bytes, kSizeLimit);
-    auto* grown = static_cast<std::uint8_t*>(std::realloc(data, bytes));
-    if (!grown) throw std::bad_alloc();
-    data = grown;
-    allocated_ = bytes;
-  }
-  capacity = static_cast<std::uint32_t>(wanted);
-}
-
-void TBaseBuffer::SetContent(const void* p, std::uint32_t n) {
-  if (!p || n == 0) {
-    length = 0;
-    return;
-  }
-  if (!data || capacity < n) Reserve(n);
-  std::memmove(data, p, n);
-  length = n;
-}
 
 // ---- TBuffer ----
 
 TBuffer::TBuffer() : storage_(new TBaseBuffer) {}
 
 TBuffer::~TBuffer() {
-  if (storage_->refCount < 2)
-    delete storage_;
-  else
-    --storage_->refCount;
+  DropShare(storage_);
 }
 
 std::unique_ptr<TBuffer> TBuffer::Clone() const {
@@ -109,15 +51,7 @@ std::uint8_t TBuffer::GetByte(std::int32_t pos) const {
 
 void TBuffer::MakeUnique() {
   if (storage_->refCount < 2) return;
-  auto* copy = new TBaseBuffer;
-  try {
-    copy->SetContent(storage_->data, storage_->length);
-  } catch (...) {
-    delete copy;
-    throw;
-  }
-  --storage_->refCount;
-  storage_ = copy;
+  storage_ = PrivateCopy(storage_);
 }
 
 TBaseBuffer& TBuffer::BeginChange(std::uint64_t grow) {

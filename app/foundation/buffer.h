@@ -16,6 +16,7 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/object.h"
+#include "foundation/shared_block.h"
 #include "foundation/tstring.h"
 
 struct DbHandle;  // an open file of the database engine (brix32.h)
@@ -30,36 +31,21 @@ class ETBufferError : public ENumberedError {
   using ENumberedError::ENumberedError;
 };
 
-// The shared storage of one or more TBuffer objects.
-class TBaseBuffer {
- public:
-  static constexpr std::int32_t kDefaultGrowStep = 64;
-  // Capacities and lengths stay below this.
-  static constexpr std::uint64_t kSizeLimit = 2147483631;  // 0x7FFFFFEF
-
-  TBaseBuffer() = default;
-  TBaseBuffer(const TBaseBuffer&) = delete;
-  TBaseBuffer& operator=(const TBaseBuffer&) = delete;
-  // Lowers the reference count. When it does not reach 0 (a buffer still
-  // uses the storage) the block is kept and an error box shows entry 5028.
-  ~TBaseBuffer();
-
-  // Makes the capacity at least n: grow step x ceil(n / grow step), one grow
-  // step for n = 0. The first block is zero-filled; never shrinks. Raises
-  // 5026 when the capacity would reach kSizeLimit.
-  void Reserve(std::uint64_t n);
-  // Content = n bytes from p; nil or 0 empties it.
-  void SetContent(const void* p, std::uint32_t n);
-
-  std::uint8_t* data = nullptr;              // capacity bytes; nil before the first reservation
-  std::uint32_t capacity = 0;                // bytes reserved
-  std::uint32_t length = 0;                  // bytes in use
-  std::int32_t growStep = kDefaultGrowStep;  // reservation granule
-  std::int32_t refCount = 1;                 // owning TBuffer objects
-
- private:
-  std::size_t allocated_ = 0;  // bytes of the heap block (at least capacity)
+// The storage rules of TBuffer: no terminator; an enlarged block grows by at
+// least a quarter, and only a new block is zero-filled (the bytes an
+// enlargement adds are left untouched, so that the pages beyond what the
+// buffer fills are never made resident); 5026 for a size at the limit, 5028
+// when a storage dies shared.
+struct TBufferBlockRules {
+  static constexpr std::size_t kTerminator = 0;
+  static constexpr std::size_t kGrowthDivisor = 4;
+  static constexpr bool kZeroEnlargement = false;
+  static constexpr int kKeptMessage = 5028;
+  [[noreturn]] static void TooLarge() { throw ETBufferError(5026); }
 };
+
+// The shared storage of one or more TBuffer objects (see shared_block.h).
+class TBaseBuffer : public SharedBlock<std::uint8_t, TBufferBlockRules> {};
 
 class TBuffer : public TPersistent {
  public:

@@ -1,9 +1,7 @@
 #include "foundation/tstring.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "codepage/codepage.h"
 #include "foundation/exceptions.h"
@@ -13,55 +11,8 @@
 
 namespace velor::foundation {
 
-// ---- TBaseString ----
-
-TBaseString::~TBaseString() {
-  --refCount;
-  if (refCount > 0) {
-    // Another string still refers to this storage: keep its block.
-    detail::ShowErrorBox(nullptr, LoadStrStr(5020));
-    return;
-  }
-  std::free(data);
-}
-
-void TBaseString::Reserve(std::uint64_t n) {
-  std::uint64_t step = static_cast<std::uint64_t>(growStep < 1 ? 1 : growStep);
-  std::uint64_t wanted = n == 0 ? step : step * ((n + step - 1) / step);
-  if (wanted + 1 >= kSizeLimit) throw ETStringError(5018);
-  if (!data) {
-    data = static_cast<char*>(std::calloc(wanted + 1, 1));
-    if (!data) throw std::bad_alloc();
-    allocated_ = wanted + 1;
-    capacity = static_cast<std::uint32_t>(wanted);
-    length = 0;
-    return;
-  }
-  if (wanted <= capacity) return;
-  if (wanted + 1 > allocated_) {
-    // The block beneath grows geometrically so that long runs of small
-    // appends stay linear; the capacity the string shows stays exact.
-    std::size_t bytes = std::max<std::size_t>(wanted + 1, allocated_ + allocated_ / 2);
-    bytes = std::min<std::size_t>(bytes, kSizeLimit);
-    char* grown = static_cast<char*>(std::realloc(data, bytes));
-    if (!grown) throw std::bad_alloc();
-    std::memset(grown + allocated_, 0, bytes - allocated_);
-    data = grown;
-    allocated_ = bytes;
-  }
-  capacity = static_cast<std::uint32_t>(wanted);
-}
-
-void TBaseString::SetContent(const char* p, std::uint32_t n) {
-  if (!p || n == 0) {
-    length = 0;
-    if (data) data[0] = 0;
-    return;
-  }
-  if (!data || capacity < n) Reserve(n);
-  std::memmove(data, p, n);
-  length = n;
-  data[n] = 0;
+void TStringBlockRules::TooLarge() {
+  throw ETStringError(5018);
 }
 
 // ---- TString ----
@@ -132,10 +83,7 @@ TString::TString(TString&& other) noexcept
 
 TString::~TString() {
   if (refOwner_ || !storage_) return;
-  if (storage_->refCount < 2)
-    delete storage_;
-  else
-    --storage_->refCount;
+  DropShare(storage_);
 }
 
 std::unique_ptr<TString> TString::Share() {
@@ -251,15 +199,7 @@ void TString::MakeUnique() {
     return;
   }
   if (storage_->refCount < 2) return;
-  auto* copy = new TBaseString;
-  try {
-    copy->SetContent(storage_->data, storage_->length);
-  } catch (...) {
-    delete copy;
-    throw;
-  }
-  --storage_->refCount;
-  storage_ = copy;
+  storage_ = PrivateCopy(storage_);
 }
 
 void TString::Changed() {

@@ -23,41 +23,24 @@
 
 #include "foundation/object.h"
 #include "foundation/routines.h"
+#include "foundation/shared_block.h"
 #include "foundation/vtarg.h"
 
 namespace velor::foundation {
 
-// The shared storage of one or more TString objects.
-class TBaseString {
- public:
-  static constexpr std::int32_t kDefaultGrowStep = 64;
-  // Capacity plus terminator must stay below this; lengths up to it - 1.
-  static constexpr std::uint64_t kSizeLimit = 2147483631;  // 0x7FFFFFEF
-
-  TBaseString() = default;
-  TBaseString(const TBaseString&) = delete;
-  TBaseString& operator=(const TBaseString&) = delete;
-  // Lowers the reference count. When it does not reach 0 the block is kept
-  // (another string still uses it) and an error box shows entry 5020.
-  ~TBaseString();
-
-  // Makes the capacity at least n: grow step x ceil(n / grow step), one grow
-  // step for n = 0. Allocates a zeroed block on the first call; never
-  // shrinks. Raises ETStringError 5018 when capacity + 1 would reach
-  // kSizeLimit.
-  void Reserve(std::uint64_t n);
-  // Content = n bytes from p; nil or 0 clears.
-  void SetContent(const char* p, std::uint32_t n);
-
-  char* data = nullptr;        // capacity + 1 bytes; nil before the first reservation
-  std::uint32_t capacity = 0;  // characters that fit before the terminator
-  std::uint32_t length = 0;    // characters in use; data[length] == 0 when data exists
-  std::int32_t growStep = kDefaultGrowStep;  // reservation granule
-  std::int32_t refCount = 1;                 // owning TString objects
-
- private:
-  std::size_t allocated_ = 0;  // bytes of the heap block (may exceed capacity + 1)
+// The storage rules of TString: one terminator after the capacity; an
+// enlarged block grows by at least a half and is zero-filled; 5018 for a size
+// at the limit, 5020 when a storage dies shared.
+struct TStringBlockRules {
+  static constexpr std::size_t kTerminator = 1;
+  static constexpr std::size_t kGrowthDivisor = 2;
+  static constexpr bool kZeroEnlargement = true;
+  static constexpr int kKeptMessage = 5020;
+  [[noreturn]] static void TooLarge();  // raises ETStringError 5018
 };
+
+// The shared storage of one or more TString objects (see shared_block.h).
+class TBaseString : public SharedBlock<char, TStringBlockRules> {};
 
 class TString : public TPersistent {
  public:
