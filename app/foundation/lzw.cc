@@ -97,21 +97,26 @@ bool TLzw::Flush() {
   return true;
 }
 
+std::int32_t TLzw::SpellString(int entry, int extra, std::uint8_t* out, int& root) const {
+  const int length = length_[entry];
+  int code = entry;
+  for (int i = length; i > 0; --i) {
+    out[i] = suffix_[code];
+    code = prefix_[code];
+  }
+  out[0] = static_cast<std::uint8_t>(code);
+  root = code;
+  std::int32_t written = length + 1;
+  if (extra >= 0) out[written++] = static_cast<std::uint8_t>(extra);
+  return written;
+}
+
 bool TLzw::WriteString(int entry, int extra, int& root) {
   const int length = length_[entry];
   const std::int32_t needed = length + 2;
   if (needed <= window_size_) {
     if (window_free_ < needed && !Flush()) return false;
-    std::uint8_t* out = write_;
-    int code = entry;
-    for (int i = length; i > 0; --i) {
-      out[i] = suffix_[code];
-      code = prefix_[code];
-    }
-    out[0] = static_cast<std::uint8_t>(code);
-    root = code;
-    std::int32_t written = length + 1;
-    if (extra >= 0) out[written++] = static_cast<std::uint8_t>(extra);
+    const std::int32_t written = SpellString(entry, extra, write_, root);
     write_ += written;
     window_free_ -= written;
     return true;
@@ -120,15 +125,7 @@ bool TLzw::WriteString(int entry, int extra, int& root) {
   // window in window-sized pieces so the bytes keep their order.
   if (!scratch_) scratch_ = std::make_unique<std::uint8_t[]>(table_size_ + 2);
   std::uint8_t* out = scratch_.get();
-  int code = entry;
-  for (int i = length; i > 0; --i) {
-    out[i] = suffix_[code];
-    code = prefix_[code];
-  }
-  out[0] = static_cast<std::uint8_t>(code);
-  root = code;
-  std::int32_t left = length + 1;
-  if (extra >= 0) out[left++] = static_cast<std::uint8_t>(extra);
+  std::int32_t left = SpellString(entry, extra, out, root);
   if (window_free_ < window_size_ && !Flush()) return false;
   while (left > 0) {
     std::int32_t piece = left < window_size_ ? left : window_size_;

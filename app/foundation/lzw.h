@@ -114,6 +114,10 @@ class TLzw {
   // flushing first when it would not fit; `root` receives its first byte.
   // False when a flush was refused.
   bool WriteString(int entry, int extra, int& root);
+  // Spells the string of `entry` (then `extra` when >= 0) into `out`, which
+  // has room for it; `root` receives its first byte. Returns the bytes
+  // written.
+  std::int32_t SpellString(int entry, int extra, std::uint8_t* out, int& root) const;
 
   std::uint32_t table_size_ = 0;             // 2^maximum width of the tables
   std::unique_ptr<std::int16_t[]> prefix_;   // code of the string minus its last byte

@@ -7,6 +7,7 @@
 
 #include "foundation/routines.h"
 #include "foundation/slot_block.h"
+#include "foundation/sorted_search.h"
 #include "foundation/strtable.h"
 
 namespace velor::foundation {
@@ -133,26 +134,13 @@ void XListInt::Assign(const TPersistent& source) {
 }
 
 bool XListInt::Find(std::int32_t value, std::int32_t& pos) const {
-  pos = -1;
-  std::int32_t low = 0;
-  std::int32_t n = count_;
-  int r = 0;
-  while (n > 0) {
-    std::int32_t half = n / 2;
-    std::int32_t mid = low + half;
-    pos = mid;
-    r = CompareValues(value, items_[mid]);
-    if (Descending) r = -r;
-    if (r == 0) return true;
-    if (r < 0) {
-      n = half;
-    } else {
-      low = mid + 1;
-      n = n - half - 1;
-    }
-  }
-  if (pos == -1 || r > 0) ++pos;
-  return false;
+  return detail::SortedFind(
+      count_,
+      [&](std::int32_t i) {
+        const int r = CompareValues(value, items_[i]);
+        return Descending ? -r : r;
+      },
+      pos);
 }
 
 bool XListInt::Locate(std::int32_t value, std::int32_t& pos) const {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/routines.h"
+#include "foundation/sorted_search.h"
 
 namespace velor::foundation {
 
@@ -119,25 +120,12 @@ void XStringList::Assign(const TPersistent& source) {
 }
 
 bool XStringList::Find(const char* text, std::int32_t& pos) const {
-  pos = -1;
-  std::int32_t low = 0;
-  std::int32_t n = Count();
-  int r = 0;
-  while (n > 0) {
-    std::int32_t half = n / 2;
-    std::int32_t mid = low + half;
-    pos = mid;
-    r = CompareTexts(text, static_cast<TString*>(items_[mid])->GetText());
-    if (r == 0) return true;
-    if (r < 0) {
-      n = half;
-    } else {
-      low = mid + 1;
-      n = n - half - 1;
-    }
-  }
-  if (pos == -1 || r > 0) ++pos;
-  return false;
+  return detail::SortedFind(
+      Count(),
+      [&](std::int32_t i) {
+        return CompareTexts(text, static_cast<TString*>(items_[i])->GetText());
+      },
+      pos);
 }
 
 bool XStringList::Locate(const char* text, std::int32_t& pos) const {
