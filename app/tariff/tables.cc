@@ -83,4 +83,13 @@ const char* TableName(TariffTable table) {
   return "";
 }
 
+bool TableFromName(std::string_view name, TariffTable& table) {
+  for (int i = 0; i < kTariffTableCount; ++i)
+    if (name == TableName(TableAt(i))) {
+      table = TableAt(i);
+      return true;
+    }
+  return false;
+}
+
 }  // namespace velor::tariff

@@ -9,6 +9,8 @@
 // keys. Code keys are CodeKeyLen() bytes (11 at start-up).
 #pragma once
 
+#include <string_view>
+
 namespace velor::tariff {
 
 // In the order OpenTables opens them.
@@ -72,5 +74,8 @@ inline TariffTable TableAt(int i) {
 
 // "FILE-I" ...: the index file's name without ".IDF".
 const char* TableName(TariffTable table);
+// The table whose name TableName spells `name`; false (table untouched) when
+// there is none.
+bool TableFromName(std::string_view name, TariffTable& table);
 
 }  // namespace velor::tariff

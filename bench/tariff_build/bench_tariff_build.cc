@@ -47,6 +47,9 @@ int main() {
   }
   for (int run = 0; run < 3; ++run)
     for (Size& s : sizes) {
+      // The previous run's model is freed before the clock starts: the figure
+      // is the reading alone.
+      s.model = {};
       s.read_ms =
           std::min(s.read_ms,
                    Ms([&] { s.model = velor::tariffsrc::LoadSourceText(s.source, "generated"); }));
@@ -55,8 +58,6 @@ int main() {
                             }));
     }
   fs::remove_all(dir);
-  velor::bench::Figure("build_10000_ms", sizes[0].build_ms);
-  velor::bench::Figure("build_20000_ms", sizes[1].build_ms);
   velor::bench::Figure("build_20000_over_10000", sizes[1].build_ms / sizes[0].build_ms);
   velor::bench::Figure("read_20000_over_10000", sizes[1].read_ms / sizes[0].read_ms);
   return 0;

@@ -47,8 +47,6 @@ int main() {
   const double ms_sample = OpenCloseMs(dir / "sample");
   const double ms_full = OpenCloseMs(dir / "full");
   fs::remove_all(dir);
-  velor::bench::Figure("open_sample_ms", ms_sample);
-  velor::bench::Figure("open_full_ms", ms_full);
   velor::bench::Figure("open_full_over_sample", ms_full / ms_sample);
   return 0;
 }

@@ -28,19 +28,10 @@ int Usage() {
   return 2;
 }
 
-bool TableOf(const std::string& name, velor::tariff::TariffTable& out) {
-  for (int i = 0; i < velor::tariff::kTariffTableCount; ++i)
-    if (name == velor::tariff::TableName(velor::tariff::TableAt(i))) {
-      out = velor::tariff::TableAt(i);
-      return true;
-    }
-  return false;
-}
-
 bool ParseKeyFlags(const std::string& text, tb::KeyFlagsChange& out) {
   std::size_t a = text.find(':'), b = text.rfind(':');
   if (a == std::string::npos || a == b) return false;
-  if (!TableOf(text.substr(0, a), out.table)) return false;
+  if (!velor::tariff::TableFromName(text.substr(0, a), out.table)) return false;
   char* end = nullptr;
   out.key = static_cast<int>(std::strtol(text.c_str() + a + 1, &end, 10));
   if (end != text.c_str() + b) return false;
@@ -66,7 +57,7 @@ int main(int argc, char** argv) {
       out = argv[++i];
     } else if (a == "--omit") {
       velor::tariff::TariffTable t;
-      if (!TableOf(argv[++i], t)) return Usage();
+      if (!velor::tariff::TableFromName(argv[++i], t)) return Usage();
       options.omitTables.insert(t);
     } else if (a == "--omit-data") {
       options.omitDataFiles.insert(argv[++i]);

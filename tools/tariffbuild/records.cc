@@ -51,15 +51,9 @@ DbFileSpec FileSpec(TariffTable table) {
   return spec;
 }
 
-tariffsrc::Table SourceTable(TariffTable table) {
-  // Both enumerations list the tables in the program's open order.
-  static_assert(tariffsrc::kTableCount == tariff::kTariffTableCount);
-  return static_cast<tariffsrc::Table>(static_cast<int>(table));
-}
-
 std::vector<std::string> StoredRecords(const tariffsrc::TariffModel& model, TariffTable table) {
   std::vector<std::string> out;
-  const auto& records = model[SourceTable(table)];
+  const auto& records = model[table];
   out.reserve(records.size());
   for (const tariffsrc::Record& r : records) {
     std::string bytes = r.head;
@@ -85,7 +79,7 @@ std::vector<std::string> StoredRecords(const tariffsrc::TariffModel& model, Tari
 
 void ApplyVersionOptions(tariffsrc::TariffModel& model, const Options& options) {
   if (!options.version && !options.dropVersion) return;
-  auto& records = model[tariffsrc::Table::kFileV];
+  auto& records = model[TariffTable::kFileV];
   std::string place;
   auto it = std::find_if(records.begin(), records.end(), [](const tariffsrc::Record& r) {
     return r.Plain().compare(0, kVersionPrefix.size(), kVersionPrefix) == 0;

@@ -49,7 +49,7 @@ void CheckDuties(const tariffsrc::TariffModel& model) {
 void CheckCompressed(const tariffsrc::TariffModel& model) {
   for (int t = 0; t < tariff::kTariffTableCount; ++t) {
     const TariffTable table = tariff::TableAt(t);
-    const auto& records = model[SourceTable(table)];
+    const auto& records = model[table];
     std::vector<std::string> stored = StoredRecords(model, table);
     for (std::size_t i = 0; i < records.size(); ++i) {
       const tariffsrc::Record& r = records[i];

@@ -67,9 +67,6 @@ std::string DataFileName(TariffTable table);
 // text when none). `sort_name` points into static storage.
 DbFileSpec FileSpec(TariffTable table);
 
-// The table of the source model that holds a program table's records.
-tariffsrc::Table SourceTable(TariffTable table);
-
 // The stored bytes of every record of a table, in key order: head followed
 // by the body, compressed with the test LZW encoder where the model says so.
 // Raises BuildError for a record over the engine's limit.

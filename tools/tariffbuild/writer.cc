@@ -58,7 +58,7 @@ void WriteTable(const tariffsrc::TariffModel& model, TariffTable table, const fs
                 const Options& options) {
   const tariff::TableDef def = tariff::TableDefinition(table);
   const std::vector<std::string> records = StoredRecords(model, table);
-  const auto& source = model[SourceTable(table)];
+  const auto& source = model[table];
   DbFileSpec spec = FileSpec(table);
   if (options.keyFlags && options.keyFlags->table == table) {
     if (options.keyFlags->key < 0 || options.keyFlags->key >= def.keyCount)

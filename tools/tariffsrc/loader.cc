@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "tariffsrc/dutytext.h"
 #include "tariffsrc/keys.h"
@@ -19,33 +20,29 @@
 #include "tariffsrc/model.h"
 #include "tariffsrc/symbol_lines.h"
 #include "tariffsrc/text.h"
+#include "tariffsrc/wordindex.h"
 
 namespace velor::tariffsrc {
 namespace {
 
 using json = nlohmann::json;
 
-struct TableInfo {
-  Table table;
-  const char* name;
-  std::size_t head;
-};
-
-constexpr TableInfo kTables[kTableCount] = {
-    {Table::kFileI, "FILE-I", kCodeKeyLength + 3},
-    {Table::kFileS, "FILE-S", 12},
-    {Table::kFileV, "FILE-V", 20},
-    {Table::kFileSX, "FILE-SX", 12},
-    {Table::kFileN, "FILE-N", 5},
-    {Table::kFileE, "FILE-E", 12},
-    {Table::kFileH, "FILE-H", 16},
-    {Table::kFileEA, "FILE-EA", 6},
-    {Table::kCFileN, "CFILE-N", 5},
-    {Table::kFileD, "FILE-D", kCodeKeyLength + 3},
-    {Table::kCFileD, "CFILE-D", kCodeKeyLength},
-    {Table::kFileP, "FILE-P", 148},
-    {Table::kFileM, "FILE-M", 67},
-    {Table::kFileNX, "FILE-NX", 5},
+// Bytes of each table's record head, in the program's open order.
+constexpr std::size_t kHeadLengths[kTableCount] = {
+    kCodeKeyLength + 3,  // FILE-I
+    12,                  // FILE-S
+    20,                  // FILE-V
+    12,                  // FILE-SX
+    5,                   // FILE-N
+    12,                  // FILE-E
+    16,                  // FILE-H
+    6,                   // FILE-EA
+    5,                   // CFILE-N
+    kCodeKeyLength + 3,  // FILE-D
+    kCodeKeyLength,      // CFILE-D
+    148,                 // FILE-P
+    67,                  // FILE-M
+    5,                   // FILE-NX
 };
 
 // The unique keys of each table (offset, length, compared through the
@@ -67,6 +64,22 @@ constexpr UniqueKey kUniqueKeys[] = {
 
 constexpr const char* kSymbolLists[] = {"OBS", "RC", "RA", "AR", "UN"};
 constexpr const char* kOriginLetters = "CEMAT12";
+
+// Units and levies are alike: one ASCII letter with its text and an optional
+// description, written as numbered FILE-N lines.
+struct LetterList {
+  const char* member;  // the source array ("units")
+  const char* letter;  // the member holding the letter ("unit")
+  const char* what;    // for messages: "a unit", "a levy code"
+  const char* noun;    // "unit", "levy"
+  const char* plural;  // "units", "levies"
+  const char* key;     // "AN%03d"
+  std::string (*line)(char, std::string_view, std::string_view);
+};
+constexpr LetterList kUnits = {
+    "units", "unit", "a unit", "unit", "units", "AN%03d", tariff_lines::UnitLine};
+constexpr LetterList kLevies = {"levies", "levy",   "a levy code",         "levy",
+                                "levies", "EX%03d", tariff_lines::LevyLine};
 
 std::string Fmt(const char* format, int a) {
   char buf[32];
@@ -176,7 +189,7 @@ class Loader {
   void ReadStopWords(const Node& n);
   void ReadControls(const Node& root);
   void ReadSymbols(const Node& n);
-  void ReadUnitsAndLevies(const Node& root);
+  void ReadLetterList(const Node& root, const LetterList& list, std::map<char, std::string>& texts);
   void ReadCountries(const Node& n);
   void ReadOrders(const Node& n);
   void ReadNotes(const Node& n);
@@ -218,8 +231,7 @@ class Loader {
   std::set<std::string> orders_;
   std::set<int> iz_, canary_iz_, dc_;
   std::set<std::pair<int, int>> chapter_notes_, canary_chapter_notes_;
-  // word -> chapter -> postings
-  std::map<std::string, std::map<int, std::set<std::string>>> words_, note_words_;
+  WordIndex words_, note_words_;  // FILE-S, FILE-SX
   std::set<int> chapters_seen_;
 };
 
@@ -274,32 +286,20 @@ void Loader::ReadSymbols(const Node& n) {
   }
 }
 
-void Loader::ReadUnitsAndLevies(const Node& root) {
+void Loader::ReadLetterList(const Node& root, const LetterList& list,
+                            std::map<char, std::string>& texts) {
   int k = 0;
-  for (const Node& u : OptArray(root, "units")) {
-    Object(u, {"unit", "text", "description"});
-    std::string unit = Oem(Child(u, "unit"));
-    if (unit.size() != 1 || !std::isalpha(static_cast<unsigned char>(unit[0])))
-      Fail(u, "a unit is one ASCII letter");
-    std::string text = OemMax(Child(u, "text"), 31), desc = OptOem(u, "description", 64);
+  for (const Node& e : OptArray(root, list.member)) {
+    Object(e, {list.letter, "text", "description"});
+    std::string letter = Oem(Child(e, list.letter));
+    if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0])))
+      Fail(e, std::string(list.what) + " is one ASCII letter");
+    std::string text = OemMax(Child(e, "text"), 31), desc = OptOem(e, "description", 64);
     if ((text + desc).find_first_of("\t;") != std::string::npos)
-      Fail(u, "tab or ';' in a unit text");
-    if (!unit_texts_.emplace(unit[0], text).second) Fail(u, "duplicate unit");
-    if (++k > 999) Fail(u, "more than 999 units");
-    Add(Table::kFileN, Fmt("AN%03d", k), tariff_lines::UnitLine(unit[0], text, desc), u);
-  }
-  k = 0;
-  for (const Node& l : OptArray(root, "levies")) {
-    Object(l, {"levy", "text", "description"});
-    std::string levy = Oem(Child(l, "levy"));
-    if (levy.size() != 1 || !std::isalpha(static_cast<unsigned char>(levy[0])))
-      Fail(l, "a levy code is one ASCII letter");
-    std::string text = OemMax(Child(l, "text"), 31), desc = OptOem(l, "description", 64);
-    if ((text + desc).find_first_of("\t;") != std::string::npos)
-      Fail(l, "tab or ';' in a levy text");
-    if (!levy_texts_.emplace(levy[0], text).second) Fail(l, "duplicate levy");
-    if (++k > 999) Fail(l, "more than 999 levies");
-    Add(Table::kFileN, Fmt("EX%03d", k), tariff_lines::LevyLine(levy[0], text, desc), l);
+      Fail(e, std::string("tab or ';' in a ") + list.noun + " text");
+    if (!texts.emplace(letter[0], text).second) Fail(e, std::string("duplicate ") + list.noun);
+    if (++k > 999) Fail(e, std::string("more than 999 ") + list.plural);
+    Add(Table::kFileN, Fmt(list.key, k), list.line(letter[0], text, desc), e);
   }
 }
 
@@ -493,7 +493,7 @@ void Loader::AddDescription(const Node& n, const std::string& key, int chapter, 
                 "; at most 1023 lines after a heading)");
   if (std::string e = CheckDescriptionLine(d); !e.empty()) Fail(n, e);
   Add(Table::kFileI, key + ref, ComposeDescription(d), n);
-  for (std::string& w : IndexWords(d.text, stop_words_)) words_[w][chapter].insert(ref);
+  for (std::string& w : IndexWords(d.text, stop_words_)) words_.Add(w, chapter, ref);
 }
 
 void Loader::ReadChapter(const Node& n) {
@@ -513,7 +513,7 @@ void Loader::ReadChapter(const Node& n) {
   Node x = Child(n, "explanatory");
   std::string body = Oem(x);
   for (std::string& w : IndexWords(StripTags(body), stop_words_))
-    note_words_[w][chapter].insert(std::string{static_cast<char>(chapter), '\0'});
+    note_words_.Add(w, chapter, std::string{static_cast<char>(chapter), '\0'});
   Add(Table::kFileNX, Fmt("X%02d00", chapter), body, x, true);
   int last_heading = 0;
   for (const Node& h : Array(Child(n, "headings"))) {
@@ -540,8 +540,8 @@ void Loader::ReadHeading(const Node& h, int chapter) {
   Node x = Child(h, "explanatory");
   std::string body = Oem(x);
   for (std::string& w : IndexWords(StripTags(body), stop_words_))
-    note_words_[w][chapter].insert(
-        std::string{static_cast<char>(chapter), static_cast<char>(heading)});
+    note_words_.Add(w, chapter,
+                    std::string{static_cast<char>(chapter), static_cast<char>(heading)});
   Add(Table::kFileNX, "X" + digits, body, x, true);
 
   std::string owner = digits;  // digits of the last coded line
@@ -911,38 +911,41 @@ void Loader::ReadRaw(const Node& n) {
 }
 
 void Loader::BuildWordIndexes() {
-  auto build = [&](const auto& words, Table t) {
-    for (const auto& [word, chapters] : words)
-      for (const auto& [chapter, postings] : chapters) {
-        std::string head = word;
-        head.resize(12, ' ');
-        std::string body;
-        for (const std::string& p : postings) body += p;
-        Node where{nullptr, "chapters (chapter " + std::to_string(chapter) + ", word " +
-                                OemToUtf8(word) + ")"};
-        Add(t, head, body, where);
-      }
+  auto build = [&](const WordIndex& words, Table t) {
+    for (WordIndex::Entry& e : words.Entries()) {
+      std::string head = std::move(e.word);
+      Node where{nullptr, "chapters (chapter " + std::to_string(e.chapter) + ", word " +
+                              OemToUtf8(head) + ")"};
+      head.resize(12, ' ');
+      Add(t, std::move(head), std::move(e.postings), where);
+    }
   };
   build(words_, Table::kFileS);
   build(note_words_, Table::kFileSX);
 }
 
 void Loader::CheckTables() {
-  for (const TableInfo& info : kTables) {
-    auto& records = model_[info.table];
+  for (std::size_t t = 0; t < kTableCount; ++t) {
+    const Table table = tariff::TableAt(static_cast<int>(t));
+    auto& records = model_[table];
     for (const Record& r : records)
       if (!r.lzw && r.head.size() + r.body.size() > kMaxRecordLength)
-        throw SourceError(r.place, std::string(info.name) + " record of " +
+        throw SourceError(r.place, std::string(TableName(table)) + " record of " +
                                        std::to_string(r.head.size() + r.body.size()) +
                                        " bytes over the engine's limit of " +
                                        std::to_string(kMaxRecordLength));
-    std::stable_sort(records.begin(), records.end(),
-                     [](const Record& a, const Record& b) { return a.head < b.head; });
+    // Most tables are read in key order already.
+    auto by_head = [](const Record& a, const Record& b) { return a.head < b.head; };
+    if (!std::is_sorted(records.begin(), records.end(), by_head))
+      std::stable_sort(records.begin(), records.end(), by_head);
   }
   for (const UniqueKey& k : kUniqueKeys) {
-    std::map<std::string, const Record*> seen;
+    std::unordered_map<std::string, const Record*> seen;
     for (const Record& r : model_[k.table]) {
-      std::string bytes = r.Plain().substr(k.offset, k.length);
+      // Unique keys lie in the head; the whole record is joined only if not.
+      std::string bytes = k.offset + k.length <= r.head.size()
+                              ? r.head.substr(k.offset, k.length)
+                              : r.Plain().substr(k.offset, k.length);
       if (k.spanish) bytes = SpanishSortKey(bytes);
       auto [it, fresh] = seen.emplace(bytes, &r);
       if (!fresh)
@@ -964,7 +967,8 @@ TariffModel Loader::Run(const json& j) {
     ReadSymbols(Child(root, "symbols"));
   else
     for (const char* list : kSymbolLists) symbols_[list];
-  ReadUnitsAndLevies(root);
+  ReadLetterList(root, kUnits, unit_texts_);
+  ReadLetterList(root, kLevies, levy_texts_);
   if (Has(root, "countries")) ReadCountries(Child(root, "countries"));
   if (Has(root, "orders")) ReadOrders(Child(root, "orders"));
   if (Has(root, "notes")) ReadNotes(Child(root, "notes"));
@@ -977,21 +981,8 @@ TariffModel Loader::Run(const json& j) {
 
 }  // namespace
 
-std::string_view TableName(Table table) {
-  return kTables[static_cast<std::size_t>(table)].name;
-}
-
-bool TableFromName(std::string_view name, Table& table) {
-  for (const TableInfo& info : kTables)
-    if (name == info.name) {
-      table = info.table;
-      return true;
-    }
-  return false;
-}
-
 std::size_t HeadLength(Table table) {
-  return kTables[static_cast<std::size_t>(table)].head;
+  return kHeadLengths[static_cast<std::size_t>(table)];
 }
 
 TariffModel LoadSourceText(std::string_view text, std::string_view name) {

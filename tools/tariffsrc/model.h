@@ -18,31 +18,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tariff/tables.h"
+
 namespace velor::tariffsrc {
 
-// The tables of a data directory, in the order the program opens them.
-enum class Table {
-  kFileI,
-  kFileS,
-  kFileV,
-  kFileSX,
-  kFileN,
-  kFileE,
-  kFileH,
-  kFileEA,
-  kCFileN,
-  kFileD,
-  kCFileD,
-  kFileP,
-  kFileM,
-  kFileNX,
-};
-inline constexpr std::size_t kTableCount = 14;
-
-// "FILE-I", "CFILE-D", ...: the index file's name without ".IDF".
-std::string_view TableName(Table table);
-// The table of a name as TableName spells it; false when there is none.
-bool TableFromName(std::string_view name, Table& table);
+// The tables of a data directory are the program's own (tariff/tables.h):
+// TableName and TableFromName come with them.
+using Table = tariff::TariffTable;
+inline constexpr std::size_t kTableCount = tariff::kTariffTableCount;
 
 // Bytes of the head of every record of a table: the key prefix a reader drops
 // (5 for FILE-N, 12 for FILE-E...), or the whole fixed part (148 for FILE-P).

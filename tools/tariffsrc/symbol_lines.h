@@ -34,27 +34,25 @@ inline constexpr int kLevyCodePart = 3;
 inline constexpr std::string_view kUnitListName = "AN";
 inline constexpr std::string_view kLevyListName = "EX";
 
-// The lines as stored (cp850 texts given; no tab may be inside them).
-inline std::string UnitLine(char unit, std::string_view text, std::string_view description) {
-  std::string line(1, unit);
+// The fields every line shares: code, text and description, tab-separated.
+inline std::string LineStart(char code, std::string_view text, std::string_view description) {
+  std::string line(1, code);
   line += '\t';
   line += text;
   line += '\t';
   line += description;
-  line += "\t\t";
-  line += std::to_string(static_cast<unsigned char>(unit));
+  line += '\t';
   return line;
 }
 
+// The lines as stored (cp850 texts given; no tab may be inside them).
+inline std::string UnitLine(char unit, std::string_view text, std::string_view description) {
+  return LineStart(unit, text, description) + '\t' +
+         std::to_string(static_cast<unsigned char>(unit));
+}
+
 inline std::string LevyLine(char levy, std::string_view text, std::string_view description) {
-  std::string line(1, levy);
-  line += '\t';
-  line += text;
-  line += '\t';
-  line += description;
-  line += '\t';
-  line += levy;
-  return line;
+  return LineStart(levy, text, description) + levy;
 }
 
 }  // namespace velor::tariff_lines

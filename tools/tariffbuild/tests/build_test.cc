@@ -15,6 +15,7 @@
 #include "idf_open.h"
 #include "literal_tables.h"
 #include "record_read.h"
+#include "sample_model.h"
 #include "search_key.h"
 #include "tariff/codekey.h"
 #include "tariffbuild/tariffbuild.h"
@@ -68,19 +69,7 @@ class Engine {
   std::vector<engine::DbHandle*> handles_;
 };
 
-class BuiltSample : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    tariff::InitCodeSettings();
-    model_ = new tariffsrc::TariffModel(tariffsrc::LoadSourceFile(VELOR_SAMPLE_SOURCE));
-  }
-  static void TearDownTestSuite() {
-    delete model_;
-    model_ = nullptr;
-  }
-  static tariffsrc::TariffModel* model_;
-};
-tariffsrc::TariffModel* BuiltSample::model_ = nullptr;
+class BuiltSample : public SampleModelTest {};
 
 TEST_F(BuiltSample, HeadersHoldTheProgramsSpecsAndRecordFiles) {
   Engine e;
@@ -90,20 +79,12 @@ TEST_F(BuiltSample, HeadersHoldTheProgramsSpecsAndRecordFiles) {
     ASSERT_NE(handle, nullptr);
     DbFileSpec spec{};
     ASSERT_EQ(engine::dbGetFileSpec(handle, &spec), 0);
-    EXPECT_EQ(spec.record_length, row.record_length);
-    EXPECT_EQ(spec.page_size, 2048);
-    ASSERT_EQ(spec.key_count, row.keys.size());
-    for (std::size_t k = 0; k < row.keys.size(); ++k) {
-      EXPECT_EQ(spec.keys[k].part_count, 1);
-      EXPECT_EQ(spec.keys[k].flags, row.keys[k].flags) << "key " << k;
-      EXPECT_EQ(spec.keys[k].parts[0].offset, row.keys[k].offset) << "key " << k;
-      EXPECT_EQ(spec.keys[k].parts[0].length, row.keys[k].length) << "key " << k;
-    }
+    ExpectSpecOfRow(spec, row);
     std::string header = ReadAll(fs::path(kSample) / row.index);
     ASSERT_GE(header.size(), engine::kIdfHeaderSize);
     engine::idf::Header h(reinterpret_cast<std::uint8_t*>(header.data()));
     EXPECT_STREQ(h.dtf_name(), row.data);
-    EXPECT_EQ(h.record_count(), (*model_)[SourceTable(row.table)].size());
+    EXPECT_EQ(h.record_count(), (*model_)[row.table].size());
   }
 }
 

@@ -3,8 +3,11 @@
 // other).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
+#include "brix32.h"
 #include "tariff/tables.h"
 
 namespace velor::tariffbuild {
@@ -44,5 +47,20 @@ inline const std::vector<SpecRow> kTables = {
     {TariffTable::kFileM, "FILE-M.IDF", "FILE-M.DTF", 10, false, {{1, 3, 7}}},
     {TariffTable::kFileNX, "FILE-NX.IDF", "NEX.DTF", 50, false, {{0, 0, 5}}},
 };
+
+// Expects an engine description (built or read back from a header) to hold
+// the row's record length, page size 2048 and keys, each one text part.
+inline void ExpectSpecOfRow(const DbFileSpec& spec, const SpecRow& row) {
+  EXPECT_EQ(spec.record_length, row.record_length);
+  EXPECT_EQ(spec.page_size, 2048);
+  ASSERT_EQ(spec.key_count, row.keys.size());
+  for (std::size_t k = 0; k < row.keys.size(); ++k) {
+    EXPECT_EQ(spec.keys[k].part_count, 1);
+    EXPECT_EQ(spec.keys[k].flags, row.keys[k].flags) << "key " << k;
+    EXPECT_EQ(spec.keys[k].parts[0].offset, row.keys[k].offset) << "key " << k;
+    EXPECT_EQ(spec.keys[k].parts[0].length, row.keys[k].length) << "key " << k;
+    EXPECT_EQ(spec.keys[k].parts[0].type, 0) << "key " << k;
+  }
+}
 
 }  // namespace velor::tariffbuild

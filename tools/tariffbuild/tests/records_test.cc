@@ -8,6 +8,7 @@
 
 #include "foundation/buffer.h"
 #include "literal_tables.h"
+#include "sample_model.h"
 #include "tariff/codekey.h"
 #include "tariffbuild/tariffbuild.h"
 
@@ -24,43 +25,35 @@ TEST(BuilderSpecs, EveryTableAsTheProgramExpectsIt) {
     SCOPED_TRACE(row.index);
     EXPECT_EQ(tariff::TableAt(static_cast<int>(i)), row.table);  // open order
     EXPECT_STREQ(tariff::TableDefinition(row.table).indexFile, row.index);
+    TariffTable named =
+        TariffTable::kFileNX == row.table ? TariffTable::kFileI : TariffTable::kFileNX;
+    std::string stem(row.index);
+    ASSERT_TRUE(tariff::TableFromName(stem.substr(0, stem.size() - 4), named));
+    EXPECT_EQ(named, row.table);
     EXPECT_EQ(DataFileName(row.table), row.data);
     DbFileSpec spec = FileSpec(row.table);
-    EXPECT_EQ(spec.record_length, row.record_length);
+    ExpectSpecOfRow(spec, row);
     EXPECT_EQ(spec.record_length2, 0);
-    EXPECT_EQ(spec.page_size, 2048);
     ASSERT_NE(spec.sort_name, nullptr);
     EXPECT_STREQ(spec.sort_name, row.spanish ? "spanish" : "");
-    ASSERT_EQ(spec.key_count, row.keys.size());
-    for (std::size_t k = 0; k < row.keys.size(); ++k) {
-      EXPECT_EQ(spec.keys[k].part_count, 1);
-      EXPECT_EQ(spec.keys[k].flags, row.keys[k].flags) << "key " << k;
-      EXPECT_EQ(spec.keys[k].parts[0].offset, row.keys[k].offset) << "key " << k;
-      EXPECT_EQ(spec.keys[k].parts[0].length, row.keys[k].length) << "key " << k;
-      EXPECT_EQ(spec.keys[k].parts[0].type, 0);
-    }
   }
 }
 
-class BuilderSample : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    tariff::InitCodeSettings();
-    model_ = new tariffsrc::TariffModel(tariffsrc::LoadSourceFile(VELOR_SAMPLE_SOURCE));
+TEST(BuilderSpecs, TableNamesAreExact) {
+  for (const char* name : {"", "FILE-I.IDF", "file-i", "FILE-X", "FILE-I ", "FILE"}) {
+    TariffTable t = TariffTable::kFileM;
+    EXPECT_FALSE(tariff::TableFromName(name, t)) << '"' << name << '"';
+    EXPECT_EQ(t, TariffTable::kFileM) << "untouched";
   }
-  static void TearDownTestSuite() {
-    delete model_;
-    model_ = nullptr;
-  }
-  static tariffsrc::TariffModel* model_;
-};
-tariffsrc::TariffModel* BuilderSample::model_ = nullptr;
+}
+
+class BuilderSample : public SampleModelTest {};
 
 TEST_F(BuilderSample, StoredBytesAreHeadThenBodyCompressedWhereFlagged) {
   int compressed = 0;
   for (int t = 0; t < tariff::kTariffTableCount; ++t) {
     TariffTable table = tariff::TableAt(t);
-    const auto& records = (*model_)[SourceTable(table)];
+    const auto& records = (*model_)[table];
     std::vector<std::string> stored = StoredRecords(*model_, table);
     ASSERT_EQ(stored.size(), records.size()) << tariff::TableName(table);
     for (std::size_t i = 0; i < stored.size(); ++i) {

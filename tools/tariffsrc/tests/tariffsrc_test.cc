@@ -13,6 +13,7 @@
 #include "tariffsrc/markup.h"
 #include "tariffsrc/model.h"
 #include "tariffsrc/text.h"
+#include "tariffsrc/wordindex.h"
 
 namespace velor::tariffsrc {
 namespace {
@@ -522,6 +523,40 @@ TEST(Markup, ComposedLineDecodesToItsParts) {
     d.text = fine;
     EXPECT_EQ(CheckDescriptionLine(d), "") << fine;
   }
+}
+
+TEST(WordIndex, OneRecordPerWordAndChapterWithSortedUniquePostings) {
+  WordIndex index;
+  const std::string enie(Oem("ÑANDU"));  // 0xA5: after every ASCII capital
+  // Added out of order, with repeats, across chapters.
+  index.Add("TORO", 2, Bytes({0x04, 0x08, 0x03}));
+  index.Add(enie, 1, Bytes({0x02, 0x00, 0x07}));
+  index.Add("TORO", 1, Bytes({0x02, 0x04, 0x09}));
+  index.Add("TORO", 2, Bytes({0x04, 0x04, 0x01}));
+  index.Add("TORO", 2, Bytes({0x04, 0x08, 0x03}));
+  index.Add("TOR", 2, Bytes({0x04, 0x08, 0x03}));
+  index.Add("ZORRO", 1, Bytes({0x02, 0x80, 0x00}));
+  index.Add("ZORRO", 1, Bytes({0x02, 0x7F, 0x00}));
+  struct Want {
+    std::string word;
+    int chapter;
+    std::string postings;
+  };
+  const std::vector<Want> want = {
+      {"TOR", 2, Bytes({0x04, 0x08, 0x03})},
+      {"TORO", 1, Bytes({0x02, 0x04, 0x09})},
+      {"TORO", 2, Bytes({0x04, 0x04, 0x01, 0x04, 0x08, 0x03})},
+      {"ZORRO", 1, Bytes({0x02, 0x7F, 0x00, 0x02, 0x80, 0x00})},  // bytes unsigned
+      {enie, 1, Bytes({0x02, 0x00, 0x07})},
+  };
+  std::vector<WordIndex::Entry> got = index.Entries();
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].word, want[i].word) << i;
+    EXPECT_EQ(got[i].chapter, want[i].chapter) << i;
+    EXPECT_EQ(got[i].postings, want[i].postings) << i;
+  }
+  EXPECT_TRUE(WordIndex().Entries().empty());
 }
 
 TEST(Text, WordsAreFoldedCutAndFiltered) {
