@@ -4,7 +4,9 @@
 // transaction, journal_mode DELETE, synchronous off, an index on each key),
 // then, after an untimed warm-up pass, runs point lookups on the unique key,
 // prefix range walks on the chained key and a full scan in unique-key order,
-// reading every record it reaches. Both have the same cache memory.
+// reading every record it reaches. Both have the same cache memory: SQLite's
+// page cache is as large as the engine's index page cache (4096 pages of 2048
+// bytes, 8 MiB) and its data-file cache (8 MiB) together, 16 MiB.
 //
 // Figures (engine time / SQLite time):
 //   engine.<op>.<n>.vs_sqlite   op = build, lookup, range, scan (goal <= 1.0)
@@ -26,6 +28,7 @@
 #include "bench_figures.h"
 #include "brix32.h"
 #include "codes.h"
+#include "dtf_io.h"
 #include "env.h"
 #include "handle.h"
 #include "idf_open.h"
@@ -37,9 +40,10 @@ namespace e = velor::engine;
 
 namespace {
 
-constexpr int kRecordLength = 48;  // [0,12) code (chained), [12,23) unique, payload
-constexpr int kCacheSlots = 4096;  // x 2048-byte pages: 8 MiB on both sides
-constexpr int kCacheKiB = kCacheSlots * 2;
+constexpr int kRecordLength = 48;                // [0,12) code (chained), [12,23) unique, payload
+constexpr int kCacheSlots = 4096;                // x 2048-byte index pages: 8 MiB
+constexpr std::size_t kDataCacheKiB = 8 * 1024;  // the engine's data-file cache
+constexpr std::size_t kCacheKiB = kCacheSlots * 2 + kDataCacheKiB;  // SQLite's
 constexpr int kLookups = 20000;
 constexpr int kRanges = 2000;
 
@@ -140,6 +144,7 @@ Times RunEngine(const std::string& dir, std::uint32_t n) {
   Times t;
   Engine eng;
   if (e::dbAllocEnv(&eng.env, kCacheSlots, 0) != 0) std::abort();
+  e::SetDataCacheBytes(eng.env, kDataCacheKiB * 1024);
   const std::string idf = dir + "/bench.idf";
   std::filesystem::remove(dir + "/bench.dtf");
   const DbFileSpec spec = Spec();
@@ -199,8 +204,7 @@ std::uint64_t Consume(sqlite3_stmt* st) {
   std::uint64_t sum = 0;
   while (sqlite3_step(st) == SQLITE_ROW) {
     const void* blob = sqlite3_column_blob(st, 2);
-    if (blob && sqlite3_column_bytes(st, 2) > 7)
-      sum += static_cast<const std::uint8_t*>(blob)[7];
+    if (blob && sqlite3_column_bytes(st, 2) > 7) sum += static_cast<const std::uint8_t*>(blob)[7];
   }
   sqlite3_reset(st);
   return sum;
@@ -233,12 +237,11 @@ Times RunSqlite(const std::string& dir, std::uint32_t n) {
   sqlite3_close(db);
   t.build = Seconds(start);
 
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-    std::abort();
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::abort();
   Settings(db);
   sqlite3_stmt* get = Prepare(db, "SELECT code, uniq, payload FROM t WHERE uniq = ?");
-  sqlite3_stmt* range = Prepare(
-      db, "SELECT code, uniq, payload FROM t WHERE code >= ? AND code < ? ORDER BY code");
+  sqlite3_stmt* range =
+      Prepare(db, "SELECT code, uniq, payload FROM t WHERE code >= ? AND code < ? ORDER BY code");
   sqlite3_stmt* scan = Prepare(db, "SELECT code, uniq, payload FROM t ORDER BY uniq");
   auto lookups = [&] {
     std::uint64_t sum = 0;

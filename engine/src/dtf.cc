@@ -8,6 +8,7 @@
 
 #include "codes.h"
 #include "dtf_format.h"
+#include "dtf_io.h"
 #include "env.h"
 #include "fatal.h"
 #include "oem_text.h"
@@ -29,12 +30,25 @@ struct ReadResult {
   std::size_t done;
 };
 
-ReadResult ReadBytes(DtfSlot* slot, std::uint64_t offset, void* buffer, std::size_t n) {
-  std::size_t done = 0;
-  std::uint32_t code = slot->file.ReadAt(offset, buffer, n, &done);
+ReadResult Classify(std::uint32_t code, std::size_t done, std::size_t n) {
   if (code != 0) return {Got::kError, code, done};
   if (done == n) return {Got::kAll, 0, done};
   return {done == 0 ? Got::kEmpty : Got::kShort, 0, done};
+}
+
+// A read through the slot (its cache where it may keep one).
+ReadResult ReadBytes(DtfSlot* slot, std::uint64_t offset, void* buffer, std::size_t n) {
+  std::size_t done = 0;
+  std::uint32_t code = DtfReadAt(slot, offset, buffer, n, &done);
+  return Classify(code, done, n);
+}
+
+// A read of the file itself: the read-back check must see the disk, and the
+// scan reads each byte once, which a cache would only be churned by.
+ReadResult ReadFileBytes(DtfSlot* slot, std::uint64_t offset, void* buffer, std::size_t n) {
+  std::size_t done = 0;
+  std::uint32_t code = slot->file.ReadAt(offset, buffer, n, &done);
+  return Classify(code, done, n);
 }
 
 // The engine code of a failed data read: the OS number, 17803 at the end of
@@ -54,7 +68,7 @@ std::int32_t WriteInPlace(DtfSlot* slot, std::uint64_t offset, const void* data,
     slot->write_log->Replaced(offset, before);
   }
   std::size_t done = 0;
-  std::uint32_t code = slot->file.WriteAt(offset, data, n, &done);
+  std::uint32_t code = DtfWriteAt(slot, offset, data, n, &done);
   if (code != 0) return static_cast<std::int32_t>(code);
   return done == n ? 0 : kDbDiskFull;
 }
@@ -68,11 +82,11 @@ std::int32_t AppendBytes(DtfSlot* slot, std::uint64_t end, const std::uint8_t* d
   while (at < n) {
     std::size_t piece = std::min(n - at, kZeroBlock);
     std::size_t done = 0;
-    std::uint32_t code = slot->file.WriteAt(end + at, data + at, piece, &done);
+    std::uint32_t code = DtfWriteAt(slot, end + at, data + at, piece, &done);
     std::int32_t result =
         code != 0 ? static_cast<std::int32_t>(code) : (done < piece ? kDbDiskFull : 0);
     if (result != 0) {
-      slot->file.Truncate(end);  // best effort: no partial slot stays behind
+      DtfCut(slot, end);  // best effort: no partial slot stays behind
       return result;
     }
     at += piece;
@@ -152,7 +166,7 @@ void ReadBack(DtfSlot* slot, std::uint32_t slot_offset, const std::uint8_t expec
                           : OEM_TEXT("%s: Verificación de actualización de datos\n");
   std::string prefix = title;
   std::uint8_t raw[kDtfHeaderSize];
-  ReadResult r = ReadBytes(slot, slot_offset, raw, sizeof raw);
+  ReadResult r = ReadFileBytes(slot, slot_offset, raw, sizeof raw);
   if (r.got != Got::kAll)
     DbFatal(slot->env, kDbDtfDamaged, (prefix + "Imposible leer la cabecera").c_str(),
             PathOf(slot));
@@ -161,7 +175,7 @@ void ReadBack(DtfSlot* slot, std::uint32_t slot_offset, const std::uint8_t expec
     DbFatal(slot->env, kDbDtfDamaged,
             (prefix + "La cabecera de los datos salvados no coinciden.").c_str(), PathOf(slot));
   std::span<std::uint8_t> buffer(slot->env->verify_buffer.get(), data.size());
-  r = ReadBytes(slot, slot_offset + kDtfHeaderSize, buffer.data(), buffer.size());
+  r = ReadFileBytes(slot, slot_offset + kDtfHeaderSize, buffer.data(), buffer.size());
   if (r.got != Got::kAll) {
     std::int32_t code = DataReadCode(r);
     DbFatal(slot->env, kDbDtfDamaged, (prefix + "Error %d: %s\n").c_str(), PathOf(slot),
@@ -289,6 +303,8 @@ std::int32_t dtfOpenFile(DbEnvironment* env, const char* path, DtfSlot** out, st
   free_slot->env = e;
   free_slot->scan_offset = 0;
   free_slot->write_log = nullptr;
+  free_slot->cache_used = false;
+  free_slot->end_known = false;
   RegisterLive(LiveKind::kDtfSlot, free_slot);
   *out = free_slot;
   return SetResult(e, 0);
@@ -297,6 +313,7 @@ std::int32_t dtfOpenFile(DbEnvironment* env, const char* path, DtfSlot** out, st
 std::int32_t dtfCloseFile(DtfSlot* slot) {
   if (!DtfSlotValid(slot)) return kDbDtfClosed;
   if (--slot->use_count == 0) {
+    DtfForget(slot);
     slot->file.Close();
     slot->path.clear();
     slot->path.shrink_to_fit();
@@ -317,7 +334,7 @@ std::int32_t dtfPut(DtfSlot* slot, DtfPosition* out, std::span<const std::uint8_
   const int c = SizeClass(static_cast<std::uint32_t>(length) + kDtfHeaderSize);
   const std::uint32_t slot_size = SlotSize(c);
   std::uint64_t file_size = 0;
-  if (std::uint32_t code = slot->file.Size(&file_size); code != 0)
+  if (std::uint32_t code = DtfFileEnd(slot, &file_size); code != 0)
     return Done(slot, static_cast<std::int32_t>(code));
 
   DtfRecordHeader header{0, static_cast<std::uint16_t>(length), static_cast<std::uint8_t>(c),
@@ -437,7 +454,7 @@ std::int32_t StoredLength2(DtfSlot* slot, const DtfPosition& pos, std::uint16_t*
   std::uint16_t stored = static_cast<std::uint16_t>(raw[0] | raw[1] << 8);
   if (pos.length != 0 && pos.length != stored) return kDbRecordChanged;
   std::uint64_t size = 0;
-  if (std::uint32_t code = slot->file.Size(&size); code != 0)
+  if (std::uint32_t code = DtfFileEnd(slot, &size); code != 0)
     return static_cast<std::int32_t>(code);
   if (std::uint64_t{pos.offset} + stored > size) return kDbReadPastEnd;
   *length = stored;
@@ -451,7 +468,7 @@ std::int32_t dtfPut2(DtfSlot* slot, DtfPosition* out, std::span<const std::uint8
   if (data.empty() || !slot->file.writable()) return Done(slot, kDbNotAllowed);
   if (data.size() > 0xFFFF) return Done(slot, kDbRecordTooLarge);
   std::uint64_t end = 0;
-  if (std::uint32_t code = slot->file.Size(&end); code != 0)
+  if (std::uint32_t code = DtfFileEnd(slot, &end); code != 0)
     return Done(slot, static_cast<std::int32_t>(code));
   if (end + kType2LengthSize + data.size() > kMaxFileEnd) return Done(slot, kDbDiskFull);
   std::vector<std::uint8_t>& image = SlotImage();
@@ -559,7 +576,7 @@ std::int32_t ScanStep(DtfSlot* slot, void* buffer, std::uint32_t size, DtfPositi
     // ends at the end of the file.
     for (;;) {
       at = (at & ~std::uint64_t{7}) + 8;
-      ReadResult r = ReadBytes(slot, at, raw, sizeof raw);
+      ReadResult r = ReadFileBytes(slot, at, raw, sizeof raw);
       if (r.got != Got::kAll) {
         callback(3, 0);
         if (r.got == Got::kError) return static_cast<std::int32_t>(r.code);
@@ -574,7 +591,7 @@ std::int32_t ScanStep(DtfSlot* slot, void* buffer, std::uint32_t size, DtfPositi
   slot->scan_offset = static_cast<std::uint32_t>(std::min(next, kMaxFileEnd));
   if (buffer && size) {
     std::size_t n = std::min<std::size_t>(h.length, size);
-    ReadResult r = ReadBytes(slot, at + kDtfHeaderSize, buffer, n);
+    ReadResult r = ReadFileBytes(slot, at + kDtfHeaderSize, buffer, n);
     if (r.got != Got::kAll) return DataReadCode(r);
   }
   if (deleted) *deleted = h.status == kDtfDeleted ? 1 : 0;

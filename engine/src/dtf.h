@@ -6,9 +6,12 @@
 // an unknown or closed slot gives 17801 and nothing is touched. Results are
 // also left as the last error of the slot's environment.
 //
-// Type-0 stores and deletes read the allocation table afresh every time (it
-// is never cached), so a file shared between processes under the index lock
-// always sees the other writers' table.
+// All file access goes through the slot I/O (dtf_io.h). Where another
+// process may write the file (network mode, not exclusive) every read, the
+// allocation table's included, goes to the file, so a file shared under the
+// index lock always sees the other writers' table and records; elsewhere the
+// table, the records and the file's end are served from the environment's
+// data cache. The scan and the read-back check always read the file.
 #pragma once
 
 #include <cstdint>

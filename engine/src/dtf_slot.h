@@ -35,6 +35,12 @@ struct DtfSlot {
   DbEnvironment* env = nullptr;   // owning environment
   std::uint32_t scan_offset = 0;  // where the next scan step reads (0: current position)
   velor::engine::DtfWriteLog* write_log = nullptr;  // set by an operation that may undo
+
+  // What the slot I/O (dtf_io.h) keeps of the file while nobody else can
+  // change it: blocks in the environment's data cache and the file's end.
+  bool cache_used = false;  // blocks may be cached or the end is known
+  bool end_known = false;   // `end` is the file's length
+  std::uint64_t end = 0;    // the file's length while end_known
 };
 
 }  // namespace velor::engine

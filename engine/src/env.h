@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "brix32.h"
+#include "data_cache.h"
 #include "dtf_slot.h"
 
 namespace velor::engine {
@@ -112,6 +113,10 @@ struct DbEnvironment {
   DbHandle* open_tail = nullptr;
 
   std::array<DtfSlot, velor::engine::kMaxDtfSlots> dtf_slots;
+  // Blocks of the data files that no other process can change (dtf_io.h),
+  // and the buffer its reads of several blocks go through.
+  velor::engine::DataCache data_cache;
+  std::vector<std::uint8_t> data_scratch;
 
   DbLockWaitCallback lock_wait_callback = nullptr;
   bool lock_wait_enabled = false;

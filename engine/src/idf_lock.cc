@@ -36,8 +36,12 @@ std::int32_t dbSetNetwork(std::int32_t mode) {
   return mode;
 }
 
+bool FlagsTakeLocks(std::uint32_t flags) {
+  return NetworkMode == 1 && (flags & DB_ACCESS_EXCLUSIVE) == 0;
+}
+
 bool TakesLocks(const DbHandle* h) {
-  return NetworkMode == 1 && (h->flags & DB_ACCESS_EXCLUSIVE) == 0;
+  return FlagsTakeLocks(h->flags);
 }
 
 std::int32_t LockWithRetry(DbHandle* h) {

@@ -25,7 +25,11 @@ struct DbHandle;
 // undecided; returns `mode` unchanged.
 std::int32_t dbSetNetwork(std::int32_t mode);
 
-// Whether the handle takes locks (network mode on, not exclusive).
+// Whether a handle or data file opened with access `flags` takes locks
+// (network mode on, not exclusive): only then may another process change the
+// file while this one works on it.
+bool FlagsTakeLocks(std::uint32_t flags);
+// Whether the handle takes locks (FlagsTakeLocks of its flags).
 bool TakesLocks(const DbHandle* handle);
 
 // __dbLockFile: one more lock level (requires: the handle is open). 0, 17787

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codes.h"
+#include "dtf_io.h"
 #include "env.h"
 #include "fatal.h"
 
@@ -130,6 +131,14 @@ void OperationUnit::Commit(bool write_header) {
   Detach();
 }
 
+void OperationUnit::PutBack(const Undo& u) {
+  std::size_t done = 0;
+  if (u.index)
+    h_->index_file.WriteAt(u.offset, u.before.data(), u.before.size(), &done);
+  else
+    DtfWriteAt(h_->dtf, u.offset, u.before.data(), u.before.size(), &done);
+}
+
 void OperationUnit::Checkpoint() {
   mark_ = std::make_unique<Mark>();
   std::memcpy(mark_->header, h_->header.get(), idf::kHeaderSize);
@@ -144,13 +153,11 @@ void OperationUnit::ReturnToCheckpoint() {
   if (!mark_) return;
   while (undo_.size() > mark_->undo) {
     Undo& u = undo_.back();
-    File& file = u.index ? h_->index_file : h_->dtf->file;
-    std::size_t done = 0;
-    file.WriteAt(u.offset, u.before.data(), u.before.size(), &done);
+    PutBack(u);
     undo_.pop_back();
   }
   if (data_grew_ && !mark_->data_grew && h_->dtf) {
-    h_->dtf->file.Truncate(data_start_length_);
+    DtfCut(h_->dtf, data_start_length_);
     data_grew_ = false;
   }
   // Pages staged before the mark may have changed since: the update marks
@@ -165,16 +172,12 @@ void OperationUnit::Rollback() {
   if (!open_) return;
   Detach();
   // Best effort: a write that fails here leaves what it could not restore.
-  for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) {
-    File& file = it->index ? h_->index_file : h_->dtf->file;
-    std::size_t done = 0;
-    file.WriteAt(it->offset, it->before.data(), it->before.size(), &done);
-  }
+  for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) PutBack(*it);
   if (index_grew_) {
     h_->index_file.Truncate(std::uint64_t{start_pages_} * page_size_);
     ForgetPagesFrom(h_, start_pages_);
   }
-  if (data_grew_ && h_->dtf) h_->dtf->file.Truncate(data_start_length_);
+  if (data_grew_ && h_->dtf) DtfCut(h_->dtf, data_start_length_);
   std::memcpy(h_->header.get(), header_, idf::kHeaderSize);
   h_->header_dirty = header_dirty_;
   h_->change_counter = change_counter_;

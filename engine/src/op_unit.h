@@ -86,6 +86,9 @@ class OperationUnit final : public PageStage, public DtfWriteLog {
   };
 
   Staged* FindStaged(std::uint16_t page);
+  // Writes back what `u` replaced (best effort; the data file through its
+  // slot, so the slot's cache follows).
+  void PutBack(const Undo& u);
   void Detach();
   // Writes `page` through the undo log (shared commit); 0 or the write's code.
   std::int32_t WriteLogged(std::uint16_t page, const std::uint8_t* bytes);

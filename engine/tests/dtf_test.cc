@@ -13,6 +13,7 @@
 
 #include "codes.h"
 #include "dtf_format.h"
+#include "dtf_io.h"
 #include "env.h"
 #include "filecheck/filecheck.h"
 #include "registry.h"
@@ -110,7 +111,16 @@ class DtfTest : public ::testing::Test {
     auto all = testing::ReadBytes(path_);
     std::memcpy(all.data() + offset, bytes.data(), bytes.size());
     testing::WriteBytes(path_, all);
+    ChangedOutside();
   }
+  // The file was changed behind the engine, which an exclusive slot does not
+  // expect: its slots forget the blocks and the end they kept.
+  void ChangedOutside() {
+    for (DtfSlot& s : env_->dtf_slots)
+      if (s.use_count != 0) DtfForget(&s);
+  }
+  // For tests that fail the n-th read at the seam: every read goes to the file.
+  void CacheOff() { SetDataCacheBytes(env_, 0); }
 
   TempDir dir_;
   std::string path_;
@@ -176,6 +186,7 @@ TEST_F(DtfTest, MisalignedEndIsRefused) {
   DtfSlot* slot = NewType0();
   Put(slot, Record(3));
   std::ofstream(path_, std::ios::app | std::ios::binary) << "xyz";
+  ChangedOutside();
   DtfPosition pos{0, 0};
   EXPECT_EQ(dtfPut(slot, &pos, Record(3)), kDbDtfEndMisaligned);
 }
@@ -276,6 +287,7 @@ TEST_F(DtfTest, ASmallBufferEndsTheProcess) {
 }
 
 TEST_F(DtfTest, TruncatedAndShortReads) {
+  CacheOff();
   DtfSlot* slot = NewType0();
   const DtfPosition stored = Put(slot, Record(100));
   std::uint8_t buf[100];
@@ -303,6 +315,7 @@ TEST_F(DtfTest, TruncatedAndShortReads) {
   fault::Reset();
   // A file cut inside the record: both ways report the same.
   ASSERT_EQ(truncate(path_.c_str(), stored.offset + 50), 0);
+  ChangedOutside();
   for (std::uint16_t length : {std::uint16_t{0}, std::uint16_t{100}}) {
     struct Case {
       std::uint32_t offset, count;
@@ -317,6 +330,7 @@ TEST_F(DtfTest, TruncatedAndShortReads) {
     }
   }
   ASSERT_EQ(truncate(path_.c_str(), stored.offset - 4), 0);
+  ChangedOutside();
   for (std::uint16_t length : {std::uint16_t{0}, std::uint16_t{100}}) {
     pos = {stored.offset, length};
     EXPECT_EQ(dtfGet(slot, &pos, buf, 0, 0), kDbDtfDamaged) << "header cut";
@@ -429,6 +443,7 @@ TEST_F(DtfTest, FailedReuseKeepsTheSlotOnItsList) {
 }
 
 TEST_F(DtfTest, AllocationTableFailuresAreFatal) {
+  CacheOff();  // the table is read from the file every time
   DtfSlot* slot = NewType0();
   DtfPosition a = Put(slot, Record(10));
   EXPECT_EXIT(
@@ -497,6 +512,7 @@ TEST_F(DtfTest, Type2RecordsAreLengthPrefixed) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 6), "SECOND");
   // A record whose stored length runs past the end of the file.
   ASSERT_EQ(truncate(path_.c_str(), 13), 0);
+  ChangedOutside();
   DtfPosition cut{b.offset, 0};
   EXPECT_EQ(dtfGet2(slot, &cut, buf, 0, 0), kDbReadPastEnd);
   EXPECT_EQ(dtfPut2(slot, &a, {}), kDbNotAllowed);
@@ -822,6 +838,7 @@ TEST_F(DtfTest, ReadBackCheckPassesOnSoundWrites) {
 }
 
 TEST_F(DtfTest, ReadBackFailuresEndTheProcess) {
+  CacheOff();  // the reads counted below include the table's
   DtfSlot* slot = NewType0();
   DtfPosition live = Put(slot, Record(20));
   dbSetCheckData(env_, true);

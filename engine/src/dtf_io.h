@@ -1,0 +1,47 @@
+// Reads, writes and cuts of a data file through its slot. Every data-file
+// access of the engine goes through here (the record scan excepted, which
+// reads the file directly): the store, delete, rewrite and table code and the
+// undo of an operation unit alike.
+//
+// While nobody else can change the file (DtfSlotCaches: the slot takes no
+// locks, as an index handle of its flags would not, and the environment's
+// data cache has room) reads are served from the environment's
+// data cache (data_cache.h) and the file's end is remembered, so an append
+// needs no status call. Writes go to the file first (write-through) and then
+// into the blocks they overlap; a failed or short write or cut drops the
+// slot's blocks and its end. While the slot may be shared with another
+// process, every read goes to the file and nothing is kept. Within one
+// environment a file has one writable slot at most: its share mode refuses a
+// second open that could write, and read-only slots write nothing.
+//
+// Results and the file's logical position are those of the plain File calls
+// on a file that only this slot changes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dtf_slot.h"
+
+namespace velor::engine {
+
+// Whether reads of `slot` may be served from the cache (see above).
+bool DtfSlotCaches(const DtfSlot* slot);
+// File::ReadAt of the slot's file, from the cache where it can.
+std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::size_t n,
+                        std::size_t* done);
+// File::WriteAt of the slot's file, keeping the cache and the end right.
+std::uint32_t DtfWriteAt(DtfSlot* slot, std::uint64_t offset, const void* data, std::size_t n,
+                         std::size_t* done);
+// File::Truncate of the slot's file, keeping the cache and the end right.
+std::uint32_t DtfCut(DtfSlot* slot, std::uint64_t length);
+// File::Size of the slot's file (no status call while the end is known).
+std::uint32_t DtfFileEnd(DtfSlot* slot, std::uint64_t* end);
+// Drops what the slot keeps of its file (blocks and end).
+void DtfForget(DtfSlot* slot);
+
+// Sets the capacity of the environment's data cache (0 turns it off),
+// dropping what every slot kept.
+void SetDataCacheBytes(DbEnvironment* env, std::size_t bytes);
+
+}  // namespace velor::engine
