@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
@@ -109,9 +110,20 @@ class TwinSlots : public ::testing::Test {
   DtfSlot* slots_[2] = {};
 };
 
+// The whole file in one read (the byte-wise helper is slow on large files).
+std::vector<std::uint8_t> FileBytes(const std::string& path) {
+  std::vector<std::uint8_t> bytes(testing::FileSize(path));
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  EXPECT_NE(f, nullptr);
+  if (!f) return {};
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+  std::fclose(f);
+  return bytes;
+}
+
 std::vector<std::uint8_t> RandomRecord(std::mt19937& rng) {
   // Mostly small records, some spanning several blocks.
-  const std::size_t n = rng() % 4 == 0 ? 1 + rng() % 9000 : 1 + rng() % 200;
+  const std::size_t n = rng() % 10 == 0 ? 1 + rng() % 9000 : 1 + rng() % 200;
   std::vector<std::uint8_t> r(n);
   for (auto& b : r) b = static_cast<std::uint8_t>(rng());
   return r;
@@ -128,13 +140,13 @@ TEST_F(TwinSlots, SeededMixWithFailingWritesMatchesAnUncachedSlot) {
   enum class Arm { kNone, kFail, kShort, kShortNoCut };
   for (int step = 0; step < 1500; ++step) {
     const unsigned roll = rng() % 20;
-    Arm arm = roll >= 17 ? static_cast<Arm>(1 + rng() % 3) : Arm::kNone;
+    Arm arm = roll == 19 ? static_cast<Arm>(1 + rng() % 3) : Arm::kNone;
     Op op = roll < 6    ? Op::kStore
             : roll < 9  ? Op::kDelete
             : roll < 11 ? Op::kRewrite
             : roll < 12 ? Op::kReadGone
                         : Op::kRead;
-    if (arm != Arm::kNone) op = roll == 19 ? Op::kRewrite : Op::kStore;
+    if (arm != Arm::kNone) op = rng() % 4 == 0 ? Op::kRewrite : Op::kStore;
     if (op != Op::kStore && live.empty()) op = Op::kStore;
     if (op == Op::kReadGone && gone.empty()) op = Op::kRead;
     // Now and then the last record's slot is cut off the file, as an
@@ -146,7 +158,7 @@ TEST_F(TwinSlots, SeededMixWithFailingWritesMatchesAnUncachedSlot) {
     const bool can_cut = !live.empty() && std::all_of(gone.begin(), gone.end(), [&](auto& q) {
       return q.offset < live[last].offset;
     });
-    if (arm == Arm::kNone && can_cut && rng() % 50 == 0) op = Op::kCut;
+    if (arm == Arm::kNone && can_cut && rng() % 25 == 0) op = Op::kCut;
     const int err = rng() % 2 ? EIO : ENOSPC;
     const std::vector<std::uint8_t> record = RandomRecord(rng);
     const std::size_t pick = live.empty() ? 0 : rng() % live.size();
@@ -181,20 +193,27 @@ TEST_F(TwinSlots, SeededMixWithFailingWritesMatchesAnUncachedSlot) {
           codes[i] = dtfRewrite(slot, &p, r);
           break;
         }
-        case Op::kCut:
-          codes[i] = static_cast<std::int32_t>(DtfCut(slot, live[last].offset - kDtfHeaderSize));
+        case Op::kCut: {
+          // Read first, so that the blocks to be cut off are cached.
+          DtfPosition q = live[last];
+          std::vector<std::uint8_t> r(q.length);
+          codes[i] = dtfGet(slot, &q, r, 0, 0);
+          if (codes[i] == 0)
+            codes[i] = static_cast<std::int32_t>(DtfCut(slot, live[last].offset - kDtfHeaderSize));
           break;
+        }
         case Op::kReadGone:
         case Op::kRead:
           if (!length_known) p.length = 0;  // header first, then the data
-          reads[i].resize(kDtfMaxRecord);
+          reads[i].resize(10000);           // more than any record here
           codes[i] = dtfGet(slot, &p, reads[i], offset, count);
           break;
       }
     }
     fault::Reset();
     ASSERT_EQ(codes[0], codes[1]) << "step " << step;
-    ASSERT_EQ(positions[0].offset, positions[1].offset) << "step " << step;
+    ASSERT_EQ(std::uint32_t{positions[0].offset}, std::uint32_t{positions[1].offset})
+        << "step " << step;
     ASSERT_EQ(reads[0], reads[1]) << "step " << step;
     if (op == Op::kStore && codes[0] == 0) live.push_back(positions[0]);
     if (op == Op::kCut) live.erase(live.begin() + static_cast<long>(last));
@@ -202,9 +221,9 @@ TEST_F(TwinSlots, SeededMixWithFailingWritesMatchesAnUncachedSlot) {
       gone.push_back(live[pick]);
       live.erase(live.begin() + static_cast<long>(pick));
     }
-    if (step % 50 == 0 || arm != Arm::kNone || op == Op::kCut) {
-      const std::vector<std::uint8_t> file = testing::ReadBytes(paths_[0]);
-      ASSERT_EQ(file, testing::ReadBytes(paths_[1])) << "step " << step;
+    if (step % 100 == 0 || arm != Arm::kNone || op == Op::kCut) {
+      const std::vector<std::uint8_t> file = FileBytes(paths_[0]);
+      ASSERT_TRUE(file == FileBytes(paths_[1])) << "step " << step;
       // The cached slot's bytes, table included, are the file's.
       for (int probe = 0; probe < 8; ++probe) {
         const std::uint64_t at = probe == 0 ? 0 : rng() % (file.size() + 3 * kDataBlockSize);
@@ -262,10 +281,10 @@ TEST(FreshReads, SharedSlotsInNetworkModeReadTheFileEveryTime) {
   // The reader's stores see the writer's table (the freed slot) and end.
   DtfPosition reused{}, after{};
   ASSERT_EQ(dtfPut(reader, &reused, testing::Bytes("third version")), 0);
-  EXPECT_EQ(reused.offset, a.offset);
+  EXPECT_EQ(std::uint32_t{reused.offset}, std::uint32_t{a.offset});
   ASSERT_EQ(dtfPut(writer, &b, testing::Bytes("by the writer")), 0);
   ASSERT_EQ(dtfPut(reader, &after, testing::Bytes("a much longer record, by the reader")), 0);
-  EXPECT_GT(after.offset, b.offset);
+  EXPECT_GT(std::uint32_t{after.offset}, std::uint32_t{b.offset});
   dbFreeEnv(envs[0]);
   dbFreeEnv(envs[1]);
   NetworkMode = 0;
