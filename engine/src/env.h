@@ -34,6 +34,7 @@ inline constexpr std::size_t kIdfHeaderSize = 845;
 inline constexpr std::size_t kVerifyBufferSize = 64504;
 inline constexpr int kDefaultCacheSlots = 32;
 inline constexpr int kMaxCacheSlots = 4096;
+inline constexpr std::size_t kSpareStagePages = 16;
 inline constexpr std::uint16_t kNoPage = 0xFFFF;
 inline constexpr std::uint32_t kHandleMarker = 0x73737373;
 
@@ -101,6 +102,9 @@ struct DbEnvironment {
   // While an update operation runs: takes its handle's page puts and serves
   // them back to its gets, out of the cache (see page_cache.h).
   velor::engine::PageStage* page_stage = nullptr;
+  // Page buffers of finished operation units, kept for the next one (at most
+  // kSpareStagePages; each kPageBufferSize bytes).
+  std::vector<std::unique_ptr<std::uint8_t[]>> spare_stage_pages;
 
   int sort_count = 0;  // 0..2
   std::array<velor::engine::SortSequence, 2> sort_sequences;

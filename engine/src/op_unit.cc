@@ -19,6 +19,7 @@ OperationUnit::OperationUnit(DbHandle* handle)
       cursor_(handle->cursor),
       start_pages_(idf::Header(handle->header.get()).page_count()) {
   std::memcpy(header_, h_->header.get(), idf::kHeaderSize);
+  staged_.reserve(8);
   h_->env->page_stage = this;
   if (h_->dtf) h_->dtf->write_log = this;
   if (shared_) SetFatalCleanup(&OperationUnit::FatalRollback, this);
@@ -26,6 +27,14 @@ OperationUnit::OperationUnit(DbHandle* handle)
 
 OperationUnit::~OperationUnit() {
   if (open_) Rollback();
+  ReleaseStaged();
+}
+
+void OperationUnit::ReleaseStaged(std::size_t keep) {
+  auto& spares = h_->env->spare_stage_pages;
+  for (std::size_t i = keep; i < staged_.size(); ++i)
+    if (spares.size() < kSpareStagePages) spares.push_back(std::move(staged_[i].bytes));
+  if (keep < staged_.size()) staged_.resize(keep);
 }
 
 void OperationUnit::FatalRollback(void* unit) {
@@ -58,7 +67,15 @@ bool OperationUnit::StagedPut(DbHandle* handle, const WorkPage& work) {
   if (handle != h_) return false;
   Staged* s = FindStaged(work.page);
   if (!s) {
-    staged_.push_back({work.page, std::make_unique<std::uint8_t[]>(kPageBufferSize)});
+    auto& spares = h_->env->spare_stage_pages;
+    std::unique_ptr<std::uint8_t[]> bytes;
+    if (!spares.empty()) {
+      bytes = std::move(spares.back());
+      spares.pop_back();
+    } else {
+      bytes = std::make_unique<std::uint8_t[]>(kPageBufferSize);
+    }
+    staged_.push_back({work.page, std::move(bytes)});
     s = &staged_.back();
   }
   std::memcpy(s->bytes.get(), work.data, page_size_);
@@ -162,7 +179,7 @@ void OperationUnit::ReturnToCheckpoint() {
   }
   // Pages staged before the mark may have changed since: the update marks
   // before it stages anything, so everything staged goes.
-  staged_.resize(std::min(staged_.size(), mark_->staged));
+  ReleaseStaged(std::min(staged_.size(), mark_->staged));
   std::memcpy(h_->header.get(), mark_->header, idf::kHeaderSize);
   h_->header_dirty = mark_->header_dirty;
   h_->cursor = mark_->cursor;
@@ -182,7 +199,7 @@ void OperationUnit::Rollback() {
   h_->header_dirty = header_dirty_;
   h_->change_counter = change_counter_;
   h_->cursor = cursor_;
-  staged_.clear();
+  ReleaseStaged();
   undo_.clear();
 }
 

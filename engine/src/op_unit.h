@@ -86,6 +86,9 @@ class OperationUnit final : public PageStage, public DtfWriteLog {
   };
 
   Staged* FindStaged(std::uint16_t page);
+  // Hands the staged pages' buffers back to the environment's spares, from
+  // the `keep`-th on.
+  void ReleaseStaged(std::size_t keep = 0);
   // Writes back what `u` replaced (best effort; the data file through its
   // slot, so the slot's cache follows).
   void PutBack(const Undo& u);
