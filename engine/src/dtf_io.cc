@@ -81,9 +81,16 @@ std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::
     std::uint64_t run_end = (e + 1) * kBlock;
     if (slot->end_known) run_end = std::min(run_end, slot->end);
     if (run_end <= start) break;  // past the end
+    // A run of one block is read straight into it; longer runs go through
+    // the scratch buffer.
+    DataCache::Block* direct = b == e ? cache.Take(s, static_cast<std::uint32_t>(b)) : nullptr;
+    std::uint8_t* const target = direct ? direct->data : scratch.data();
     std::size_t run_got = 0;
-    code = slot->file.ReadAt(start, scratch.data(), run_end - start, &run_got);
-    if (code != 0) break;
+    code = slot->file.ReadAt(start, target, run_end - start, &run_got);
+    if (code != 0) {
+      if (direct) cache.Drop(s, static_cast<std::uint32_t>(b));
+      break;
+    }
     bool keep = true;
     if (run_got < run_end - start) {
       if (slot->end_known) {
@@ -99,7 +106,17 @@ std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::
       }
     }
     const std::uint64_t run_stop = start + run_got;
-    for (std::uint64_t k = b; keep && k <= e && k * kBlock < run_stop; ++k) {
+    if (direct) {
+      // (A forgotten slot has released the block already; its bytes stay
+      // readable until the next Take.)
+      if (keep) {
+        direct->valid = static_cast<std::uint32_t>(run_got);
+        slot->cache_used = true;
+      } else {
+        cache.Drop(s, static_cast<std::uint32_t>(b));
+      }
+    }
+    for (std::uint64_t k = b; !direct && keep && k <= e && k * kBlock < run_stop; ++k) {
       DataCache::Block* block = cache.Take(s, static_cast<std::uint32_t>(k));
       if (!block) break;
       const std::uint64_t bytes = std::min(kBlock, run_stop - k * kBlock);
@@ -110,7 +127,7 @@ std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::
     const std::uint64_t lo = std::max(offset, start);
     const std::uint64_t hi = std::min(stop, run_stop);
     if (hi > lo) {
-      std::memcpy(out + (lo - offset), scratch.data() + (lo - start), hi - lo);
+      std::memcpy(out + (lo - offset), target + (lo - start), hi - lo);
       got += hi - lo;
     }
     at_end = run_stop < std::min(stop, (e + 1) * kBlock);
