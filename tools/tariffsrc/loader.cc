@@ -220,6 +220,9 @@ class Loader {
   }
   void CheckNote(const Node& n, int chapter, int number, char kind) const;
   void CheckRegimeCodes(const Node& n, const std::string& text) const;
+  void ReadRegimes(const Node& n, int chapter, std::string* fields) const;
+  char MeasureCode(const Node& item) const;
+  std::string MeasurePrefix(const Node& item) const;
   std::string SumDisplay(const Sum& sum) const;
 
   std::string name_;
@@ -728,6 +731,35 @@ std::string Loader::SumDisplay(const Sum& sum) const {
   return out;
 }
 
+// The member "regime" of a duty or Canary record, when there: three
+// trade-regime texts (C, E-M-L, T-1-2) with their notes, into fields[0..2].
+void Loader::ReadRegimes(const Node& n, int chapter, std::string* fields) const {
+  if (!Has(n, "regime")) return;
+  Node r = Child(n, "regime");
+  std::vector<Node> parts = Array(r);
+  if (parts.size() != 3) Fail(r, "three trade regimes: C, E-M-L, T-1-2");
+  for (int i = 0; i < 3; ++i) {
+    std::string t = NotedValue(parts[i], chapter, 'D');
+    CheckRegimeCodes(parts[i], t);
+    fields[i] = t;
+  }
+}
+
+// The code of an "&" item and the prefix of a "%" item: symbols of list RA.
+char Loader::MeasureCode(const Node& item) const {
+  std::string code = Oem(Child(item, "code"));
+  if (code.size() != 1) Fail(Child(item, "code"), "an \"&\" code is one character");
+  if (!symbols_.at("RA").count(code))
+    Fail(Child(item, "code"), "reference to a missing symbol " + code + " (RA)");
+  return code[0];
+}
+std::string Loader::MeasurePrefix(const Node& item) const {
+  std::string prefix = Oem(Child(item, "prefix"));
+  if (!symbols_.at("RA").count(prefix))
+    Fail(Child(item, "prefix"), "reference to a missing symbol " + prefix + " (RA)");
+  return prefix;
+}
+
 std::size_t Loader::ReadDuty(const Node& n, int chapter, const std::string& key,
                              const std::string& ref, DescriptionLine& d) {
   Object(n, {"r", "field1", "field2", "regime", "franchise", "export", "unit", "vat", "excise",
@@ -736,16 +768,7 @@ std::size_t Loader::ReadDuty(const Node& n, int chapter, const std::string& key,
   rec.r_text = OptOem(n, "r");
   rec.fields[0] = OptOem(n, "field1");
   rec.fields[1] = OptOem(n, "field2");
-  if (Has(n, "regime")) {
-    Node r = Child(n, "regime");
-    std::vector<Node> parts = Array(r);
-    if (parts.size() != 3) Fail(r, "three trade regimes: C, E-M-L, T-1-2");
-    for (int i = 0; i < 3; ++i) {
-      std::string t = NotedValue(parts[i], chapter, 'D');
-      CheckRegimeCodes(parts[i], t);
-      rec.fields[2 + i] = t;
-    }
-  }
+  ReadRegimes(n, chapter, &rec.fields[2]);
   rec.franchise = OptOem(n, "franchise");
   if (Has(n, "export")) {
     rec.has_export = true;
@@ -792,17 +815,11 @@ std::size_t Loader::ReadDuty(const Node& n, int chapter, const std::string& key,
       item.type = type[0];
       item.line = Int(Child(it, "line"), 0, 99);
       if (item.type == '&') {
-        std::string code = Oem(Child(it, "code"));
-        if (code.size() != 1) Fail(Child(it, "code"), "an \"&\" code is one character");
-        if (!symbols_.at("RA").count(code))
-          Fail(Child(it, "code"), "reference to a missing symbol " + code + " (RA)");
-        item.code = code[0];
+        item.code = MeasureCode(it);
       } else {
         item.countries = ReadCountryList(it);
         if (item.type == '%') {
-          item.prefix = Oem(Child(it, "prefix"));
-          if (!symbols_.at("RA").count(item.prefix))
-            Fail(Child(it, "prefix"), "reference to a missing symbol " + item.prefix + " (RA)");
+          item.prefix = MeasurePrefix(it);
         }
       }
       group.items.push_back(item);
@@ -833,16 +850,7 @@ void Loader::ReadCanary(const Node& n, int chapter, const std::string& key,
   Object(n, {"excise", "regime", "apic", "igic", "aiem", "lines"});
   CanaryRecord rec;
   rec.fields[0] = NotedText(n, "excise", chapter, 'i');
-  if (Has(n, "regime")) {
-    Node r = Child(n, "regime");
-    std::vector<Node> parts = Array(r);
-    if (parts.size() != 3) Fail(r, "three trade regimes: C, E-M-L, T-1-2");
-    for (int i = 0; i < 3; ++i) {
-      std::string t = NotedValue(parts[i], chapter, 'D');
-      CheckRegimeCodes(parts[i], t);
-      rec.fields[1 + i] = t;
-    }
-  }
+  ReadRegimes(n, chapter, &rec.fields[1]);
   rec.fields[4] = NotedText(n, "apic", chapter, 'c');
   rec.fields[5] = NotedText(n, "igic", chapter, 'i');
   if (Has(n, "aiem")) {
@@ -863,15 +871,9 @@ void Loader::ReadCanary(const Node& n, int chapter, const std::string& key,
         Fail(Child(it, "type"), "a Canary item type is \"%\" or \"&\"");
       item.type = type[0];
       if (item.type == '&') {
-        std::string code = Oem(Child(it, "code"));
-        if (code.size() != 1) Fail(Child(it, "code"), "an \"&\" code is one character");
-        if (!symbols_.at("RA").count(code))
-          Fail(Child(it, "code"), "reference to a missing symbol " + code + " (RA)");
-        item.code = code[0];
+        item.code = MeasureCode(it);
       } else {
-        item.prefix = Oem(Child(it, "prefix"));
-        if (!symbols_.at("RA").count(item.prefix))
-          Fail(Child(it, "prefix"), "reference to a missing symbol " + item.prefix + " (RA)");
+        item.prefix = MeasurePrefix(it);
         item.countries = ReadCountryList(it);
       }
       cl.items.push_back(item);
