@@ -47,12 +47,12 @@ int main() {
   }
   for (int run = 0; run < 3; ++run)
     for (Size& s : sizes) {
-      // The previous run's model is freed before the clock starts: the figure
+      // The previous run's model is freed after the clock stops: the figure
       // is the reading alone.
-      s.model = {};
-      s.read_ms =
-          std::min(s.read_ms,
-                   Ms([&] { s.model = velor::tariffsrc::LoadSourceText(s.source, "generated"); }));
+      velor::tariffsrc::TariffModel fresh;
+      s.read_ms = std::min(
+          s.read_ms, Ms([&] { fresh = velor::tariffsrc::LoadSourceText(s.source, "generated"); }));
+      s.model = std::move(fresh);
       s.build_ms = std::min(s.build_ms, Ms([&] {
                               velor::tariffbuild::BuildDirectory(s.model, (dir / "out").string());
                             }));
