@@ -28,6 +28,8 @@ struct Size {
   double read_ms = 1e300, build_ms = 1e300;
 };
 
+constexpr int kReadsPerRun = 3;
+
 double Ms(const std::function<void()>& work) {
   return velor::bench::BestMs(1, work);
 }
@@ -47,12 +49,15 @@ int main() {
   }
   for (int run = 0; run < 3; ++run)
     for (Size& s : sizes) {
-      // The previous run's model is freed after the clock stops: the figure
-      // is the reading alone.
-      velor::tariffsrc::TariffModel fresh;
-      s.read_ms = std::min(
-          s.read_ms, Ms([&] { fresh = velor::tariffsrc::LoadSourceText(s.source, "generated"); }));
-      s.model = std::move(fresh);
+      // Reading is short, so it is timed more often. Each model read is freed
+      // after the clock stops: the figure is the reading alone.
+      for (int read = 0; read < kReadsPerRun; ++read) {
+        velor::tariffsrc::TariffModel fresh;
+        s.read_ms =
+            std::min(s.read_ms,
+                     Ms([&] { fresh = velor::tariffsrc::LoadSourceText(s.source, "generated"); }));
+        if (read + 1 == kReadsPerRun) s.model = std::move(fresh);
+      }
       s.build_ms = std::min(s.build_ms, Ms([&] {
                               velor::tariffbuild::BuildDirectory(s.model, (dir / "out").string());
                             }));
