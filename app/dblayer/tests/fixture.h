@@ -20,32 +20,18 @@
 #include "brix32.h"
 #include "dblayer/db.h"
 #include "dblayer/dbspec.h"
+#include "scratch_files.h"
 #include "ui/headless/headless.h"
 
 namespace velor::dblayer::testing {
 
 // A fresh folder under the build tree, removed with its contents at the end.
-class TempDir {
+class TempDir : public engine::testing::TempDir {
  public:
-  TempDir() {
-    std::filesystem::create_directories(DBLAYER_TEST_ROOT);
-    std::string tmpl = std::string(DBLAYER_TEST_ROOT) + "/t_XXXXXX";
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
+  TempDir() : engine::testing::TempDir(DBLAYER_TEST_ROOT, "t_") {}
 };
 
-inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+using engine::testing::ReadBytes;
 
 // --- the fixed-record table ---------------------------------------------------
 // A 64-byte record with four keys: CODE (unique), NAME (duplicates, compared
