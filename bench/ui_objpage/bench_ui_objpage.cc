@@ -116,7 +116,7 @@ void Walk(TObjectPage& page, int size, int steps, Step after_step) {
       case 0:
       case 1: {
         int key = kKeys[(r >> 4) % 6];
-        page.KeyDown(key, (r >> 8) % 8 == 0 ? ssCtrl : 0);
+        page.KeyDown(key, (r >> 8) % 8 == 0 ? TShiftState{ssCtrl} : TShiftState{0});
         break;
       }
       case 2: {

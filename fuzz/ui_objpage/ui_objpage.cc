@@ -112,19 +112,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 5: {
           static const int kKeys[] = {VK_PRIOR, VK_NEXT, VK_END, VK_HOME, VK_UP, VK_DOWN, 'A', 0};
           int key = kKeys[arg % 8];
-          page.KeyDown(key, (arg & 8) ? ssCtrl : 0);
+          page.KeyDown(key, (arg & 8) ? TShiftState{ssCtrl} : TShiftState{0});
           break;
         }
         case 6:
           page.MouseDown(TMouseButton::mbLeft,
-                         ssLeft | ((arg & 2) ? ssCtrl : 0) | ((arg & 4) ? ssDouble : 0), 5,
+                         ssLeft | ((arg & 2) ? TShiftState{ssCtrl} : 0u) |
+                             ((arg & 4) ? TShiftState{ssDouble} : 0u),
+                         5,
                          arg - 40);
           break;
         case 7:
           page.MouseMove(ssLeft, 5, arg * 2 - 100);
           break;
         case 8:
-          page.MouseUp(TMouseButton::mbLeft, (arg & 2) ? ssShift : 0, 5, arg);
+          page.MouseUp(TMouseButton::mbLeft, (arg & 2) ? TShiftState{ssShift} : 0u, 5, arg);
           break;
         case 9:
           page.ScrollBarMoved(arg * 13 - 20);
