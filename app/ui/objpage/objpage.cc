@@ -337,7 +337,9 @@ void TObjectPage::DoSelectLastRow() {
   if (last >= 0 && selected_ != last) DoSelectRow(last);
 }
 
-void TObjectPage::SelectAgain(std::optional<int> position) {
+void TObjectPage::Reselect(std::optional<int> position) {
+  selected_ = kNoRow;
+  RequestRepaint();
   if (rows_.empty()) return;
   const int row = position ? RowOfPosition(*position) : -1;
   DoSelectRow(row >= 0 ? row : 0);
@@ -385,11 +387,7 @@ void TObjectPage::DoLineDown(bool select) {
     rows_.erase(rows_.begin());
   } while (!rows_.empty() && removed <= height);
   DoFillFrom(rows_.empty() ? position : rows_.front().Item->Position());
-  if (select) {
-    selected_ = kNoRow;
-    RequestRepaint();
-    SelectAgain(position);
-  }
+  if (select) Reselect(position);
 }
 
 void TObjectPage::DoLineUp(bool select) {
@@ -418,11 +416,7 @@ void TObjectPage::DoLineUp(bool select) {
   if (inserted == 0) return;
   rows_.pop_back();
   DoFillFrom(rows_.front().Item->Position());
-  if (select) {
-    selected_ = kNoRow;
-    RequestRepaint();
-    SelectAgain(position);
-  }
+  if (select) Reselect(position);
 }
 
 void TObjectPage::DoPageUp(bool select) {
@@ -449,11 +443,7 @@ void TObjectPage::DoPageUp(bool select) {
   }
   if (inserted > 0) {
     DoFillFrom(rows_.front().Item->Position());
-    if (select) {
-      selected_ = kNoRow;
-      RequestRepaint();
-      SelectAgain(top_position);
-    }
+    if (select) Reselect(top_position);
   } else if (taller) {
     DoFillFrom(*taller);
     if (select) RequestRepaint();
@@ -474,11 +464,7 @@ void TObjectPage::DoPageDown(bool select) {
   const int position = next->Position();
   next.reset();
   DoFillFrom(position);
-  if (select) {
-    selected_ = kNoRow;
-    RequestRepaint();
-    SelectAgain(selected);
-  }
+  if (select) Reselect(selected);
 }
 
 void TObjectPage::DoInvalidate() {

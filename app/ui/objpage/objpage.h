@@ -249,8 +249,8 @@ class TObjectPage {
   void DoPrintRange(ui::Printer& printer, int from_position, int to_position);
   void DoPaint(ui::Canvas& canvas);
 
-  // Selects the row of `position` after a refill, else row 0.
-  void SelectAgain(std::optional<int> position);
+  // Selects again after a refill: the row of `position`, else row 0.
+  void Reselect(std::optional<int> position);
   void SelectRowAt(int y);
   void PaintRow(int index, bool selected);
   void PaintPanel(ui::Canvas& canvas);
