@@ -166,6 +166,24 @@ TEST_F(PagePrintTest, AnAbortFromTheItemHandlerEndsTheRun) {
   }
 }
 
+TEST_F(PagePrintTest, InputDuringARunIsDropped) {
+  Activate();
+  ui::headless::RecordingCanvas expose;
+  int pumps = 0;
+  ui.SetPumpHook([&] {
+    ++pumps;
+    int key = VK_NEXT;
+    page.KeyDown(key, 0);
+    page.ScrollBarMoved(5);
+    page.Paint(expose);
+  });
+  Print([&](ui::Printer& p) { page.PrintRange(p, 10, 40); });
+  ui.SetPumpHook(nullptr);
+  EXPECT_GT(pumps, 0) << "the run lets messages through";
+  EXPECT_EQ(RowPositions(), (std::vector<int>{10})) << "no key reached the page";
+  EXPECT_TRUE(expose.Ops().empty()) << "the paint waits for the run's end";
+}
+
 TEST_F(PagePrintTest, PrintVisibleAndPrintAll) {
   Activate();
   EXPECT_EQ(ItemsPerSheet(Print([&](ui::Printer& p) { page.PrintVisible(p); })),

@@ -252,6 +252,34 @@ TEST_F(PageTest, InvalidateKeepsTopAndSelection) {
   }
 }
 
+TEST_F(PageTest, ANewContentRectangleRefillsKeepingTopAndSelection) {
+  struct Case {
+    const char* shows;
+    ui::Size size;
+    std::vector<AlignedChild> children;
+    Positions rows;
+    int selected;  // position
+  } cases[] = {
+      {"a lower page pages down to the selection", {202, 60}, {}, {40, 50, 60}, 50},
+      {"a taller page keeps its top", {202, 140}, {}, {10, 20, 30, 40, 50, 60, 70}, 50},
+      {"a header taking room", {202, 100}, {{TAlign::alTop, {0, 40}}}, {40, 50, 60}, 50},
+  };
+  source.SetReportsCount(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    page.SetClientSize({202, 100});
+    page.SetAlignedChildren({});
+    Activate();
+    ShowAt(10, 4);
+    page.SetClientSize(c.size);
+    page.SetAlignedChildren(c.children);
+    Paint();
+    EXPECT_EQ(RowPositions(), c.rows);
+    EXPECT_EQ(SelectedPosition(), c.selected);
+    page.SetActive(false);
+  }
+}
+
 TEST_F(PageTest, PaintRulesForTheSelectedIndex) {
   struct Case {
     const char* shows;

@@ -118,10 +118,14 @@ TEST_F(ObjectPageWidgetTest, BarAndAlignedChildrenArePlaced) {
   EXPECT_EQ(w.Page().Row(0).Top, 22);
 
   EXPECT_EQ(w.ScrollBar()->maximum(), 99);
+  EXPECT_EQ(w.ScrollBar()->pageStep(), w.Page().VisibleCount());
+  source.ResetCalls();
   for (int i = 0; i < 3; ++i) QTest::keyClick(&w, Qt::Key_Down);
   EXPECT_EQ(w.ScrollBar()->value(), 3) << "the bar follows the selection";
+  EXPECT_EQ(source.Calls(testing::kItemAtIndex), 0) << "the page's own moves of the bar are silent";
   w.ScrollBar()->setValue(70);
   EXPECT_EQ(SelectedPosition(w), 710) << "a move of the bar selects that item";
+  EXPECT_EQ(source.Calls(testing::kItemAtIndex), 1);
   EXPECT_TRUE(w.hasFocus());
 }
 
