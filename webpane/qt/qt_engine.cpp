@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -91,8 +92,8 @@ class QtEngine final : public Engine {
 
   void SetEvents(EngineEvents* events) override;
   void Load(const std::string& url) override { page_->LoadOrDefer(QString::fromStdString(url)); }
-  void Back() override { page_->triggerAction(QWebEnginePage::Back); }
-  void Forward() override { page_->triggerAction(QWebEnginePage::Forward); }
+  void Back() override { page_->Move(-1); }
+  void Forward() override { page_->Move(1); }
   void Resize(int width, int height) override {
     view_->resize(view_->width(), height);
     view_->resize(width, height);
@@ -234,8 +235,8 @@ void QtEngine::Run(const std::string& code, std::function<void(std::optional<std
 }
 
 void QtEngine::WriteDocument(const std::string& html, Done<bool> done) {
-  Run(WriteDocumentScript(html), [done](std::optional<std::string> result) {
-    done(result && *result == "ok");
+  Run(WriteDocumentScript(html), [done](const std::optional<std::string>& result) {
+    done(result.value_or(std::string()).compare("ok") == 0);
   });
 }
 
@@ -343,17 +344,33 @@ void Page::Start(const QString& url) {
     load(QUrl(url));
     return;
   }
+  AskForBlank([this] { load(QUrl(QStringLiteral("about:blank"))); });
+}
+
+void Page::Move(int step) {
+  QWebEngineHistory* list = history();
+  if (step < 0 ? !list->canGoBack() : !list->canGoForward()) return;
+  QWebEngineHistoryItem item = step < 0 ? list->backItem() : list->forwardItem();
+  QWebEnginePage::WebAction action = step < 0 ? Back : Forward;
+  if (item.url() != QUrl(QStringLiteral("about:blank"))) {
+    triggerAction(action);
+    return;
+  }
+  AskForBlank([this, action] { triggerAction(action); });
+}
+
+void Page::AskForBlank(std::function<void()> go_on) {
   // The engine asks nobody before it loads about:blank: the report is made
   // here, from the event loop, and the request that may still come for it
   // passes unasked.
-  QTimer::singleShot(0, this, [this, link = link_] {
+  QTimer::singleShot(0, this, [this, link = link_, go_on = std::move(go_on)] {
     if (!link->events) return;
     ++answering_;
     bool go = link->events->OnNavigationRequest("about:blank", true, NavigationKind::kOther);
     --answering_;
     if (!go || !link->events) return;
     blank_asked_ = true;
-    load(QUrl(QStringLiteral("about:blank")));
+    go_on();
     RunDeferred();
   });
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QWebEnginePage>
+#include <functional>
 #include <memory>
 
 #include "engine.h"
@@ -24,6 +25,8 @@ class Page : public QWebEnginePage {
       : QWebEnginePage(profile, parent), link_(std::move(link)) {}
   // Loads now, or once the navigation request being answered is answered.
   void LoadOrDefer(const QString& url);
+  // Back (-1) or forward (1) in the history; nothing at its ends.
+  void Move(int step);
   // A download of this page was refused.
   void Dropped();
 
@@ -35,6 +38,7 @@ class Page : public QWebEnginePage {
  private:
   std::shared_ptr<Link> link_;
   void Start(const QString& url);
+  void AskForBlank(std::function<void()> go_on);
   void RunDeferred();
 
   int answering_ = 0;
