@@ -519,6 +519,7 @@ TEST_F(HtmlTest, DestroyInsideCallbacksAndWaits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (!destroyed_) HtmlDestroy(html);
     destroyed_ = false;
     answer = nullptr;
     state = std::make_shared<FakeEngine::State>();

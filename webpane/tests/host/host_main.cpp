@@ -16,6 +16,13 @@
 #include "../test_server.h"
 #include "webpane.h"
 
+// Fontconfig and the web engine keep process-wide objects until exit on
+// purpose; the sanitizer build's leak checker ignores them (and only them).
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:libQt6WebEngineCore.so\n";
+}
+
 namespace {
 
 int failures = 0;
