@@ -64,9 +64,13 @@ std::string FindStepScript(const FindRequest& request) {
   return JSON.stringify({len: length, hit: [at, at + pin.length]});
 }))JS";
   std::string out(kFind);
-  out += "(" + JsonStringLiteral(request.text) + "," + std::to_string(request.options) + "," +
-         std::to_string(request.from) + "," + std::to_string(request.to) + "," +
-         (request.backwards ? "true" : "false") + ")";
+  out += '(';
+  out += JsonStringLiteral(request.text);
+  for (int64_t number : {int64_t{request.options}, request.from, request.to}) {
+    out += ',';
+    out += std::to_string(number);
+  }
+  out += request.backwards ? ",true)" : ",false)";
   return out;
 }
 
@@ -80,7 +84,9 @@ std::string ScrollToAnchorScript(std::string_view name) {
   window.scrollTo(0, top);
 }))JS";
   std::string out(kScroll);
-  out += "(" + JsonStringLiteral(name) + ")";
+  out += '(';
+  out += JsonStringLiteral(name);
+  out += ')';
   return out;
 }
 
