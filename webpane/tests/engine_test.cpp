@@ -3,11 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QThread>
 #include <QPrinter>
 #include <QProcess>
 #include <QTest>
@@ -16,6 +21,7 @@
 #include <QWidget>
 
 #include "html.h"
+#include "qt/key_map.h"
 #include "qt/qt_engine.h"
 #include "test_server.h"
 #include "ui/qt/tests/qt_test_app.h"
@@ -108,6 +114,20 @@ TEST_F(EngineTest, UrlsTextsAndForms) {
   EXPECT_EQ(HtmlSetUrl(html, page.c_str()), 0);
   EXPECT_EQ(Text(), "<p>served</p>");
 
+  // A host that answers a report by navigating elsewhere: that navigation
+  // starts once the answer is given.
+  server.Serve("/instead", "<html><body><p>instead</p></body></html>");
+  std::string instead = server.Url("/instead").toStdString();
+  answer = [&](const std::string& m) {
+    if (m != "N:" + server.Url("/refused").toStdString()) return 1;
+    EXPECT_EQ(HtmlSetUrl(html, instead.c_str()), 0);
+    return 0;
+  };
+  EXPECT_EQ(HtmlSetUrl(html, server.Url("/refused").toUtf8().constData()), 0);
+  EXPECT_TRUE(Saw("N:" + instead));
+  EXPECT_EQ(Text(), "<p>instead</p>");
+  answer = nullptr;
+
   const std::string text = "<p title=\"a&amp;b\">Año <b>ñandú</b> \xE2\x82\xAC</p>";
   SetText(text);
   EXPECT_EQ(Text(), text);
@@ -126,8 +146,8 @@ TEST_F(EngineTest, UrlsTextsAndForms) {
   messages.clear();
   PageScript("document.getElementById('g').submit()");
   EXPECT_TRUE(Saw("N:" + server.Url("/get?q=a+b").toStdString()));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 3; }, 5000));
-  EXPECT_EQ(server.requests.back().path, "/get?q=a+b");  // after /page and /forms
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 4; }, 5000));
+  EXPECT_EQ(server.requests.back().path, "/get?q=a+b");  // after /page, /instead, /forms
   Text();
 
   HtmlSetUrl(html, server.Url("/forms").toUtf8().constData());
@@ -137,12 +157,12 @@ TEST_F(EngineTest, UrlsTextsAndForms) {
   PageScript("document.querySelector('button').click()");
   EXPECT_TRUE(Saw(post));
   QTest::qWait(200);
-  EXPECT_EQ(server.requests.size(), 4);  // nothing sent after /forms again
+  EXPECT_EQ(server.requests.size(), 5);  // nothing sent after /forms again
 
   answer = nullptr;
   messages.clear();
   PageScript("document.querySelector('button').click()");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 5; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 6; }, 5000));
   EXPECT_EQ(server.requests.back().method, "POST");
   EXPECT_EQ(server.requests.back().body, "a=1&go=yes&b=x+y");
   EXPECT_THAT(messages, ElementsAre(post));  // reported once
@@ -176,7 +196,7 @@ TEST_F(EngineTest, AnchorsFindKeysAndFrames) {
   EXPECT_EQ(grab.pixelColor(20, 20), QColor(255, 0, 0));
 
   // Find steps read back by copying the selection.
-  SetText("<p>Alpha beta alpha gamma ALPHA</p>");
+  SetText("<p style='margin-top:60px'>Alpha beta alpha gamma ALPHA</p>");
   HtmlSetFocus(html);
   std::vector<std::string> copied;
   for (int step = 0; step < 4; ++step) {
@@ -198,6 +218,26 @@ TEST_F(EngineTest, AnchorsFindKeysAndFrames) {
   QTest::keyClick(PageWidget(), Qt::Key_F5, Qt::ShiftModifier);
   QTest::keyClick(PageWidget(), Qt::Key_Shift);
   EXPECT_THAT(messages, ElementsAre("K:65:", "K:88:A", "K:116:S"));
+  EXPECT_EQ(PageWidget()->property("VelorHWND").value<void*>(), &host);
+
+  // Ctrl+F, answered -1, opens the library's find bar; Esc closes it.
+  answer = [](const std::string&) { return -1; };
+  ASSERT_EQ(HtmlFind(html, nullptr, 0), 0);
+  QFrame* bar = nullptr;
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    bar = view->findChild<QFrame*>();
+    return bar && bar->isVisible();
+  }, 3000));
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->findChild<QLabel*>(), nullptr);
+  EXPECT_EQ(bar->findChild<QLabel*>()->text(), "Buscar:");
+  QTest::keyClicks(bar->findChild<QLineEdit*>(), "beta");
+  QTest::keyClick(bar->findChild<QLineEdit*>(), Qt::Key_Return);
+  QTest::qWait(200);
+  view->grab().save(VELOR_SCREENS_DIR "/webpane_find_bar.png");
+  QTest::keyClick(bar->findChild<QLineEdit*>(), Qt::Key_Escape);
+  EXPECT_FALSE(bar->isVisible());
+  answer = nullptr;
 
   // A frame's navigation is reported and leaves the document ready.
   server.Serve("/inner", "<html><body>inner</body></html>");
@@ -268,6 +308,47 @@ TEST_F(EngineTest, TheApplicationsQuitEndsAWaitAndTheHostsLoop) {
   EXPECT_EQ(QCoreApplication::exec(), 7);
   EXPECT_EQ(result, -1);
   EXPECT_EQ(length, 7);
+}
+
+TEST_F(EngineTest, CreateRefusesWhereTheEngineCannotRun) {
+  THtml* other = nullptr;
+  EXPECT_EQ(HtmlCreate(&other, nullptr), -1);
+  // Off the GUI thread.
+  QThread* thread = QThread::create([&] { EXPECT_EQ(HtmlCreate(&other, &host), -1); });
+  thread->start();
+  thread->wait();
+  delete thread;
+  // As root with the engine's sandbox on (the engine would abort the host).
+  if (geteuid() == 0) {
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    EXPECT_EQ(HtmlCreate(&other, &host), -1);
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  }
+  EXPECT_EQ(other, nullptr);
+}
+
+TEST(KeyMap, QtKeysAndScanCodesToWindowsCodes) {
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    quint32 scan_code;  // X keycode
+    int virtual_key;
+  };
+  const Case cases[] = {
+      {Qt::Key_A, Qt::NoModifier, 0, 0x41},        {Qt::Key_Z, Qt::ShiftModifier, 0, 0x5A},
+      {Qt::Key_7, Qt::NoModifier, 0, 0x37},        {Qt::Key_7, Qt::KeypadModifier, 0, 0x67},
+      {Qt::Key_Plus, Qt::KeypadModifier, 0, 0x6B}, {Qt::Key_F12, Qt::NoModifier, 0, 0x7B},
+      {Qt::Key_PageDown, Qt::NoModifier, 0, 0x22}, {Qt::Key_Delete, Qt::NoModifier, 0, 0x2E},
+      {Qt::Key_Return, Qt::NoModifier, 0, 0x0D},   {Qt::Key_Enter, Qt::KeypadModifier, 0, 0x0D},
+      {Qt::Key_Exclam, Qt::ShiftModifier, 10, 0x31},  // Shift+1 on the digit row
+      {Qt::Key_Ntilde, Qt::NoModifier, 47, 0xBA},     // the US ';' key
+      {Qt::Key_Minus, Qt::NoModifier, 20, 0xBD},      {Qt::Key_Less, Qt::NoModifier, 94, 0xE2},
+      {Qt::Key_Ntilde, Qt::NoModifier, 0, 0},         {Qt::Key_Exclam, Qt::NoModifier, 200, 0},
+  };
+  for (const Case& c : cases) {
+    QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.scan_code, 0, 0);
+    EXPECT_EQ(webpane::qt::VirtualKey(event), c.virtual_key) << std::hex << c.key;
+  }
 }
 
 }  // namespace
