@@ -327,7 +327,13 @@ TEST_F(EngineTest, CreateRefusesWhereTheEngineCannotRun) {
   EXPECT_EQ(other, nullptr);
 }
 
-TEST(KeyMap, QtKeysAndScanCodesToWindowsCodes) {
+// Key events need the application (their keyboard device belongs to it).
+class KeyMapTest : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() { EngineTest::SetUpTestSuite(); }
+};
+
+TEST_F(KeyMapTest, QtKeysAndScanCodesToWindowsCodes) {
   struct Case {
     int key;
     Qt::KeyboardModifiers modifiers;
