@@ -185,8 +185,8 @@ QtEngine::~QtEngine() {
 void QtEngine::SetEvents(EngineEvents* events) {
   link_->events = events;
   if (events) return;
+  // Every signal handler and script callback checks the emptied link.
   if (filtered_ && filter_) filtered_->removeEventFilter(filter_);
-  if (page_) QObject::disconnect(page_, nullptr, nullptr, nullptr);
   Wake();
 }
 
