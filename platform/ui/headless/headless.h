@@ -31,7 +31,7 @@
 
 namespace velor::ui::headless {
 
-enum class DialogKind { Message, Input, ChooseFont, PrinterSetup };
+enum class DialogKind { Message, Input, ChooseFont, PrinterSetup, Menu };
 
 // One modal dialog as it was shown, with its outcome.
 struct ShownDialog {
@@ -42,6 +42,8 @@ struct ShownDialog {
   InputDialog input;      // kind Input
   int result = 0;         // result of the button pressed (0: none)
   std::string typed;      // kind Input: the edit's text when it closed
+  std::vector<std::string> items;  // kind Menu: the items
+  Point at;                        // kind Menu: where it popped up
 };
 
 class Headless : public PlatformServices {
@@ -82,6 +84,8 @@ class Headless : public PlatformServices {
 
   // --- the rest -----------------------------------------------------------
   void SetLocale(LocaleInfo locale) { locale_ = locale; }
+  // GetSystemMetrics answers: 17 for the scroll-bar sizes, 1 for the border.
+  void SetSystemMetric(int id, int value) { metrics_[id] = value; }
   int Beeps() const { return beeps_; }
   const std::vector<Cursor>& CursorHistory() const { return cursors_; }
   const std::vector<std::string>& ShellOpens() const { return shell_opens_; }
@@ -104,6 +108,7 @@ class Headless : public PlatformServices {
   std::optional<std::string> ShowInput(const InputDialog& dialog) override;
   bool ChooseFont(Font& font) override;
   bool PrinterSetup() override;
+  int PopupMenu(const std::vector<std::string>& items, Point at) override;
   std::unique_ptr<ProgressWindow> CreateProgressWindow() override;
   Printer& GlobalPrinter() override { return printer_; }
   Canvas& ScreenCanvas() override { return screen_canvas_; }
@@ -118,6 +123,7 @@ class Headless : public PlatformServices {
   std::uint64_t TickCount() override { return tick_; }
   DateTime Now() override;
   LocaleInfo Locale() override { return locale_; }
+  int SystemMetric(int id) override;
   void SetCursor(Cursor cursor) override;
   Cursor GetCursor() override { return cursor_; }
   void Beep() override { ++beeps_; }
@@ -172,6 +178,8 @@ class Headless : public PlatformServices {
   Point message_pos_;
 
   LocaleInfo locale_;
+  std::map<int, int> metrics_{{SM_CXVSCROLL, 17}, {SM_CYVSCROLL, 17}, {SM_CXHSCROLL, 17},
+                              {SM_CXHTHUMB, 17},  {SM_CYBORDER, 1}};
   Cursor cursor_ = Cursor::Default;
   std::vector<Cursor> cursors_;
   int beeps_ = 0;
