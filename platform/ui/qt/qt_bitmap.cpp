@@ -8,7 +8,7 @@ QImage ToQImage(const Bitmap& bitmap, std::optional<Color> transparent) {
   for (int y = 0; y < bitmap.Height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < bitmap.Width(); ++x) {
-      const Color c = bitmap.Pixel(x, y);
+      const Color c = ColorToRgb(bitmap.Pixel(x, y));
       const int alpha = transparent && c == cut ? 0 : 255;
       line[x] = qRgba(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, alpha);
     }
