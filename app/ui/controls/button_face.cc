@@ -4,16 +4,6 @@ namespace velor::navi {
 
 namespace {
 
-// The outline of `r` (its outermost pixels) in `color`.
-void Frame(ui::Canvas& canvas, const ui::Rect& r, ui::Color color) {
-  canvas.SetPen(color, 1);
-  canvas.MoveTo({r.left, r.top});
-  canvas.LineTo({r.right - 1, r.top});
-  canvas.LineTo({r.right - 1, r.bottom - 1});
-  canvas.LineTo({r.left, r.bottom - 1});
-  canvas.LineTo({r.left, r.top});
-}
-
 // The bevel on the outermost pixels of `r`: `light` left and top, `dark`
 // right and bottom (none when dark is clNone).
 void Bevel(ui::Canvas& canvas, const ui::Rect& r, ui::Color light, ui::Color dark) {
@@ -34,12 +24,21 @@ ui::Rect Shrunk(const ui::Rect& r, int by) {
 
 }  // namespace
 
+void DrawFrame(ui::Canvas& canvas, const ui::Rect& r, ui::Color color) {
+  canvas.SetPen(color, 1);
+  canvas.MoveTo({r.left, r.top});
+  canvas.LineTo({r.right - 1, r.top});
+  canvas.LineTo({r.right - 1, r.bottom - 1});
+  canvas.LineTo({r.left, r.bottom - 1});
+  canvas.LineTo({r.left, r.top});
+}
+
 ui::Rect DrawButtonFace(ui::Canvas& canvas, const ui::Rect& r, TButtonFaceStyle style, bool down,
                         bool focused) {
   ui::Rect face = r;
   canvas.SetBrushColor(ui::clBtnFace);
   if (style == TButtonFaceStyle::bsWin31) {
-    Frame(canvas, face, ui::clWindowFrame);
+    DrawFrame(canvas, face, ui::clWindowFrame);
     face = Shrunk(face, 1);
     canvas.FillRect(face);
     if (down)
@@ -50,7 +49,7 @@ ui::Rect DrawButtonFace(ui::Canvas& canvas, const ui::Rect& r, TButtonFaceStyle 
   }
   canvas.FillRect(face);
   if (focused) {
-    Frame(canvas, face, ui::clWindowFrame);
+    DrawFrame(canvas, face, ui::clWindowFrame);
     face = Shrunk(face, 1);
   }
   if (down)

@@ -28,6 +28,9 @@ enum class TButtonFaceStyle {
 ui::Rect DrawButtonFace(ui::Canvas& canvas, const ui::Rect& r, TButtonFaceStyle style, bool down,
                         bool focused = false);
 
+// The outline of `r` (its outermost pixels) in `color`.
+void DrawFrame(ui::Canvas& canvas, const ui::Rect& r, ui::Color color);
+
 // A down-pointing arrow 7 pixels wide and 4 high, centred in `r`, as rows
 // of lines in `color`.
 void DrawDownArrow(ui::Canvas& canvas, const ui::Rect& r, ui::Color color);

@@ -285,12 +285,7 @@ void TLinkEdit::Paint(ui::Canvas& canvas) const {
   ui::Rect r{0, 0, c.width, c.height};
   const bool single_border = border_ && !ctl3d_;
   if (single_border) {
-    canvas.SetPen(color_, 1);
-    canvas.MoveTo({r.left, r.top});
-    canvas.LineTo({r.right - 1, r.top});
-    canvas.LineTo({r.right - 1, r.bottom - 1});
-    canvas.LineTo({r.left, r.bottom - 1});
-    canvas.LineTo({r.left, r.top});
+    DrawFrame(canvas, r, color_);
     r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
   }
   if (button_.Visible()) r.right -= button_.BoundsRect().Width();
