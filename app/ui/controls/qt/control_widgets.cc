@@ -155,7 +155,12 @@ OwnerDrawListWidget::OwnerDrawListWidget(QWidget* parent) : QAbstractScrollArea(
 OwnerDrawListWidget::OwnerDrawListWidget(QWidget* parent, Hosted) : QAbstractScrollArea(parent) {}
 
 OwnerDrawListWidget::~OwnerDrawListWidget() {
+  Detach();
+}
+
+void OwnerDrawListWidget::Detach() {
   if (list_) list_->OnInvalidate = nullptr;
+  list_ = nullptr;
 }
 
 void OwnerDrawListWidget::Attach(TOwnerDrawListBox* model) {

@@ -78,6 +78,8 @@ class OwnerDrawListWidget : public QAbstractScrollArea {
   struct Hosted {};
   OwnerDrawListWidget(QWidget* parent, Hosted);
   void Attach(TOwnerDrawListBox* model);
+  // Lets go of the model before a subclass's model goes.
+  void Detach();
 
  private:
   std::unique_ptr<TOwnerDrawListBox> own_;
@@ -89,6 +91,7 @@ class ListBoxExWidget : public OwnerDrawListWidget {
  public:
   // `owner`: the form's label owner (nullptr: no caption label).
   explicit ListBoxExWidget(QWidget* parent = nullptr, TLabelOwner* owner = nullptr);
+  ~ListBoxExWidget() override { Detach(); }
   TListBoxEx& Model() { return model_; }
   void SetName(const QString& name);
 
