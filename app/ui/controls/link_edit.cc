@@ -261,7 +261,9 @@ void TLinkEdit::Leave() {
 void TLinkEdit::FirstErase() {
   if (!pending_color_) return;
   pending_color_ = false;
-  if (CanFocus()) color_ = focused_ ? focus_color_ : no_focus_color_;
+  if (!CanFocus()) return;
+  color_ = focused_ ? focus_color_ : no_focus_color_;
+  Changed();
 }
 
 bool TLinkEdit::PaintsItself() const {

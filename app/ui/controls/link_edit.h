@@ -173,7 +173,8 @@ class TLinkEdit : public foundation::TFocusTarget {
   void Enter();
   void Leave();
   bool Focused() const { return focused_; }
-  // The first background erase after construction: the colour by the focus.
+  // The first background erase after construction: the colour by the focus
+  // (when the edit box can take it); later calls do nothing.
   void FirstErase();
 
   // Whether the model paints the text itself: alignment other than left

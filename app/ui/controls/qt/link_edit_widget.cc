@@ -62,7 +62,6 @@ LinkEditWidget::LinkEditWidget(QWidget* parent, TLabelOwner* owner)
   connect(this, &QLineEdit::textChanged,
           [this](const QString& text) { Guarded([&] { model_.SetText(ui::qt::ToAnsi(text)); }); });
   TakeGeometry();
-  model_.FirstErase();
   Sync();
 }
 
@@ -185,7 +184,10 @@ void LinkEditWidget::changeEvent(QEvent* e) {
 
 void LinkEditWidget::showEvent(QShowEvent* e) {
   QLineEdit::showEvent(e);
-  Guarded([&] { model_.SetShowing(true); });
+  Guarded([&] {
+    model_.FirstErase();  // before the first paint: the colour by the focus
+    model_.SetShowing(true);
+  });
 }
 
 void LinkEditWidget::hideEvent(QHideEvent* e) {

@@ -106,6 +106,7 @@ struct Gallery {
     importe->Model().SetShowButton(false);
     importe->Model().SetAlignment(ui::TextAlignment::Right);
     importe->Model().SetFocusColor(ui::clInfoBk);
+    importe->Model().SetNoFocusColor(ui::clBtnFace);
     importe->Model().SetLabelCaption("Importe:");
     importe->setText(QStringLiteral("1.234,50"));
 
@@ -192,6 +193,9 @@ TEST_F(ControlsQt, EditsTypingKeysAndMnemonics) {
   QTest::keyClick(g.pais, Qt::Key_Escape);
   EXPECT_EQ(g.cancel_clicks, 1);
   EXPECT_TRUE(g.window.isVisible()) << "Esc went to the cancel button, not the dialog";
+
+  EXPECT_EQ(g.importe->palette().color(QPalette::Base), ui::qt::ToQColor(ui::clBtnFace))
+      << "the colour without focus from the first paint on";
 
   // The labels sit beside their edits; Alt+P reaches the country edit.
   LinkLabelWidget* label = g.window.findChild<LinkLabelWidget*>(QStringLiteral("LabeledPais"));
