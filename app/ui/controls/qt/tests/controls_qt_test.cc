@@ -58,6 +58,19 @@ void Type(QWidget* w, const QString& text) {
   }
 }
 
+// The leftmost and rightmost columns holding dark ink inside `w`'s frame.
+std::pair<int, int> InkColumns(QWidget* w) {
+  const QImage image = w->grab().toImage();
+  int left = -1, right = -1;
+  for (int x = 3; x < image.width() - 3; ++x)
+    for (int y = 3; y < image.height() - 3; ++y)
+      if (qGray(image.pixel(x, y)) < 100) {
+        if (left < 0) left = x;
+        right = x;
+      }
+  return {left, right};
+}
+
 // Runs `act` on the first pop-up menu that opens.
 void WhenPopup(std::function<void(QMenu*)> act) {
   auto* poll = new QTimer;
@@ -207,8 +220,16 @@ TEST_F(ControlsQt, EditsTypingKeysAndMnemonics) {
   EXPECT_TRUE(g.pais->hasFocus());
   EXPECT_EQ(g.importe->Model().Alignment(), ui::TextAlignment::Right);
 
-  // Alt+B on the TLabelStr focuses the amount, which edits left-aligned.
+  // The amount shows right-aligned until it has the focus; Alt+B on the
+  // TLabelStr gives it the focus, and it edits left-aligned.
+  const auto [shown_left, shown_right] = InkColumns(g.importe);
+  EXPECT_GT(shown_right, g.importe->width() - 12);
+  EXPECT_GT(shown_left, 30);
   QTest::keyClick(&g.window, Qt::Key_B, Qt::AltModifier);
+  QTest::keyClick(g.importe, Qt::Key_Home);
+  const auto [edit_left, edit_right] = InkColumns(g.importe);
+  EXPECT_LT(edit_left, 12);
+  EXPECT_LT(edit_right, shown_right - 20);
   EXPECT_TRUE(g.importe->hasFocus());
   EXPECT_EQ(g.importe->Model().Alignment(), ui::TextAlignment::Left);
   EXPECT_EQ(g.importe->palette().color(QPalette::Base), ui::qt::ToQColor(ui::clInfoBk));
