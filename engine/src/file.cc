@@ -11,13 +11,13 @@
 
 #include "brix32.h"
 #include "path/path.h"
-#include "util/fault.h"
+#include "fault/fault.h"
 #include "util/open_retry.h"
 #include "winerror/winerror.h"
 
 namespace velor::engine {
-namespace sys = velor::util::sys;
-namespace fault = velor::util::fault;
+namespace sys = velor::sys;
+namespace fault = velor::fault;
 using winerror::Op;
 
 namespace {

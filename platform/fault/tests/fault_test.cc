@@ -1,4 +1,4 @@
-#include "util/fault.h"
+#include "fault/fault.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-namespace velor::util {
+namespace velor {
 namespace {
 
 class FaultTest : public ::testing::Test {
@@ -87,4 +87,4 @@ TEST_F(FaultTest, OpensAndStreams) {
 }
 
 }  // namespace
-}  // namespace velor::util
+}  // namespace velor

@@ -1,10 +1,10 @@
-#include "util/fault.h"
+#include "fault/fault.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace velor::util {
+namespace velor {
 namespace fault {
 namespace {
 
@@ -182,4 +182,4 @@ std::size_t Fwrite(const void* data, std::size_t size, std::size_t count, std::F
 }
 
 }  // namespace sys
-}  // namespace velor::util
+}  // namespace velor
