@@ -36,6 +36,9 @@ enum class Op {
   kUnlink,    // unlink / remove
   kRename,    // rename
   kSeek,      // lseek
+  kLink,      // link(2)
+  kChmod,     // fchmod
+  kChown,     // fchown
   kCount
 };
 
@@ -97,6 +100,9 @@ int FcntlLock(int fd, int command, struct flock* lock);
 int Unlink(const char* path);
 int Rename(const char* from, const char* to);
 off_t Lseek(int fd, off_t offset, int whence);
+int Link(const char* from, const char* to);
+int Fchmod(int fd, mode_t mode);
+int Fchown(int fd, uid_t owner, gid_t group);
 std::FILE* Fopen(const char* path, const char* mode);
 int Fclose(std::FILE* stream);
 std::size_t Fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* stream);
