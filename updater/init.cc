@@ -135,8 +135,7 @@ int RootFolder(XUpdaterState* s, const std::string& value) {
   if (value.size() > kMaxFolder) return kCodeRootTooLong;
   std::string full;
   if (!path::Absolute(value, &full)) return kCodeBadPathname;
-  full = path::WithTrailingSlash(full);
-  if (full.size() > kMaxRootValue) return kCodeRootTooLong;
+  if (full.size() + 1 > kMaxRootValue) return kCodeRootTooLong;
   struct stat st;
   if (sys::Stat(full.c_str(), &st) != 0) {
     int code = ErrnoCode(errno);
@@ -148,7 +147,7 @@ int RootFolder(XUpdaterState* s, const std::string& value) {
               full.c_str());
     return kCodeBadData;
   }
-  s->rootFolder = full;
+  s->rootFolder = path::WithTrailingSlash(full);
   return 0;
 }
 

@@ -13,11 +13,14 @@
 
 #include <string>
 
+#include "codepage/codepage.h"
 #include "ui.h"
 
 namespace velor::updater {
 
 inline constexpr std::size_t kReportMax = 4096;
+// The caption of the report box and of the run's other boxes.
+inline constexpr auto kBoxCaption = codepage::Ansi("Atención");
 
 struct Report {
   std::string text;
