@@ -203,10 +203,11 @@ void ReadNames(XUpdaterState* s) {
     s->userName = std::string(found->pw_name).substr(0, kMaxUserName);
 }
 
-// The window gate: without a window system there is no report either, since
-// a box that nobody can see would hold the run for ever.
-void GateWindows(XUpdaterState* s) {
-  if (!s->Has(XUPD_UI)) return;
+}  // namespace
+
+void XUpdGateWindows(XUpdaterState* s) {
+  if (!s->Has(XUPD_UI) || s->windowsChecked) return;
+  s->windowsChecked = true;
   if (s->ui && s->ui->Init(s)) {
     XLogPrint(5, "Libreria inicializada.\r\n");
     s->msgStatusText = 0x8001;
@@ -218,8 +219,6 @@ void GateWindows(XUpdaterState* s) {
   XLogPrint(4, "Fallo al inicializar libreria.\r\n");
   XLogPrint(4, "No se mostrara la ventana progreso.\r\n");
 }
-
-}  // namespace
 
 int XGetAppFolder(std::string* folder) {
   std::string dir = path::ProgramDir();
@@ -370,7 +369,7 @@ int XUpdInit(XUpdaterState** out, const XArgList& args, const InitSetup& setup) 
     ReadNames(s);
     XLogPrint(5, "Nombre de maquina: \"%s\" Usuario: \"%s\".\r\n", s->computerName.c_str(),
               s->userName.c_str());
-    GateWindows(s);
+    XUpdGateWindows(s);
     const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
     XLogPrint(3, "Version de libcurl: %u.%u.\r\n", (curl->version_num >> 16) & 0xFF,
               (curl->version_num >> 8) & 0xFF);

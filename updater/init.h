@@ -28,6 +28,15 @@ int XUpdInit(XUpdaterState** state, const XArgList& args, const InitSetup& setup
 // and the state. Accepts null.
 void XUpdFree(XUpdaterState* state);
 
+// The window gate (once per run, only with XUPD_UI): the UI seam's Init;
+// when it fails, XUPD_UI and XUPD_PROGRESS are cleared with "Fallo al
+// inicializar libreria." and "No se mostrara la ventana progreso." (level
+// 4): without a window system there is no report either, since a box that
+// nobody can see would hold the run for ever. XUpdInit calls it at its
+// step for it; the run calls it before the report when the start failed
+// earlier.
+void XUpdGateWindows(XUpdaterState* state);
+
 // The program's folder with a final '/': 0, or a code after logging
 // "Error recuperando carpeta de aplicacion. Codigo: %d.\r\n" at level 2.
 int XGetAppFolder(std::string* folder);

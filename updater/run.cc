@@ -129,6 +129,7 @@ int XUpdRun(const XArgList& args, const InitSetup& setup) {
       s->ui->ProgressStart(s);
       result = RunPhases(s);
     }
+    XUpdGateWindows(s);
     if (s->Has(XUPD_UI)) {
       XProgressEvent(s, 17, nullptr, 1);
       Report report = MakeReport(*s, result);

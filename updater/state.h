@@ -125,6 +125,7 @@ struct XUpdaterState {
   std::atomic<std::uint32_t> received{0};  // body bytes of the last response
 
   XEventProc onEvent = nullptr;  // none until the run starts
+  bool windowsChecked = false;   // the UI seam's Init has been asked
   std::uint32_t msgStatusText = 0, msgStep = 0, msgRange = 0;  // 0x8001..0x8003
   std::int32_t statusTextSize = 512;
 
