@@ -53,6 +53,9 @@ bool Matches(std::string_view arg, std::string_view name, int mode) {
 
 int XArgSplit(std::string_view text, std::size_t* needed, std::size_t capacity, char* buffer) {
   ListWriter out{capacity, buffer};
+  // The text is a C string: a NUL ends it (and never lands inside the list,
+  // where it would make two arguments of one).
+  text = text.substr(0, text.find('\0'));
   std::size_t i = 0, n = text.size();
   while (i < n) {
     while (i < n && Blank(text[i])) ++i;

@@ -25,7 +25,8 @@ using XArgList = std::string;
 // text that begins with a double quote and ends at the next double quote
 // followed by a blank or the end, or at the end when no such quote follows
 // (the enclosing quotes are dropped, inner quotes stay; there are no
-// backslash escapes). An empty quoted argument is ignored. Writes as many
+// backslash escapes). An empty quoted argument is ignored; a NUL ends the
+// text. Writes as many
 // arguments as fit in `capacity` bytes into `buffer` (which may be null when
 // `capacity` is 0), closed by an empty text when there is room for it;
 // *needed gets the bytes the whole list needs. Returns the number of

@@ -27,6 +27,7 @@ TEST(ArgSplitTest, SplitsAsTheSystemDoes) {
       {"an empty quoted argument is ignored", "\"\" a \"\"", {"a"}},
       {"a lone quote", "\"", {}},
       {"nothing", "   ", {}},
+      {"a NUL ends the text", std::string("a b\0-root:/x c", 15), {"a", "b"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ArgListItems(ArgSplitList(c.text)), c.args) << c.what;
