@@ -88,7 +88,7 @@ bool Absolute(std::string_view p, std::string* out) {
     result += '/';
     result += part;
   }
-  if (result.empty()) result = "/";
+  if (result.empty()) result.assign(1, '/');  // assign: GCC 12 warns on = "/"
   *out = std::move(result);
   return true;
 }
