@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -78,6 +79,8 @@ TEST_F(RunTest, PhasesInOrderAndTheExitCodeMap) {
       {"a bad answer", {ver_}, {{"query", 13}}, {"progress start (none)", "connect", "query", "progress stop"}, 13, 4},
       {"a server failure", {ver_}, {{"query", kResultServerFailed}},
        {"progress start (none)", "connect", "query", "progress stop"}, kResultServerFailed, 4},
+      {"the one status without a meaning", {ver_}, {{"query", -203}},
+       {"progress start (none)", "connect", "query", "progress stop"}, -203, 4},
       {"a cancelled download", {ver_}, {{"query", kResultAvailable}, {"update", 1223}},
        {"progress start (none)", "connect", "query", "update", "progress stop"}, 1223, 4},
       {"a failed unzip", {"-file:upd.zip"}, {{"install", -103}},
@@ -97,6 +100,32 @@ TEST_F(RunTest, PhasesInOrderAndTheExitCodeMap) {
     EXPECT_EQ(journal_[journal_.size() - 2], "phases release") << c.what;
     EXPECT_EQ(journal_.back(), "ui release") << c.what;
   }
+}
+
+TEST_F(RunTest, TheLocalArchiveIsOpenForTheInstallUnlessSomeoneHoldsIt) {
+  root_.Write("upd.zip", "PK");
+  phases_.during["install"] = [](XUpdaterState* s) {
+    EXPECT_GE(s->archiveFile, 0);
+    EXPECT_EQ(s->archivePath, s->rootFolder + "upd.zip");
+  };
+  EXPECT_EQ(Run({"-file:upd.zip", "-log"}), 0);
+  // Another program has it open without sharing: no install.
+  int holder = ::open(root_("upd.zip").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(sharemode::Take(holder, {true, false, false}), 0u);
+  journal_.clear();
+  EXPECT_EQ(Run({"-file:upd.zip", "-log"}), 4);
+  EXPECT_EQ(LastRunResult(), 32);
+  EXPECT_EQ(Steps(), (Journal{"progress start (none)", "progress stop"}));
+  EXPECT_NE(root_.Read("updater.log").find("Error abriendo archivo. Codigo: 32.\r\n"),
+            std::string::npos);
+  ::close(holder);
+}
+
+TEST_F(RunTest, LogLevelZeroCreatesAnEmptyFile) {
+  root_.Write("updater.log", "the last run's lines");
+  Run({ver_, "-log:0"});
+  EXPECT_TRUE(std::filesystem::exists(root_("updater.log")));
+  EXPECT_EQ(root_.Read("updater.log"), "");
 }
 
 TEST_F(RunTest, AnHttpStatusFailsWithItsNumber) {
@@ -266,31 +295,37 @@ TEST_F(ExecTest, TooLongOrMissingIsLoggedNotStarted) {
 }
 
 TEST(UpdaterProgramTest, RunsHeadlessFromTheCommandLine) {
-  Scratch root;
   struct Case {
-    std::string args;
+    std::string args;  // "ROOT" stands for the scratch folder
     int exit_code;
-    const char* line;  // a line of stdout and of the log file
+    const char* line;  // a line of stdout, and of the log file when there is one
+    bool log_file;
   } cases[] = {
-      {"", 4, nullptr},
-      {"-console -ui- -root:" + root.path() + " -log -ver:@1\\|0\\|8\\|24\\|", 4,
-       "Carpeta raiz: \"" },
-      {"-console -ui -root:" + root.path() + " -log:7 -file:nada.zip", 4,
-       "Error recuperando informacion de \""},
+      {"", 4, nullptr, false},
+      {"-console -root:ROOT -ver:@1\\|0\\|8\\|24\\|", 4, "Carpeta raiz: \"", false},
+      {"-console -ui- -root:ROOT -log -ver:@1\\|0\\|8\\|24\\|", 4, "Carpeta raiz: \"", true},
+      {"-console -ui -root:ROOT -log:7 -file:nada.zip", 4, "Error recuperando informacion de \"",
+       true},
   };
   for (const Case& c : cases) {
-    std::string command = std::string(UPDATER_PROGRAM) + " " + c.args;
+    Scratch root;
+    std::string args = c.args;
+    if (std::size_t at = args.find("ROOT"); at != std::string::npos) args.replace(at, 4, root.path());
+    std::string command = std::string(UPDATER_PROGRAM) + " " + args;
     std::FILE* out = ::popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr);
     std::string text;
     char buffer[4096];
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, out)) text.append(buffer, n);
     int status = ::pclose(out);
-    ASSERT_TRUE(WIFEXITED(status)) << c.args;
-    EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << c.args;
+    ASSERT_TRUE(WIFEXITED(status)) << args;
+    EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << args;
+    EXPECT_EQ(std::filesystem::exists(root("updater.log")), c.log_file) << args;
     if (c.line) {
-      EXPECT_NE(text.find(c.line), std::string::npos) << c.args << "\n" << text;
-      EXPECT_NE(root.Read("updater.log").find(c.line), std::string::npos) << c.args;
+      EXPECT_NE(text.find(c.line), std::string::npos) << args << "\n" << text;
+      if (c.log_file) {
+        EXPECT_NE(root.Read("updater.log").find(c.line), std::string::npos) << args;
+      }
     } else {
       EXPECT_EQ(text, "") << "silent without -console";
     }
