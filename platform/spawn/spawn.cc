@@ -1,6 +1,7 @@
 #include "spawn/spawn.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +31,14 @@ void CloseInherited(int keep) {
 // In the child: go to the folder, shed descriptors, run the program; on a
 // failure, the errno goes up the report pipe and the child ends.
 [[noreturn]] void RunChild(char* const* argv, const char* folder, int report) {
+  // The caller's blocked signals and an ignored SIGPIPE would pass to the
+  // program through exec; it starts with neither.
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  ::sigaction(SIGPIPE, &fallback, nullptr);
   int err = 0;
   if (folder && ::chdir(folder) != 0) {
     err = errno;

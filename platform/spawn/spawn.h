@@ -1,5 +1,6 @@
 // Starting programs without a shell: an argument vector, a working folder,
-// the environment as it is, and no descriptor but 0, 1 and 2 inherited.
+// the environment as it is, no descriptor but 0, 1 and 2 inherited, and no
+// signal blocked or SIGPIPE ignored because the caller has them so.
 //
 // The program is argv[0] exactly as given (no PATH search: a name without a
 // folder would otherwise run whatever the search finds first). A program

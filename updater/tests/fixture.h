@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "init.h"
 #include "phases.h"
 #include "run.h"
 #include "ui.h"
@@ -122,11 +123,15 @@ class RecordingPhases : public UpdaterPhases {
   Journal* journal_;
 };
 
-// One run over the fakes: its exit code, result and journal.
-struct RunOutcome {
-  int exit_code = 0;
-  int result = 0;
-  Journal journal;
-};
+// The set-up of a run over the fakes, rooted in `root` (as the program's
+// folder), with the default server "https://server.example/updater/".
+inline InitSetup Setup(const Scratch& root, UpdaterUi* ui, UpdaterPhases* phases) {
+  InitSetup setup;
+  setup.defaultUrl = "https://server.example/updater/";
+  setup.programFolder = root.path();
+  setup.ui = ui;
+  setup.phases = phases;
+  return setup;
+}
 
 }  // namespace velor::updater::testing

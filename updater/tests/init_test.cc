@@ -21,8 +21,6 @@ using testing::RecordingPhases;
 using testing::RecordingUi;
 using testing::Scratch;
 
-constexpr const char* kUrl = "https://server.example/updater/";
-
 class InitTest : public ::testing::Test {
  protected:
   void SetUp() override { XLogInit(); }
@@ -34,12 +32,7 @@ class InitTest : public ::testing::Test {
   int Init(const std::vector<std::string>& args) {
     XUpdFree(state_);
     state_ = nullptr;
-    InitSetup setup;
-    setup.defaultUrl = kUrl;
-    setup.programFolder = root_.path();
-    setup.ui = &ui_;
-    setup.phases = &phases_;
-    int code = XUpdInit(&state_, ArgsFromVector(args), setup);
+    int code = XUpdInit(&state_, ArgsFromVector(args), testing::Setup(root_, &ui_, &phases_));
     EXPECT_NE(state_, nullptr);
     return code;
   }

@@ -34,12 +34,7 @@ using ui::headless::Key;
 class RunTest : public ::testing::Test {
  protected:
   int Run(std::vector<std::string> args) {
-    InitSetup setup;
-    setup.defaultUrl = "https://server.example/updater/";
-    setup.programFolder = root_.path();
-    setup.ui = &ui_;
-    setup.phases = &phases_;
-    return XUpdRun(ArgsFromVector(args), setup);
+    return XUpdRun(ArgsFromVector(args), testing::Setup(root_, &ui_, &phases_));
   }
   // The journal without the release calls (checked on their own).
   Journal Steps() {
@@ -211,11 +206,7 @@ TEST_F(RunTest, ConsoleSignalsCancelUnlessCancellingIsOver) {
 
 TEST_F(RunTest, ASecondRunOnTheSameRootLeavesTheFirstLogWhole) {
   XLogInit();
-  InitSetup setup;
-  setup.defaultUrl = "https://server.example/";
-  setup.programFolder = root_.path();
-  setup.ui = &ui_;
-  setup.phases = &phases_;
+  InitSetup setup = testing::Setup(root_, &ui_, &phases_);
   XUpdaterState* first = nullptr;
   ASSERT_EQ(XUpdInit(&first, ArgsFromVector({ver_, "-log"}), setup), 0);
   std::string before = root_.Read("updater.log");
@@ -256,8 +247,13 @@ TEST_F(ExecTest, StartedAfterAFailedStartWithItsArgumentsAndFolder) {
   std::filesystem::copy_file(SPAWN_PROBE, root_("bin/probe"));
   ::chmod(root_("bin/probe").c_str(), 0755);
   // No "-ver:": the start fails with 13, the program still runs.
-  EXPECT_EQ(Run({"-exec:" + root_("bin/probe"), "-params:\"a b\" c  \"\" $HOME;", "-log"}), 4);
-  EXPECT_EQ(Report(), "cwd=" + root_("bin") + "\nfds=0,1,2\narg=a b\narg=c\narg=$HOME;\n");
+  // "-console" blocks SIGINT and SIGTERM for its own use; the program gets
+  // neither blocked.
+  EXPECT_EQ(Run({"-exec:" + root_("bin/probe"), "-params:\"a b\" c  \"\" $HOME;", "-log",
+                 "-console"}),
+            4);
+  EXPECT_EQ(Report(),
+            "cwd=" + root_("bin") + "\nfds=0,1,2\nsignals=\narg=a b\narg=c\narg=$HOME;\n");
   std::string log = root_.Read("updater.log");
   EXPECT_NE(log.find("Ejecutando \"" + root_("bin/probe") + "\" \"a b\" c  \"\" $HOME;.\n"),
             std::string::npos)
@@ -276,7 +272,7 @@ TEST_F(ExecTest, ARelativeProgramIsTakenFromTheRoot) {
   ::unsetenv("SPAWN_PROBE_EXIT");
   std::string root = root_.path();
   root.pop_back();
-  EXPECT_EQ(Report(), "cwd=" + root + "\nfds=0,1,2\n");
+  EXPECT_EQ(Report(), "cwd=" + root + "\nfds=0,1,2\nsignals=\n");
 }
 
 TEST_F(ExecTest, TooLongOrMissingIsLoggedNotStarted) {

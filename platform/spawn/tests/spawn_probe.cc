@@ -1,8 +1,10 @@
 // A program for tests of program starts: it writes what it was given to the
 // file named by SPAWN_PROBE_OUT ("cwd=<folder>", "fds=<open descriptors>",
-// then one "arg=<argument>" line per argument from argv[1] on) and ends
+// "signals=<blocked ones>[ pipe-ignored]", then one "arg=<argument>" line
+// per argument from argv[1] on) and ends
 // with the exit status in SPAWN_PROBE_EXIT (0 when unset).
 #include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +31,15 @@ int main(int argc, char** argv) {
   text += "cwd=" + std::string(getcwd(cwd, sizeof cwd) ? cwd : "?") + "\n";
   text += "fds=";
   for (std::size_t i = 0; i < fds.size(); ++i) text += (i ? "," : "") + std::to_string(fds[i]);
+  text += "\n";
+  text += "signals=";
+  sigset_t blocked;
+  sigprocmask(SIG_BLOCK, nullptr, &blocked);
+  for (int sig = 1; sig < 32; ++sig)
+    if (sigismember(&blocked, sig)) text += std::to_string(sig) + ",";
+  struct sigaction pipe_action {};
+  sigaction(SIGPIPE, nullptr, &pipe_action);
+  if (pipe_action.sa_handler == SIG_IGN) text += " pipe-ignored";
   text += "\n";
   for (int i = 1; i < argc; ++i) text += "arg=" + std::string(argv[i]) + "\n";
   // Written whole under another name, then renamed: a reader never sees half.

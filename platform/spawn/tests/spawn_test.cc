@@ -1,6 +1,8 @@
 #include "spawn/spawn.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -52,6 +54,13 @@ TEST_F(SpawnTest, ArgumentsFolderAndDescriptorsReachTheProgramAsGiven) {
   // A descriptor that would be inherited if the start did not shed it.
   int leaked = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(leaked, 3);
+  // Signal settings of the caller that must not reach the program.
+  sigset_t block, saved;
+  sigemptyset(&block);
+  sigaddset(&block, SIGINT);
+  sigaddset(&block, SIGTERM);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &block, &saved), 0);
+  auto old_pipe = ::signal(SIGPIPE, SIG_IGN);
   ::setenv("SPAWN_PROBE_EXIT", "7", 1);
   Child child;
   ASSERT_EQ(Start({SPAWN_PROBE, "a b", "", "\"q\"", "$HOME;|*"}, dir_, Mode::kWaitable, &child),
@@ -60,8 +69,11 @@ TEST_F(SpawnTest, ArgumentsFolderAndDescriptorsReachTheProgramAsGiven) {
   int code = -1;
   ASSERT_EQ(Wait(child, &code), 0u);
   EXPECT_EQ(code, 7);
-  EXPECT_EQ(Report(), "cwd=" + dir_ + "\nfds=0,1,2\narg=a b\narg=\narg=\"q\"\narg=$HOME;|*\n");
+  EXPECT_EQ(Report(), "cwd=" + dir_ +
+                          "\nfds=0,1,2\nsignals=\narg=a b\narg=\narg=\"q\"\narg=$HOME;|*\n");
   ::close(leaked);
+  ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  ::signal(SIGPIPE, old_pipe);
 }
 
 TEST_F(SpawnTest, PollSeesTheEndWithoutBlocking) {
@@ -116,7 +128,7 @@ TEST_F(SpawnTest, ADetachedProgramRunsAndLeavesNoChild) {
   Child child;
   ASSERT_EQ(Start({SPAWN_PROBE, "x"}, dir_, Mode::kDetached, &child), 0u);
   EXPECT_EQ(child.pid, 0);
-  EXPECT_EQ(Report(), "cwd=" + dir_ + "\nfds=0,1,2\narg=x\n");
+  EXPECT_EQ(Report(), "cwd=" + dir_ + "\nfds=0,1,2\nsignals=\narg=x\n");
   int status;
   EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
