@@ -241,7 +241,9 @@ int XUpdInit(XUpdaterState** out, const XArgList& args, const InitSetup& setup) 
   s->logLevel = 5;
   s->statusTextSize = 512;
 
-  // 2. Output and behaviour switches.
+  // 2. Output and behaviour switches. Whether stdout is open is asked before
+  // anything is opened: a closed descriptor 1 would be the next file's.
+  bool stdout_open = ::fcntl(STDOUT_FILENO, F_GETFD) != -1;
   std::uint32_t flags = 0;
   const char* level = nullptr;
   if (XArgFind(args, "-log", kFind, &level)) {
@@ -275,7 +277,7 @@ int XUpdInit(XUpdaterState** out, const XArgList& args, const InitSetup& setup) 
     // 4, 5. Log file and console, then the sink.
     if (s->Has(XUPD_LOGFILE)) result = OpenLogFile(s);
     if (s->Has(XUPD_CONSOLE)) {
-      if (::fcntl(STDOUT_FILENO, F_GETFL) == -1)
+      if (!stdout_open)
         s->Clear(XUPD_CONSOLE);
       else
         s->console = STDOUT_FILENO;

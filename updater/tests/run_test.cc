@@ -328,5 +328,19 @@ TEST(UpdaterProgramTest, RunsHeadlessFromTheCommandLine) {
   }
 }
 
+TEST(UpdaterProgramTest, AClosedStdoutIsNoConsole) {
+  Scratch root;
+  std::string command = std::string(UPDATER_PROGRAM) + " -console -root:" + root.path() +
+                        " -log -ver:@1\\|0\\|8\\|24\\| >&-";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 4);
+  // The log file took descriptor 1; each line is in it once.
+  std::string log = root.Read("updater.log");
+  std::size_t first = log.find("Iniciando Updater");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find("Iniciando Updater", first + 1), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace velor::updater
