@@ -29,8 +29,8 @@ namespace {
 
 constexpr int kFind = kArgPrefix | kArgCaseBlind;
 
-int ErrnoCode(int err) {
-  return static_cast<int>(winerror::FromErrno(err));
+int ErrnoCode(int err, winerror::Op op = winerror::Op::Other) {
+  return static_cast<int>(winerror::FromErrno(err, op));
 }
 
 std::string Value(const XArgList& args, std::string_view name, bool* present = nullptr) {
@@ -159,7 +159,7 @@ int OpenLogFile(XUpdaterState* s) {
   int fd = sys::Open(s->logPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   int code = fd < 0 ? ErrnoCode(errno) : 0;
   if (code == 0) code = static_cast<int>(sharemode::Take(fd, {true, false, false}));
-  if (code == 0 && sys::Ftruncate(fd, 0) != 0) code = ErrnoCode(errno);
+  if (code == 0 && sys::Ftruncate(fd, 0) != 0) code = ErrnoCode(errno, winerror::Op::Write);
   if (code != 0) {
     if (fd >= 0) sys::Close(fd);
     s->logPath.clear();

@@ -1,6 +1,7 @@
 #include "init.h"
 
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "codepage/codepage.h"
 #include "deps.h"
 #include "errtext.h"
+#include "fault/fault.h"
 #include "fixture.h"
 #include "log.h"
 
@@ -133,6 +135,27 @@ TEST_F(InitTest, RootFolder) {
       EXPECT_TRUE(state_->logPath.empty()) << c.what;
       EXPECT_EQ(state_->components, nullptr) << c.what;
     }
+  }
+}
+
+TEST_F(InitTest, ALogFileThatCannotBeMadeFailsTheRun) {
+  fault::Scope faults;
+  struct Case {
+    fault::Op op;
+    int error;
+    int code;
+  } cases[] = {{fault::Op::kOpen, EACCES, 5},
+               {fault::Op::kOpen, ENOSPC, 112},
+               {fault::Op::kLock, EAGAIN, 32},
+               {fault::Op::kTruncate, EIO, 29}};
+  for (const Case& c : cases) {
+    fault::Reset();
+    fault::FailNth(c.op, 1, c.error);
+    EXPECT_EQ(Init({"-ver:@1|0|8|24|", "-log"}), c.code) << c.error;
+    EXPECT_TRUE(state_->logPath.empty());
+    EXPECT_EQ(state_->logFile, -1);
+    EXPECT_FALSE(state_->Has(XUPD_LOGFILE));
+    EXPECT_EQ(state_->components, nullptr) << "later steps do not run";
   }
 }
 
