@@ -39,7 +39,13 @@ class ConsoleCancel {
   ~ConsoleCancel() {
     stop_.store(true);
     if (watcher_.joinable()) watcher_.join();
-    if (blocked_) pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    if (!blocked_) return;
+    // A signal that came after the watcher stopped is too late to cancel
+    // anything; it must not end the process as the mask goes back.
+    const timespec none{0, 0};
+    while (sigtimedwait(&set_, nullptr, &none) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
   }
   ConsoleCancel(const ConsoleCancel&) = delete;
   ConsoleCancel& operator=(const ConsoleCancel&) = delete;
