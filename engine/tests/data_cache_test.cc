@@ -19,13 +19,13 @@
 #include "handle.h"
 #include "record_write.h"
 #include "test_support.h"
-#include "util/fault.h"
+#include "fault/fault.h"
 #include "write_support.h"
 
 namespace velor::engine {
 namespace {
 
-namespace fault = util::fault;
+namespace fault = velor::fault;
 using testing::TempDir;
 
 TEST(DataCacheBlocks, TakeFindAndDropAgreeWithAModel) {

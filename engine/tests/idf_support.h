@@ -12,7 +12,7 @@
 #include "env.h"
 #include "idf_open.h"
 #include "test_support.h"
-#include "util/fault.h"
+#include "fault/fault.h"
 
 namespace velor::engine::testing {
 
@@ -50,12 +50,12 @@ inline DbFileSpec TwoKeySpec(std::uint16_t page_size = 1024) {
 class IdfTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    velor::util::fault::Reset();
+    velor::fault::Reset();
     NetworkMode = 0;
     ASSERT_EQ(velor::engine::dbAllocEnv(&env_, 8, 0), 0);
   }
   void TearDown() override {
-    velor::util::fault::Reset();
+    velor::fault::Reset();
     velor::engine::dbFreeEnv(env_);
   }
   std::string Path(const std::string& name) const { return dir_.File(name); }

@@ -20,7 +20,7 @@
 
 namespace velor::engine::testing {
 namespace {
-namespace fault = velor::util::fault;
+namespace fault = velor::fault;
 
 class CacheTest : public IdfTest {
  protected:

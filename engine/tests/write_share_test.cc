@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include "idf_lock.h"
-#include "util/fault.h"
+#include "fault/fault.h"
 #include "write_support.h"
 
 namespace velor::engine::testing {
 namespace {
-namespace fault = velor::util::fault;
+namespace fault = velor::fault;
 
 DbFileSpec OneKey() {
   return MakeSpec(32, 1024, {{0, {{0, 24, 0}}}});
