@@ -5,6 +5,7 @@
 #include "codepage/codepage.h"
 #include "tariff/codekey.h"
 #include "tariff/control.h"
+#include "tariff/desc.h"
 #include "tariff/desctable.h"
 #include "tariff/dutytables.h"
 #include "tariff/notetables.h"
@@ -50,6 +51,10 @@ const char* SymbolListName(SymbolList list) {
 
 foundation::XStringList* GetSymbolList(SymbolList list) {
   return g_lists[static_cast<int>(list)].get();
+}
+
+void SetSymbolList(SymbolList which, std::unique_ptr<foundation::XStringList> list) {
+  g_lists[static_cast<int>(which)] = std::move(list);
 }
 
 dblayer::TDB* CountryTable() {
@@ -157,6 +162,7 @@ void ResetTariffState() {
   ResetNoteState();
   ResetSearchTables();
   ResetTextFile();
+  ResetDescState();
   g_p = g_m = nullptr;
   for (auto& list : g_lists) list.reset();
 }
