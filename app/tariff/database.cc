@@ -10,6 +10,7 @@
 #include "tariff/dutytables.h"
 #include "tariff/notetables.h"
 #include "tariff/options.h"
+#include "tariff/search.h"
 #include "tariff/searchtables.h"
 #include "tariff/tablespec.h"
 #include "ui/dialogs.h"
@@ -163,6 +164,7 @@ void ResetTariffState() {
   ResetSearchTables();
   ResetTextFile();
   ResetDescState();
+  ResetSearchDefaults();
   g_p = g_m = nullptr;
   for (auto& list : g_lists) list.reset();
 }
