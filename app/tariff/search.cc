@@ -218,17 +218,21 @@ bool TCustomSearch::Refine(const char* text, Refinement how) {
 }
 
 void TCustomSearch::BuildResultList() {
-  results_.Clear();
+  MakeResultList(hits_, results_);
+}
+
+void MakeResultList(const TPCodeList& hits, TSCodeList& list) {
+  list.Clear();
   int lastChapter = -1, lastHeading = -1;
-  for (int i = 0; i < hits_.Count(); ++i) {
-    const PostingItem item = hits_.At(i);
-    const int chapter = hits_.ChapterOf(item), heading = hits_.HeadingOf(item);
+  for (int i = 0; i < hits.Count(); ++i) {
+    const PostingItem item = hits.At(i);
+    const int chapter = hits.ChapterOf(item), heading = hits.HeadingOf(item);
     if (chapter == lastChapter && heading == lastHeading) continue;
     lastChapter = chapter;
     lastHeading = heading;
     TCodeKey key;
     MakeCodeKey(chapter, heading, key);
-    results_.Add(i, key);
+    list.Add(i, key);
   }
 }
 

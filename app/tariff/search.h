@@ -144,6 +144,11 @@ class TDBNexSearch : public TCustomSearch {
   TDBNexSearch();
 };
 
+// The result list of `hits`: cleared, then for each run of hits of one
+// chapter and heading the key of that chapter and heading (MakeCodeKey),
+// tagged with the index of the run's first hit.
+void MakeResultList(const TPCodeList& hits, TSCodeList& list);
+
 // The search box's one entry. Nil input: false. A valid code (NormalizeCode)
 // is looked for as typed (TDescDB::FindCode, messages on): `asCode` true and
 // `key` the line's key when found, and the result is whether it was found;
