@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "codepage/codepage.h"
 #include "foundation/routines.h"
+#include "tariff/database.h"
 #include "tariff/desc.h"
 #include "tariffsrc/model.h"
 #include "tariffsrc/text.h"
@@ -33,6 +35,8 @@ struct SampleIndex {
   }
 
   static SampleIndex Build() {
+    // Without the OBS list symbol names would read as words.
+    if (!GetSymbolList(SymbolList::kOBS)) throw std::logic_error("SampleIndex: sample not open");
     SampleIndex x;
     tariffsrc::TariffModel m = tariffsrc::LoadSourceFile(VELOR_SAMPLE_SOURCE);
     for (const tariffsrc::Record& r : m[tariffsrc::Table::kFileV]) {

@@ -44,6 +44,7 @@ class Search : public TariffDatabase {
   void SetUp() override {
     TariffDatabase::SetUp();
     OpenDatabase(DataDir("sample").c_str());
+    index_ = &SampleIndex::Get();
   }
   // Runs `action`, which must show exactly one box with `text` (UTF-8).
   template <typename Action>
@@ -60,7 +61,7 @@ class Search : public TariffDatabase {
     action();
     EXPECT_EQ(ui_.Dialogs().size(), before);
   }
-  const SampleIndex& index_ = SampleIndex::Get();
+  const SampleIndex* index_ = nullptr;  // after the opening: it needs the OBS list
 };
 
 TEST_F(Search, QueryPipelineAndItsMessages) {
@@ -96,7 +97,7 @@ TEST_F(Search, QueryPipelineAndItsMessages) {
       ExpectNoBox([&] { found = search.NewSearch(query.c_str()); });
     EXPECT_EQ(found, c.found);
     // A failed query leaves no hits and no result list behind.
-    EXPECT_EQ(HitRefs(search), index_.Query(query, true, 0));
+    EXPECT_EQ(HitRefs(search), index_->Query(query, true, 0));
     EXPECT_EQ(search.Count() > 0, c.found);
     EXPECT_EQ(search.ResultList().Count() > 0, c.found);
   }
@@ -126,21 +127,21 @@ TEST_F(Search, PluralFoldingOnAndOff) {
     if (c.headings.empty()) ui_.Queue(Answer::Press(ui::headless::Key::Enter));
     EXPECT_EQ(search.NewSearch(c.query), !c.headings.empty());
     EXPECT_EQ(ResultKeys(search), c.headings);
-    EXPECT_EQ(HitRefs(search), index_.Query(c.query, c.folding, 0));
+    EXPECT_EQ(HitRefs(search), index_->Query(c.query, c.folding, 0));
   }
   // The hit sets behind the rule: LUCES takes in every LUZ line, LUZ none of
   // the LUCES line; AGUAS does not take in the lines of AGUA alone.
-  const auto luces = index_.Query("luces", true, 0), lucesOnly = index_.Query("luces", false, 0),
-             luz = index_.Query("luz", true, 0);
+  const auto luces = index_->Query("luces", true, 0), lucesOnly = index_->Query("luces", false, 0),
+             luz = index_->Query("luz", true, 0);
   EXPECT_EQ(lucesOnly.size(), 1u);
   EXPECT_GT(luz.size(), 2u);
   std::set<std::string> both(luz);
   both.insert(lucesOnly.begin(), lucesOnly.end());
   EXPECT_EQ(luces, both);
-  EXPECT_LT(index_.Query("aguas", true, 0).size(), index_.Query("agua", true, 0).size());
+  EXPECT_LT(index_->Query("aguas", true, 0).size(), index_->Query("agua", true, 0).size());
   search.SetPluralFolding(true);
   ASSERT_TRUE(search.NewSearch("aguas"));
-  EXPECT_EQ(HitRefs(search), index_.Query("aguas", true, 0));
+  EXPECT_EQ(HitRefs(search), index_->Query("aguas", true, 0));
 }
 
 TEST_F(Search, RefinementsCombineWithTheHits) {
@@ -177,7 +178,7 @@ TEST_F(Search, RefinementsCombineWithTheHits) {
     TDBSearch search;
     ASSERT_TRUE(search.NewSearch(c.first));
     ASSERT_TRUE(c.refine(search, c.second));
-    const auto expected = c.combine(index_.Query(c.first, true, 0), index_.Query(c.second, true, 0));
+    const auto expected = c.combine(index_->Query(c.first, true, 0), index_->Query(c.second, true, 0));
     EXPECT_EQ(HitRefs(search), expected);
     // A set, sorted: no repeats inflate the count.
     EXPECT_EQ(search.Count(), static_cast<int>(expected.size()));
@@ -185,7 +186,7 @@ TEST_F(Search, RefinementsCombineWithTheHits) {
     // Without hits a refinement is a new search.
     TDBSearch fresh;
     ASSERT_TRUE(c.refine(fresh, c.second));
-    EXPECT_EQ(HitRefs(fresh), index_.Query(c.second, true, 0));
+    EXPECT_EQ(HitRefs(fresh), index_->Query(c.second, true, 0));
   }
 
   TDBSearch search;
@@ -214,10 +215,10 @@ TEST_F(Search, ChapterRestriction) {
 
   const std::string demas = Ansi("demás");
   ASSERT_TRUE(search.NewSearch(demas.c_str()));
-  ASSERT_GT(index_.Query(demas, true, 0).size(), index_.Query(demas, true, 22).size());
-  ASSERT_FALSE(index_.Query(demas, true, 22).empty());
+  ASSERT_GT(index_->Query(demas, true, 0).size(), index_->Query(demas, true, 22).size());
+  ASSERT_FALSE(index_->Query(demas, true, 22).empty());
   ExpectNoBox([&] { search.SetChapter(22); });
-  EXPECT_EQ(HitRefs(search), index_.Query(demas, true, 22));
+  EXPECT_EQ(HitRefs(search), index_->Query(demas, true, 22));
   for (const std::string& key : ResultKeys(search)) EXPECT_EQ(key.substr(0, 2), "22");
   for (int ignored : {-1, 100, 22}) {
     ExpectNoBox([&] { search.SetChapter(ignored); });
@@ -225,14 +226,14 @@ TEST_F(Search, ChapterRestriction) {
   }
   // Later searches are restricted too, and say so when they find nothing.
   ASSERT_TRUE(search.NewSearch(demas.c_str()));
-  EXPECT_EQ(HitRefs(search), index_.Query(demas, true, 22));
+  EXPECT_EQ(HitRefs(search), index_->Query(demas, true, 22));
   ExpectBox("No se encontró \"CABALLOS\" en el capítulo 22",
             [&] { EXPECT_FALSE(search.NewSearch("caballos")); });
 
   // Lifting it leaves the hits as they are.
   ASSERT_TRUE(search.NewSearch(demas.c_str()));
   search.SetChapter(0);
-  EXPECT_EQ(HitRefs(search), index_.Query(demas, true, 22));
+  EXPECT_EQ(HitRefs(search), index_->Query(demas, true, 22));
   ASSERT_TRUE(search.NewSearch("cerveza"));
   ExpectBox("Al retringir las búsquedas al capítulo 84 se pierde el resultado de la búsqueda "
             "previa.",
@@ -334,7 +335,7 @@ TEST_F(Search, SearchCodeOrTextNeverWordSearchesAValidCode) {
 
   ASSERT_TRUE(SearchCodeOrText("caballos", asCode, key, search));
   EXPECT_FALSE(asCode);
-  EXPECT_EQ(HitRefs(search), index_.Query("caballos", true, 0));
+  EXPECT_EQ(HitRefs(search), index_->Query("caballos", true, 0));
   EXPECT_FALSE(SearchCodeOrText(nullptr, asCode, key, search));
 }
 
