@@ -47,12 +47,6 @@ std::string Key11(const TCustomDesc& desc) {
   return std::string(desc.Key(), 11);
 }
 
-// A key of 12 bytes: the digits blank-padded to 10, the marker, a zero.
-std::string CodeKeyOf(const std::string& digits, char marker = ' ') {
-  std::string key = digits;
-  key.resize(10, ' ');
-  return key + marker + '\0';
-}
 
 class DescTable : public TariffDatabase {
  protected:
@@ -61,15 +55,6 @@ class DescTable : public TariffDatabase {
     OpenDatabase(DataDir("sample").c_str());
   }
 
-  // Runs `action`, which must show exactly one box with `text` (ANSI).
-  template <typename Action>
-  void ExpectBox(const std::string& text, Action action) {
-    const std::size_t before = ui_.Dialogs().size();
-    ui_.Queue(Answer::Press(ui::headless::Key::Enter));
-    action();
-    ASSERT_EQ(ui_.Dialogs().size(), before + 1) << text;
-    EXPECT_EQ(ui_.Dialogs().back().text, text);
-  }
 };
 
 TEST_F(DescTable, ModesFourToSevenWalkInDocumentOrder) {

@@ -16,12 +16,6 @@ namespace {
 
 using ui::headless::Answer;
 
-// A key of 12 bytes: the digits blank-padded to 10, the marker, a zero.
-std::string CodeKeyOf(const std::string& digits, char marker = ' ') {
-  std::string key = digits;
-  key.resize(10, ' ');
-  return key + marker + '\0';
-}
 
 std::vector<std::string> Keys(const TSCodeList& list) {
   std::vector<std::string> out;
@@ -34,14 +28,6 @@ class DescSet : public TariffDatabase {
   void SetUp() override {
     TariffDatabase::SetUp();
     OpenDatabase(DataDir("sample").c_str());
-  }
-  template <typename Action>
-  void ExpectBox(const std::string& text, Action action) {
-    const std::size_t before = ui_.Dialogs().size();
-    ui_.Queue(Answer::Press(ui::headless::Key::Enter));
-    action();
-    ASSERT_EQ(ui_.Dialogs().size(), before + 1) << text;
-    EXPECT_EQ(ui_.Dialogs().back().text, text);
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -20,8 +21,8 @@ std::vector<PostingItem> Items(const TPCodeList& list) {
 
 // A word record: 12 bytes of word, then the posting bytes.
 std::vector<std::uint8_t> Record(const std::vector<std::uint8_t>& postings) {
-  std::vector<std::uint8_t> r(12, 'W');
-  r.insert(r.end(), postings.begin(), postings.end());
+  std::vector<std::uint8_t> r(12 + postings.size(), 'W');
+  std::copy(postings.begin(), postings.end(), r.begin() + 12);
   return r;
 }
 

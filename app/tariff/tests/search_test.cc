@@ -46,20 +46,10 @@ class Search : public TariffDatabase {
     OpenDatabase(DataDir("sample").c_str());
     index_ = &SampleIndex::Get();
   }
-  // Runs `action`, which must show exactly one box with `text` (UTF-8).
+  // A box with `utf8` converted to ANSI.
   template <typename Action>
-  void ExpectBox(const std::string& utf8, Action action) {
-    const std::size_t before = ui_.Dialogs().size();
-    ui_.Queue(Answer::Press(ui::headless::Key::Enter));
-    action();
-    ASSERT_EQ(ui_.Dialogs().size(), before + 1) << utf8;
-    EXPECT_EQ(ui_.Dialogs().back().text, Ansi(utf8.c_str()));
-  }
-  template <typename Action>
-  void ExpectNoBox(Action action) {
-    const std::size_t before = ui_.Dialogs().size();
-    action();
-    EXPECT_EQ(ui_.Dialogs().size(), before);
+  void ExpectBoxUtf8(const std::string& utf8, Action action) {
+    ExpectBox(Ansi(utf8.c_str()), action);
   }
   const SampleIndex* index_ = nullptr;  // after the opening: it needs the OBS list
 };
@@ -92,7 +82,7 @@ TEST_F(Search, QueryPipelineAndItsMessages) {
     bool found = false;
     const std::string query = Ansi(c.query);
     if (*c.box)
-      ExpectBox(c.box, [&] { found = search.NewSearch(query.c_str()); });
+      ExpectBoxUtf8(c.box, [&] { found = search.NewSearch(query.c_str()); });
     else
       ExpectNoBox([&] { found = search.NewSearch(query.c_str()); });
     EXPECT_EQ(found, c.found);
@@ -193,15 +183,15 @@ TEST_F(Search, RefinementsCombineWithTheHits) {
   ASSERT_TRUE(search.NewSearch("caballos"));
   const auto before = HitRefs(search);
   // A refinement whose query finds nothing keeps the hits.
-  ExpectBox("No se encontró \"XYZZY\"", [&] { EXPECT_TRUE(search.SearchAnd("xyzzy")); });
+  ExpectBoxUtf8("No se encontró \"XYZZY\"", [&] { EXPECT_TRUE(search.SearchAnd("xyzzy")); });
   EXPECT_EQ(HitRefs(search), before);
   EXPECT_EQ(ResultKeys(search), std::vector<std::string>{"0101"});
   // One that leaves no hit clears them.
-  ExpectBox("Descripción no encontrada.", [&] { EXPECT_FALSE(search.SearchAndNot("caballos")); });
+  ExpectBoxUtf8("Descripción no encontrada.", [&] { EXPECT_FALSE(search.SearchAndNot("caballos")); });
   EXPECT_EQ(search.Count(), 0);
   EXPECT_EQ(search.ResultList().Count(), 0);
   ASSERT_TRUE(search.NewSearch("caballos"));
-  ExpectBox("Descripción no encontrada.", [&] { EXPECT_FALSE(search.SearchAnd("cerveza")); });
+  ExpectBoxUtf8("Descripción no encontrada.", [&] { EXPECT_FALSE(search.SearchAnd("cerveza")); });
   EXPECT_EQ(search.Count(), 0);
 }
 
@@ -227,7 +217,7 @@ TEST_F(Search, ChapterRestriction) {
   // Later searches are restricted too, and say so when they find nothing.
   ASSERT_TRUE(search.NewSearch(demas.c_str()));
   EXPECT_EQ(HitRefs(search), index_->Query(demas, true, 22));
-  ExpectBox("No se encontró \"CABALLOS\" en el capítulo 22",
+  ExpectBoxUtf8("No se encontró \"CABALLOS\" en el capítulo 22",
             [&] { EXPECT_FALSE(search.NewSearch("caballos")); });
 
   // Lifting it leaves the hits as they are.
@@ -235,7 +225,7 @@ TEST_F(Search, ChapterRestriction) {
   search.SetChapter(0);
   EXPECT_EQ(HitRefs(search), index_->Query(demas, true, 22));
   ASSERT_TRUE(search.NewSearch("cerveza"));
-  ExpectBox("Al retringir las búsquedas al capítulo 84 se pierde el resultado de la búsqueda "
+  ExpectBoxUtf8("Al retringir las búsquedas al capítulo 84 se pierde el resultado de la búsqueda "
             "previa.",
             [&] { search.SetChapter(84); });
   EXPECT_EQ(ui_.Dialogs().back().caption, "dbVelor prueba");
@@ -253,7 +243,7 @@ TEST_F(Search, ARecordIsTakenByTheChapterOfItsFirstPosting) {
   search.SetChapter(0);
   search.SetChapter(85);
   EXPECT_EQ(search.Count(), 1);
-  ExpectBox("No se encontró \"ZZCRUCE\" en el capítulo 85",
+  ExpectBoxUtf8("No se encontró \"ZZCRUCE\" en el capítulo 85",
             [&] { EXPECT_FALSE(search.NewSearch("zzcruce")); });
 }
 
@@ -322,7 +312,7 @@ TEST_F(Search, SearchCodeOrTextNeverWordSearchesAValidCode) {
   bool asCode = true;
   // A page view may have turned the default off; a typed code still reports.
   TCustomDesc::SetShowErrors(false);
-  ExpectBox("No existe la partida  \"8501\".",
+  ExpectBoxUtf8("No existe la partida  \"8501\".",
             [&] { EXPECT_FALSE(SearchCodeOrText("8501", asCode, key, search)); });
   EXPECT_FALSE(asCode);
   EXPECT_EQ(HitRefs(search), hits);
