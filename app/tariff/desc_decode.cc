@@ -179,6 +179,12 @@ void TCustomDesc::GetDumpLines(foundation::XStringList& list) const {
   list.AppendSplit(line_.dump, "\n");
 }
 
+bool TCustomDesc::WithoutDecode(const std::function<bool()>& read) {
+  RestoreEvent<ReadEvent> decode(OnRead);
+  OnRead = nullptr;
+  return read();
+}
+
 bool TCustomDesc::ReadPriorFrom(std::uint32_t position) {
   if (!WithoutDecode([&] { return ReadPosition(position); })) return false;
   return ReadRecord(dblayer::kModePrevious);

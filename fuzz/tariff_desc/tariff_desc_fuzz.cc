@@ -1,7 +1,6 @@
-// Arbitrary record bytes through the description decoder. The record is a
-// heap copy of exactly its length, read through a TDescSet's decode handler
-// as a read would run it; a raise of the decoder (a bad years item or
-// anti-dumping list) is an answer, not a failure.
+// Arbitrary record bytes through the description decoder, as a read would
+// run it on a heap copy of exactly the record; a raise of the decoder (a bad
+// years item or anti-dumping list) is an answer, not a failure.
 //
 // Input: byte 0 picks the code length (bits 0-1) and lower-case titles
 // (bit 2); the rest is the record.
