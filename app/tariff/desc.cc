@@ -16,7 +16,6 @@ namespace {
 // The smallest marker of a code line that has an extra line.
 constexpr unsigned char kMarkedLineMarker = 128;
 
-
 }  // namespace
 
 TDescDB::TDescDB() {
