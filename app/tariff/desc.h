@@ -181,12 +181,12 @@ class TDescDB : public TCustomDesc {
   // Selects key REF and reads the record at data offset `position`; a miss
   // raises "TDescDB.ReadPosition".
   bool ReadPosition(std::uint32_t position) override;
-  // The exact read of `key` (key CODE). A miss of a key with a blank marker
+  // The exact read of `key` (key CODE; nil: false). A miss of a key with a blank marker
   // takes the line of the same code digits with a marker of 128 or above
   // (a code line that has an extra line).
   bool ReadCode(const char* key) override;
   // The line of a typed code (at most 32 characters, cut at the first
-  // blank): the first key that begins with it; for a text line, the
+  // blank; nil: false): the first key that begins with it; for a text line, the
   // code's extra line when there is one, else the text line (the cursor put
   // back on it).
   bool FindCode(const char* text);
