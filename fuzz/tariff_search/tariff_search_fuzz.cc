@@ -7,7 +7,7 @@
 //      and and-not refinements, a chapter (byte 1 % 110, out-of-range values
 //      included), folding by bit 1, the notes search by bit 2; the hits
 //      must stay sorted and unique and every result key resolve or raise.
-// Boxes go to the headless platform, answered by nothing.
+// Boxes go to a headless platform of each input's own, answered by nothing.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -138,6 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool ready = Setup();
   (void)ready;
   if (size < 1) return 0;
+  // A platform of the input's own, so the boxes it records go with it.
+  ui::headless::Headless ui;
+  ui.SetFailureHandler([](const std::string&) {});
   if (data[0] & 1)
     Queries(data, size);
   else
