@@ -1,4 +1,6 @@
 // TDescDB: the reads of the description table.
+#include "tariff/desc.h"
+
 #include <cstring>
 #include <string>
 #include <utility>
@@ -6,7 +8,6 @@
 #include "codepage/codepage.h"
 #include "dblayer/engine_seam.h"
 #include "foundation/exceptions.h"
-#include "tariff/desc.h"
 #include "tariff/desctable.h"
 
 namespace velor::tariff {

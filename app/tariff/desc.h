@@ -44,17 +44,17 @@ namespace velor::tariff {
 // The parts of the decoded line; cleared before every decode. Texts are
 // zero-terminated ANSI, each cut at its size less one.
 struct DescLine {
-  TCodeKey key = {};        // the record's first CodeKeyLen() bytes, zero-filled
-  TDottedCode code = {};    // FormatCode of the key
+  TCodeKey key = {};              // the record's first CodeKeyLen() bytes, zero-filled
+  TDottedCode code = {};          // FormatCode of the key
   std::int32_t textStart = 0;     // offset of the text in the record text
   std::int32_t displayStart = 0;  // offset of the text after the indent marks
   char prefix[65] = {};
-  int level = 0;                  // number of indent marks
-  dblayer::RecordID id = 0;       // TDescDB: data offset; TDescSet: list index
+  int level = 0;             // number of indent marks
+  dblayer::RecordID id = 0;  // TDescDB: data offset; TDescSet: list index
   int symbolCount = 0;
-  std::bitset<256> symbols;       // bit i: entry i of the OBS list
-  char dump[256] = {};            // anti-dumping items, one per line
-  char sought[33] = {};           // the code last asked for (messages)
+  std::bitset<256> symbols;  // bit i: entry i of the OBS list
+  char dump[256] = {};       // anti-dumping items, one per line
+  char sought[33] = {};      // the code last asked for (messages)
   char unit[9] = {};
   char duty[33] = {};
   char vat[33] = {};

@@ -88,7 +88,9 @@ void Records(const std::uint8_t* data, std::size_t size) {
   for (int op = 0; op < 3; ++op) {
     TPCodeList c(0, postingSize);
     for (const PostingItem& p : a) c.Push(p);
-    const int n = op == 0 ? c.Intersect(lists[1]) : op == 1 ? c.Union(lists[1]) : c.Difference(lists[1]);
+    const int n = op == 0   ? c.Intersect(lists[1])
+                  : op == 1 ? c.Union(lists[1])
+                            : c.Difference(lists[1]);
     std::set<PostingItem> expected;
     for (const PostingItem& p : a)
       if (op == 1 || (op == 0) == (b.count(p) > 0)) expected.insert(p);
