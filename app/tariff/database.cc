@@ -6,6 +6,7 @@
 #include "tariff/codekey.h"
 #include "tariff/control.h"
 #include "tariff/desctable.h"
+#include "tariff/dutyrecord.h"
 #include "tariff/dutytables.h"
 #include "tariff/notetables.h"
 #include "tariff/options.h"
@@ -154,6 +155,7 @@ void ResetTariffState() {
   InitCodeSettings();
   AppVelorOptions().Reset();
   ResetDutyState();
+  ResetDutyRecordState();
   ResetNoteState();
   ResetSearchTables();
   ResetTextFile();
