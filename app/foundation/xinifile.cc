@@ -8,11 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "codepage/codepage.h"
 #include "path/path.h"
+#include "util/fault.h"
 
 namespace velor::foundation {
 
@@ -39,7 +38,45 @@ bool Less(std::string_view a, std::string_view b) {
   return IniCompare(a, b) < 0;
 }
 
-IniRenameFunction g_rename = nullptr;
+namespace sys = util::sys;
+
+// Reads the whole file at `path` into `bytes`: 0, or the errno that stopped
+// it. ENOENT and ENOTDIR say there is no such file. A read that ends before
+// the length the file had when opened was cut short: EIO.
+int ReadWholeFile(const std::string& path, std::string& bytes) {
+  const int fd = sys::Open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = 0;
+  struct stat st;
+  if (sys::Fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    error = EISDIR;
+  } else {
+    const std::size_t length = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+    bytes.reserve(length);
+    char chunk[16384];
+    for (;;) {
+      const ssize_t n = sys::Read(fd, chunk, sizeof chunk);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        break;
+      }
+      if (n == 0) break;
+      bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    if (!error && bytes.size() < length) error = EIO;
+  }
+  sys::Close(fd);  // read-only: a failed close loses nothing
+  if (error) bytes.clear();
+  return error;
+}
+
+// The one line a save that did not happen leaves on stderr.
+void ReportNotSaved(const std::string& path, int error, const char* stage) {
+  std::fprintf(stderr, "%s: %s (%s)\n", path.c_str(), std::strerror(error), stage);
+}
 
 struct Module {
   std::string ini_path;
@@ -54,6 +91,17 @@ Module& State() {
 constexpr std::string_view kUsersSection = "Users";
 
 }  // namespace
+
+bool ValidIniKeyName(std::string_view key) {
+  if (key.empty() || key.front() == ';' || key.front() == '[') return false;
+  if (IsBlank(key.front()) || IsBlank(key.back())) return false;
+  return key.find_first_of(std::string_view("=\r\n\0", 4)) == std::string_view::npos;
+}
+
+bool ValidIniSectionName(std::string_view name) {
+  if (name.empty() || name.front() == ' ' || name.back() == ' ') return false;
+  return name.find_first_of(std::string_view("]\r\n\0", 4)) == std::string_view::npos;
+}
 
 unsigned char IniFold(unsigned char c) {
   if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
@@ -124,9 +172,15 @@ TXIniFile::~TXIniFile() {
 void TXIniFile::Load() {
   if (loaded_) return;
   loaded_ = true;
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (path_.empty()) return;
+  std::string bytes;
+  const int error = ReadWholeFile(path_, bytes);
+  if (error == ENOENT || error == ENOTDIR) return;  // no file yet: the first save creates it
+  if (error) {
+    // Saving this empty object would replace every setting the file holds.
+    read_error_ = error;
+    return;
+  }
   Parse(bytes);
 }
 
@@ -185,9 +239,14 @@ std::string TXIniFile::Image() const {
 
 bool TXIniFile::Save() {
   modified_ = false;
+  if (path_.empty()) return false;
+  if (read_error_) {
+    ReportNotSaved(path_, read_error_, "not read, so not saved");
+    return false;
+  }
   const std::string image = Image();
   std::string temp = path_ + ".XXXXXX";
-  int fd = mkstemp(temp.data());
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
   int error = 0;
   const char* stage = "";
   if (fd < 0) {
@@ -196,7 +255,7 @@ bool TXIniFile::Save() {
   } else {
     struct stat old;
     mode_t mode;
-    if (stat(path_.c_str(), &old) == 0) {
+    if (sys::Stat(path_.c_str(), &old) == 0) {
       mode = old.st_mode & 07777;
     } else {
       const mode_t mask = umask(0);
@@ -205,7 +264,7 @@ bool TXIniFile::Save() {
     }
     std::size_t done = 0;
     while (done < image.size()) {
-      const ssize_t n = write(fd, image.data() + done, image.size() - done);
+      const ssize_t n = sys::Write(fd, image.data() + done, image.size() - done);
       if (n < 0) {
         if (errno == EINTR) continue;
         error = errno;
@@ -214,18 +273,14 @@ bool TXIniFile::Save() {
       done += static_cast<std::size_t>(n);
     }
     if (!error && fchmod(fd, mode) != 0) error = errno;
-    if (!error && fsync(fd) != 0) error = errno;
-    if (close(fd) != 0 && !error) error = errno;
-    if (!error) {
-      const int rc = g_rename ? g_rename(temp.c_str(), path_.c_str())
-                              : std::rename(temp.c_str(), path_.c_str());
-      if (rc != 0) error = errno ? errno : EIO;
-    }
-    if (error) unlink(temp.c_str());
+    if (!error && sys::Fsync(fd) != 0) error = errno;
+    if (sys::Close(fd) != 0 && !error) error = errno;
+    if (!error && sys::Rename(temp.c_str(), path_.c_str()) != 0) error = errno;
+    if (error) sys::Unlink(temp.c_str());
     stage = "write";
   }
   if (error) {
-    std::fprintf(stderr, "%s: %s (%s)\n", path_.c_str(), std::strerror(error), stage);
+    ReportNotSaved(path_, error, stage);
     return false;
   }
   return true;
@@ -251,7 +306,8 @@ TIniSection* TXIniFile::FindSection(std::string_view name) {
   return found;
 }
 
-TIniSection& TXIniFile::AddSection(std::string_view name) {
+TIniSection* TXIniFile::AddSection(std::string_view name) {
+  if (!ValidIniSectionName(name)) return nullptr;
   auto section = std::make_unique<TIniSection>(name);
   TIniSection* ref = section.get();
   if (sorted_) {
@@ -264,7 +320,7 @@ TIniSection& TXIniFile::AddSection(std::string_view name) {
   }
   cached_ = ref;
   cached_name_ = std::string(name);
-  return *ref;
+  return ref;
 }
 
 TIniItem* TXIniFile::FindItem(std::string_view section, std::string_view key) {
@@ -320,8 +376,9 @@ bool TXIniFile::ReadBool(std::string_view section, std::string_view key, bool de
   return ReadInteger(section, key, default_value ? 1 : 0) != 0;
 }
 
-void TXIniFile::WriteString(std::string_view section, std::string_view key,
+bool TXIniFile::WriteString(std::string_view section, std::string_view key,
                             std::string_view value) {
+  if (!ValidIniSectionName(section) || !ValidIniKeyName(key)) return false;
   TIniSection* s = FindSection(section);
   if (s) {
     const int i = s->IndexOfKey(key);
@@ -332,21 +389,22 @@ void TXIniFile::WriteString(std::string_view section, std::string_view key,
         item.SetValue(cleaned);
         modified_ = true;
       }
-      return;
+      return true;
     }
   } else {
-    s = &AddSection(section);
+    s = AddSection(section);  // the name was checked above
   }
   s->AddItem(key, value);
   modified_ = true;
+  return true;
 }
 
-void TXIniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
-  WriteString(section, key, std::to_string(value));
+bool TXIniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+  return WriteString(section, key, std::to_string(value));
 }
 
-void TXIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
-  WriteString(section, key, value ? "1" : "0");
+bool TXIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+  return WriteString(section, key, value ? "1" : "0");
 }
 
 void TXIniFile::ReadSection(std::string_view section, std::vector<std::string>& keys) {
@@ -363,10 +421,6 @@ void TXIniFile::EraseSection(std::string_view section) {
   sections_.erase(std::find_if(sections_.begin(), sections_.end(),
                                [s](const auto& p) { return p.get() == s; }));
   modified_ = true;
-}
-
-void SetIniRenameForTesting(IniRenameFunction rename_function) {
-  g_rename = rename_function;
 }
 
 std::string DefaultIniFileName() {
@@ -458,6 +512,7 @@ bool SetCurrentUser(std::string_view raw) {
 }
 
 bool AddUser(std::string_view name) {
+  if (!ValidIniKeyName(name)) return false;
   TXIniFile ini(GetIniFileName());
   std::vector<std::string> keys;
   ini.ReadSection(kUsersSection, keys);

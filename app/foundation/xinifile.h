@@ -13,6 +13,11 @@
 // Written: per section "[name]", its items sorted by key (stable) as
 // "key=value", then one empty line; Windows-1252 bytes, every line ending in
 // CR LF. Names compare by one fixed case fold (ASCII and Latin-1 letters).
+//
+// A name is written only when that line reads back as the same name: see
+// ValidIniKeyName and ValidIniSectionName. Values cannot open a line (CR and
+// LF become blanks, a NUL ends them), so every written file reads back as the
+// object that wrote it.
 #pragma once
 
 #include <memory>
@@ -30,6 +35,14 @@ namespace velor::foundation {
 unsigned char IniFold(unsigned char c);
 // <0, 0, >0 as `a` sorts before, with or after `b` under the fold.
 int IniCompare(std::string_view a, std::string_view b);
+
+// Whether `key` reads back as itself from a "key=value" line: not empty, no
+// "=", CR, LF or NUL, not starting with ";" or "[", no blank or tab at
+// either end.
+bool ValidIniKeyName(std::string_view key);
+// Whether `name` reads back as itself from a "[name]" line: not empty, no
+// "]", CR, LF or NUL, no blank at either end.
+bool ValidIniSectionName(std::string_view name);
 
 class TIniItem {
  public:
@@ -67,33 +80,43 @@ class TIniSection {
 
 class TXIniFile {
  public:
-  // Stores the path and reads the file.
+  // Stores the path and reads the file. An empty path names no file: the
+  // object is read from nothing and never saved (Parse fills it).
   explicit TXIniFile(std::string path);
   // Saves when modified.
   ~TXIniFile();
   TXIniFile(const TXIniFile&) = delete;
   TXIniFile& operator=(const TXIniFile&) = delete;
 
-  // Reads the file once per object, when it exists.
+  // Reads the file once per object, when it exists. A file that exists but
+  // cannot be read whole (no permission, an I/O error, a folder in its
+  // place, fewer bytes than it holds) leaves the object empty and marks it
+  // unreadable: reads give their defaults and no save replaces the file.
   void Load();
   // Writes every section to the path through a temporary file in the same
   // folder, flushed and renamed over the old file (whose permission bits it
   // keeps). On failure the old file stays whole, the temporary file goes and
-  // one line (path, error) goes to stderr. Clears modified either way;
-  // returns whether the file was written.
+  // one line (path, error) goes to stderr. An unreadable object refuses
+  // before creating anything, with that line naming the read's error; an
+  // object of no file writes nothing. Clears modified either way; returns
+  // whether the file was written.
   bool Save();
 
   TIniSection* FindSection(std::string_view name);
-  TIniSection& AddSection(std::string_view name);
+  // A new, empty section, cached; nullptr (nothing added) when the name
+  // fails ValidIniSectionName.
+  TIniSection* AddSection(std::string_view name);
   TIniItem* FindItem(std::string_view section, std::string_view key);
 
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view default_value);
   int ReadInteger(std::string_view section, std::string_view key, int default_value);
   bool ReadBool(std::string_view section, std::string_view key, bool default_value);
-  void WriteString(std::string_view section, std::string_view key, std::string_view value);
-  void WriteInteger(std::string_view section, std::string_view key, int value);
-  void WriteBool(std::string_view section, std::string_view key, bool value);
+  // Each returns false, changing nothing, when the section or key name could
+  // not read back (ValidIniSectionName, ValidIniKeyName); else true.
+  bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+  bool WriteInteger(std::string_view section, std::string_view key, int value);
+  bool WriteBool(std::string_view section, std::string_view key, bool value);
   // Appends the section's key names in its current order.
   void ReadSection(std::string_view section, std::vector<std::string>& keys);
   void EraseSection(std::string_view section);
@@ -101,6 +124,8 @@ class TXIniFile {
   const std::string& FileName() const { return path_; }
   bool Modified() const { return modified_; }
   bool Loaded() const { return loaded_; }
+  // The errno that kept an existing file from being read, or 0.
+  int ReadError() const { return read_error_; }
   const std::vector<std::unique_ptr<TIniSection>>& Sections() const { return sections_; }
 
   // The bytes Save writes.
@@ -114,14 +139,10 @@ class TXIniFile {
   bool sorted_ = false;
   bool modified_ = false;
   bool loaded_ = false;
+  int read_error_ = 0;  // non-zero: the file exists but was not read; never saved over
   std::string cached_name_;
   TIniSection* cached_ = nullptr;
 };
-
-// Replaces the rename that puts a saved file in place (tests make it fail);
-// nullptr restores the system's.
-using IniRenameFunction = int (*)(const char* from, const char* to);
-void SetIniRenameForTesting(IniRenameFunction rename_function);
 
 // The program's INI path and users.
 std::string DefaultIniFileName();
@@ -135,6 +156,8 @@ bool UserExists(std::string_view name);
 // one; refuses a name that could not be a section name with a warning box.
 // Returns whether the name (or no user, for an empty one) became current.
 bool SetCurrentUser(std::string_view name);
+// Adds `name` to the users section; false (nothing written) when it cannot
+// be a key name.
 bool AddUser(std::string_view name);
 // Whether `name` (already trimmed) can be a user name.
 bool ValidUserName(std::string_view name);

@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
 
 #include "codepage/codepage.h"
 #include "ui/headless/headless.h"
+#include "util/fault.h"
 
 namespace velor::foundation {
 namespace {
@@ -20,6 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using ui::headless::Answer;
 using ui::headless::Headless;
+namespace fault = util::fault;
+using fault::Op;
 
 class IniFile : public ::testing::Test {
  protected:
@@ -32,7 +39,7 @@ class IniFile : public ::testing::Test {
     SetCurrentUser("");
   }
   void TearDown() override {
-    SetIniRenameForTesting(nullptr);
+    fault::Reset();
     SetCurrentUser("");
     SetIniFileName("");
     fs::remove_all(dir_);
@@ -168,26 +175,200 @@ TEST_F(IniFile, ReadSectionAndEraseSection) {
   EXPECT_EQ(ini.Image(), "[T]\r\nx=1\r\n\r\n");
 }
 
-int FailingRename(const char*, const char*) {
-  errno = EIO;
-  return -1;
+// The lines written to stderr while `body` runs.
+std::vector<std::string> StderrLines(const std::function<void()>& body) {
+  testing::internal::CaptureStderr();
+  body();
+  std::istringstream err(testing::internal::GetCapturedStderr());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(err, line);) lines.push_back(line);
+  return lines;
 }
 
 TEST_F(IniFile, FailedSaveLeavesTheOldFileWholeAndNoTemporary) {
   const std::string old = "[S]\r\nk=old\r\n";
-  Put(old);
-  SetIniRenameForTesting(&FailingRename);
-  {
+  const struct {
+    const char* what;
+    Op op;
+    int error;
+  } cases[] = {
+      {"write", Op::kWrite, ENOSPC}, {"flush", Op::kSync, EIO}, {"rename", Op::kRename, EIO}};
+  for (const auto& c : cases) {
+    Put(old);
     TXIniFile ini(path_);
     ini.WriteString("S", "k", "new");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(ini.Save());
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(path_), std::string::npos) << err;
+    fault::Scope seam;
+    fault::FailNth(c.op, 1, c.error);
+    const auto lines = StderrLines([&] { EXPECT_FALSE(ini.Save()) << c.what; });
+    ASSERT_EQ(lines.size(), 1u) << c.what;
+    EXPECT_EQ(lines[0].rfind(path_ + ": " + std::strerror(c.error), 0), 0u) << lines[0];
     EXPECT_FALSE(ini.Modified());
+    EXPECT_EQ(Get(), old) << c.what;
+    EXPECT_EQ(Entries(), 1) << c.what << ": no temporary file left";
   }
-  EXPECT_EQ(Get(), old);
-  EXPECT_EQ(Entries(), 1);
+}
+
+// A file that exists but cannot be read leaves an empty object that never
+// saves over it. Tests run as root, whom permission bits do not stop, so the
+// mode 000 case also fails the open through the file layer's fault seam with
+// the error any other user would get.
+TEST_F(IniFile, AFileThatCouldNotBeReadIsNeverSavedOver) {
+  const std::string old = "[S]\r\nk=old\r\n[Users]\r\nANA=\r\nJUANA=\r\n";
+  const struct {
+    const char* what;
+    bool folder;
+    mode_t mode;  // of the file
+    std::function<void()> arm;
+    int error;
+  } cases[] = {
+      {"mode 000", false, 0,
+       [] {
+         if (geteuid() == 0) fault::FailNth(Op::kOpen, 1, EACCES);
+       },
+       EACCES},
+      {"a folder in its place", true, 0, [] {}, EISDIR},
+      {"an I/O error after the first bytes", false, 0644,
+       [] {
+         fault::ShortNth(Op::kRead, 1, 5);
+         fault::FailNth(Op::kRead, 2, EIO);
+       },
+       EIO},
+      {"a read cut short", false, 0644,
+       [] {
+         fault::ShortNth(Op::kRead, 1, 5);
+         fault::ShortNth(Op::kRead, 2, 0);
+       },
+       EIO},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(path_);
+    if (c.folder) {
+      fs::create_directory(path_);
+    } else {
+      Put(old);
+      ASSERT_EQ(chmod(path_.c_str(), c.mode), 0);
+    }
+    auto ini = [&] {
+      fault::Scope seam;
+      c.arm();
+      return std::make_unique<TXIniFile>(path_);
+    }();
+    EXPECT_EQ(ini->ReadError(), c.error) << c.what;
+    EXPECT_EQ(ini->ReadString("S", "k", "default"), "default") << c.what;
+    EXPECT_TRUE(ini->WriteString("S", "k", "new"));
+    const auto lines = StderrLines([&] {
+      EXPECT_FALSE(ini->Save()) << c.what;
+      ini->WriteString("Users", "PEDRO", "");
+      ini.reset();
+    });
+    ASSERT_EQ(lines.size(), 2u) << c.what << ": one line for each refused save";
+    for (const std::string& line : lines)
+      EXPECT_EQ(line.rfind(path_ + ": " + std::strerror(c.error), 0), 0u) << line;
+    EXPECT_EQ(Entries(), 1) << c.what << ": no temporary file left";
+    if (c.folder) {
+      EXPECT_TRUE(fs::is_directory(path_) && fs::is_empty(path_));
+      continue;
+    }
+    struct stat st;
+    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what << ": permission bits kept";
+    ASSERT_EQ(chmod(path_.c_str(), 0644), 0);
+    EXPECT_EQ(Get(), old) << c.what;
+  }
+
+  fs::remove_all(path_);
+  {
+    TXIniFile ini(path_);
+    EXPECT_EQ(ini.ReadError(), 0) << "a missing file is not unreadable";
+    ini.WriteString("S", "k", "new");
+  }
+  EXPECT_EQ(Get(), "[S]\r\nk=new\r\n\r\n");
+}
+
+// Every name the parser would read back as something else is refused, each
+// listed character at the start, middle and end; every accepted name reads
+// back as itself after a save and a reload.
+TEST_F(IniFile, NamesThatCannotReadBackAreRefused) {
+  using std::string_literals::operator""s;
+  const struct {
+    std::string name;
+    bool key;
+    bool section;
+  } cases[] = {
+      {"=ab", false, true},
+      {"a=b", false, true},
+      {"ab=", false, true},
+      {"]ab", true, false},
+      {"a]b", true, false},
+      {"ab]", true, false},
+      {"\rab", false, false},
+      {"a\rb", false, false},
+      {"ab\r", false, false},
+      {"\nab", false, false},
+      {"a\nb", false, false},
+      {"ab\n", false, false},
+      {"\0ab"s, false, false},
+      {"a\0b"s, false, false},
+      {"ab\0"s, false, false},
+      {";ab", false, true},
+      {"a;b", true, true},
+      {"ab;", true, true},
+      {"[ab", false, true},
+      {"a[b", true, true},
+      {"ab[", true, true},
+      {" ab", false, false},
+      {"a b", true, true},
+      {"ab ", false, false},
+      {"\tab", false, true},
+      {"a\tb", true, true},
+      {"ab\t", false, true},
+      {"", false, false},
+      {"ANA\\BUSQUEDAS", true, true},
+      {"\xC1rea", true, true},
+  };
+  const std::string old = "[S]\r\nk=1\r\n\r\n";
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.name);
+    for (const bool as_key : {true, false}) {
+      const bool fits = as_key ? c.key : c.section;
+      Put(old);
+      {
+        TXIniFile ini(path_);
+        const bool written =
+            as_key ? ini.WriteString("S", c.name, "v") : ini.WriteString(c.name, "k", "v");
+        EXPECT_EQ(written, fits) << shown << (as_key ? " as a key" : " as a section");
+        EXPECT_EQ(ini.Modified(), written) << shown;
+      }
+      if (!fits) {
+        EXPECT_EQ(Get(), old) << shown;
+        continue;
+      }
+      TXIniFile back(path_);
+      if (as_key) {
+        const TIniItem* item = back.FindItem("S", c.name);
+        ASSERT_NE(item, nullptr) << shown;
+        EXPECT_EQ(item->Key(), c.name);
+        EXPECT_EQ(item->Value(), "v");
+      } else {
+        const TIniSection* section = back.FindSection(c.name);
+        ASSERT_NE(section, nullptr) << shown;
+        EXPECT_EQ(section->Name(), c.name);
+        EXPECT_EQ(back.ReadString(c.name, "k", ""), "v");
+      }
+    }
+  }
+
+  // The other ways in refuse the same names.
+  fs::remove(path_);
+  {
+    TXIniFile ini(path_);
+    EXPECT_EQ(ini.AddSection("S\r\n[X]"), nullptr);
+    EXPECT_FALSE(ini.WriteInteger("S", "k=x", 1));
+    EXPECT_FALSE(ini.WriteBool(" S", "k", true));
+    EXPECT_TRUE(ini.Sections().empty());
+    EXPECT_FALSE(AddUser("ana=x"));
+  }
+  EXPECT_FALSE(fs::exists(path_));
 }
 
 TEST_F(IniFile, SaveKeepsPermissionBitsAndSetIniFileNameChangesNone) {
