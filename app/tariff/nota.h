@@ -29,7 +29,10 @@ class TNota : public foundation::TPersistent {
                                         std::string& back_link);
 
   // The body's text.
-  const char* Html() const { return body_.GetText(); }
+  const char* Html() const {
+    const char* text = body_.GetText();
+    return text ? text : "";
+  }
   foundation::THtmlString& Body() { return body_; }
   const foundation::THtmlString& Body() const { return body_; }
 

@@ -1,5 +1,6 @@
 #include "tariff/notadump.h"
 
+#include "codepage/codepage.h"
 #include "foundation/msgdlg.h"
 #include "tariff/codekey.h"
 #include "tariff/countries.h"
@@ -49,7 +50,7 @@ bool TNotaDump::Load(const DutyDecoded& record, const char* filter) {
   LoadKeys(record.Fields.CodeKey);
   if (keys_.Count() == 0) {
     foundation::ErrorBoxFmt(ApplicationTitleText().c_str(),
-                            "No hay información de Derechos Anti-Dumping para %s",
+                            codepage::Ansi("No hay información de Derechos Anti-Dumping para %s").c_str(),
                             {record.Fields.DottedCode});
     return false;
   }
