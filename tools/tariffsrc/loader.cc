@@ -908,6 +908,7 @@ void Loader::ReadRaw(const Node& n) {
       if (Has(r, "body") && !EscapedUtf8ToOem(Utf8(Child(r, "body")), body, bad))
         Fail(Child(r, "body"), "character " + bad + " has no code page 850 byte");
       Add(t, PadNul(key, HeadLength(t)), body, r, Bool(r, "lzw"));
+      model_[t].back().raw = true;
     }
   }
 }
