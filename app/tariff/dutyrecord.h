@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,14 +87,6 @@ class TDBDer : public dblayer::TDBVarRecord {
   bool has_walk_position_ = false;
   std::uint32_t walk_position_ = 0;
 };
-
-// The source of the anti-dumping step's description read: the description
-// of `key`, its anti-dumping text and lines; false when the code has none.
-// Bound by the description layer; without a binding no code has
-// anti-dumping lines.
-using DumpLinesSource =
-    std::function<bool(const TCodeKey& key, std::string& dump_text, std::vector<std::string>& lines)>;
-void SetDumpLinesSource(DumpLinesSource source);
 
 // Start-up state of the duty records: the ShowErrors default on.
 void ResetDutyRecordState();
