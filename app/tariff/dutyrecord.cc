@@ -24,6 +24,10 @@ constexpr std::size_t kFindCodeMax = 32;
 
 }  // namespace
 
+TVaskDerFull* FindEntryForPais(const TVaskOrig& group, const TDBPais* country) {
+  return country ? group.FindEntryByCountry(country->Sigla()) : nullptr;
+}
+
 void ResetDutyRecordState() {
   g_show_errors = true;
 }

@@ -19,6 +19,8 @@
 
 namespace velor::tariff {
 
+class TDBPais;
+
 // The CFILE-D record of a code. Raises Exception "TDBDerCan: dbDc no init!"
 // when CFILE-D is not open.
 class TDBDerCan : public dblayer::TDBVarRecord {
@@ -87,6 +89,9 @@ class TDBDer : public dblayer::TDBVarRecord {
   bool has_walk_position_ = false;
   std::uint32_t walk_position_ = 0;
 };
+
+// FindEntryByCountry of the country's two-letter code; nil country: nil.
+TVaskDerFull* FindEntryForPais(const TVaskOrig& group, const TDBPais* country);
 
 // Start-up state of the duty records: the ShowErrors default on.
 void ResetDutyRecordState();

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   }
   ui::headless::Headless ui;
   // A message the program would show goes to the error stream.
-  ui.SetFailureHandler([](const std::string& d) { std::fprintf(stderr, "%s\n", Utf8(d).c_str()); });
+  ui.SetFailureHandler([](const std::string& d) { std::fprintf(stderr, "%s\n", d.c_str()); });
   try {
     tariff::OpenDatabase(argv[1]);
     tariff::SetCanaryMode(argc == 4);

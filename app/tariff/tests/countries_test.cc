@@ -235,8 +235,9 @@ TEST_F(TariffDatabase, AnUnknownMainOriginLetterRaises) {
   TDBPais p;
   ASSERT_TRUE(p.FindSigla("XZ"));
   EXPECT_EQ(Raised([&] { p.OrigIndex(); }), "Invalid Orig Z");
-  // The count at bytes 4-5 is 7: only three letters are read.
+  // The count at bytes 4-5 is 7: only the three letters are read.
   EXPECT_EQ(p.OrigCount(), 3);
+  EXPECT_EQ(std::string() + p.GetOrig(0) + p.GetOrig(1) + p.GetOrig(2), "TQ1");
   EXPECT_EQ(Raised([&] { p.GetOrig(3); }),
             A("País 'TDBPais.GetOrig: Index out of bounds' no encontrado"));
 }
