@@ -5,6 +5,7 @@
 #include "codepage/codepage.h"
 #include "tariff/codekey.h"
 #include "tariff/control.h"
+#include "tariff/desc.h"
 #include "tariff/desctable.h"
 #include "tariff/dutyrecord.h"
 #include "tariff/dutytables.h"
@@ -51,6 +52,10 @@ const char* SymbolListName(SymbolList list) {
 
 foundation::XStringList* GetSymbolList(SymbolList list) {
   return g_lists[static_cast<int>(list)].get();
+}
+
+void SetSymbolList(SymbolList which, std::unique_ptr<foundation::XStringList> list) {
+  g_lists[static_cast<int>(which)] = std::move(list);
 }
 
 dblayer::TDB* CountryTable() {
@@ -159,6 +164,7 @@ void ResetTariffState() {
   ResetNoteState();
   ResetSearchTables();
   ResetTextFile();
+  ResetDescState();
   g_p = g_m = nullptr;
   for (auto& list : g_lists) list.reset();
 }

@@ -6,6 +6,7 @@
 #include "codepage/codepage.h"
 #include "tariff/countries.h"
 #include "tariff/database.h"
+#include "tariff/desc.h"
 #include "tariff/dutytables.h"
 #include "tariff/ordertable.h"
 #include "tariff/tablespec.h"
@@ -18,14 +19,13 @@ namespace {
 enum : int { kKeyCode = 0, kKeyRef = 1 };
 
 bool g_show_errors = true;
-DumpLinesSource g_dump_lines;
 
 constexpr std::size_t kFindCodeMax = 32;
 
 }  // namespace
 
-void SetDumpLinesSource(DumpLinesSource source) {
-  g_dump_lines = std::move(source);
+TVaskDerFull* FindEntryForPais(const TVaskOrig& group, const TDBPais* country) {
+  return country ? group.FindEntryByCountry(country->Sigla()) : nullptr;
 }
 
 void ResetDutyRecordState() {
@@ -68,9 +68,17 @@ class TDBDer::Lookups : public DutyLookups {
     return true;
   }
 
+  // The description keeps its class default of ShowErrors: a code without
+  // a description line says so as any description read does.
   bool DumpLines(const TCodeKey& key, std::string& dump_text,
                  std::vector<std::string>& lines) override {
-    return g_dump_lines && g_dump_lines(key, dump_text, lines);
+    TDescDB desc;
+    if (!desc.ReadCode(key)) return false;
+    dump_text = desc.DumpText();
+    foundation::XStringList list;
+    desc.GetDumpLines(list);
+    for (int i = 0; i < list.Count(); ++i) lines.emplace_back(list.GetStr(i) ? list.GetStr(i) : "");
+    return true;
   }
 
   bool CountryOrigins(const std::string& sigla, std::string& letters) override {

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,8 @@
 #include "tariff/dutydecode.h"
 
 namespace velor::tariff {
+
+class TDBPais;
 
 // The CFILE-D record of a code. Raises Exception "TDBDerCan: dbDc no init!"
 // when CFILE-D is not open.
@@ -89,13 +90,8 @@ class TDBDer : public dblayer::TDBVarRecord {
   std::uint32_t walk_position_ = 0;
 };
 
-// The source of the anti-dumping step's description read: the description
-// of `key`, its anti-dumping text and lines; false when the code has none.
-// Bound by the description layer; without a binding no code has
-// anti-dumping lines.
-using DumpLinesSource =
-    std::function<bool(const TCodeKey& key, std::string& dump_text, std::vector<std::string>& lines)>;
-void SetDumpLinesSource(DumpLinesSource source);
+// FindEntryByCountry of the country's two-letter code; nil country: nil.
+TVaskDerFull* FindEntryForPais(const TVaskOrig& group, const TDBPais* country);
 
 // Start-up state of the duty records: the ShowErrors default on.
 void ResetDutyRecordState();

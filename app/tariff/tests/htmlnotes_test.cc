@@ -70,7 +70,7 @@ TEST_F(NotesDatabase, VatNotesInListOrderWithARuleBeforeAllButTheFirstNumber) {
 
   // The first number missing: its message, and the rule before the second.
   Record missing_first("7304110000");
-  for (int n : {5, 30, 31}) missing_first.d.NotasIVA.Add(n);
+  for (int n : {5, 40, 41}) missing_first.d.NotasIVA.Add(n);
   AnswerBoxes(1);
   EXPECT_TRUE(vat.Load(missing_first.d));
   EXPECT_EQ(std::string(vat.Html()), "<hr>" + A(kVat30) + "<hr>" + A(kVat31));

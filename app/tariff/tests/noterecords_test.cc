@@ -85,12 +85,12 @@ TEST_F(NotesDatabase, KeyPrefixDropsThatManyBytesOfTheKey) {
 
 TEST_F(NotesDatabase, BodiesLoseTheirMarksAndCompressedOnesTheirLineEnds) {
   TDBNotaNSpain plain;
-  ASSERT_TRUE(ReadExact(plain, "IZ034"));
+  ASSERT_TRUE(ReadExact(plain, "IZ044"));
   EXPECT_STREQ(plain.Text(), "Nota con marca de referencia interna.");
-  ASSERT_TRUE(ReadExact(plain, "IZ035"));  // a mark among the last two bytes
+  ASSERT_TRUE(ReadExact(plain, "IZ045"));  // a mark among the last two bytes
   EXPECT_STREQ(plain.Text(), "Fin de la nota.");
   TDBNotaNCan canary;
-  ASSERT_TRUE(ReadExact(canary, std::string("IZ034")));
+  ASSERT_TRUE(ReadExact(canary, std::string("IZ044")));
   EXPECT_STREQ(canary.Text(), "Nota canaria con marca interna.");
 
   TDBNotaE_Lzw packed;
@@ -144,14 +144,14 @@ TEST_F(NotesDatabase, EachKindFindsItsNoteByItsKeyAndNamesItselfWhenMissing) {
        "Los animales reproductores de raza pura deberán acompañarse del certificado "
        "genealógico expedido por la autoridad competente.",
        nullptr},
-      {"IZ030", Finder<TDBNotaIva>([](auto& r) { return r.FindNota(30); }),
+      {"IZ040", Finder<TDBNotaIva>([](auto& r) { return r.FindNota(40); }),
        "Tipo general del IVA aplicable a los tubos y perfiles de acero.", nullptr},
-      {"IGIC", Finder<TDBNotaIGIC>([](auto& r) { return r.FindNota(32); }),
+      {"IGIC", Finder<TDBNotaIGIC>([](auto& r) { return r.FindNota(42); }),
        "Tipo cero del IGIC de los medicamentos de uso humano.", nullptr},
-      {"IE", Finder<TDBNotaIESpain>([](auto& r) { return r.FindNota(33); }),
+      {"IE", Finder<TDBNotaIESpain>([](auto& r) { return r.FindNota(43); }),
        "Impuesto especial sobre el alcohol de uso farmacéutico: exención del artículo 42.",
        nullptr},
-      {"IE Canarias", Finder<TDBNotaIECan>([](auto& r) { return r.FindNota(33); }),
+      {"IE Canarias", Finder<TDBNotaIECan>([](auto& r) { return r.FindNota(43); }),
        "Impuesto especial sobre el alcohol de uso farmacéutico en Canarias.", nullptr},
       {"30001", Finder<TDBNotaApic>([](auto& r) { return r.FindNotaCap(30, 1); }),
        "APIC: tipo aplicable a los medicamentos importados.", nullptr},
@@ -241,7 +241,7 @@ TEST_F(NotesDatabase, ExciseDataComesInTheDutyLibrarysColumnOrder) {
   };
   for (const auto& c : cases) {
     std::string list;
-    ASSERT_TRUE(LoadIEData(list, 33, c.kind));
+    ASSERT_TRUE(LoadIEData(list, 43, c.kind));
     EXPECT_EQ(list, A(c.list));
     EXPECT_EQ(AgrGetIENotaCount(list.c_str()), c.kind == 0 ? 2 : 1);
     std::vector<char> cell(list.size() + 1);
@@ -249,7 +249,7 @@ TEST_F(NotesDatabase, ExciseDataComesInTheDutyLibrarysColumnOrder) {
     EXPECT_STREQ(cell.data(), "ALC");
   }
   std::string none;
-  EXPECT_FALSE(LoadIEData(none, 34, 0));
+  EXPECT_FALSE(LoadIEData(none, 44, 0));
   EXPECT_TRUE(none.empty());
 }
 
