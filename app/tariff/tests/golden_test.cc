@@ -39,22 +39,7 @@ void ExpectGolden(const std::string& name, const char* html) {
   }
 }
 
-class GoldenNotes : public NotesDatabase {
- protected:
-  void SetUp() override {
-    NotesDatabase::SetUp();
-    SetDumpLinesSource([](const TCodeKey& key, std::string& text, std::vector<std::string>& lines) {
-      if (CodeKeyToStr(key) != "7304110000") return false;
-      text = "CN,IN";
-      lines = {"CN", "IN"};
-      return true;
-    });
-  }
-  void TearDown() override {
-    SetDumpLinesSource(nullptr);
-    NotesDatabase::TearDown();
-  }
-};
+using GoldenNotes = NotesDatabase;
 
 TEST_F(GoldenNotes, AntiDumpingPeninsularWithAFilterSkippingAnOrigin) {
   TDBDer der;

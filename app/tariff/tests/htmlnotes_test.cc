@@ -127,16 +127,8 @@ class DumpNotes : public NotesDatabase {
   void SetUp() override {
     NotesDatabase::SetUp();
     SetApplicationTitleSource([] { return std::string("dbVelor prueba"); });
-    // The description layer's anti-dumping lines of 7304.11.
-    SetDumpLinesSource([](const TCodeKey& key, std::string& text, std::vector<std::string>& lines) {
-      if (CodeKeyToStr(key) != "7304110000") return false;
-      text = "CN,IN";
-      lines = {"CN", "IN"};
-      return true;
-    });
   }
   void TearDown() override {
-    SetDumpLinesSource(nullptr);
     SetApplicationTitleSource(nullptr);
     AppVelorOptions().ReportMode = false;
     NotesDatabase::TearDown();
