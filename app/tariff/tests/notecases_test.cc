@@ -45,5 +45,14 @@ TEST_F(NoteCases, ExtendedCodesStopAtTheFirstCodeWithoutItsText) {
               "valign=top><b> 4101 </b><td> &nbsp;Con su texto.</table></dl><p>"));
 }
 
+TEST_F(NoteCases, ACountryNameFromTheCountryTableIsEscaped) {
+  TNotaCodExt note;
+  ASSERT_TRUE(note.Load(Key("3004100000").c_str(), -1, 'I', nullptr));
+  const std::string html = note.Html();
+  EXPECT_NE(html.find(A("sólo son aplicables para <b>Tierra &quot;A&amp;B&quot; &lt;prueba&gt;</b>.")),
+            std::string::npos)
+      << html;
+}
+
 }  // namespace
 }  // namespace velor::tariff
