@@ -19,14 +19,6 @@ dblayer::TDB* Bound(dblayer::TDB* db, const char* no_init) {
   return db;
 }
 
-// Column `column` of row `row` of a field buffer (columns "|", rows CR).
-std::string Column(const char* text, int row, int column) {
-  const char* start = nullptr;
-  int length = 0;
-  if (rsbufget(text, row, column, '|', '\r', &start, &length) != 0 || start == nullptr) return {};
-  return std::string(start, static_cast<std::size_t>(length));
-}
-
 }  // namespace
 
 // ---- TDBNotaNCan
@@ -107,6 +99,13 @@ bool TElemAgr::Find(const char* code, const char* sub_code, const char* /*text*/
 
 // ---- loaders
 
+std::string FieldColumn(const char* text, int row, int column) {
+  const char* start = nullptr;
+  int length = 0;
+  if (rsbufget(text, row, column, '|', '\r', &start, &length) != 0 || start == nullptr) return {};
+  return std::string(start, static_cast<std::size_t>(length));
+}
+
 bool AppendNotaE(std::string& out, std::string_view key) {
   TDBNotaE record;
   dblayer::TDB* db = record.DB();
@@ -129,7 +128,7 @@ bool LoadIEData(std::string& out, int number, int kind) {
     db->SetKeyFmt("NIEX%c|%d|", {digit, number});
     for (bool ok = record.ReadRecord(dblayer::kModePrefix); ok;
          ok = record.ReadRecord(dblayer::kModeNextPrefix))
-      names.push_back(Column(record.Text(), 0, 1));
+      names.push_back(FieldColumn(record.Text(), 0, 1));
   }
   TDBNotaE record;
   record.KeyPrefix = 4;
@@ -142,7 +141,7 @@ bool LoadIEData(std::string& out, int number, int kind) {
     static constexpr int kOrder[] = {1, 2, 3, 4, 0, 5, 6, 7};
     for (std::size_t i = 0; i < std::size(kOrder); ++i) {
       if (i > 0) out += '\t';
-      out += Column(record.Text(), 0, kOrder[i]);
+      out += FieldColumn(record.Text(), 0, kOrder[i]);
     }
     out += ';';
   }

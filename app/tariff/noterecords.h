@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "dblayer/record.h"
@@ -109,6 +110,10 @@ class TElemAgr : public dblayer::TDBFixRecord {
   unsigned char record_[kElemAgrRecordSize] = {};
   TElemAgrFields fields_;
 };
+
+// Sub-field `column` of field `row` of a note's field buffer (columns
+// "|", rows CR); empty when missing.
+std::string FieldColumn(const char* text, int row, int column);
 
 // Reads FILE-E's record of exactly `key` (raw bytes) and, when found,
 // appends its text to `out`.

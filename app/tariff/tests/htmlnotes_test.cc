@@ -20,10 +20,6 @@
 namespace velor::tariff {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 TEST(TNotaLinks, BodyOnlyWhileTheNoteAnswersLinksAndTheBackLinkAlwaysCleared) {
   TNota note;
   note.Body().Append("<p>texto");
@@ -132,12 +128,6 @@ class DumpNotes : public NotesDatabase {
     SetApplicationTitleSource(nullptr);
     AppVelorOptions().ReportMode = false;
     NotesDatabase::TearDown();
-  }
-  static int Count(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-      ++n;
-    return n;
   }
 };
 

@@ -17,13 +17,6 @@ const TVaskDer* Measure(TDBDer& der, const char* prefix) {
   return nullptr;
 }
 
-int Count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++n;
-  return n;
-}
-
 TEST_F(NotesDatabase, DutyNoteWithAnOrderWithoutItsFourthReferenceHasAOneRowTable) {
   TDBDer der;
   ReadDuty(der, "7304190000");

@@ -44,6 +44,16 @@ class NotesDatabase : public TariffDatabase {
   }
 };
 
+inline bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+inline int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++n;
+  return n;
+}
+
 // A UTF-8 literal in the program's ANSI page.
 inline std::string A(const char* utf8) {
   return codepage::FromUtf8(codepage::Page::Cp1252, utf8);
