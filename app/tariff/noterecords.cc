@@ -87,13 +87,9 @@ void TElemAgr::Decode(bool& accept) {
 
 bool TElemAgr::Find(const char* code, const char* sub_code, const char* /*text*/) {
   if (code == nullptr || *code == 0 || sub_code == nullptr || *sub_code == 0) return false;
-  std::string key(code, strnlen(code, 4));
-  key.resize(4, ' ');
-  std::string sub(sub_code, strnlen(sub_code, 2));
-  sub.resize(2, ' ');
   dblayer::TDB* db = DB();
   db->SelectKey(0);
-  db->SetKeyStr(key + sub);
+  db->SetKeyFmt("%4S%-2S", {code, sub_code});
   return ReadRecord(dblayer::kModeEqual);
 }
 

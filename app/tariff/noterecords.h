@@ -97,8 +97,8 @@ class TElemAgr : public dblayer::TDBFixRecord {
   TElemAgr();
   ~TElemAgr() override;
 
-  // The record of the additional code (cut or padded to 4) and sub-code
-  // (left-justified in 2), exact. An empty code or sub-code gives false
+  // The record of the key "%4S%-2S" (the additional code cut or padded to
+  // 4, the sub-code left-justified in 2), exact. An empty code or sub-code gives false
   // without a read. `text` selects nothing: the record has no field for it.
   bool Find(const char* code, const char* sub_code, const char* text);
 

@@ -265,6 +265,9 @@ TEST_F(NotesDatabase, AgriculturalElementsByCodeAndSubCode) {
   EXPECT_EQ(record.Fields().Nota, 3);
   EXPECT_EQ(record.Fields().Amounts[0], "1 250,5 Eur.QN");
   EXPECT_EQ(record.Fields().Amounts[1], "2 Eur.QN");
+  ASSERT_TRUE(record.Find("7803", "B", nullptr));  // the sub-code left-justified
+  EXPECT_EQ(record.Fields().SubCode, "B");
+  EXPECT_EQ(record.Fields().Amounts[2], "7 Eur.QN");
   EXPECT_FALSE(record.Find("7803", "A1", nullptr));
   EXPECT_FALSE(record.Find("", "A1", nullptr));
   EXPECT_FALSE(record.Find("7801", "", nullptr));
