@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tariff/notacodext.h"
+#include "tariff/notader.h"
 #include "tariff/notafranquicia.h"
 #include "tariff/tests/notes_fixture.h"
 
@@ -43,6 +44,25 @@ TEST_F(NoteCases, ExtendedCodesStopAtTheFirstCodeWithoutItsText) {
             A("<p>Para esta partida arancelaria son de aplicación los siguientes Códigos "
               "Adicionales.<br><p>Únicamente para <b>IMPORTACIONES</b>:<dl><dd><table><tr><td "
               "valign=top><b> 4101 </b><td> &nbsp;Con su texto.</table></dl><p>"));
+}
+
+TEST_F(NoteCases, DutyNoteOfAnOrderFileMLacksAndOfMissingNotes) {
+  TDBDer der;
+  ReadDuty(der, "3004900010");
+  const TVaskDer& ordered = der.OrigGroup(kGroupTER).Base()->Der();
+  ASSERT_EQ(ordered.OrderDisplay(), "09.1111");
+  TNotaDer note;
+  ASSERT_TRUE(note.Load(der.Decoded(), ordered, false));
+  EXPECT_STREQ(note.Html(), "Nota uno de derechos.");  // no order table, no heading
+  EXPECT_EQ(note.Orders().Count(), 0);
+
+  TDBDer missing;
+  ReadDuty(missing, "3004900020");
+  AnswerBoxes(1);
+  EXPECT_FALSE(note.Load(missing.Decoded(), missing.OrigGroup(kGroupTER).Base()->Der(), false));
+  EXPECT_STREQ(note.Html(), "");
+  EXPECT_EQ(BoxTexts(),
+            std::vector<std::string>{A("No se encontró la Nota 9 de Derechos del capítulo 30")});
 }
 
 TEST_F(NoteCases, ACountryNameFromTheCountryTableIsEscaped) {
