@@ -50,16 +50,6 @@ class Countries : public TariffDatabase {
       out.push_back(static_cast<TDBPais&>(list.Item(i).Record()).Name());
     return out;
   }
-  // Expects one error box with `text`, answered.
-  void ExpectBox(const std::string& text, const std::function<void()>& f) {
-    ui_.SetFailureHandler(nullptr);
-    ui_.Queue(Answer::Press(Key::Enter));
-    const std::size_t before = ui_.Dialogs().size();
-    f();
-    ASSERT_EQ(ui_.Dialogs().size(), before + 1) << text;
-    EXPECT_EQ(ui_.Dialogs().back().text, text);
-    ui_.SetFailureHandler([](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; });
-  }
 };
 
 TEST_F(Countries, SearchListsByCodeTwoLetterCodeOrName) {
