@@ -346,7 +346,9 @@ void TVaskOrig::Clear() {
   NotasRegCom.Clear();
 }
 
-void TVaskOrig::Add(std::unique_ptr<TVaskDerFull> entry, TVaskDerFullList* view) {
+void TVaskOrig::Add(const DutyReadContext& context, TVaskDer::Kind kind, const std::string& text,
+                    std::uint32_t line, TVaskDerFullList* view) {
+  auto entry = std::make_unique<TVaskDerFull>(this, context, kind, text, VaskLine(context.ac, line));
   all_.push_back(entry.get());
   view->push_back(entry.get());
   owned_.push_back(std::move(entry));
@@ -354,31 +356,18 @@ void TVaskOrig::Add(std::unique_ptr<TVaskDerFull> entry, TVaskDerFullList* view)
 
 void TVaskOrig::Load(const AOrigin& o, const DutyReadContext& context) {
   Clear();
-  ACode* ac = context.ac;
-  Add(std::make_unique<TVaskDerFull>(this, context, TVaskDer::kBase, Name(),
-                                     VaskLine(ac, o.main[0].get())),
-      &kind01_);
-  const int mains = std::min<int>(o.main_count, kMainSlots);
-  for (int i = 1; i < mains; ++i) {
-    const char* text = VaskText(ac, o.country[i].get());
-    Add(std::make_unique<TVaskDerFull>(this, context, TVaskDer::kPreference,
-                                       Ansi(text ? text : ""), VaskLine(ac, o.main[i].get())),
-        &kind01_);
-  }
-  const int pcts = std::min<int>(o.pct_count, kListSlots);
-  for (int i = 0; i < pcts; ++i) {
-    const char* text = VaskText(ac, o.pct_text[i].get());
-    Add(std::make_unique<TVaskDerFull>(this, context, TVaskDer::kMeasure,
-                                       Ansi(text ? text : ""), VaskLine(ac, o.pct[i].get())),
-        &kind2_);
-  }
-  const int amps = std::min<int>(o.amp_count, kListSlots);
-  for (int i = 0; i < amps; ++i) {
-    const std::string code = Ansi(std::string(o.amp_code[i], strnlen(o.amp_code[i], 1)));
-    Add(std::make_unique<TVaskDerFull>(this, context, TVaskDer::kCode, code,
-                                       VaskLine(ac, o.amp[i].get())),
-        &kind3_);
-  }
+  auto pool_text = [&](const VaskCell32& cell) {
+    const char* text = VaskText(context.ac, cell.get());
+    return Ansi(text ? text : "");
+  };
+  Add(context, TVaskDer::kBase, Name(), o.main[0].get(), &kind01_);
+  for (int i = 1; i < std::min<int>(o.main_count, kMainSlots); ++i)
+    Add(context, TVaskDer::kPreference, pool_text(o.country[i]), o.main[i].get(), &kind01_);
+  for (int i = 0; i < std::min<int>(o.pct_count, kListSlots); ++i)
+    Add(context, TVaskDer::kMeasure, pool_text(o.pct_text[i]), o.pct[i].get(), &kind2_);
+  for (int i = 0; i < std::min<int>(o.amp_count, kListSlots); ++i)
+    Add(context, TVaskDer::kCode, Ansi(std::string(o.amp_code[i], strnlen(o.amp_code[i], 1))),
+        o.amp[i].get(), &kind3_);
 }
 
 TVaskDerFull* TVaskOrig::FindEntryByCountry(const std::string& code) const {

@@ -238,7 +238,9 @@ class TVaskOrig {
   foundation::XListInt NotasRegCom;  // "TVaskOrig.NotasRegCom", sorted, no duplicates
 
  private:
-  void Add(std::unique_ptr<TVaskDerFull> entry, TVaskDerFullList* view);
+  // Appends an entry for the line `line` names to the list and to `view`.
+  void Add(const DutyReadContext& context, TVaskDer::Kind kind, const std::string& text,
+           std::uint32_t line, TVaskDerFullList* view);
 
   int index_;
   std::vector<std::unique_ptr<TVaskDerFull>> owned_;

@@ -33,15 +33,6 @@ std::string Code(const TDBDer& d) {
   return d.Fields().DottedCode;
 }
 
-// The message of what `f` raises ("" when it raises nothing).
-std::string Raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const foundation::Exception& e) {
-    return e.Message();
-  }
-  return "";
-}
 
 class Duties : public TariffDatabase {
  protected:
@@ -175,7 +166,7 @@ TEST_F(Duties, OrigGroupRefusesIndexesOutsideTheSeven) {
   TDBDer d;
   EXPECT_EQ(&d.OrigGroup(6), &d.OrigGroup(6));
   for (int bad : {-1, 7})
-    EXPECT_EQ(Raised([&] { d.OrigGroup(bad); }), "TDBDer.OrigGroup: Index out of bounds") << bad;
+    EXPECT_EQ(RaisedMessage([&] { d.OrigGroup(bad); }), "TDBDer.OrigGroup: Index out of bounds") << bad;
 }
 
 TEST_F(Duties, TheCanaryColumnEightEqualsColumnSeven) {
@@ -224,7 +215,7 @@ TEST_F(Duties, BrokenRecordsRaiseAndLeaveNoEntries) {
     SetCanaryMode(c.canary);
     ASSERT_TRUE(d.FindKey(CodeKeyOf("0101290000").c_str()));
     ASSERT_FALSE(AllGroupsEmpty(d));
-    EXPECT_EQ(Raised([&] { d.FindKey(CodeKeyOf(c.code).c_str()); }), c.message) << c.code;
+    EXPECT_EQ(RaisedMessage([&] { d.FindKey(CodeKeyOf(c.code).c_str()); }), c.message) << c.code;
     EXPECT_TRUE(AllGroupsEmpty(d)) << c.code;
     EXPECT_EQ(d.StoredException() != nullptr, c.stored) << c.code;
     if (c.stored) EXPECT_EQ(d.StoredException()->Message(), c.message);
@@ -440,7 +431,7 @@ TEST_F(Entries, TheAntiDumpingStepUsesTheCountriesGroups) {
   for (int g = 0; g < kOriginGroupCount; ++g)
     EXPECT_EQ(decoded_.Group(g).DumpCountries, expected[g]) << g;
   lookups_.countries["QQ"] = "TX";
-  EXPECT_EQ(Raised([&] { Decode(kEntryLines); }), "Invalid Orig X");
+  EXPECT_EQ(RaisedMessage([&] { Decode(kEntryLines); }), "Invalid Orig X");
   for (int g = 0; g < kOriginGroupCount; ++g) EXPECT_TRUE(decoded_.Group(g).All().empty()) << g;
 }
 
