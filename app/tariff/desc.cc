@@ -16,21 +16,6 @@ namespace {
 // The smallest marker of a code line that has an extra line.
 constexpr unsigned char kMarkedLineMarker = 128;
 
-// Puts a record's event back when the scope ends, however it ends.
-template <typename Event>
-class RestoreEvent {
- public:
-  explicit RestoreEvent(Event& event) : event_(event), saved_(event) {}
-  ~RestoreEvent() { event_ = std::move(saved_); }
-  RestoreEvent(const RestoreEvent&) = delete;
-  RestoreEvent& operator=(const RestoreEvent&) = delete;
-  const Event& Saved() const { return saved_; }
-
- private:
-  Event& event_;
-  Event saved_;
-};
-
 }  // namespace
 
 TDescDB::TDescDB() {

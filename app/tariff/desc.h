@@ -31,6 +31,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "dblayer/record.h"
@@ -130,8 +131,22 @@ class TCustomDesc : public dblayer::TDBVarRecord {
   // The sought text of messages (cut to 32 characters).
   void SetSought(const std::string& text);
   // Runs `read` with the decode handler switched off.
-  template <typename Read>
-  bool WithoutDecode(Read read);
+  bool WithoutDecode(const std::function<bool()>& read);
+
+  // Puts a record event back when the scope ends, however it ends.
+  template <typename Event>
+  class RestoreEvent {
+   public:
+    explicit RestoreEvent(Event& event) : event_(event), saved_(event) {}
+    ~RestoreEvent() { event_ = std::move(saved_); }
+    RestoreEvent(const RestoreEvent&) = delete;
+    RestoreEvent& operator=(const RestoreEvent&) = delete;
+    const Event& Saved() const { return saved_; }
+
+   private:
+    Event& event_;
+    Event saved_;
+  };
 
   DescLine line_;
 
@@ -143,20 +158,6 @@ class TCustomDesc : public dblayer::TDBVarRecord {
   foundation::XListInt notas_;
   foundation::XListInt notas_iva_;
 };
-
-template <typename Read>
-bool TCustomDesc::WithoutDecode(Read read) {
-  ReadEvent saved = std::move(OnRead);
-  OnRead = nullptr;
-  try {
-    bool ok = read();
-    OnRead = std::move(saved);
-    return ok;
-  } catch (...) {
-    OnRead = std::move(saved);
-    throw;
-  }
-}
 
 // A description read from the description table.
 class TDescDB : public TCustomDesc {

@@ -179,6 +179,12 @@ void TCustomDesc::GetDumpLines(foundation::XStringList& list) const {
   list.AppendSplit(line_.dump, "\n");
 }
 
+bool TCustomDesc::WithoutDecode(const std::function<bool()>& read) {
+  RestoreEvent<ReadEvent> decode(OnRead);
+  OnRead = nullptr;
+  return read();
+}
+
 bool TCustomDesc::ReadPriorFrom(std::uint32_t position) {
   if (!WithoutDecode([&] { return ReadPosition(position); })) return false;
   return ReadRecord(dblayer::kModePrevious);
@@ -225,7 +231,7 @@ void TCustomDesc::Decode() {
   const char* bytes = reinterpret_cast<const char*>(Buffer().Data());
   const std::size_t length = bytes ? std::min<std::size_t>(LastLength(), Buffer().Length()) : 0;
   const std::size_t keyLength = static_cast<std::size_t>(CodeKeyLen());
-  std::memcpy(line_.key, bytes, std::min(length, keyLength));
+  if (length > 0) std::memcpy(line_.key, bytes, std::min(length, keyLength));
   FormatCode(line_.key, line_.code);
 
   // 3-5: the text after key and REF, to the record's end or its first NUL,

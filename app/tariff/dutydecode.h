@@ -109,6 +109,7 @@ class DutyDecoded {
 
   ACode* ac_;
   std::array<std::unique_ptr<TVaskOrig>, kOriginGroupCount> groups_;
+  std::unique_ptr<DutyReadCache> cache_;  // the last decode's, for its entries
   std::uint64_t generation_ = 0;
 };
 

@@ -23,7 +23,7 @@ std::string OrDash(const std::string& s) {
 
 std::string Bound(const TVaskDer::Bound& b) {
   if (!b.components) return "-";
-  return b.name + " " + b.components->Text();
+  return std::string(b.name) + " " + b.components->Text();
 }
 
 std::string Components(const TVaskDer& d) {

@@ -25,15 +25,6 @@ std::string A(const char* utf8) {
   return codepage::FromUtf8(codepage::Page::Cp1252, utf8);
 }
 
-// The message of what `f` raises ("" when it raises nothing).
-std::string Raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const foundation::Exception& e) {
-    return e.Message();
-  }
-  return "";
-}
 
 class Countries : public TariffDatabase {
  protected:
@@ -49,16 +40,6 @@ class Countries : public TariffDatabase {
     for (int i = 0; i < list.Count(); ++i)
       out.push_back(static_cast<TDBPais&>(list.Item(i).Record()).Name());
     return out;
-  }
-  // Expects one error box with `text`, answered.
-  void ExpectBox(const std::string& text, const std::function<void()>& f) {
-    ui_.SetFailureHandler(nullptr);
-    ui_.Queue(Answer::Press(Key::Enter));
-    const std::size_t before = ui_.Dialogs().size();
-    f();
-    ASSERT_EQ(ui_.Dialogs().size(), before + 1) << text;
-    EXPECT_EQ(ui_.Dialogs().back().text, text);
-    ui_.SetFailureHandler([](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; });
   }
 };
 
@@ -163,10 +144,10 @@ TEST_F(Countries, OriginLettersAndTheirGroups) {
     EXPECT_FALSE(p.HasOrig(0)) << c.sigla;  // an unused byte is no letter
     EXPECT_EQ(p.OrigIndex(), c.group) << c.sigla;
     const std::string bounds = A("País 'TDBPais.GetOrig: Index out of bounds' no encontrado");
-    EXPECT_EQ(Raised([&] { p.GetOrig(p.OrigCount()); }), bounds) << c.sigla;
-    EXPECT_EQ(Raised([&] { p.GetOrig(-1); }), bounds) << c.sigla;
+    EXPECT_EQ(RaisedMessage([&] { p.GetOrig(p.OrigCount()); }), bounds) << c.sigla;
+    EXPECT_EQ(RaisedMessage([&] { p.GetOrig(-1); }), bounds) << c.sigla;
   }
-  EXPECT_EQ(Raised([] { OrigIndex('L'); }), "Invalid Orig L");  // a duty letter, not a country one
+  EXPECT_EQ(RaisedMessage([] { OrigIndex('L'); }), "Invalid Orig L");  // a duty letter, not a country one
 }
 
 TEST_F(Countries, IdsReadBackAndBadIdsReport) {
@@ -222,23 +203,23 @@ TEST_F(TariffDatabase, TheRecordClassesRefuseTablesNotOpen) {
       {"TDBDer: FdbD no init!", [] { TDBDer r; }},
       {"TDBDerCan: dbDc no init!", [] { TDBDerCan r; }},
   };
-  for (const Case& c : cases) EXPECT_EQ(Raised(c.create), c.text);
+  for (const Case& c : cases) EXPECT_EQ(RaisedMessage(c.create), c.text);
   // With the database open but without the Canary module.
   ui_.SetFailureHandler(nullptr);
   ui_.Queue(Answer::Press(Key::Enter));
   OpenDatabase(DataDir("no-cfile-d").c_str());
-  EXPECT_EQ(Raised([] { TDBDerCan r; }), "TDBDerCan: dbDc no init!");
+  EXPECT_EQ(RaisedMessage([] { TDBDerCan r; }), "TDBDerCan: dbDc no init!");
 }
 
 TEST_F(TariffDatabase, AnUnknownMainOriginLetterRaises) {
   OpenDatabase(DataDir("duty-cases").c_str());
   TDBPais p;
   ASSERT_TRUE(p.FindSigla("XZ"));
-  EXPECT_EQ(Raised([&] { p.OrigIndex(); }), "Invalid Orig Z");
+  EXPECT_EQ(RaisedMessage([&] { p.OrigIndex(); }), "Invalid Orig Z");
   // The count at bytes 4-5 is 7: only the three letters are read.
   EXPECT_EQ(p.OrigCount(), 3);
   EXPECT_EQ(std::string() + p.GetOrig(0) + p.GetOrig(1) + p.GetOrig(2), "TQ1");
-  EXPECT_EQ(Raised([&] { p.GetOrig(3); }),
+  EXPECT_EQ(RaisedMessage([&] { p.GetOrig(3); }),
             A("País 'TDBPais.GetOrig: Index out of bounds' no encontrado"));
 }
 

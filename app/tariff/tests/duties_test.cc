@@ -29,26 +29,10 @@ std::string A(const char* utf8) {
   return codepage::FromUtf8(codepage::Page::Cp1252, utf8);
 }
 
-std::string Key10(const char* digits, char marker = ' ') {
-  TCodeKey key;
-  PadCodeKey(digits, static_cast<int>(std::strlen(digits)), key);
-  key[ShortCodeLen()] = marker;
-  return std::string(key, CodeKeyLen());
-}
-
 std::string Code(const TDBDer& d) {
   return d.Fields().DottedCode;
 }
 
-// The message of what `f` raises ("" when it raises nothing).
-std::string Raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const foundation::Exception& e) {
-    return e.Message();
-  }
-  return "";
-}
 
 class Duties : public TariffDatabase {
  protected:
@@ -56,16 +40,14 @@ class Duties : public TariffDatabase {
     OpenDatabase(DataDir(variant).c_str());
     SetCanaryMode(canary);
   }
-  // Runs `f` expecting the boxes `texts`, in order, each answered.
+  // Runs `f`, which must show the boxes `texts` in this order, each answered.
   void ExpectBoxes(const std::vector<std::string>& texts, const std::function<void()>& f) {
-    ui_.SetFailureHandler(nullptr);
     for (std::size_t i = 0; i < texts.size(); ++i) ui_.Queue(Answer::Press(Key::Enter));
     const std::size_t before = ui_.Dialogs().size();
     f();
     std::vector<std::string> shown;
     for (std::size_t i = before; i < ui_.Dialogs().size(); ++i) shown.push_back(ui_.Dialogs()[i].text);
     EXPECT_EQ(shown, texts);
-    ui_.SetFailureHandler([](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; });
   }
   static bool AllGroupsEmpty(TDBDer& d) {
     for (int g = 0; g < kOriginGroupCount; ++g)
@@ -131,7 +113,7 @@ TEST_F(Duties, FindCodeTakesAPrefixUpToTheFirstBlank) {
   ASSERT_TRUE(d.FindCode("22087"));
   EXPECT_EQ(Code(d), "2208.70.10.00");
   EXPECT_FALSE(d.FindCode(nullptr));
-  ASSERT_TRUE(d.FindKey(Key10("0102299100").c_str()));
+  ASSERT_TRUE(d.FindKey(CodeKeyOf("0102299100").c_str()));
   EXPECT_EQ(Code(d), "0102.29.91.00");
 }
 
@@ -149,14 +131,14 @@ TEST_F(Duties, MissesReportWithShowErrorsOnlyShownWhenOn) {
       {first, [](TDBDer& d) { return d.ReadRecord(dblayer::kModeFirst) && d.ReadRecord(dblayer::kModePrevious); }},
       {"No existe la partida  \"0105\".", [](TDBDer& d) { return d.FindCode("0105"); }},
       // A chapter's text line: its key text has a blank third character.
-      {chapter, [](TDBDer& d) { return d.FindKey(Key10("01", '!').c_str()); }},
+      {chapter, [](TDBDer& d) { return d.FindKey(CodeKeyOf("01", '!').c_str()); }},
       // A code's extra line: its dotted code.
       {"No existe la partida  \"2208.70.10.00\".",
-       [](TDBDer& d) { return d.FindKey(Key10("2208701000", kExtraLineMarker).c_str()); }},
+       [](TDBDer& d) { return d.FindKey(CodeKeyOf("2208701000", kExtraLineMarker).c_str()); }},
   };
   for (const Case& c : cases) {
     TDBDer shown;
-    ExpectBoxes({c.message}, [&] { EXPECT_FALSE(c.read(shown)) << c.message; });
+    ExpectBox(c.message, [&] { EXPECT_FALSE(c.read(shown)) << c.message; });
     TDBDer quiet;
     quiet.ShowErrors = false;
     EXPECT_FALSE(c.read(quiet));
@@ -184,13 +166,13 @@ TEST_F(Duties, OrigGroupRefusesIndexesOutsideTheSeven) {
   TDBDer d;
   EXPECT_EQ(&d.OrigGroup(6), &d.OrigGroup(6));
   for (int bad : {-1, 7})
-    EXPECT_EQ(Raised([&] { d.OrigGroup(bad); }), "TDBDer.OrigGroup: Index out of bounds") << bad;
+    EXPECT_EQ(RaisedMessage([&] { d.OrigGroup(bad); }), "TDBDer.OrigGroup: Index out of bounds") << bad;
 }
 
 TEST_F(Duties, TheCanaryColumnEightEqualsColumnSeven) {
   Open("sample", true);
   TDBDer d;
-  ASSERT_TRUE(d.FindKey(Key10("2208701000").c_str()));
+  ASSERT_TRUE(d.FindKey(CodeKeyOf("2208701000").c_str()));
   int entries = 0;
   for (int g = 0; g < kOriginGroupCount; ++g)
     for (const TVaskDerFull* e : d.OrigGroup(g).All()) {
@@ -203,7 +185,7 @@ TEST_F(Duties, TheCanaryColumnEightEqualsColumnSeven) {
     }
   EXPECT_GT(entries, kOriginGroupCount);
   SetCanaryMode(false);
-  ASSERT_TRUE(d.FindKey(Key10("2208701000").c_str()));
+  ASSERT_TRUE(d.FindKey(CodeKeyOf("2208701000").c_str()));
   EXPECT_EQ(d.OrigGroup(0).Base()->Final(), nullptr);
   EXPECT_EQ(d.OrigGroup(0).Base()->Der().Column(), 6);
 }
@@ -231,9 +213,9 @@ TEST_F(Duties, BrokenRecordsRaiseAndLeaveNoEntries) {
   TDBDer d;
   for (const Case& c : cases) {
     SetCanaryMode(c.canary);
-    ASSERT_TRUE(d.FindKey(Key10("0101290000").c_str()));
+    ASSERT_TRUE(d.FindKey(CodeKeyOf("0101290000").c_str()));
     ASSERT_FALSE(AllGroupsEmpty(d));
-    EXPECT_EQ(Raised([&] { d.FindKey(Key10(c.code).c_str()); }), c.message) << c.code;
+    EXPECT_EQ(RaisedMessage([&] { d.FindKey(CodeKeyOf(c.code).c_str()); }), c.message) << c.code;
     EXPECT_TRUE(AllGroupsEmpty(d)) << c.code;
     EXPECT_EQ(d.StoredException() != nullptr, c.stored) << c.code;
     if (c.stored) EXPECT_EQ(d.StoredException()->Message(), c.message);
@@ -287,8 +269,8 @@ TEST_F(Duties, ARecordWithoutVatIsDecodedAfterItsMessage) {
     Open("duty-cases", canary);
     TCustomDesc::SetShowErrors(false);
     TDBDer d;
-    ExpectBoxes({"Esta partida no tiene asignado tipo de IVA o IGIC"},
-                [&] { EXPECT_TRUE(d.FindKey(Key10("0101300050").c_str())) << canary; });
+    ExpectBox("Esta partida no tiene asignado tipo de IVA o IGIC",
+              [&] { EXPECT_TRUE(d.FindKey(CodeKeyOf("0101300050").c_str())) << canary; });
     EXPECT_EQ(d.Fields().Iva, "");
     EXPECT_EQ(d.OrigGroup(4).Base()->Der().Main().Text(), "5 %") << canary;
     CloseDatabase();
@@ -308,7 +290,7 @@ TEST_F(Duties, ManyGoodAndBrokenReadsLeaveNothingBehind) {
     for (std::size_t i = 0; i < std::size(codes); ++i) {
       int got;
       try {
-        got = d.FindKey(Key10(codes[i]).c_str()) ? 1 : 0;
+        got = d.FindKey(CodeKeyOf(codes[i]).c_str()) ? 1 : 0;
       } catch (const foundation::Exception&) {
         got = -1;
         EXPECT_TRUE(AllGroupsEmpty(d));
@@ -332,9 +314,11 @@ class Entries : public ::testing::Test {
  protected:
   void SetUp() override { InitCodeSettings(); }
   void Decode(const char* text, bool canary = false) {
-    record_ = Key10("0101300099") + std::string(3, '\0') + text;
+    record_ = Key() + std::string(3, '\0') + text;
     decoded_.Decode(record_.c_str(), record_.size(), 0, canary, canary ? 7 : 6, lookups_);
   }
+  // The record's code key, without the zero after it.
+  static std::string Key() { return CodeKeyOf("0101300099").substr(0, CodeKeyLen()); }
   const TVaskDer& Entry(int group, std::size_t i) { return decoded_.Group(group).All().at(i)->Der(); }
 
   MapDutyLookups lookups_;
@@ -439,7 +423,7 @@ TEST_F(Entries, AntiDumpingCountriesGoWhereTheyApply) {
 }
 
 TEST_F(Entries, TheAntiDumpingStepUsesTheCountriesGroups) {
-  lookups_.dumps[Key10("0101300099")] = "FO\nQQ\nZA12";
+  lookups_.dumps[Key()] = "FO\nQQ\nZA12";
   lookups_.countries = {{"FO", "ET"}, {"ZA", "AT1"}};
   Decode(kEntryLines);
   EXPECT_EQ(decoded_.Fields.DumpText, "FO\nQQ\nZA12");
@@ -447,14 +431,14 @@ TEST_F(Entries, TheAntiDumpingStepUsesTheCountriesGroups) {
   for (int g = 0; g < kOriginGroupCount; ++g)
     EXPECT_EQ(decoded_.Group(g).DumpCountries, expected[g]) << g;
   lookups_.countries["QQ"] = "TX";
-  EXPECT_EQ(Raised([&] { Decode(kEntryLines); }), "Invalid Orig X");
+  EXPECT_EQ(RaisedMessage([&] { Decode(kEntryLines); }), "Invalid Orig X");
   for (int g = 0; g < kOriginGroupCount; ++g) EXPECT_TRUE(decoded_.Group(g).All().empty()) << g;
 }
 
 TEST_F(Entries, AnEntryOfAnEarlierReadFailsItsCheck) {
   std::uint64_t generation = 1;
   Decode(kEntryLines);
-  const DutyReadContext context{decoded_.Code(), nullptr, false, 6, &generation};
+  const DutyReadContext context{decoded_.Code(), nullptr, nullptr, false, 6, &generation};
   TVaskDer entry(&decoded_.Group(4), context, 6, nullptr, "S", TVaskDer::kCode);
   EXPECT_TRUE(entry.IsCurrent());
   EXPECT_EQ(entry.GetText(), "S");
