@@ -68,7 +68,7 @@ TEST_F(GoldenNotes, FranchiseWithBothFlagsAndATableSalesList) {
 
 TEST_F(GoldenNotes, ExtendedCodesInThreeDirectionsWithCountryHeaders) {
   TNotaCodExt note;
-  ASSERT_TRUE(note.Load(Key("7304110000").c_str(), -1, 0, nullptr));
+  ASSERT_TRUE(note.Load(CodeKeyOf("7304110000").c_str(), -1, 0, nullptr));
   ExpectGolden("codext.html", note.Html());
 }
 

@@ -67,16 +67,14 @@ TEST_F(NotesDatabase, VatNotesInListOrderWithARuleBeforeAllButTheFirstNumber) {
   // The first number missing: its message, and the rule before the second.
   Record missing_first("7304110000");
   for (int n : {5, 40, 41}) missing_first.d.NotasIVA.Add(n);
-  AnswerBoxes(1);
-  EXPECT_TRUE(vat.Load(missing_first.d));
+  ExpectBox(A("No se encontró la Nota 5 de \"IVA\""),
+            [&] { EXPECT_TRUE(vat.Load(missing_first.d)); });
   EXPECT_EQ(std::string(vat.Html()), "<hr>" + A(kVat30) + "<hr>" + A(kVat31));
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{A("No se encontró la Nota 5 de \"IVA\"")});
 
   // Nothing appended: false, so no empty window opens.
   Record none("7304110000");
   none.d.NotasIVA.Add(6);
-  AnswerBoxes(1);
-  EXPECT_FALSE(vat.Load(none.d));
+  ExpectBox(A("No se encontró la Nota 6 de \"IVA\""), [&] { EXPECT_FALSE(vat.Load(none.d)); });
   EXPECT_STREQ(vat.Html(), "");
   EXPECT_FALSE(vat.Load(Record("7304110000").d));
 }
@@ -133,7 +131,7 @@ class DumpNotes : public NotesDatabase {
 
 TEST_F(DumpNotes, KeysAreTheIdentifiersUnderTheCodesDigitsEvenForAMarkedKey) {
   TNotaDump note;
-  std::string key = Key("7304110000");
+  std::string key = CodeKeyOf("7304110000");
   for (char marker : {' ', '\x80'}) {
     key[10] = marker;
     note.LoadKeys(key.c_str());
@@ -141,7 +139,7 @@ TEST_F(DumpNotes, KeysAreTheIdentifiersUnderTheCodesDigitsEvenForAMarkedKey) {
     EXPECT_STREQ(note.Keys().GetStr(0), "A501");
     EXPECT_STREQ(note.Keys().GetStr(1), "A502");
   }
-  note.LoadKeys(Key("7304190000").c_str());
+  note.LoadKeys(CodeKeyOf("7304190000").c_str());
   EXPECT_EQ(note.Keys().Count(), 0);
 }
 
@@ -182,12 +180,9 @@ TEST_F(DumpNotes, WithoutTextNothingAndWithoutIdentifiersTheBoxInEveryMode) {
   orphan.d.Fields.DumpText = "CN";
   for (bool report : {false, true}) {
     AppVelorOptions().ReportMode = report;
-    AnswerBoxes(1);
-    EXPECT_FALSE(note.Load(orphan.d, nullptr));
-    ASSERT_FALSE(ui_.Dialogs().empty());
+    ExpectBox(A("No hay información de Derechos Anti-Dumping para 7304.19.00.00"),
+              [&] { EXPECT_FALSE(note.Load(orphan.d, nullptr)); });
     EXPECT_EQ(ui_.Dialogs().back().caption, "dbVelor prueba");
-    EXPECT_EQ(ui_.Dialogs().back().text,
-              A("No hay información de Derechos Anti-Dumping para 7304.19.00.00"));
   }
 }
 
@@ -291,12 +286,7 @@ TEST(DumpRender, ItemsAsThePartsOfTheNote) {
   };
   for (const auto& c : cases) {
     std::string out;
-    try {
-      out = Render(c.text, c.canary, c.filter);
-    } catch (const foundation::Exception& e) {
-      ADD_FAILURE() << c.what << ": " << e.what();
-      continue;
-    }
+    EXPECT_EQ(RaisedMessage([&] { out = Render(c.text, c.canary, c.filter); }), "") << c.what;
     if (c.part == nullptr) {
       EXPECT_EQ(out, "<false>") << c.what;
       continue;
@@ -323,24 +313,18 @@ TEST(DumpRender, BrokenTextsRaiseTheirNumberedError) {
       {"\\Text\\Txt\\x\\End", "DUMP. Error 15"},
       {"\\Dump\\End\\Dump\\End", "DUMP. Tipo desconocido 1"},
   };
-  for (const auto& c : cases) {
-    try {
-      Render(c.text);
-      ADD_FAILURE() << "no exception for " << c.text;
-    } catch (const foundation::Exception& e) {
-      EXPECT_EQ(std::string(e.what()), c.message) << c.text;
-    }
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(RaisedMessage([&] { Render(c.text); }), c.message) << c.text;
 }
 
 // ---- franchises
 
 TEST_F(NotesDatabase, FranchiseRowsAreThoseWhoseCodeColumnPrefixesTheCode) {
-  EXPECT_EQ(FranchiseRows(Key("3004200000").c_str(), "FNQ_"), "26787-78-0|Amoxicilina\r");
-  EXPECT_EQ(FranchiseRows(Key("3004209000").c_str(), "FNQ_"),
+  EXPECT_EQ(FranchiseRows(CodeKeyOf("3004200000").c_str(), "FNQ_"), "26787-78-0|Amoxicilina\r");
+  EXPECT_EQ(FranchiseRows(CodeKeyOf("3004209000").c_str(), "FNQ_"),
             "61840-19-2|Gentamicina\r26787-78-0|Amoxicilina\r");
-  EXPECT_EQ(FranchiseRows(Key("3004200000").c_str(), "FNQSAL_"), A("51-05-8|Procaína\r"));
-  EXPECT_EQ(FranchiseRows(Key("3004900000").c_str(), "FNQ_"), "");
+  EXPECT_EQ(FranchiseRows(CodeKeyOf("3004200000").c_str(), "FNQSAL_"), A("51-05-8|Procaína\r"));
+  EXPECT_EQ(FranchiseRows(CodeKeyOf("3004900000").c_str(), "FNQ_"), "");
 }
 
 TEST_F(NotesDatabase, FranchiseFlagsChooseTheLists) {
@@ -437,7 +421,7 @@ TEST_F(NotesDatabase, ExtendedCodesByRangeDirectionCountryAndGroup) {
   };
   TNotaCodExt note;
   for (const auto& c : cases) {
-    note.LoadCodes(Key(c.code).c_str(), c.group, c.direction, c.countries);
+    note.LoadCodes(CodeKeyOf(c.code).c_str(), c.group, c.direction, c.countries);
     EXPECT_EQ(Items(note), c.items) << c.what;
   }
 }
@@ -454,7 +438,7 @@ TEST_F(NotesDatabase, ExtendedCodesDocumentOfAnEntry) {
   ASSERT_TRUE(note.LoadForEntry(der.Decoded(), *china));
   EXPECT_EQ(Items(note), (std::vector<std::string>{"4102  E", "4101  I", "4104CNI", "4103  X"}));
   EXPECT_TRUE(Contains(note.Html(), A("sólo son aplicables para <b>China</b>.")));
-  EXPECT_FALSE(note.Load(Key("7306000000").c_str(), -1, 0, nullptr));
+  EXPECT_FALSE(note.Load(CodeKeyOf("7306000000").c_str(), -1, 0, nullptr));
   EXPECT_STREQ(note.Html(), "");
 }
 

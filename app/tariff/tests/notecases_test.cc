@@ -25,12 +25,7 @@ TEST_F(NoteCases, SaltsWithoutTheSalesListRaiseAndTheCursorComesBack) {
   TDBDer der;
   ReadDuty(der, "3004390000");
   TNotaFranquicia note;
-  try {
-    note.Load(der.Decoded());
-    ADD_FAILURE() << "no exception";
-  } catch (const foundation::Exception& e) {
-    EXPECT_STREQ(e.what(), "Lista de Sales no encontrada");
-  }
+  EXPECT_EQ(RaisedMessage([&] { note.Load(der.Decoded()); }), "Lista de Sales no encontrada");
   ASSERT_FALSE(ui_.CursorHistory().empty());
   EXPECT_EQ(ui_.CursorHistory().front(), ui::Cursor::HourGlass);
   EXPECT_EQ(ui::Platform().GetCursor(), ui::Cursor::Default);
@@ -38,7 +33,7 @@ TEST_F(NoteCases, SaltsWithoutTheSalesListRaiseAndTheCursorComesBack) {
 
 TEST_F(NoteCases, ExtendedCodesStopAtTheFirstCodeWithoutItsText) {
   TNotaCodExt note;
-  ASSERT_TRUE(note.Load(Key("3004390000").c_str(), -1, 0, nullptr));
+  ASSERT_TRUE(note.Load(CodeKeyOf("3004390000").c_str(), -1, 0, nullptr));
   EXPECT_EQ(note.Codes().Count(), 3);
   EXPECT_EQ(std::string(note.Html()),
             A("<p>Para esta partida arancelaria son de aplicación los siguientes Códigos "
@@ -58,16 +53,15 @@ TEST_F(NoteCases, DutyNoteOfAnOrderFileMLacksAndOfMissingNotes) {
 
   TDBDer missing;
   ReadDuty(missing, "3004900020");
-  AnswerBoxes(1);
-  EXPECT_FALSE(note.Load(missing.Decoded(), missing.OrigGroup(kGroupTER).Base()->Der(), false));
+  ExpectBox(A("No se encontró la Nota 9 de Derechos del capítulo 30"), [&] {
+    EXPECT_FALSE(note.Load(missing.Decoded(), missing.OrigGroup(kGroupTER).Base()->Der(), false));
+  });
   EXPECT_STREQ(note.Html(), "");
-  EXPECT_EQ(BoxTexts(),
-            std::vector<std::string>{A("No se encontró la Nota 9 de Derechos del capítulo 30")});
 }
 
 TEST_F(NoteCases, ACountryNameFromTheCountryTableIsEscaped) {
   TNotaCodExt note;
-  ASSERT_TRUE(note.Load(Key("3004100000").c_str(), -1, 'I', nullptr));
+  ASSERT_TRUE(note.Load(CodeKeyOf("3004100000").c_str(), -1, 'I', nullptr));
   const std::string html = note.Html();
   EXPECT_NE(html.find(A("sólo son aplicables para <b>Tierra &quot;A&amp;B&quot; &lt;prueba&gt;</b>.")),
             std::string::npos)

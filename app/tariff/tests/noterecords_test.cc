@@ -44,14 +44,7 @@ TEST_F(TariffDatabase, NoteRecordsRefuseTablesThatAreNotOpen) {
       {Make<TDBNotaNex>(), "dbNx no init!"},
       {Make<TElemAgr>(), "TDBNotaEA: dbEA no init!"},
   };
-  for (const auto& c : cases) {
-    try {
-      c.make();
-      ADD_FAILURE() << "no exception for " << c.text;
-    } catch (const foundation::Exception& e) {
-      EXPECT_EQ(std::string(e.what()), c.text);
-    }
-  }
+  for (const auto& c : cases) EXPECT_EQ(RaisedMessage([&] { c.make(); }), c.text);
 }
 
 // Reads `key` exactly into `record`.
@@ -104,7 +97,7 @@ TEST_F(NotesDatabase, BodiesLoseTheirMarksAndCompressedOnesTheirLineEnds) {
             A("<p><b>Notas.</b></p><p>1. Este capítulo no comprende los alimentos dietéticos ni "
               "las bebidas tónicas.</p>"));
   TDBNotaNex explanatory;
-  ASSERT_TRUE(explanatory.FindCode(Key("3004200000").c_str()));
+  ASSERT_TRUE(explanatory.FindCode(CodeKeyOf("3004200000").c_str()));
   EXPECT_EQ(std::string(explanatory.Text()),
             A("<p>Esta partida comprende los medicamentos dosificados o acondicionados para la "
               "venta al por menor.</p>"));
@@ -167,9 +160,9 @@ TEST_F(NotesDatabase, EachKindFindsItsNoteByItsKeyAndNamesItselfWhenMissing) {
        "Exportación de medicamentos sujeta a certificado sanitario.", nullptr},
       {"DC950", Finder<TDBNotaRegComExp>([](auto& r) { return r.FindNotaCap(30, 1950); }),
        "Exportación sujeta a licencia de productos de doble uso.", nullptr},
-      {"INF30", Finder<TDBNotaInfo>([](auto& r) { return r.FindInfoOfKey(Key("3004").c_str()); }),
+      {"INF30", Finder<TDBNotaInfo>([](auto& r) { return r.FindInfoOfKey(CodeKeyOf("3004").c_str()); }),
        "Capítulo revisado en la actualización 0425.", nullptr},
-      {"NT30", Finder<TDBNotaCap>([](auto& r) { return r.FindCapOfKey(Key("3004").c_str()); }),
+      {"NT30", Finder<TDBNotaCap>([](auto& r) { return r.FindCapOfKey(CodeKeyOf("3004").c_str()); }),
        "<p><b>Notas.</b></p><p>1. Este capítulo no comprende los alimentos dietéticos ni las "
        "bebidas tónicas.</p>",
        nullptr},
@@ -201,19 +194,14 @@ TEST_F(NotesDatabase, EachKindFindsItsNoteByItsKeyAndNamesItselfWhenMissing) {
        "No se encontró la Nota de Estado de Actualización del capítulo 5"},
       {"NT05", Finder<TDBNotaCap>([](auto& r) { return r.FindCap(5); }), nullptr,
        "No se encontró la \"Nota de Capítulo\" del capítulo 5"},
-      {"X0501", Finder<TDBNotaNex>([](auto& r) { return r.FindCode(Key("0501100000").c_str()); }),
+      {"X0501", Finder<TDBNotaNex>([](auto& r) { return r.FindCode(CodeKeyOf("0501100000").c_str()); }),
        nullptr, "No se encontró la Nota Explicativa para el código  \"0501100000\""},
   };
   for (const Find& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.message != nullptr) {
-      const std::size_t before = ui_.Dialogs().size();
-      EXPECT_FALSE(c.run(false).first);
-      EXPECT_EQ(ui_.Dialogs().size(), before) << "a box with ShowErrors off";
-      AnswerBoxes(1);
-      EXPECT_FALSE(c.run(true).first);
-      ASSERT_EQ(ui_.Dialogs().size(), before + 1);
-      EXPECT_EQ(ui_.Dialogs().back().text, A(c.message));
+      ExpectNoBox([&] { EXPECT_FALSE(c.run(false).first); });
+      ExpectBox(A(c.message), [&] { EXPECT_FALSE(c.run(true).first); });
     } else {
       const auto [found, text] = c.run(true);
       EXPECT_TRUE(found);
