@@ -12,50 +12,24 @@
 
 namespace velor::tariff {
 
-namespace {
-
-dblayer::TDB* Bound(dblayer::TDB* db, const char* no_init) {
-  if (!IsOpenTable(db)) throw foundation::Exception(no_init);
-  return db;
-}
-
-}  // namespace
-
 // ---- TDBNotaNCan
 
 TDBNotaNCan::TDBNotaNCan() {
-  SetDB(Bound(CanaryNoteTable(), "TDBNotaNCan: dbNc no init!"));
+  SetDB(RequireOpenTable(CanaryNoteTable(), "TDBNotaNCan: dbNc no init!"));
 }
 
-// ---- TNoteTextRecord
-
-TNoteTextRecord::TNoteTextRecord(dblayer::TDB* db, std::int32_t prefix, NoteBody kind)
-    : KeyPrefix(prefix), kind_(kind) {
-  SetDB(db);
-  OnRead = [this](dblayer::TAbstractRecord&, bool& accept) { Decode(accept); };
-}
-
-TNoteTextRecord::~TNoteTextRecord() = default;
-
-void TNoteTextRecord::Decode(bool& /*accept*/) {
-  text_length_ = 0;
-  text_length_ =
-      DecodeRecordBody(*this, KeyPrefix > 0 ? static_cast<std::uint32_t>(KeyPrefix) : 0, kind_);
-}
-
-const char* TNoteTextRecord::Text() const {
-  const std::uint8_t* data = Data();
-  return data != nullptr ? reinterpret_cast<const char*>(data) : "";
-}
+// ---- keyed texts
 
 TDBNotaE_Lzw::TDBNotaE_Lzw()
-    : TNoteTextRecord(Bound(NoteTableE(), "dbE no init!"), 12, NoteBody::kCompressed) {}
+    : TNoteTextRecord(RequireOpenTable(NoteTableE(), "dbE no init!"), 12, NoteBody::kCompressed) {}
 
 TDBNotaH::TDBNotaH()
-    : TNoteTextRecord(Bound(NoteTableH(), "TDBNotaH: dbH no init!"), 16, NoteBody::kPlain) {}
+    : TNoteTextRecord(RequireOpenTable(NoteTableH(), "TDBNotaH: dbH no init!"), 16,
+                      NoteBody::kPlain) {}
 
 TDBNotaNX_Lzw::TDBNotaNX_Lzw()
-    : TNoteTextRecord(Bound(ExplanatoryNoteTable(), "dbNx no init!"), 5, NoteBody::kCompressed) {}
+    : TNoteTextRecord(RequireOpenTable(ExplanatoryNoteTable(), "dbNx no init!"), 5,
+                      NoteBody::kCompressed) {}
 
 bool TDBNotaNX_Lzw::FindCode(const char* key) {
   int chapter = 0, heading = 0;
@@ -73,7 +47,7 @@ bool TDBNotaNX_Lzw::FindCode(const char* key) {
 // ---- TElemAgr
 
 TElemAgr::TElemAgr() {
-  SetDB(Bound(NoteTableEA(), "TDBNotaEA: dbEA no init!"));
+  SetDB(RequireOpenTable(NoteTableEA(), "TDBNotaEA: dbEA no init!"));
   SetBuffer(record_, static_cast<std::uint16_t>(sizeof record_));
   OnRead = [this](dblayer::TAbstractRecord&, bool& accept) { Decode(accept); };
 }

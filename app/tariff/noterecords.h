@@ -23,30 +23,6 @@ class TDBNotaNCan : public TDBNotaN {
   TDBNotaNCan();
 };
 
-// A keyed text of a note table: the body after KeyPrefix bytes (0 keeps the
-// whole key in the text), decoded as `kind`. Installs Decode as OnRead.
-class TNoteTextRecord : public dblayer::TDBVarRecord {
- public:
-  VELOR_CLASS(TNoteTextRecord)
-  ~TNoteTextRecord() override;
-
-  virtual void Decode(bool& accept);
-
-  // The decoded text of the last read (empty before one), followed by its
-  // zero byte.
-  const char* Text() const;
-  std::uint32_t TextLength() const { return text_length_; }
-
-  std::int32_t KeyPrefix;
-
- protected:
-  TNoteTextRecord(dblayer::TDB* db, std::int32_t prefix, NoteBody kind);
-
- private:
-  NoteBody kind_;
-  std::uint32_t text_length_ = 0;
-};
-
 // FILE-E, compressed, key prefix 12 unless set otherwise. Raises Exception
 // "dbE no init!" when FILE-E is not open.
 class TDBNotaE_Lzw : public TNoteTextRecord {

@@ -46,9 +46,8 @@ bool Names(const std::string& sigla, std::string& name) {
 
 double RenderMs(const std::string& text) {
   std::string out;
-  return velor::bench::BestMs(15, [&] {
-    velor::tariff::TNotaDump::Render(out, text.c_str(), false, "CN, IN", Names);
-  });
+  return velor::bench::BestMs(
+      15, [&] { velor::tariff::TNotaDump::Render(out, text.c_str(), false, "CN, IN", Names); });
 }
 
 // The sample with `records` extra CE records of chapter 73 (single codes
@@ -62,15 +61,15 @@ void BuildWithCodes(const fs::path& dir, int records) {
     const char way = "IEX"[i % 3];
     const std::string item = std::string(code) + "  " + way;
     // Every third one a range that holds 7304.11; the others its code.
-    std::string full = i % 3 == 0 ? "CE7304000000-7304999999|00" + item
-                                  : "CE7304110000|00" + item;
+    std::string full = i % 3 == 0 ? "CE7304000000-7304999999|00" + item : "CE7304110000|00" + item;
     e.push_back({full.substr(0, 12), full.substr(12)});
     std::snprintf(text, sizeof text, "Texto del %d.", i);
     std::string head = "@CE" + item;
     head.resize(12, '\0');
     e.push_back({head, text});
   }
-  std::stable_sort(e.begin(), e.end(), [](const auto& a, const auto& b) { return a.head < b.head; });
+  std::stable_sort(e.begin(), e.end(),
+                   [](const auto& a, const auto& b) { return a.head < b.head; });
   velor::tariffbuild::BuildDirectory(model, dir.string());
 }
 

@@ -10,8 +10,8 @@
 
 #include "codepage/codepage.h"
 #include "tariff/notacodext.h"
-#include "tariff/notadump.h"
 #include "tariff/notader.h"
+#include "tariff/notadump.h"
 #include "tariff/notafranquicia.h"
 #include "tariff/options.h"
 #include "tariff/tests/notes_fixture.h"

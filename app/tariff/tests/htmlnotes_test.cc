@@ -205,9 +205,9 @@ TEST_F(DumpNotes, LoadForEntryFiltersByTheEntrysCountries) {
     bool shown;
     bool china, india;
   } cases[] = {
-      {china, true, true, false},   // kind 1: its country text
-      {quota, false, false, false}, // kind 2: US and CA after the prefix
-      {&base, true, false, true},   // kind 0: its anti-dumping countries
+      {china, true, true, false},    // kind 1: its country text
+      {quota, false, false, false},  // kind 2: US and CA after the prefix
+      {&base, true, false, true},    // kind 0: its anti-dumping countries
   };
   for (const auto& c : cases) {
     TNotaDump note;
@@ -272,11 +272,12 @@ TEST(DumpRender, ItemsAsThePartsOfTheNote) {
        "A&amp;B &lt;&quot;C&quot;&gt;", true},
       {"values are HTML", head + "\\Code\\Pais\\CN\\Txt\\<i>S.A.</i>\\End", false, "",
        "<i>S.A.</i><br>", true},
-      {"a draw with its label", head + "\\Draw\\Suffix\\Cuadro\\Txt\\a  b\\End" + china, false,
-       "", "<b>Cuadro></b><p><pre>a  b</pre><p>", true},
+      {"a draw with its label", head + "\\Draw\\Suffix\\Cuadro\\Txt\\a  b\\End" + china, false, "",
+       "<b>Cuadro></b><p><pre>a  b</pre><p>", true},
       {"an exception without its label", head + china + "\\Excepcion\\Txt\\Muestras\\End", false,
-       "", "<tr><td> </td><td> </td><td> <b><Font Color='Red'>EXCEPCIONES:</Font></b> "
-           "Muestras<br>",
+       "",
+       "<tr><td> </td><td> </td><td> <b><Font Color='Red'>EXCEPCIONES:</Font></b> "
+       "Muestras<br>",
        true},
       {"observations", head + china + "\\EndOrig\\End\\Obsv\\Txt\\Ver\\End", false, "",
        "</table></table><br><br><p><b>OBSERVACIONES:</b><br>Ver<br><br>", true},
@@ -404,18 +405,42 @@ TEST_F(NotesDatabase, ExtendedCodesByRangeDirectionCountryAndGroup) {
     const char* countries;
     V items;
   } cases[] = {
-      {"all, sorted by direction, country, code", "7304110000", -1, 0, nullptr,
+      {"all, sorted by direction, country, code",
+       "7304110000",
+       -1,
+       0,
+       nullptr,
        {"4102  E", "4101  I", "4104CNI", "4107USI", "4103  X"}},
-      {"imports take both directions", "7304110000", -1, 'I', "",
+      {"imports take both directions",
+       "7304110000",
+       -1,
+       'I',
+       "",
        {"4101  I", "4104CNI", "4107USI", "4103  X"}},
       {"exports", "7304110000", -1, 'E', nullptr, {"4102  E", "4103  X"}},
-      {"countries keep every-country items", "7304110000", -1, 0, "CN, FR",
+      {"countries keep every-country items",
+       "7304110000",
+       -1,
+       0,
+       "CN, FR",
        {"4102  E", "4101  I", "4104CNI", "4103  X"}},
-      {"a group keeps its countries' items", "7304110000", 0, 0, nullptr,
+      {"a group keeps its countries' items",
+       "7304110000",
+       0,
+       0,
+       nullptr,
        {"4102  E", "4101  I", "4103  X"}},
-      {"TER holds China and the United States", "7304110000", kGroupTER, 'I', nullptr,
+      {"TER holds China and the United States",
+       "7304110000",
+       kGroupTER,
+       'I',
+       nullptr,
        {"4101  I", "4104CNI", "4107USI", "4103  X"}},
-      {"a range ending below the code is skipped", "7304190000", -1, 0, nullptr,
+      {"a range ending below the code is skipped",
+       "7304190000",
+       -1,
+       0,
+       nullptr,
        {"4101  I", "4105  I"}},
       {"a code of another heading", "7306000000", -1, 0, nullptr, {}},
   };

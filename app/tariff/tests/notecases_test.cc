@@ -63,8 +63,9 @@ TEST_F(NoteCases, ACountryNameFromTheCountryTableIsEscaped) {
   TNotaCodExt note;
   ASSERT_TRUE(note.Load(CodeKeyOf("3004100000").c_str(), -1, 'I', nullptr));
   const std::string html = note.Html();
-  EXPECT_NE(html.find(A("sólo son aplicables para <b>Tierra &quot;A&amp;B&quot; &lt;prueba&gt;</b>.")),
-            std::string::npos)
+  EXPECT_NE(
+      html.find(A("sólo son aplicables para <b>Tierra &quot;A&amp;B&quot; &lt;prueba&gt;</b>.")),
+      std::string::npos)
       << html;
 }
 
