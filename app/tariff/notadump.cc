@@ -1,5 +1,7 @@
 #include "tariff/notadump.h"
 
+#include <algorithm>
+
 #include "codepage/codepage.h"
 #include "foundation/msgdlg.h"
 #include "tariff/codekey.h"

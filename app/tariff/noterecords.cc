@@ -1,6 +1,7 @@
 #include "tariff/noterecords.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
