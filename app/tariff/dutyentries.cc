@@ -319,8 +319,24 @@ void TVaskDer::AddDumpCountry(const std::string& code) {
 
 TVaskDerFull::TVaskDerFull(TVaskOrig* group, const DutyReadContext& context, TVaskDer::Kind kind,
                            const std::string& text, ADuty* line)
-    : der_(group, context, context.column, line, ShownEntryText(text, kind), kind) {
-  if (context.canary) final_.emplace(group, context, kFinalStage, line, der_.GetText(), kind);
+    : der_(group, context, context.column, line, ShownEntryText(text, kind), kind),
+      group_(group),
+      context_(context),
+      line_(line),
+      kind_(kind) {}
+
+TVaskDer* TVaskDerFull::Final() const {
+  if (!context_.canary) return nullptr;
+  if (!final_) {
+    final_.emplace(group_, context_, kFinalStage, line_, der_.GetText(), kind_);
+    final_->dump_ = der_.Checked().dump_;
+  }
+  return &*final_;
+}
+
+void TVaskDerFull::AddDumpCountry(const std::string& code) {
+  der_.AddDumpCountry(code);
+  if (final_) final_->AddDumpCountry(code);
 }
 
 // ---- TVaskOrig
@@ -376,25 +392,19 @@ TVaskDerFull* TVaskOrig::FindEntryByCountry(const std::string& code) const {
   return nullptr;
 }
 
-namespace {
-void AddToEntry(TVaskDerFull& entry, const std::string& code) {
-  entry.Der().AddDumpCountry(code);
-  if (entry.Final()) entry.Final()->AddDumpCountry(code);
-}
-}  // namespace
 
 void TVaskOrig::AddDumpCountry(const std::string& code) {
   if (!CountryListContains(DumpCountries, code))
     DumpCountries += (DumpCountries.empty() ? "" : ", ") + code;
-  if (!FindEntryByCountry(code) && Base()) AddToEntry(*Base(), code);
+  if (!FindEntryByCountry(code) && Base()) Base()->AddDumpCountry(code);
   for (std::size_t i = 1; i < kind01_.size(); ++i)
-    if (CountryListContains(kind01_[i]->Der().GetText(), code)) AddToEntry(*kind01_[i], code);
+    if (CountryListContains(kind01_[i]->Der().GetText(), code)) kind01_[i]->AddDumpCountry(code);
   for (TVaskDerFull* e : kind2_) {
     const std::string& text = e->Der().GetText();
     if (text.size() > 2 && CountryListContains(std::string_view(text).substr(2), code))
-      AddToEntry(*e, code);
+      e->AddDumpCountry(code);
   }
-  for (TVaskDerFull* e : kind3_) AddToEntry(*e, code);
+  for (TVaskDerFull* e : kind3_) e->AddDumpCountry(code);
 }
 
 }  // namespace velor::tariff

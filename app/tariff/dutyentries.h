@@ -149,6 +149,8 @@ class TVaskDer {
   // Whether the entry belongs to its reader's last read.
   bool IsCurrent() const { return generation_ == *current_; }
 
+  friend class TVaskDerFull;
+
  private:
   const TVaskDer& Checked() const;
   const ASum* StageOf(int column) const;
@@ -183,13 +185,20 @@ class TVaskDerFull {
                const std::string& text, ADuty* line);
   TVaskDer& Der() { return der_; }
   const TVaskDer& Der() const { return der_; }
-  // Nil outside Canary mode.
-  TVaskDer* Final() { return final_ ? &*final_ : nullptr; }
-  const TVaskDer* Final() const { return final_ ? &*final_ : nullptr; }
+  // Nil outside Canary mode. Made on first use from the same read, with the
+  // anti-dumping countries the current-column entry has by then.
+  TVaskDer* Final() const;
+  // Adds an anti-dumping country to both entries.
+  void AddDumpCountry(const std::string& code);
 
  private:
   TVaskDer der_;
-  std::optional<TVaskDer> final_;
+  // For the column-8 entry.
+  TVaskOrig* group_;
+  DutyReadContext context_;
+  ADuty* line_;
+  TVaskDer::Kind kind_;
+  mutable std::optional<TVaskDer> final_;
 };
 
 using TVaskDerFullList = std::vector<TVaskDerFull*>;

@@ -203,7 +203,7 @@ bool TDBDer::FindCode(const char* text) {
   search_text_ = t;
   dblayer::TDB& db = OpenDB();
   db.SelectKey(kKeyCode);
-  db.SetKeyStr(t);
+  db.SetKeyStr(t.substr(0, static_cast<std::size_t>(CodeKeyLen())));
   return ReadRecord(dblayer::kModePrefix);
 }
 

@@ -94,7 +94,8 @@ TEST_F(Countries, FindsDecodeTheRecordAndMissesGiveTheCountryMessage) {
   ASSERT_TRUE(p.FindCode("400"));
   EXPECT_EQ(p.Name(), "Estados Unidos");
   EXPECT_EQ(p.Sigla(), "US");
-  ASSERT_TRUE(p.FindSigla("IS"));
+  ASSERT_TRUE(p.FindSigla("ISL"));  // the text cut at the key's two bytes
+  EXPECT_EQ(p.Sigla(), "IS");
   EXPECT_EQ(p.InfoText(), A("Espacio Económico Europeo"));
   EXPECT_EQ(p.ShortText(), "EEE");
   ASSERT_TRUE(p.FindName(A("Japón").c_str()));
