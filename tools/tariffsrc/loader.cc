@@ -14,10 +14,12 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "tariff/origins.h"
 #include "tariffsrc/dutytext.h"
 #include "tariffsrc/keys.h"
 #include "tariffsrc/markup.h"
 #include "tariffsrc/model.h"
+#include "tariffsrc/rawnotes.h"
 #include "tariffsrc/symbol_lines.h"
 #include "tariffsrc/text.h"
 #include "tariffsrc/wordindex.h"
@@ -63,7 +65,7 @@ constexpr UniqueKey kUniqueKeys[] = {
 };
 
 constexpr const char* kSymbolLists[] = {"OBS", "RC", "RA", "AR", "UN"};
-constexpr const char* kOriginLetters = "CEMAT12";
+constexpr const char* kOriginLetters = tariff::kCountryOriginLetters;
 
 // Units and levies are alike: one ASCII letter with its text and an optional
 // description, written as numbered FILE-N lines.
@@ -918,7 +920,9 @@ void Loader::ReadRaw(const Node& n) {
              "key over the table's " + std::to_string(HeadLength(t)) + " head bytes");
       if (Has(r, "body") && !EscapedUtf8ToOem(Utf8(Child(r, "body")), body, bad))
         Fail(Child(r, "body"), "character " + bad + " has no code page 850 byte");
+      if (std::string e = CheckRawNoteRecord(t, key, body); !e.empty()) Fail(r, e);
       Add(t, PadNul(key, HeadLength(t)), body, r, Bool(r, "lzw"));
+      model_[t].back().raw = true;
     }
   }
 }
