@@ -72,10 +72,11 @@ std::int32_t CompareSpec(const idf::Header& header, const DbFileSpec& spec) {
 // Reads and checks the header into the handle's buffer.
 std::int32_t LoadVerifiedHeader(DbHandle* h, const DbFileSpec* spec, bool first) {
   std::uint8_t fresh[idf::kHeaderSize];
-  ReadHeaderBytes(h, fresh);
+  if (std::int32_t code = ReadHeaderIfPresent(h, fresh); code != 0) return code;
   idf::Header header(fresh);
   if (!header.signature_ok()) return first ? kDbNotIdf : kDbIdfDamaged;
   if (!idf::HeaderLayoutValid(fresh)) return kDbIdfDamaged;
+  if (std::int32_t code = CheckIndexLength(h, fresh); code != 0) return code;
   if (first && spec) {
     if (std::int32_t code = CompareSpec(header, *spec); code != 0) return code;
   }

@@ -240,6 +240,24 @@ void ReadHeaderBytes(DbHandle* h, std::uint8_t* dest) {
   ReadChecked(h, 0, 0, dest, idf::kHeaderSize);
 }
 
+std::int32_t ReadHeaderIfPresent(DbHandle* h, std::uint8_t* dest) {
+  std::uint64_t size = 0;
+  if (std::uint32_t code = h->index_file.Size(&size); code != 0)
+    return static_cast<std::int32_t>(code);
+  if (size < idf::kHeaderSize) return kDbIdfDamaged;
+  ReadHeaderBytes(h, dest);
+  return 0;
+}
+
+std::int32_t CheckIndexLength(DbHandle* h, const std::uint8_t* header) {
+  const idf::Header view(const_cast<std::uint8_t*>(header));  // only read
+  std::uint64_t size = 0;
+  if (std::uint32_t code = h->index_file.Size(&size); code != 0)
+    return static_cast<std::int32_t>(code);
+  const std::uint64_t needed = std::uint64_t{view.page_count()} * view.page_size();
+  return size < needed ? kDbIdfDamaged : 0;
+}
+
 std::int32_t TryWriteHeader(DbHandle* h) {
   idf::Header header(h->header.get());
   ++h->change_counter;
@@ -257,8 +275,9 @@ void WriteHeader(DbHandle* h) {
 
 std::int32_t ReloadHeader(DbHandle* h) {
   std::uint8_t fresh[idf::kHeaderSize];
-  ReadHeaderBytes(h, fresh);
+  if (std::int32_t code = ReadHeaderIfPresent(h, fresh); code != 0) return code;
   if (!idf::Header(fresh).signature_ok() || !idf::HeaderLayoutValid(fresh)) return kDbIdfDamaged;
+  if (std::int32_t code = CheckIndexLength(h, fresh); code != 0) return code;
   std::memcpy(h->header.get(), fresh, idf::kHeaderSize);
   h->header_dirty = false;
   const std::uint16_t counter = idf::Header(fresh).change_counter();

@@ -74,14 +74,22 @@ void WriteOut(DbHandle* handle);
 // Reads the first 845 bytes of the index file into `dest`; the failures of a
 // page-0 read are fatal as for ReadPage.
 void ReadHeaderBytes(DbHandle* handle, std::uint8_t* dest);
+// ReadHeaderBytes for an open or a reload: a file too short to hold the 845
+// bytes is refused with 17794 instead of ending the process.
+std::int32_t ReadHeaderIfPresent(DbHandle* handle, std::uint8_t* dest);
+// Whether the index file holds every page the header `header` counts: 17794
+// when it is shorter than page count x page size (a copy cut short), the
+// file's own code when its length cannot be had, else 0. A longer file
+// passes; the page reservation refuses to grow it (17816).
+std::int32_t CheckIndexLength(DbHandle* handle, const std::uint8_t* header);
 // Raises both change counters, clears the header-dirty and path-valid flags
 // and writes the header as page 0 (zero-filled after the 845 bytes).
 void WriteHeader(DbHandle* handle);
 // WriteHeader without the fatal path: the code of TryWritePage. The counters
 // and flags change either way.
 std::int32_t TryWriteHeader(DbHandle* handle);
-// Reads the header afresh: a header that fails the layout checks gives 17794
-// and changes nothing. A changed counter drops the handle's pages and clears
+// Reads the header afresh: a header that fails the layout checks, or one that
+// counts more pages than the file holds, gives 17794 and changes nothing. A changed counter drops the handle's pages and clears
 // the cursor's path-valid flag. 0 otherwise.
 std::int32_t ReloadHeader(DbHandle* handle);
 

@@ -71,6 +71,10 @@ std::int32_t UpdateLocked(DbHandle* h, std::uint8_t* record, std::uint16_t lengt
     unit.Rollback();
     return refused;
   }
+  if (std::int32_t code = CheckTreeHeights(h); code != 0) {
+    unit.Rollback();
+    return code;
+  }
   if (std::int32_t code = ReserveForInsert(h, unit); code != 0) {
     unit.Rollback();
     return code;
