@@ -106,6 +106,13 @@ BRIX32_API void dbGetCacheStats(DbEnvironment* env, int32_t* slots, uint32_t* hi
 // (a difference ends the process); 0 switches it off.
 BRIX32_API void dbSetCheckData(DbEnvironment* env, int32_t on);
 
+// Shows a fatal diagnostic before the engine ends the process: `ansi_text`
+// (Windows-1252, lines broken by line feeds) and `title` ("Error"), valid
+// during the call. The program installs one that opens its error box; the
+// default writes the text to the standard error stream. NULL restores it.
+typedef void (*DbMessageBoxHook)(const char* ansi_text, const char* title);
+BRIX32_API void dbSetMessageBoxHook(DbMessageBoxHook hook);
+
 // Progress callback of the data-file scan: phase 1 with the offset of a
 // damaged record header, phase 2 with the offset where a valid header was
 // found again, phase 3 (offset 0) when the search ran to the end.
