@@ -23,7 +23,20 @@ void DataCache::SetCapacity(std::size_t bytes) {
     ++bits;
   }
   cells_.assign(n == 0 ? 0 : cells, Cell{});
+  misses_.assign(n == 0 ? 0 : cells / 2, kNoKey);
   shift_ = 64 - bits;
+}
+
+bool DataCache::SecondTouch(int slot, std::uint32_t number) {
+  if (misses_.empty()) return false;
+  const std::uint64_t key = Key(slot, number);
+  std::uint64_t& cell = misses_[Home(key) >> 1];
+  if (cell == key) {
+    cell = kNoKey;
+    return true;
+  }
+  cell = key;
+  return false;
 }
 
 std::size_t DataCache::Home(std::uint64_t key) const {

@@ -50,6 +50,14 @@ class DataCache {
   // its buffer cannot be allocated. requires: (slot, number) is not held.
   Block* Take(int slot, std::uint32_t number);
 
+  // Whether block `number` of `slot` was asked for recently without being
+  // taken in: remembers the block in a small table of recent misses (one
+  // cell per block of capacity, the newest miss of a cell winning) and says
+  // whether it was there already. Blocks are taken in on such a second touch
+  // only, so that a walk over far more data than the cache holds reads what
+  // it needs and does not churn the cache with whole blocks.
+  bool SecondTouch(int slot, std::uint32_t number);
+
   // Drops one block (nothing when not held).
   void Drop(int slot, std::uint32_t number);
   // Drops every block of `slot` numbered `first` or above.
@@ -85,6 +93,7 @@ class DataCache {
   std::vector<Entry> entries_;
   std::unique_ptr<std::uint8_t[]> memory_;  // capacity blocks, once one is taken
   std::vector<Cell> cells_;                 // linear probing, a power of two >= 2 x capacity
+  std::vector<std::uint64_t> misses_;       // recent misses, cells_.size() / 2 cells
   int shift_ = 64;                          // 64 - log2(cells_.size())
   std::vector<int> free_;                   // entries not in use
   int head_ = -1;                           // most recent

@@ -304,6 +304,7 @@ std::int32_t dtfOpenFile(DbEnvironment* env, const char* path, DtfSlot** out, st
   free_slot->scan_offset = 0;
   free_slot->write_log = nullptr;
   free_slot->cache_used = false;
+  free_slot->read_end = 0;
   free_slot->end_known = false;
   RegisterLive(LiveKind::kDtfSlot, free_slot);
   *out = free_slot;

@@ -19,6 +19,23 @@ int SlotIndex(const DtfSlot* slot) {
   return static_cast<int>(slot - slot->env->dtf_slots.data());
 }
 
+// Whether the blocks of [first, last] that the cache does not hold are to be
+// read in whole: when the read starts within a block after where the last
+// one ended (the access runs forward through the file), or when each of them
+// was missed recently (a second touch). Otherwise the read takes its bytes
+// from the file and nothing in, so a walk over far more records than the
+// cache holds costs one read of each record, as without the cache.
+bool ReadsBlocksIn(DtfSlot* slot, DataCache& cache, int s, std::uint64_t offset,
+                   std::uint64_t first, std::uint64_t last) {
+  if (offset >= slot->read_end && offset - slot->read_end < kBlock) return true;
+  bool all = true;
+  for (std::uint64_t b = first; b <= last; ++b)
+    if (!cache.Peek(s, static_cast<std::uint32_t>(b)) &&
+        !cache.SecondTouch(s, static_cast<std::uint32_t>(b)))
+      all = false;
+  return all;
+}
+
 }  // namespace
 
 bool DtfSlotCaches(const DtfSlot* slot) {
@@ -46,6 +63,15 @@ std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::
   if (n == 0 || !slot->file.is_open() || blocks > kMaxRunBlocks ||
       blocks > std::max<std::size_t>(1, cache.capacity_blocks() / 2))
     return slot->file.ReadAt(offset, buffer, n, done);
+  const int s = SlotIndex(slot);
+  if (!ReadsBlocksIn(slot, cache, s, offset, first, last)) {
+    // What the cache holds of the range equals the file: read it there.
+    std::size_t got = 0;
+    const std::uint32_t code = slot->file.ReadAt(offset, buffer, n, &got);
+    slot->read_end = offset + got;
+    if (done) *done = got;
+    return code;
+  }
   std::vector<std::uint8_t>& scratch = slot->env->data_scratch;
   if (scratch.size() < kMaxRunBlocks * kBlock) {
     try {
@@ -57,7 +83,6 @@ std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::
 
   auto* out = static_cast<std::uint8_t*>(buffer);
   const std::uint64_t stop = offset + n;
-  const int s = SlotIndex(slot);
   std::uint64_t got = 0;  // bytes delivered from `offset` on
   std::uint32_t code = 0;
   bool at_end = false;
@@ -135,6 +160,7 @@ std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::
   }
   // The position moves as a read of the file would move it.
   slot->file.Seek(static_cast<std::int64_t>(offset + got), SeekFrom::kStart, nullptr);
+  slot->read_end = offset + got;
   if (done) *done = static_cast<std::size_t>(got);
   return code;
 }

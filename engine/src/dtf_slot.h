@@ -41,6 +41,7 @@ struct DtfSlot {
   bool cache_used = false;  // blocks may be cached or the end is known
   bool end_known = false;   // `end` is the file's length
   std::uint64_t end = 0;    // the file's length while end_known
+  std::uint64_t read_end = 0;  // where the last read through the cache ended
 };
 
 }  // namespace velor::engine
