@@ -4,13 +4,13 @@
 //   walk_10x_ratio         a full mode-6 walk of 20,000 records against one
 //                          of 2,000 (budget: at most 12, a linear walk); the
 //                          page cache (8 slots) holds the leaves of neither
-//                          table and the data cache (128 KiB) the records of
+//                          table and the data cache (32 KiB) the records of
 //                          neither, so both walks read the same way
 //   walk_cached_vs_uncached  the 20,000-record walk with that data cache
 //                          against the same walk with the data cache off
 //                          (budget: at most 1.0; the records, 100 bytes each,
 //                          lie in another order than the key's, and the data
-//                          file is 17 times the cache)
+//                          file is 70 times the cache)
 //   lookup_ns, walk_ns_per_record   the plain costs behind them
 #include <stdlib.h>
 
@@ -34,7 +34,7 @@ namespace eng = velor::engine;
 using velor::engine::testing::Record;
 
 constexpr std::uint16_t kRecordLength = 100;
-constexpr std::size_t kDataCacheBytes = 128 * 1024;
+constexpr std::size_t kDataCacheBytes = 32 * 1024;
 
 // A 20-byte text key over 4096-byte pages, full pages.
 DbFileSpec Spec() {
