@@ -227,6 +227,7 @@ std::int32_t dbClearIdfFile(DbHandle* h) {
         // The cleared header goes first: a file cut under a header
         // that still names its pages would be torn.
         WriteHeader(h);
+        h->length_known = false;
         if (std::uint32_t cut = h->index_file.Truncate(std::uint64_t{pages} * header.page_size());
             cut != 0) {
           std::memcpy(h->header.get(), old, sizeof old);

@@ -288,10 +288,10 @@ TEST_F(CacheTest, FlushAndTemporaryCloseWriteTheHandleOut) {
   EXPECT_FILES_SOUND({path});
 }
 
-// Exclusive handles write back: a write-out writes the dirty header first,
-// then the dirty pages. When one of those writes fails the process ends on
-// the fatal path, and the file holds the previous write-out's state with the
-// writes made before the failure on top: whole pages, old or new, which the
+// Exclusive handles write back: a write-out writes the dirty pages, then the
+// dirty header. When one of those writes fails the process ends on the fatal
+// path, and the file holds the previous write-out's state with the writes
+// made before the failure on top: whole pages, old or new, which the
 // independent checker names as damage unless none had been written yet.
 TEST_F(CacheTest, FailedWriteOutLeavesWholePagesAndTheCheckerNamesTheDamage) {
   dbFreeEnv(env_);
@@ -350,10 +350,10 @@ TEST_F(CacheTest, FailedWriteOutLeavesWholePagesAndTheCheckerNamesTheDamage) {
     EXPECT_EQ(WEXITSTATUS(status), 34) << "write " << k;
     ++writes;
   }
-  ASSERT_EQ(writes, 4);  // the header and three pages
+  ASSERT_EQ(writes, 4);  // three pages and the header
   const std::vector<std::uint8_t>& after = files.back();
   EXPECT_FILES_SOUND({path});
-  EXPECT_EQ(files.front(), before);  // the header write failed: nothing changed
+  EXPECT_EQ(files.front(), before);  // the first write failed: nothing changed
 
   std::vector<int> new_pages_before;  // pages already new after the earlier failures
   for (int k = 0; k < writes; ++k) {
