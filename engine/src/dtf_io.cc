@@ -151,18 +151,21 @@ bool WriteIntoCache(DtfSlot* slot, std::uint64_t offset, const void* data, std::
   return true;
 }
 
-// Whether the blocks of [first, last] that the cache does not hold are to be
-// read in whole: when the read starts within a block after where the last
-// one ended (the access runs forward through the file), or when each of them
-// was missed recently (a second touch). Otherwise the read takes its bytes
-// from the file and nothing in, so a walk over far more records than the
-// cache holds costs one read of each record, as without the cache.
+// Whether a read that misses at block `first` takes the blocks of
+// [first, last] that the cache does not hold in whole: when the read starts
+// within a block after where the last one ended (the access runs forward
+// through the file), or when each of them was missed recently (a second
+// touch), or when the slot holds dirty blocks (the file is not the whole
+// truth then). Otherwise the read takes the rest of its bytes from the file
+// and nothing in, so a walk over far more records than the cache holds costs
+// one read of each record, as without the cache.
 bool ReadsBlocksIn(DtfSlot* slot, DataCache& cache, int s, std::uint64_t offset,
                    std::uint64_t first, std::uint64_t last) {
+  if (slot->dirty_blocks != 0) return true;
   if (offset >= slot->read_end && offset - slot->read_end < kBlock) return true;
   bool all = true;
   for (std::uint64_t b = first; b <= last; ++b)
-    if (!cache.Peek(s, static_cast<std::uint32_t>(b)) &&
+    if ((b == first || !cache.Peek(s, static_cast<std::uint32_t>(b))) &&
         !cache.SecondTouch(s, static_cast<std::uint32_t>(b)))
       all = false;
   return all;
@@ -201,14 +204,6 @@ std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::
       blocks > std::max<std::size_t>(1, cache.capacity_blocks() / 2))
     return slot->file.ReadAt(offset, buffer, n, done);
   const int s = SlotIndex(slot);
-  if (slot->dirty_blocks == 0 && !ReadsBlocksIn(slot, cache, s, offset, first, last)) {
-    // What the cache holds of the range equals the file: read it there.
-    std::size_t got = 0;
-    const std::uint32_t code = slot->file.ReadAt(offset, buffer, n, &got);
-    slot->read_end = offset + got;
-    if (done) *done = got;
-    return code;
-  }
   std::vector<std::uint8_t>& scratch = slot->env->data_scratch;
   if (scratch.size() < kMaxRunBlocks * kBlock) {
     try {
@@ -236,6 +231,14 @@ std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::
       at_end = avail < hi;  // the block ends the file
       ++b;
       continue;
+    }
+    if (!ReadsBlocksIn(slot, cache, s, offset, b, last)) {
+      // The rest from the file (what the cache holds of it equals the file).
+      const std::uint64_t lo = std::max(offset, start);
+      std::size_t direct = 0;
+      code = slot->file.ReadAt(lo, out + (lo - offset), stop - lo, &direct);
+      got += direct;
+      break;
     }
     // The blocks not held from here on come in one read.
     std::uint64_t e = b;

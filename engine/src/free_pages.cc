@@ -39,6 +39,8 @@ std::int32_t ReservePages(DbHandle* h, OperationUnit& unit, std::uint32_t n) {
   if (!h->length_known) {
     if (std::uint32_t code = h->index_file.Size(&length); code != 0)
       return static_cast<std::int32_t>(code);
+    h->length = length;
+    h->length_known = (h->flags & DB_ACCESS_EXCLUSIVE) != 0;
   }
   if (length != std::uint64_t{header.page_count()} * page_size) return kDbGarbage;
   if (header.page_count() + missing > kMaxPageCount) return kDbDiskFull;
