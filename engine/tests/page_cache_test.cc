@@ -327,18 +327,10 @@ TEST_F(CacheTest, FailedWriteOutLeavesWholePagesAndTheCheckerNamesTheDamage) {
   // the new state.
   auto run = [&](int failing_write) {
     WriteBytes(path, before);
-    pid_t child = fork();
-    if (child == 0) {
-      int null_fd = open("/dev/null", O_WRONLY);
-      dup2(null_fd, 2);  // the fatal message
-      fault::Reset();
-      fault::FailNth(fault::Op::kWrite, failing_write, EIO);
+    return RunWithFailingWrite(failing_write, [&] {
       WriteOut(h);
-      _exit(0);
-    }
-    int status = -1;
-    waitpid(child, &status, 0);
-    return status;
+      return 0;
+    });
   };
   int writes = 0;
   std::vector<std::vector<std::uint8_t>> files;

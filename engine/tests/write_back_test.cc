@@ -4,10 +4,7 @@
 // writes every operation at once, leaves for the same operations; a write-out
 // that fails half-way ends the process and leaves a pair the checker calls
 // damaged, or the pair as the last write-out left it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -16,12 +13,10 @@
 #include "dtf_io.h"
 #include "record_read.h"
 #include "search_key.h"
-#include "util/fault.h"
 #include "write_support.h"
 
 namespace velor::engine::testing {
 namespace {
-namespace fault = velor::util::fault;
 
 constexpr std::uint16_t kLength = 48;
 
@@ -185,17 +180,7 @@ TEST_F(WriteBackTest, AFailedWriteOutEndsTheProcessAndLeavesADamagedOrTheLastPai
   auto run = [&](int failing_write) {
     WriteBytes(p.idf, before_idf);
     WriteBytes(p.dtf, last_dtf);
-    pid_t child = fork();
-    if (child == 0) {
-      int null_fd = open("/dev/null", O_WRONLY);
-      dup2(null_fd, 2);  // the fatal message
-      fault::Reset();
-      fault::FailNth(fault::Op::kWrite, failing_write, EIO);
-      _exit(dbFlushFile(p.h) == 0 ? 0 : 1);
-    }
-    int status = -1;
-    waitpid(child, &status, 0);
-    return status;
+    return RunWithFailingWrite(failing_write, [&] { return dbFlushFile(p.h) == 0 ? 0 : 1; });
   };
   int failed = 0;
   for (int k = 1;; ++k) {
