@@ -2,9 +2,14 @@
 // scratch folder.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -15,6 +20,23 @@
 #include "fault/fault.h"
 
 namespace velor::engine::testing {
+
+// Runs `work` in a child process in which the `nth` write from then on
+// fails with EIO, its standard error (where a fatal text goes) discarded;
+// the child ends with work's result. Returns the child's wait status.
+inline int RunWithFailingWrite(int nth, const std::function<int()>& work) {
+  pid_t child = fork();
+  if (child == 0) {
+    int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, 2);
+    velor::fault::Reset();
+    velor::fault::FailNth(velor::fault::Op::kWrite, nth, EIO);
+    _exit(work());
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  return status;
+}
 
 struct PartSpec {
   std::uint16_t offset;
