@@ -142,7 +142,7 @@ void DutyDecoded::DecodeSteps(const char* record, std::size_t length, std::uint3
 
   // 4. The groups.
   cache_ = std::make_unique<DutyReadCache>(&lookups);
-  const DutyReadContext context{ac_, &lookups, cache_.get(), canary, column, &generation_};
+  const DutyReadContext context{ac_, cache_.get(), canary, column, &generation_};
   for (int i = 0; i < kOriginGroupCount; ++i) groups_[i]->Load(ac_->origin[i], context);
 
   // 5. APIC and AIEM.

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 #include <cstring>
 
 #include "codepage/codepage.h"
 #include "foundation/formatsettings.h"
-#include "foundation/vtprintf.h"
 #include "tariff/countrylist.h"
 #include "tariff/dutydecode.h"
 #include "tariff/origins.h"

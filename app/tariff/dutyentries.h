@@ -4,9 +4,11 @@
 // (TVaskTribList of TVaskTrib).
 //
 // Entries read the measure record (ACode) of the read that made them through
-// the resolvers of vask32.h only. Every object here is rebuilt by the next
-// read of the owning record and invalid after it: a TVaskDer keeps the read
-// generation it was made in, and debug builds check it on use.
+// the resolvers of vask32.h only; their components and, in Canary mode,
+// their column-8 twins are made on first use, from that same read. Every
+// object here is rebuilt by the next read of the owning record and invalid
+// after it: a TVaskDer keeps the read generation it was made in, and debug
+// builds check it on use.
 #pragma once
 
 #include <cstdint>
@@ -44,9 +46,8 @@ class DutyReadCache {
 
 // What the entries need of the read that builds them.
 struct DutyReadContext {
-  ACode* ac = nullptr;            // the parsed record (owned by the reader)
-  DutyLookups* lookups = nullptr;  // FILE-M, AN and EX look-ups
-  DutyReadCache* cache = nullptr;  // the read's look-ups, through `lookups`
+  ACode* ac = nullptr;             // the parsed record (owned by the reader)
+  DutyReadCache* cache = nullptr;  // FILE-M, AN and EX, looked up once a read
   bool canary = false;            // Canary mode: a second column-8 entry
   int column = 6;                 // the current duty column
   const std::uint64_t* generation = nullptr;  // the reader's read counter

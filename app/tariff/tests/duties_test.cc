@@ -438,7 +438,7 @@ TEST_F(Entries, TheAntiDumpingStepUsesTheCountriesGroups) {
 TEST_F(Entries, AnEntryOfAnEarlierReadFailsItsCheck) {
   std::uint64_t generation = 1;
   Decode(kEntryLines);
-  const DutyReadContext context{decoded_.Code(), nullptr, nullptr, false, 6, &generation};
+  const DutyReadContext context{decoded_.Code(), nullptr, false, 6, &generation};
   TVaskDer entry(&decoded_.Group(4), context, 6, nullptr, "S", TVaskDer::kCode);
   EXPECT_TRUE(entry.IsCurrent());
   EXPECT_EQ(entry.GetText(), "S");
