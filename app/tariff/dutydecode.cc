@@ -13,9 +13,9 @@ namespace velor::tariff {
 namespace {
 
 // The widths the decoded texts are cut at (characters).
-constexpr std::size_t kShortWidth = 32;   // unit, VAT, excise, field 1
+constexpr std::size_t kShortWidth = 32;  // unit, VAT, excise, field 1
 constexpr std::size_t kApicWidth = 35;
-constexpr std::size_t kLongWidth = 64;    // trade regimes, AIEM, "RCE"
+constexpr std::size_t kLongWidth = 64;  // trade regimes, AIEM, "RCE"
 constexpr std::size_t kDumpTextSize = 256;
 
 template <std::size_t N>
@@ -60,8 +60,10 @@ constexpr int kAiemField[kOriginGroupCount] = {0, 1, 2, 2, 2, 2, 2};
 std::string SpacedDashes(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '-') out += " - ";
-    else out += c;
+    if (c == '-')
+      out += " - ";
+    else
+      out += c;
   }
   return out;
 }
@@ -130,8 +132,9 @@ void DutyDecoded::DecodeSteps(const char* record, std::size_t length, std::uint3
     try {
       std::string canary_record;
       if (!lookups.CanaryRecord(Fields.CodeKey, canary_record))
-        throw foundation::Exception(foundation::VtFormat(
-            "%s: Derechos de Canarias no encontrados", {static_cast<const char*>(Fields.DottedCode)}));
+        throw foundation::Exception(
+            foundation::VtFormat("%s: Derechos de Canarias no encontrados",
+                                 {static_cast<const char*>(Fields.DottedCode)}));
       if (const int e = ReadACodeCAN(canary_record.c_str(), ac_); e != 0)
         throw foundation::Exception(foundation::VtFormat("Error %d en Derechos de Canarias", {e}));
     } catch (const std::exception& e) {
@@ -213,7 +216,8 @@ void DutyDecoded::LoadRegimes(bool canary) {
                             canary ? ac_->can_field4 : ac_->field4,
                             canary ? ac_->can_field5 : ac_->field5};
   for (int f = 0; f < 3; ++f) {
-    const std::string stored = codepage::OemToAnsi(std::string(sources[f], strnlen(sources[f], 31)));
+    const std::string stored =
+        codepage::OemToAnsi(std::string(sources[f], strnlen(sources[f], 31)));
     for (int k = 0; k < kRegimeGroups[f].count; ++k) {
       TVaskOrig& g = *groups_[kRegimeGroups[f].groups[k]];
       std::string text = stored;

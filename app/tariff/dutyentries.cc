@@ -253,9 +253,12 @@ std::vector<std::string> TVaskDer::GetCountries() const {
   std::vector<std::string> out;
   const std::string& text = Checked().text_;
   std::string codes;
-  if (kind_ == kPreference) codes = text;
-  else if (kind_ == kMeasure && text.size() > 2) codes = text.substr(2);
-  else return out;
+  if (kind_ == kPreference)
+    codes = text;
+  else if (kind_ == kMeasure && text.size() > 2)
+    codes = text.substr(2);
+  else
+    return out;
   std::size_t start = 0;
   for (;;) {
     const std::size_t sep = codes.find(", ", start);
@@ -362,7 +365,8 @@ void TVaskOrig::Clear() {
 
 void TVaskOrig::Add(const DutyReadContext& context, TVaskDer::Kind kind, const std::string& text,
                     std::uint32_t line, TVaskDerFullList* view) {
-  auto entry = std::make_unique<TVaskDerFull>(this, context, kind, text, VaskLine(context.ac, line));
+  auto entry =
+      std::make_unique<TVaskDerFull>(this, context, kind, text, VaskLine(context.ac, line));
   all_.push_back(entry.get());
   view->push_back(entry.get());
   owned_.push_back(std::move(entry));
@@ -389,7 +393,6 @@ TVaskDerFull* TVaskOrig::FindEntryByCountry(const std::string& code) const {
     if (CountryListContains(kind01_[i]->Der().GetText(), code)) return kind01_[i];
   return nullptr;
 }
-
 
 void TVaskOrig::AddDumpCountry(const std::string& code) {
   if (!CountryListContains(DumpCountries, code))

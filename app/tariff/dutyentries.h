@@ -41,15 +41,16 @@ class DutyReadCache {
  private:
   DutyLookups* lookups_;
   std::vector<std::pair<std::uint8_t, std::string>> units_, levies_;
-  std::vector<std::pair<std::string, std::unique_ptr<std::pair<TOrderBlock, std::uint16_t>>>> orders_;
+  std::vector<std::pair<std::string, std::unique_ptr<std::pair<TOrderBlock, std::uint16_t>>>>
+      orders_;
 };
 
 // What the entries need of the read that builds them.
 struct DutyReadContext {
-  ACode* ac = nullptr;             // the parsed record (owned by the reader)
-  DutyReadCache* cache = nullptr;  // FILE-M, AN and EX, looked up once a read
-  bool canary = false;            // Canary mode: a second column-8 entry
-  int column = 6;                 // the current duty column
+  ACode* ac = nullptr;                        // the parsed record (owned by the reader)
+  DutyReadCache* cache = nullptr;             // FILE-M, AN and EX, looked up once a read
+  bool canary = false;                        // Canary mode: a second column-8 entry
+  int column = 6;                             // the current duty column
   const std::uint64_t* generation = nullptr;  // the reader's read counter
 };
 
@@ -241,10 +242,10 @@ class TVaskOrig {
   // "%" entry naming it, every "&" entry.
   void AddDumpCountry(const std::string& code);
 
-  std::string Regime;          // import trade regime (ANSI, " - " between codes)
-  std::string DumpCountries;   // ", " between codes
-  std::string Aiem;            // AIEM text (Canary mode)
-  std::int32_t AiemNote = 0;   // its note number, 0 none
+  std::string Regime;                // import trade regime (ANSI, " - " between codes)
+  std::string DumpCountries;         // ", " between codes
+  std::string Aiem;                  // AIEM text (Canary mode)
+  std::int32_t AiemNote = 0;         // its note number, 0 none
   foundation::XListInt NotasRegCom;  // "TVaskOrig.NotasRegCom", sorted, no duplicates
 
  private:
