@@ -91,6 +91,7 @@ TEST_F(Duties, WalksInDocumentOrderFromTheirOwnRecords) {
   EXPECT_EQ(Code(a), "0101.21.00.00");
   ASSERT_TRUE(b.FindCode("8528"));
   EXPECT_EQ(Code(b), "8528.72.10.00");
+  const std::uint32_t at8528 = b.Fields().Position;
   // Each steps from the record it decoded, though b's read moved the cursor.
   ASSERT_TRUE(a.ReadRecord(dblayer::kModeNext));
   EXPECT_EQ(Code(a), "0101.29.00.00");
@@ -100,11 +101,22 @@ TEST_F(Duties, WalksInDocumentOrderFromTheirOwnRecords) {
   EXPECT_EQ(Code(a), "0101.21.00.00");
   ASSERT_TRUE(b.ReadRecord(dblayer::kModePrevious));
   EXPECT_EQ(Code(b), "8528.72.10.00");
+  // Nor does a read of the other that found nothing, or that ran off the end.
+  b.ShowErrors = false;
+  EXPECT_FALSE(b.FindCode("0105"));
+  ASSERT_TRUE(a.ReadRecord(dblayer::kModeNext));
+  EXPECT_EQ(Code(a), "0101.29.00.00");
+  ASSERT_TRUE(b.ReadRecord(dblayer::kModeLast));
+  EXPECT_FALSE(b.ReadRecord(dblayer::kModeNext));
+  ASSERT_TRUE(a.ReadRecord(dblayer::kModePrevious));
+  EXPECT_EQ(Code(a), "0101.21.00.00");
+  ASSERT_TRUE(b.ReadRecord(dblayer::kModePrevious));
+  EXPECT_EQ(Code(b), "9706.10.00.00");
   ASSERT_TRUE(a.ReadRecord(dblayer::kModeLast));
   EXPECT_EQ(Code(a), "9706.90.00.00");
   ASSERT_TRUE(a.ReadRecord(dblayer::kModePrevious));
   EXPECT_EQ(Code(a), "9706.10.00.00");
-  EXPECT_EQ(a.ReadPosition(b.Fields().Position), true);
+  EXPECT_TRUE(a.ReadPosition(at8528));
   EXPECT_EQ(Code(a), "8528.72.10.00");
   // Nothing read yet: modes 6 and 7 are silent misses.
   TDBDer fresh;
