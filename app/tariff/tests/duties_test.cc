@@ -117,6 +117,7 @@ TEST_F(Duties, WalksInDocumentOrderFromTheirOwnRecords) {
   ASSERT_TRUE(a.ReadRecord(dblayer::kModePrevious));
   EXPECT_EQ(Code(a), "9706.10.00.00");
   EXPECT_TRUE(a.ReadPosition(at8528));
+  EXPECT_THROW(a.ReadPosition(0), foundation::Exception);  // no record starts there
   EXPECT_EQ(Code(a), "8528.72.10.00");
   // Nothing read yet: modes 6 and 7 are silent misses.
   TDBDer fresh;
