@@ -44,17 +44,17 @@ namespace velor::tariff {
 // The parts of the decoded line; cleared before every decode. Texts are
 // zero-terminated ANSI, each cut at its size less one.
 struct DescLine {
-  TCodeKey key = {};        // the record's first CodeKeyLen() bytes, zero-filled
-  TDottedCode code = {};    // FormatCode of the key
+  TCodeKey key = {};              // the record's first CodeKeyLen() bytes, zero-filled
+  TDottedCode code = {};          // FormatCode of the key
   std::int32_t textStart = 0;     // offset of the text in the record text
   std::int32_t displayStart = 0;  // offset of the text after the indent marks
   char prefix[65] = {};
-  int level = 0;                  // number of indent marks
-  dblayer::RecordID id = 0;       // TDescDB: data offset; TDescSet: list index
+  int level = 0;             // number of indent marks
+  dblayer::RecordID id = 0;  // TDescDB: data offset; TDescSet: list index
   int symbolCount = 0;
-  std::bitset<256> symbols;       // bit i: entry i of the OBS list
-  char dump[256] = {};            // anti-dumping items, one per line
-  char sought[33] = {};           // the code last asked for (messages)
+  std::bitset<256> symbols;  // bit i: entry i of the OBS list
+  char dump[256] = {};       // anti-dumping items, one per line
+  char sought[33] = {};      // the code last asked for (messages)
   char unit[9] = {};
   char duty[33] = {};
   char vat[33] = {};
@@ -181,12 +181,12 @@ class TDescDB : public TCustomDesc {
   // Selects key REF and reads the record at data offset `position`; a miss
   // raises "TDescDB.ReadPosition".
   bool ReadPosition(std::uint32_t position) override;
-  // The exact read of `key` (key CODE). A miss of a key with a blank marker
+  // The exact read of `key` (key CODE; nil: false). A miss of a key with a blank marker
   // takes the line of the same code digits with a marker of 128 or above
   // (a code line that has an extra line).
   bool ReadCode(const char* key) override;
   // The line of a typed code (at most 32 characters, cut at the first
-  // blank): the first key that begins with it; for a text line, the
+  // blank; nil: false): the first key that begins with it; for a text line, the
   // code's extra line when there is one, else the text line (the cursor put
   // back on it).
   bool FindCode(const char* text);

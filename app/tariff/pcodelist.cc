@@ -26,8 +26,7 @@ void RadixSort(std::vector<std::uint32_t>& v, std::vector<std::uint32_t>& tmp) {
 
 }  // namespace
 
-TPCodeList::TPCodeList(int capacity, int postingSize)
-    : posting_size_(postingSize == 2 ? 2 : 3) {
+TPCodeList::TPCodeList(int capacity, int postingSize) : posting_size_(postingSize == 2 ? 2 : 3) {
   items_.reserve(static_cast<std::size_t>(capacity > 0 ? capacity : kDefaultCapacity));
 }
 

@@ -69,7 +69,7 @@ class TPCodeList : public foundation::TObject {
   template <typename Merge>
   int Combine(const TPCodeList& other, Merge merge);
 
-  std::vector<std::uint32_t> items_;  // grows geometrically
+  std::vector<std::uint32_t> items_;    // grows geometrically
   std::vector<std::uint32_t> scratch_;  // the sorts' and merges' second array
   int posting_size_;
   int current_ = -1;

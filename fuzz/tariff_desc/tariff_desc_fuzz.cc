@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::strlen(line.prefix) < sizeof line.prefix && line.key[kCodeKeySize - 1] == 0);
   for (int i = 0; i < desc.Notas().Count(); ++i)
     Check(desc.Notas().Get(i) >= 0 && desc.Notas().Get(i) < 2000);
-  for (int i = 1; i < desc.Years().Count(); ++i) Check(desc.Years().Get(i - 1) < desc.Years().Get(i));
+  for (int i = 1; i < desc.Years().Count(); ++i)
+    Check(desc.Years().Get(i - 1) < desc.Years().Get(i));
   foundation::XStringList lines;
   desc.GetDumpLines(lines);
   desc.GetSymbolNames(lines);

@@ -219,8 +219,10 @@ TEST_F(DescDecode, ShortAndNulBearingRecords) {
       {"01012", std::string("01012") + std::string(7, '\0'), ""},
       {"0101       \x02\x04", std::string("0101       ") + '\0', ""},
       {std::string("0101       \x02\x04\x01", 14), std::string("0101       ") + '\0', ""},
-      {std::string("0101       \x02\x04\x01" "abc\0(3)def", 23), std::string("0101       ") + '\0',
-       "abc"},
+      {std::string("0101       \x02\x04\x01"
+                   "abc\0(3)def",
+                   23),
+       std::string("0101       ") + '\0', "abc"},
   };
   for (const auto& c : cases) {
     TCustomDesc desc;

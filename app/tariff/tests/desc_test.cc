@@ -47,14 +47,12 @@ std::string Key11(const TCustomDesc& desc) {
   return std::string(desc.Key(), 11);
 }
 
-
 class DescTable : public TariffDatabase {
  protected:
   void SetUp() override {
     TariffDatabase::SetUp();
     OpenDatabase(DataDir("sample").c_str());
   }
-
 };
 
 TEST_F(DescTable, ModesFourToSevenWalkInDocumentOrder) {
@@ -113,7 +111,9 @@ TEST_F(DescTable, MessagesOnlyWithShowErrorsAndNeverRaised) {
     std::string text;
   } cases[] = {
       {"past the last line",
-       [](TDesc& d) { return d.ReadRecord(dblayer::kModeLast) && d.ReadRecord(dblayer::kModeNext); },
+       [](TDesc& d) {
+         return d.ReadRecord(dblayer::kModeLast) && d.ReadRecord(dblayer::kModeNext);
+       },
        std::string(codepage::Ansi("Esta es la última partida del arancel."))},
       {"before the first line",
        [](TDesc& d) {
@@ -279,9 +279,8 @@ TEST_F(DescTable, DisplayLengthAndMaximumLevelFilters) {
     EXPECT_EQ(backward, expected);
     // A read by code moves forward to the next line shown.
     ASSERT_TRUE(desc.ReadCode(CodeKeyOf("0101210000").c_str()));
-    EXPECT_EQ(Key11(desc),
-              *std::find_if(expected.begin(), expected.end(),
-                            [](const std::string& k) { return k > "0101210000 "; }));
+    EXPECT_EQ(Key11(desc), *std::find_if(expected.begin(), expected.end(),
+                                         [](const std::string& k) { return k > "0101210000 "; }));
   }
 }
 

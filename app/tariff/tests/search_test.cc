@@ -168,7 +168,8 @@ TEST_F(Search, RefinementsCombineWithTheHits) {
     TDBSearch search;
     ASSERT_TRUE(search.NewSearch(c.first));
     ASSERT_TRUE(c.refine(search, c.second));
-    const auto expected = c.combine(index_->Query(c.first, true, 0), index_->Query(c.second, true, 0));
+    const auto expected =
+        c.combine(index_->Query(c.first, true, 0), index_->Query(c.second, true, 0));
     EXPECT_EQ(HitRefs(search), expected);
     // A set, sorted: no repeats inflate the count.
     EXPECT_EQ(search.Count(), static_cast<int>(expected.size()));
@@ -187,7 +188,8 @@ TEST_F(Search, RefinementsCombineWithTheHits) {
   EXPECT_EQ(HitRefs(search), before);
   EXPECT_EQ(ResultKeys(search), std::vector<std::string>{"0101"});
   // One that leaves no hit clears them.
-  ExpectBoxUtf8("Descripción no encontrada.", [&] { EXPECT_FALSE(search.SearchAndNot("caballos")); });
+  ExpectBoxUtf8("Descripción no encontrada.",
+                [&] { EXPECT_FALSE(search.SearchAndNot("caballos")); });
   EXPECT_EQ(search.Count(), 0);
   EXPECT_EQ(search.ResultList().Count(), 0);
   ASSERT_TRUE(search.NewSearch("caballos"));
@@ -218,16 +220,17 @@ TEST_F(Search, ChapterRestriction) {
   ASSERT_TRUE(search.NewSearch(demas.c_str()));
   EXPECT_EQ(HitRefs(search), index_->Query(demas, true, 22));
   ExpectBoxUtf8("No se encontró \"CABALLOS\" en el capítulo 22",
-            [&] { EXPECT_FALSE(search.NewSearch("caballos")); });
+                [&] { EXPECT_FALSE(search.NewSearch("caballos")); });
 
   // Lifting it leaves the hits as they are.
   ASSERT_TRUE(search.NewSearch(demas.c_str()));
   search.SetChapter(0);
   EXPECT_EQ(HitRefs(search), index_->Query(demas, true, 22));
   ASSERT_TRUE(search.NewSearch("cerveza"));
-  ExpectBoxUtf8("Al retringir las búsquedas al capítulo 84 se pierde el resultado de la búsqueda "
-            "previa.",
-            [&] { search.SetChapter(84); });
+  ExpectBoxUtf8(
+      "Al retringir las búsquedas al capítulo 84 se pierde el resultado de la búsqueda "
+      "previa.",
+      [&] { search.SetChapter(84); });
   EXPECT_EQ(ui_.Dialogs().back().caption, "dbVelor prueba");
   EXPECT_EQ(search.Count(), 0);
   EXPECT_EQ(search.ResultList().Count(), 0);
@@ -244,7 +247,7 @@ TEST_F(Search, ARecordIsTakenByTheChapterOfItsFirstPosting) {
   search.SetChapter(85);
   EXPECT_EQ(search.Count(), 1);
   ExpectBoxUtf8("No se encontró \"ZZCRUCE\" en el capítulo 85",
-            [&] { EXPECT_FALSE(search.NewSearch("zzcruce")); });
+                [&] { EXPECT_FALSE(search.NewSearch("zzcruce")); });
 }
 
 TEST_F(Search, ResultRunsTagsAndKeys) {
@@ -313,7 +316,7 @@ TEST_F(Search, SearchCodeOrTextNeverWordSearchesAValidCode) {
   // A page view may have turned the default off; a typed code still reports.
   TCustomDesc::SetShowErrors(false);
   ExpectBoxUtf8("No existe la partida  \"8501\".",
-            [&] { EXPECT_FALSE(SearchCodeOrText("8501", asCode, key, search)); });
+                [&] { EXPECT_FALSE(SearchCodeOrText("8501", asCode, key, search)); });
   EXPECT_FALSE(asCode);
   EXPECT_EQ(HitRefs(search), hits);
   EXPECT_TRUE(TCustomDesc::GetShowErrors());
