@@ -11,6 +11,7 @@
 
 #include "codepage/codepage.h"
 #include "dblayer/dbfields.h"
+#include "dblayer/engine_seam.h"
 #include "tariff/countrylist.h"
 #include "tariff/dutyrecord.h"
 #include "tariff/ordertable.h"
@@ -165,6 +166,27 @@ TEST_F(Countries, IdsReadBackAndBadIdsReport) {
   q.SetRecordID(id);
   EXPECT_EQ(q.Sigla(), "KE");
   EXPECT_TRUE(q.FindID(id));
+
+  // A miss (the engine's "not found") reports the ID.
+  struct MissingRecord : dblayer::DbEngine {
+    std::uint32_t at = 0;
+    std::int32_t ReadPositionedRecord(DbHandle* handle, std::uint32_t position, void* buffer,
+                                      std::uint16_t size, std::uint16_t* length,
+                                      std::uint16_t offset, std::uint16_t count) override {
+      if (position == at) return dblayer::kCodeNotFound;
+      return DbEngine::ReadPositionedRecord(handle, position, buffer, size, length, offset, count);
+    }
+  } missing;
+  missing.at = static_cast<std::uint32_t>(id);
+  {
+    dblayer::SetEngine(&missing);
+    struct Restore {
+      ~Restore() { dblayer::SetEngine(nullptr); }
+    } restore;
+    const std::string message = A("País 'ID: ") + std::to_string(id) + "' no encontrado";
+    ExpectBox(message, [&] { EXPECT_FALSE(q.SearchID(id)); });
+    EXPECT_EQ(RaisedMessage([&] { q.SetRecordID(id); }), message);
+  }
 
   // An offset where no record starts is no miss but a damaged read: the
   // engine's code, raised by the database layer, before any message.
