@@ -20,7 +20,7 @@ constexpr std::size_t kDumpTextSize = 256;
 
 template <std::size_t N>
 std::string Field(const char (&field)[N]) {
-  return codepage::OemToAnsi(std::string(field, strnlen(field, N)));
+  return AnsiText(std::string(field, strnlen(field, N)));
 }
 
 std::string Cut(std::string text, std::size_t width) {
@@ -200,7 +200,7 @@ void DutyDecoded::LoadCanaryTexts() {
   std::string texts[3];
   std::int32_t notes[3];
   for (int f = 0; f < 3; ++f) {
-    std::string t = codepage::OemToAnsi(std::string(fields[f], strnlen(fields[f], 31)));
+    std::string t = AnsiText(std::string(fields[f], strnlen(fields[f], 31)));
     if (t.empty() || t[0] == '(') t = "--" + t;
     notes[f] = TakeFirstReference(t);
     texts[f] = Cut(t, kLongWidth);
@@ -216,13 +216,15 @@ void DutyDecoded::LoadRegimes(bool canary) {
                             canary ? ac_->can_field4 : ac_->field4,
                             canary ? ac_->can_field5 : ac_->field5};
   for (int f = 0; f < 3; ++f) {
-    const std::string stored =
-        codepage::OemToAnsi(std::string(sources[f], strnlen(sources[f], 31)));
-    for (int k = 0; k < kRegimeGroups[f].count; ++k) {
+    // The groups of one field take the same numbers and text.
+    TVaskOrig& first = *groups_[kRegimeGroups[f].groups[0]];
+    std::string text = AnsiText(std::string(sources[f], strnlen(sources[f], 31)));
+    TakeNoteMarks(text, first.NotasRegCom, LargeNoteMark::kStop);
+    first.Regime = Cut(SpacedDashes(text), kLongWidth);
+    for (int k = 1; k < kRegimeGroups[f].count; ++k) {
       TVaskOrig& g = *groups_[kRegimeGroups[f].groups[k]];
-      std::string text = stored;
-      TakeNoteMarks(text, g.NotasRegCom, LargeNoteMark::kStop);
-      g.Regime = Cut(SpacedDashes(text), kLongWidth);
+      g.NotasRegCom.AddList(first.NotasRegCom);
+      g.Regime = first.Regime;
     }
   }
 }

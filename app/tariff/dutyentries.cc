@@ -20,13 +20,6 @@ std::string FieldText(const char (&field)[N]) {
   return std::string(field, strnlen(field, N));
 }
 
-// OEM to ANSI; plain ASCII, what most duty texts are, needs no table.
-std::string Ansi(std::string text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return codepage::OemToAnsi(text);
-  return text;
-}
-
 // Part `part` of a tab-separated list line through the duty library's list
 // reader (index part - 1), "" when missing.
 std::string LinePart(const char* line, int part) {
@@ -50,7 +43,7 @@ long DigitValue(const std::string& s) {
 }
 
 std::string DecimalNumber(const char* number, std::size_t size) {
-  std::string n = Ansi(std::string(number, strnlen(number, size)));
+  std::string n = AnsiText(std::string(number, strnlen(number, size)));
   const char separator = foundation::DecimalSeparator();
   if (separator != ',') std::replace(n.begin(), n.end(), ',', separator);
   return n;
@@ -73,6 +66,12 @@ std::string SortedCodes(const std::string& codes, bool sort) {
 }
 
 }  // namespace
+
+std::string AnsiText(std::string oem) {
+  for (unsigned char c : oem)
+    if (c >= 0x80) return codepage::OemToAnsi(oem);
+  return oem;
+}
 
 std::string ShownEntryText(const std::string& stored, std::uint8_t kind) {
   switch (kind) {
@@ -156,7 +155,7 @@ TVaskTribList::TVaskTribList(const ASum& sum, DutyReadCache* cache) {
   for (int i = 0; i < count; ++i) {
     const ASummand& s = sum.summand[i];
     TVaskTrib t;
-    t.qualifier = Ansi(FieldText(s.qualifier));
+    t.qualifier = AnsiText(FieldText(s.qualifier));
     t.code = s.unit;
     if (s.kind == TVaskTrib::kExac) {
       t.kind = TVaskTrib::kExac;
@@ -376,7 +375,7 @@ void TVaskOrig::Load(const AOrigin& o, const DutyReadContext& context) {
   Clear();
   auto pool_text = [&](const VaskCell32& cell) {
     const char* text = VaskText(context.ac, cell.get());
-    return Ansi(text ? text : "");
+    return AnsiText(text ? text : "");
   };
   Add(context, TVaskDer::kBase, Name(), o.main[0].get(), &kind01_);
   for (int i = 1; i < std::min<int>(o.main_count, kMainSlots); ++i)
@@ -384,7 +383,7 @@ void TVaskOrig::Load(const AOrigin& o, const DutyReadContext& context) {
   for (int i = 0; i < std::min<int>(o.pct_count, kListSlots); ++i)
     Add(context, TVaskDer::kMeasure, pool_text(o.pct_text[i]), o.pct[i].get(), &kind2_);
   for (int i = 0; i < std::min<int>(o.amp_count, kListSlots); ++i)
-    Add(context, TVaskDer::kCode, Ansi(std::string(o.amp_code[i], strnlen(o.amp_code[i], 1))),
+    Add(context, TVaskDer::kCode, AnsiText(std::string(o.amp_code[i], strnlen(o.amp_code[i], 1))),
         o.amp[i].get(), &kind3_);
 }
 

@@ -27,6 +27,10 @@ namespace velor::tariff {
 class TVaskOrig;
 class DutyLookups;
 
+// An OEM text of a record in ANSI (plain ASCII, what most duty texts are,
+// as it is).
+std::string AnsiText(std::string oem);
+
 // What one read looks up, each looked up once: the unit and levy texts of
 // the AN and EX lists, the FILE-M records of its orders (a Canary read's
 // two columns share them). Nil look-ups find nothing.
