@@ -144,7 +144,8 @@ int TDBPais::OrigIndex() const {
 
 // ---- TDBPaisList
 
-TDBPaisList::TDBPaisList() : TDBRecordList(foundation::ClassRefOf<TDBPais, dblayer::TAbstractRecord>()) {
+TDBPaisList::TDBPaisList()
+    : TDBRecordList(foundation::ClassRefOf<TDBPais, dblayer::TAbstractRecord>()) {
   PluralCaption = std::string(codepage::Ansi("Países"));
   SingularCaption = std::string(codepage::Ansi("País"));
 }

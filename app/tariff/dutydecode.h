@@ -18,8 +18,8 @@
 #include "foundation/xstringlist.h"
 #include "tariff/codekey.h"
 #include "tariff/dutyentries.h"
-#include "tariff/origins.h"
 #include "tariff/orders.h"
+#include "tariff/origins.h"
 #include "vask32.h"
 
 namespace velor::tariff {

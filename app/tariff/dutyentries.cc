@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 #include <cstring>
 
 #include "codepage/codepage.h"
 #include "foundation/formatsettings.h"
-#include "foundation/vtprintf.h"
 #include "tariff/countrylist.h"
 #include "tariff/dutydecode.h"
 #include "tariff/origins.h"
@@ -20,13 +18,6 @@ namespace {
 template <std::size_t N>
 std::string FieldText(const char (&field)[N]) {
   return std::string(field, strnlen(field, N));
-}
-
-// OEM to ANSI; plain ASCII, what most duty texts are, needs no table.
-std::string Ansi(std::string text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return codepage::OemToAnsi(text);
-  return text;
 }
 
 // Part `part` of a tab-separated list line through the duty library's list
@@ -52,7 +43,7 @@ long DigitValue(const std::string& s) {
 }
 
 std::string DecimalNumber(const char* number, std::size_t size) {
-  std::string n = Ansi(std::string(number, strnlen(number, size)));
+  std::string n = AnsiText(std::string(number, strnlen(number, size)));
   const char separator = foundation::DecimalSeparator();
   if (separator != ',') std::replace(n.begin(), n.end(), ',', separator);
   return n;
@@ -75,6 +66,12 @@ std::string SortedCodes(const std::string& codes, bool sort) {
 }
 
 }  // namespace
+
+std::string AnsiText(std::string oem) {
+  for (unsigned char c : oem)
+    if (c >= 0x80) return codepage::OemToAnsi(oem);
+  return oem;
+}
 
 std::string ShownEntryText(const std::string& stored, std::uint8_t kind) {
   switch (kind) {
@@ -158,7 +155,7 @@ TVaskTribList::TVaskTribList(const ASum& sum, DutyReadCache* cache) {
   for (int i = 0; i < count; ++i) {
     const ASummand& s = sum.summand[i];
     TVaskTrib t;
-    t.qualifier = Ansi(FieldText(s.qualifier));
+    t.qualifier = AnsiText(FieldText(s.qualifier));
     t.code = s.unit;
     if (s.kind == TVaskTrib::kExac) {
       t.kind = TVaskTrib::kExac;
@@ -255,9 +252,12 @@ std::vector<std::string> TVaskDer::GetCountries() const {
   std::vector<std::string> out;
   const std::string& text = Checked().text_;
   std::string codes;
-  if (kind_ == kPreference) codes = text;
-  else if (kind_ == kMeasure && text.size() > 2) codes = text.substr(2);
-  else return out;
+  if (kind_ == kPreference)
+    codes = text;
+  else if (kind_ == kMeasure && text.size() > 2)
+    codes = text.substr(2);
+  else
+    return out;
   std::size_t start = 0;
   for (;;) {
     const std::size_t sep = codes.find(", ", start);
@@ -364,7 +364,8 @@ void TVaskOrig::Clear() {
 
 void TVaskOrig::Add(const DutyReadContext& context, TVaskDer::Kind kind, const std::string& text,
                     std::uint32_t line, TVaskDerFullList* view) {
-  auto entry = std::make_unique<TVaskDerFull>(this, context, kind, text, VaskLine(context.ac, line));
+  auto entry =
+      std::make_unique<TVaskDerFull>(this, context, kind, text, VaskLine(context.ac, line));
   all_.push_back(entry.get());
   view->push_back(entry.get());
   owned_.push_back(std::move(entry));
@@ -374,7 +375,7 @@ void TVaskOrig::Load(const AOrigin& o, const DutyReadContext& context) {
   Clear();
   auto pool_text = [&](const VaskCell32& cell) {
     const char* text = VaskText(context.ac, cell.get());
-    return Ansi(text ? text : "");
+    return AnsiText(text ? text : "");
   };
   Add(context, TVaskDer::kBase, Name(), o.main[0].get(), &kind01_);
   for (int i = 1; i < std::min<int>(o.main_count, kMainSlots); ++i)
@@ -382,7 +383,7 @@ void TVaskOrig::Load(const AOrigin& o, const DutyReadContext& context) {
   for (int i = 0; i < std::min<int>(o.pct_count, kListSlots); ++i)
     Add(context, TVaskDer::kMeasure, pool_text(o.pct_text[i]), o.pct[i].get(), &kind2_);
   for (int i = 0; i < std::min<int>(o.amp_count, kListSlots); ++i)
-    Add(context, TVaskDer::kCode, Ansi(std::string(o.amp_code[i], strnlen(o.amp_code[i], 1))),
+    Add(context, TVaskDer::kCode, AnsiText(std::string(o.amp_code[i], strnlen(o.amp_code[i], 1))),
         o.amp[i].get(), &kind3_);
 }
 
@@ -391,7 +392,6 @@ TVaskDerFull* TVaskOrig::FindEntryByCountry(const std::string& code) const {
     if (CountryListContains(kind01_[i]->Der().GetText(), code)) return kind01_[i];
   return nullptr;
 }
-
 
 void TVaskOrig::AddDumpCountry(const std::string& code) {
   if (!CountryListContains(DumpCountries, code))

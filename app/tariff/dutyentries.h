@@ -4,9 +4,11 @@
 // (TVaskTribList of TVaskTrib).
 //
 // Entries read the measure record (ACode) of the read that made them through
-// the resolvers of vask32.h only. Every object here is rebuilt by the next
-// read of the owning record and invalid after it: a TVaskDer keeps the read
-// generation it was made in, and debug builds check it on use.
+// the resolvers of vask32.h only; their components and, in Canary mode,
+// their column-8 twins are made on first use, from that same read. Every
+// object here is rebuilt by the next read of the owning record and invalid
+// after it: a TVaskDer keeps the read generation it was made in, and debug
+// builds check it on use.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,10 @@ namespace velor::tariff {
 class TVaskOrig;
 class DutyLookups;
 
+// An OEM text of a record in ANSI (plain ASCII, what most duty texts are,
+// as it is).
+std::string AnsiText(std::string oem);
+
 // What one read looks up, each looked up once: the unit and levy texts of
 // the AN and EX lists, the FILE-M records of its orders (a Canary read's
 // two columns share them). Nil look-ups find nothing.
@@ -39,16 +45,16 @@ class DutyReadCache {
  private:
   DutyLookups* lookups_;
   std::vector<std::pair<std::uint8_t, std::string>> units_, levies_;
-  std::vector<std::pair<std::string, std::unique_ptr<std::pair<TOrderBlock, std::uint16_t>>>> orders_;
+  std::vector<std::pair<std::string, std::unique_ptr<std::pair<TOrderBlock, std::uint16_t>>>>
+      orders_;
 };
 
 // What the entries need of the read that builds them.
 struct DutyReadContext {
-  ACode* ac = nullptr;            // the parsed record (owned by the reader)
-  DutyLookups* lookups = nullptr;  // FILE-M, AN and EX look-ups
-  DutyReadCache* cache = nullptr;  // the read's look-ups, through `lookups`
-  bool canary = false;            // Canary mode: a second column-8 entry
-  int column = 6;                 // the current duty column
+  ACode* ac = nullptr;                        // the parsed record (owned by the reader)
+  DutyReadCache* cache = nullptr;             // FILE-M, AN and EX, looked up once a read
+  bool canary = false;                        // Canary mode: a second column-8 entry
+  int column = 6;                             // the current duty column
   const std::uint64_t* generation = nullptr;  // the reader's read counter
 };
 
@@ -240,10 +246,10 @@ class TVaskOrig {
   // "%" entry naming it, every "&" entry.
   void AddDumpCountry(const std::string& code);
 
-  std::string Regime;          // import trade regime (ANSI, " - " between codes)
-  std::string DumpCountries;   // ", " between codes
-  std::string Aiem;            // AIEM text (Canary mode)
-  std::int32_t AiemNote = 0;   // its note number, 0 none
+  std::string Regime;                // import trade regime (ANSI, " - " between codes)
+  std::string DumpCountries;         // ", " between codes
+  std::string Aiem;                  // AIEM text (Canary mode)
+  std::int32_t AiemNote = 0;         // its note number, 0 none
   foundation::XListInt NotasRegCom;  // "TVaskOrig.NotasRegCom", sorted, no duplicates
 
  private:

@@ -113,13 +113,13 @@ int main() {
   double whole_ms = 1e300, half_ms = 1e300, parse_ms = 1e300;
   for (int turn = 0; turn < 7; ++turn) {
     whole_ms = std::min(whole_ms, bench::BestMs(1, [&] {
-      tariff::TDBDer der;
-      Walk(der, -1, [](int) {});
-    }));
+                          tariff::TDBDer der;
+                          Walk(der, -1, [](int) {});
+                        }));
     half_ms = std::min(half_ms, bench::BestMs(1, [&] {
-      tariff::TDBDer der;
-      Walk(der, half, [](int) {});
-    }));
+                         tariff::TDBDer der;
+                         Walk(der, half, [](int) {});
+                       }));
     parse_ms = std::min(parse_ms, bench::BestMs(1, [&] { ParseWalk(-1, ac); }));
   }
   ACodeFree(ac);

@@ -40,7 +40,8 @@ std::string Entry(const TVaskDer& d) {
   out += " | notes " + Numbers(d.Notas());
   std::string order = "-";
   if (!d.OrderDisplay().empty())
-    order = d.OrderDisplay() + "/" + (d.HasOrderBlock() ? std::string(d.OrderBlock().country) : "-");
+    order =
+        d.OrderDisplay() + "/" + (d.HasOrderBlock() ? std::string(d.OrderBlock().country) : "-");
   out += " | order " + order;
   out += " | dump " + OrDash(d.DumpCountries()) + "\n";
   return out;

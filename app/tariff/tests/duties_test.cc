@@ -33,7 +33,6 @@ std::string Code(const TDBDer& d) {
   return d.Fields().DottedCode;
 }
 
-
 class Duties : public TariffDatabase {
  protected:
   void Open(const char* variant, bool canary) {
@@ -46,7 +45,8 @@ class Duties : public TariffDatabase {
     const std::size_t before = ui_.Dialogs().size();
     f();
     std::vector<std::string> shown;
-    for (std::size_t i = before; i < ui_.Dialogs().size(); ++i) shown.push_back(ui_.Dialogs()[i].text);
+    for (std::size_t i = before; i < ui_.Dialogs().size(); ++i)
+      shown.push_back(ui_.Dialogs()[i].text);
     EXPECT_EQ(shown, texts);
   }
   static bool AllGroupsEmpty(TDBDer& d) {
@@ -66,8 +66,17 @@ TEST_F(Duties, EachModeReadsOnItsKey) {
     int mode;
     int key;  // 0 CODE, 1 REF
   };
-  for (const Case& c : std::vector<Case>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 1}, {5, 1}, {6, 1},
-                                          {7, 1}, {8, 0}, {9, 0}, {10, 0}}) {
+  for (const Case& c : std::vector<Case>{{0, 0},
+                                         {1, 0},
+                                         {2, 0},
+                                         {3, 0},
+                                         {4, 1},
+                                         {5, 1},
+                                         {6, 1},
+                                         {7, 1},
+                                         {8, 0},
+                                         {9, 0},
+                                         {10, 0}}) {
     ASSERT_TRUE(d.FindCode("2208"));
     d.DB()->SelectKey(c.mode == 4 || c.mode == 5 || c.mode == 6 || c.mode == 7 ? 0 : 1);
     d.ReadRecord(c.mode);
@@ -82,6 +91,7 @@ TEST_F(Duties, WalksInDocumentOrderFromTheirOwnRecords) {
   EXPECT_EQ(Code(a), "0101.21.00.00");
   ASSERT_TRUE(b.FindCode("8528"));
   EXPECT_EQ(Code(b), "8528.72.10.00");
+  const std::uint32_t at8528 = b.Fields().Position;
   // Each steps from the record it decoded, though b's read moved the cursor.
   ASSERT_TRUE(a.ReadRecord(dblayer::kModeNext));
   EXPECT_EQ(Code(a), "0101.29.00.00");
@@ -91,11 +101,23 @@ TEST_F(Duties, WalksInDocumentOrderFromTheirOwnRecords) {
   EXPECT_EQ(Code(a), "0101.21.00.00");
   ASSERT_TRUE(b.ReadRecord(dblayer::kModePrevious));
   EXPECT_EQ(Code(b), "8528.72.10.00");
+  // Nor does a read of the other that found nothing, or that ran off the end.
+  b.ShowErrors = false;
+  EXPECT_FALSE(b.FindCode("0105"));
+  ASSERT_TRUE(a.ReadRecord(dblayer::kModeNext));
+  EXPECT_EQ(Code(a), "0101.29.00.00");
+  ASSERT_TRUE(b.ReadRecord(dblayer::kModeLast));
+  EXPECT_FALSE(b.ReadRecord(dblayer::kModeNext));
+  ASSERT_TRUE(a.ReadRecord(dblayer::kModePrevious));
+  EXPECT_EQ(Code(a), "0101.21.00.00");
+  ASSERT_TRUE(b.ReadRecord(dblayer::kModePrevious));
+  EXPECT_EQ(Code(b), "9706.10.00.00");
   ASSERT_TRUE(a.ReadRecord(dblayer::kModeLast));
   EXPECT_EQ(Code(a), "9706.90.00.00");
   ASSERT_TRUE(a.ReadRecord(dblayer::kModePrevious));
   EXPECT_EQ(Code(a), "9706.10.00.00");
-  EXPECT_EQ(a.ReadPosition(b.Fields().Position), true);
+  EXPECT_TRUE(a.ReadPosition(at8528));
+  EXPECT_THROW(a.ReadPosition(0), foundation::Exception);  // no record starts there
   EXPECT_EQ(Code(a), "8528.72.10.00");
   // Nothing read yet: modes 6 and 7 are silent misses.
   TDBDer fresh;
@@ -127,8 +149,14 @@ TEST_F(Duties, MissesReportWithShowErrorsOnlyShownWhenOn) {
     std::function<bool(TDBDer&)> read;
   };
   const std::vector<Case> cases = {
-      {last, [](TDBDer& d) { return d.ReadRecord(dblayer::kModeLast) && d.ReadRecord(dblayer::kModeNext); }},
-      {first, [](TDBDer& d) { return d.ReadRecord(dblayer::kModeFirst) && d.ReadRecord(dblayer::kModePrevious); }},
+      {last,
+       [](TDBDer& d) {
+         return d.ReadRecord(dblayer::kModeLast) && d.ReadRecord(dblayer::kModeNext);
+       }},
+      {first,
+       [](TDBDer& d) {
+         return d.ReadRecord(dblayer::kModeFirst) && d.ReadRecord(dblayer::kModePrevious);
+       }},
       {"No existe la partida  \"0105\".", [](TDBDer& d) { return d.FindCode("0105"); }},
       // A chapter's text line: its key text has a blank third character.
       {chapter, [](TDBDer& d) { return d.FindKey(CodeKeyOf("01", '!').c_str()); }},
@@ -166,7 +194,8 @@ TEST_F(Duties, OrigGroupRefusesIndexesOutsideTheSeven) {
   TDBDer d;
   EXPECT_EQ(&d.OrigGroup(6), &d.OrigGroup(6));
   for (int bad : {-1, 7})
-    EXPECT_EQ(RaisedMessage([&] { d.OrigGroup(bad); }), "TDBDer.OrigGroup: Index out of bounds") << bad;
+    EXPECT_EQ(RaisedMessage([&] { d.OrigGroup(bad); }), "TDBDer.OrigGroup: Index out of bounds")
+        << bad;
 }
 
 TEST_F(Duties, TheCanaryColumnEightEqualsColumnSeven) {
@@ -205,7 +234,8 @@ TEST_F(Duties, BrokenRecordsRaiseAndLeaveNoEntries) {
       {"0101300000", false, "Error 1 en derechos", false},
       {"0101300010", false, "Error 2 en derechos", false},   // an origin letter
       {"0101300020", false, "Error 21 en derechos", false},  // a line reference
-      {"0101300030", true, "ReadACodeCan: 0101.30.00.30: Derechos de Canarias no encontrados", true},
+      {"0101300030", true, "ReadACodeCan: 0101.30.00.30: Derechos de Canarias no encontrados",
+       true},
       {"0101300040", true, "ReadACodeCan: Error 1 en Derechos de Canarias", true},
       {"0101300070", false, "Invalid Orig Q", true},  // an anti-dumping country's letter
       {"0101300080", false, "0101300080: Dumping error: [DUMP:Q]", false},  // its description
@@ -295,8 +325,10 @@ TEST_F(Duties, ManyGoodAndBrokenReadsLeaveNothingBehind) {
         got = -1;
         EXPECT_TRUE(AllGroupsEmpty(d));
       }
-      if (round == 0) outcome.push_back(got);
-      else ASSERT_EQ(got, outcome[i]) << codes[i] << " round " << round;
+      if (round == 0)
+        outcome.push_back(got);
+      else
+        ASSERT_EQ(got, outcome[i]) << codes[i] << " round " << round;
     }
   EXPECT_EQ(outcome, (std::vector<int>{1, 1, -1, -1, -1, -1, -1, 1, 1, -1, -1}));
 }
@@ -319,7 +351,9 @@ class Entries : public ::testing::Test {
   }
   // The record's code key, without the zero after it.
   static std::string Key() { return CodeKeyOf("0101300099").substr(0, CodeKeyLen()); }
-  const TVaskDer& Entry(int group, std::size_t i) { return decoded_.Group(group).All().at(i)->Der(); }
+  const TVaskDer& Entry(int group, std::size_t i) {
+    return decoded_.Group(group).All().at(i)->Der();
+  }
 
   MapDutyLookups lookups_;
   DutyDecoded decoded_;
@@ -334,14 +368,17 @@ TEST_F(Entries, IsEqualLooksAtEveryPart) {
     const char* what;
   };
   const std::vector<Case> cases = {
-      {0, 0, true, "itself"},           {0, 1, false, "main components"},
-      {0, 2, false, "notes"},           {0, 3, false, "order"},
-      {0, 4, false, "a bound"},         {4, 5, false, "a bound's components"},
-      {4, 6, false, "a bound's kind"},  {7, 8, true, "notes written in another order"},
+      {0, 0, true, "itself"},
+      {0, 1, false, "main components"},
+      {0, 2, false, "notes"},
+      {0, 3, false, "order"},
+      {0, 4, false, "a bound"},
+      {4, 5, false, "a bound's components"},
+      {4, 6, false, "a bound's kind"},
+      {7, 8, true, "notes written in another order"},
       {2, 9, true, "the same line in another list"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(Entry(4, c.a).IsEqual(Entry(4, c.b)), c.equal) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(Entry(4, c.a).IsEqual(Entry(4, c.b)), c.equal) << c.what;
   EXPECT_TRUE(Entry(4, 0).IsEqual(Entry(5, 0))) << "SPG borrows TER's line";
 }
 
@@ -359,8 +396,12 @@ TEST_F(Entries, CompareDutyAndTheMissingLine) {
     const TVaskDer& b;
     int result;
   };
-  for (const Case& c : std::vector<Case>{{five, six, -1}, {six, five, 1}, {five, Entry(4, 2), 0},
-                                         {none, five, -1}, {five, none, 1}, {none, none, 0}})
+  for (const Case& c : std::vector<Case>{{five, six, -1},
+                                         {six, five, 1},
+                                         {five, Entry(4, 2), 0},
+                                         {none, five, -1},
+                                         {five, none, 1},
+                                         {none, none, 0}})
     EXPECT_EQ(c.a.CompareDuty(c.b), c.result) << c.a.GetText() << " / " << c.b.GetText();
 }
 
@@ -371,9 +412,14 @@ TEST_F(Entries, GetClaveLiqOfEachGroupsLine) {
     const char* country;
     char key;
   };
-  for (const Case& c : std::vector<Case>{{0, "FR", '0'}, {4, "US", '1'}, {5, "IN", '2'}, {6, "", '2'},
-                                         {5, "SM", '4'}, {1, "NO", 0}})
-    EXPECT_EQ(Entry(c.group, 0).GetClaveLiq(c.group | 0x80, c.country), c.key) << c.group << c.country;
+  for (const Case& c : std::vector<Case>{{0, "FR", '0'},
+                                         {4, "US", '1'},
+                                         {5, "IN", '2'},
+                                         {6, "", '2'},
+                                         {5, "SM", '4'},
+                                         {1, "NO", 0}})
+    EXPECT_EQ(Entry(c.group, 0).GetClaveLiq(c.group | 0x80, c.country), c.key)
+        << c.group << c.country;
 }
 
 TEST_F(Entries, CountriesNotesAndLookUpsByCountry) {
@@ -393,8 +439,8 @@ TEST_F(Entries, CountriesNotesAndLookUpsByCountry) {
     std::size_t entry;
     bool derechos, reduccion;
   };
-  for (const Notes& n : std::vector<Notes>{{0, false, false}, {2, true, false}, {9, false, true},
-                                           {10, false, false}}) {
+  for (const Notes& n : std::vector<Notes>{
+           {0, false, false}, {2, true, false}, {9, false, true}, {10, false, false}}) {
     EXPECT_EQ(Entry(4, n.entry).HasNotasDerechos(), n.derechos) << n.entry;
     EXPECT_EQ(Entry(4, n.entry).HasNotasReduccion(), n.reduccion) << n.entry;
   }
@@ -414,10 +460,10 @@ TEST_F(Entries, AntiDumpingCountriesGoWhereTheyApply) {
     std::size_t entry;
     const char* dump;
   };
-  for (const Case& c : std::vector<Case>{{0, "ZZ, K1"},  // the base: no "!" entry names them
-                                         {1, ""},        // AA
-                                         {2, "AB"},      // AB names it
-                                         {9, "AB"},      // "%" entry: codes after the prefix
+  for (const Case& c : std::vector<Case>{{0, "ZZ, K1"},        // the base: no "!" entry names them
+                                         {1, ""},              // AA
+                                         {2, "AB"},            // AB names it
+                                         {9, "AB"},            // "%" entry: codes after the prefix
                                          {10, "AB, ZZ, K1"}})  // "&": all
     EXPECT_EQ(Entry(4, c.entry).DumpCountries(), c.dump) << c.entry;
 }
@@ -438,7 +484,7 @@ TEST_F(Entries, TheAntiDumpingStepUsesTheCountriesGroups) {
 TEST_F(Entries, AnEntryOfAnEarlierReadFailsItsCheck) {
   std::uint64_t generation = 1;
   Decode(kEntryLines);
-  const DutyReadContext context{decoded_.Code(), nullptr, nullptr, false, 6, &generation};
+  const DutyReadContext context{decoded_.Code(), nullptr, false, 6, &generation};
   TVaskDer entry(&decoded_.Group(4), context, 6, nullptr, "S", TVaskDer::kCode);
   EXPECT_TRUE(entry.IsCurrent());
   EXPECT_EQ(entry.GetText(), "S");
