@@ -57,11 +57,13 @@ class TDBPageItem : public TObjectPageItem {
   tariff::TCustomDesc& Desc() const { return *desc_; }
   TDBPageSource* Source() const { return source_; }
 
- private:
   // Paints (`measure` false) or only measures the row in `r`; returns its
-  // height either way. On a printer canvas the sizes are scaled from the
-  // page's screen resolution and nothing but text and rules is drawn.
+  // height either way: Paint and Height are this routine. On a printer
+  // canvas the sizes are scaled from the page's screen resolution and
+  // nothing but text and rules is drawn.
   int PaintRow(TObjectPage& page, ui::Rect r, bool measure, unsigned flags, ui::Canvas& canvas);
+
+ private:
 
   std::unique_ptr<tariff::TCustomDesc> desc_;
   TDBPageSource* source_;  // not owned
