@@ -17,7 +17,6 @@
 #include "ui/dbpage/tests/sample_fixture.h"
 #include "ui/headless/recording_canvas.h"
 #include "ui/objpage/objpage.h"
-#include "util/fault.h"
 
 namespace velor::navi {
 namespace {
@@ -92,37 +91,44 @@ TEST_F(DbPageSources, AnUnreadablePositionWarnsAndGivesNil) {
                 [&] { EXPECT_FALSE(source.ItemAt(-5)); });
 }
 
-TEST_F(DbPageSources, AFileFailureFreesTheItemAndReachesTheCaller) {
-  int last_position = 0;
-  {
-    TDBPageSource source(TextsTable(), tariff::dbTextGetFile());
-    last_position = source.Last()->Position();
+// An engine whose record reads fail as a failing disk makes them fail: the
+// system's read error 30 (the sample is small enough to sit wholly in the
+// engine's caches, so the file layer's own seam is not reached here).
+struct FailingReads : dblayer::DbEngine {
+  std::int32_t ReadPositionedRecord(DbHandle*, std::uint32_t, void*, std::uint16_t,
+                                    std::uint16_t*, std::uint16_t, std::uint16_t) override {
+    return 30;
   }
+  std::int32_t ReadRecord(DbHandle*, std::int32_t, void*, std::uint16_t, std::uint16_t*,
+                          std::uint16_t, std::uint16_t) override {
+    return 30;
+  }
+};
+
+TEST_F(DbPageSources, AnEngineFailureFreesTheItemAndReachesTheCaller) {
+  TDBPageSource source(TextsTable(), tariff::dbTextGetFile());
+  const int first_position = source.First()->Position();
+  const PositionOnly first(first_position);
   const struct {
     const char* what;
-    std::function<std::unique_ptr<TObjectPageItem>(TDBPageSource&)> call;
+    std::function<std::unique_ptr<TObjectPageItem>()> call;
   } cases[] = {
-      {"ItemAt", [&](TDBPageSource& s) { return s.ItemAt(last_position); }},
-      {"Prior", [&](TDBPageSource& s) {
-         const PositionOnly at(last_position);
-         return s.Prior(&at);
-       }},
-      {"First", [&](TDBPageSource& s) { return s.First(); }},
+      {"ItemAt", [&] { return source.ItemAt(first_position); }},
+      {"Next", [&] { return source.Next(&first); }},
+      {"Prior", [&] { return source.Prior(&first); }},
+      {"Last", [&] { return source.Last(); }},
   };
+  FailingReads failing;
+  dblayer::SetEngine(&failing);
   for (const auto& c : cases) {
-    // Reopened, so that nothing read before is cached.
-    tariff::CloseDatabase();
-    tariff::OpenDatabase(tariff::DataDir("sample").c_str());
-    TDBPageSource source(TextsTable(), tariff::dbTextGetFile());
-    util::fault::Scope scope;
-    util::fault::FailNth(util::fault::Op::kRead, 1, EIO, 0);
     try {
-      c.call(source);
+      c.call();
       ADD_FAILURE() << c.what << ": no raise";
     } catch (const dblayer::EDBError& e) {
       EXPECT_EQ(e.ErrorCode(), 30) << c.what;
     }
   }
+  dblayer::SetEngine(nullptr);
   EXPECT_TRUE(ui_.Dialogs().empty());
 }
 
