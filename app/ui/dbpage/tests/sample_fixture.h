@@ -9,6 +9,7 @@
 
 #include "tariff/desc.h"
 #include "tariff/desctable.h"
+#include "tariff/sections.h"
 #include "tariff/tests/tariff_fixture.h"
 #include "tariffsrc/model.h"
 #include "ui/dbpage/dbpage_lists.h"
@@ -44,6 +45,11 @@ class SampleTariff : public tariff::TariffDatabase {
   void SetUp() override {
     tariff::TariffDatabase::SetUp();
     tariff::OpenDatabase(tariff::DataDir("sample").c_str());
+    tariff::LoadSectionTitles();  // as start-up does
+  }
+  void TearDown() override {
+    tariff::FreeSectionTitles();
+    tariff::TariffDatabase::TearDown();
   }
 };
 
