@@ -71,14 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   source.CodeColumnWidth =
       velor::navi::MeasureCodeColumn(source.CodeFonts(), world.ui.ScreenCanvas(), source.DashWidth);
   for (const bool paper : {false, true}) {
-    const int dpi = paper ? 600 : 96;
+    const int dpi = paper ? 300 : 96;
     velor::ui::headless::RecordingCanvas canvas(dpi, dpi);
     if (paper) canvas.SetDevice(velor::ui::DeviceKind::Printer);
-    const int width = paper ? 3000 : 480;
+    const int width = paper ? 1500 : 480;
     for (const Line& line : kLines) {
       TDBPageItem item(MakeDesc(line), &source);
       const int height = item.Height(page, {0, 0, width, 1 << 30}, canvas);
-      // Spacing, banners and rules at most 1000 pixels each, scaled by 6 on
+      // Spacing, banners and rules at most 1000 pixels each, scaled on
       // paper; every byte of text and banners at most one line of a
       // 1000-point font.
       const std::int64_t line_max = 1000LL * dpi / 72 * 2;

@@ -18,9 +18,12 @@ namespace velor::navi {
 
 namespace {
 
-// The canvas takes the font that `text` describes over its current one.
+// The canvas takes the font that `text` describes. A text that leaves parts
+// out (a chapter font without a size) completes them from the default font,
+// not from whatever the canvas drew last, so that measuring and painting a
+// row agree.
 void TakeFont(ui::Canvas& canvas, const std::string& text) {
-  ui::Font font = canvas.GetFont();
+  ui::Font font;
   TextToFont(font, text);
   canvas.SetFont(font);
 }
