@@ -9,13 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "codepage/codepage.h"
 #include "foundation/xinifile.h"
-#include "tariff/codekey.h"
 #include "tariff/desc.h"
 #include "tariff/sections.h"
 #include "ui/dbpage/dbpage_item.h"
 #include "ui/dbpage/dbpage_source.h"
+#include "ui/dbpage/testing/row_fixture.h"
 #include "ui/headless/headless.h"
 #include "ui/objpage/objpage.h"
 
@@ -40,19 +39,6 @@ const Line kLines[] = {
     {"0901210000", '\x7F', "Línea adicional"},
 };
 
-std::unique_ptr<velor::tariff::TCustomDesc> MakeDesc(const Line& line) {
-  std::string record(line.digits);
-  record.resize(10, ' ');
-  record += line.marker;
-  unsigned char ref[3] = {0, 0, 0};
-  velor::tariff::EncodeRef(1, 1, 1, ref);
-  record.append(reinterpret_cast<const char*>(ref), 3);
-  record += velor::codepage::FromUtf8(velor::codepage::Page::Cp850, line.text);
-  auto desc = std::make_unique<velor::tariff::TCustomDesc>();
-  desc->DecodeBytes(record.data(), static_cast<std::uint16_t>(record.size()));
-  return desc;
-}
-
 struct World {
   World() { velor::tariff::LoadSectionTitles(); }
   velor::ui::headless::Headless ui;
@@ -76,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (paper) canvas.SetDevice(velor::ui::DeviceKind::Printer);
     const int width = paper ? 1500 : 480;
     for (const Line& line : kLines) {
-      TDBPageItem item(MakeDesc(line), &source);
+      TDBPageItem item(velor::navi::testing::MakeDesc(line.digits, line.marker, line.text), &source);
       const int height = item.Height(page, {0, 0, width, 1 << 30}, canvas);
       // Spacing, banners and rules at most 1000 pixels each, scaled on
       // paper; every byte of text and banners at most one line of a

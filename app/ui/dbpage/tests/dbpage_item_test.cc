@@ -16,7 +16,7 @@
 #include "foundation/tstring.h"
 #include "tariff/sections.h"
 #include "ui/dbpage/dbpage_source.h"
-#include "ui/dbpage/tests/row_fixture.h"
+#include "ui/dbpage/testing/row_fixture.h"
 #include "ui/draw_text.h"
 #include "ui/headless/headless.h"
 #include "ui/headless/test_font.h"

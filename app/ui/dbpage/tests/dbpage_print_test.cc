@@ -16,7 +16,7 @@
 #include "dblayer/engine_seam.h"
 #include "tariff/codekey.h"
 #include "ui/dbpage/testing/print_wiring.h"
-#include "ui/dbpage/tests/row_fixture.h"
+#include "ui/dbpage/testing/row_fixture.h"
 #include "ui/dbpage/tests/sample_fixture.h"
 
 namespace velor::navi {

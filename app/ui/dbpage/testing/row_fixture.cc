@@ -1,4 +1,4 @@
-#include "ui/dbpage/tests/row_fixture.h"
+#include "ui/dbpage/testing/row_fixture.h"
 
 #include <sstream>
 
