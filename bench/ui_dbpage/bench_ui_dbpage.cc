@@ -140,7 +140,8 @@ void PrintFigure(velor::ui::qt::QtPlatform& platform, const fs::path& full) {
     if (!largest || n > lines.at(largest)) largest = chapter;
   int tenth = 0;
   for (const auto& [chapter, n] : lines)
-    if (!tenth || std::abs(n - lines.at(largest) / 10) < std::abs(lines.at(tenth) - lines.at(largest) / 10))
+    if (!tenth ||
+        std::abs(n - lines.at(largest) / 10) < std::abs(lines.at(tenth) - lines.at(largest) / 10))
       tenth = chapter;
   auto source = TextsSource();
   TObjectPage page;

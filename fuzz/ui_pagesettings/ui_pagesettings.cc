@@ -33,8 +33,9 @@ const Line kLines[] = {
     {"85", ' ', "MÁQUINAS, APARATOS Y MATERIAL ELÉCTRICO"},
     {"84", '!', "Texto sin código:"},
     {"8471", ' ', "Máquinas automáticas (3)"},
-    {"8471300000", ' ', "----Máquinas automáticas para tratamiento o procesamiento de datos, "
-                        "portátiles, de peso inferior o igual a 10 kg"},
+    {"8471300000", ' ',
+     "----Máquinas automáticas para tratamiento o procesamiento de datos, "
+     "portátiles, de peso inferior o igual a 10 kg"},
     {"0901210000", '\x80', "--Sin descafeinar (12)"},
     {"0901210000", '\x7F', "Línea adicional"},
 };
@@ -62,16 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (paper) canvas.SetDevice(velor::ui::DeviceKind::Printer);
     const int width = paper ? 1500 : 480;
     for (const Line& line : kLines) {
-      TDBPageItem item(velor::navi::testing::MakeDesc(line.digits, line.marker, line.text), &source);
+      TDBPageItem item(velor::navi::testing::MakeDesc(line.digits, line.marker, line.text),
+                       &source);
       const int height = item.Height(page, {0, 0, width, 1 << 30}, canvas);
       // Spacing, banners and rules at most 1000 pixels each, scaled on
       // paper; every byte of text and banners at most one line of a
       // 1000-point font.
       const std::int64_t line_max = 1000LL * dpi / 72 * 2;
-      const std::int64_t bound = 6LL * 6 * 1000 + 18 + (std::string_view(line.text).size() + 400) * line_max;
+      const std::int64_t bound =
+          6LL * 6 * 1000 + 18 + (std::string_view(line.text).size() + 400) * line_max;
       if (height < 1 || height > bound) std::abort();
-      const int painted = item.PaintRow(page, {0, 0, width, height}, false,
-                                        velor::navi::opSelected, canvas);
+      const int painted =
+          item.PaintRow(page, {0, 0, width, height}, false, velor::navi::opSelected, canvas);
       if (painted != height) std::abort();
       canvas.TakeOps();
     }

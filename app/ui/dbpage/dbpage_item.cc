@@ -80,8 +80,7 @@ int TDBPageItem::Level() const {
   return tariff::CodeKeyLength(desc_->Key()) / 2;
 }
 
-void TDBPageItem::Paint(TObjectPage& page, ui::Rect rect, ui::Canvas& canvas, unsigned flags,
-                        int) {
+void TDBPageItem::Paint(TObjectPage& page, ui::Rect rect, ui::Canvas& canvas, unsigned flags, int) {
   PaintRow(page, rect, false, flags, canvas);
 }
 

@@ -24,10 +24,10 @@ struct TPaintData {
   ui::Color DescBG = ui::clWindow;  // background of the description
   std::string CodeFont;             // font texts (ui/exfont.h)
   std::string DescFont;
-  std::string ChapterFont;          // of the chapter and section banners
-  bool ShowChapterLine = false;     // a chapter row with banners and rules
-  int ChapterHeight = 0;            // spacing around the banners, pixels
-  unsigned Flags = 0;               // the row's TObjectPageFlags
+  std::string ChapterFont;           // of the chapter and section banners
+  bool ShowChapterLine = false;      // a chapter row with banners and rules
+  int ChapterHeight = 0;             // spacing around the banners, pixels
+  unsigned Flags = 0;                // the row's TObjectPageFlags
   ui::Color RangeColor = ui::clRed;  // code colour of a code with an extra line
 };
 
@@ -64,7 +64,6 @@ class TDBPageItem : public TObjectPageItem {
   int PaintRow(TObjectPage& page, ui::Rect r, bool measure, unsigned flags, ui::Canvas& canvas);
 
  private:
-
   std::unique_ptr<tariff::TCustomDesc> desc_;
   TDBPageSource* source_;  // not owned
 };

@@ -50,7 +50,8 @@ void PrintRun(TObjectPage& page, const char* title, const tariff::TCodeKey& key,
 
 void PrintCurrentView(TObjectPage& page, bool silent) {
   if (!ConfirmPrint(silent, "las partidas de la vista actual")) return;
-  std::unique_ptr<TPrintEx> job = TPrintEx::CreateWithProgress("Imprimiendo Partida", nullptr, 0, true);
+  std::unique_ptr<TPrintEx> job =
+      TPrintEx::CreateWithProgress("Imprimiendo Partida", nullptr, 0, true);
   page.PrintVisible(*job);
   job->Finish();
 }

@@ -21,8 +21,8 @@ namespace {
 constexpr int kMaxSpacing = 1000;   // InterLine and ChapterHeight, pixels
 constexpr int kMaxFontSize = 1000;  // points
 
-const char* const kSampleCodes[kPageLevels] = {"",           "88",        "88.88",
-                                               "8888.88",    "8888.88.88", "8888.88.88.88"};
+const char* const kSampleCodes[kPageLevels] = {"",        "88",         "88.88",
+                                               "8888.88", "8888.88.88", "8888.88.88.88"};
 
 ui::Font FontOf(std::string_view text) {
   ui::Font font;

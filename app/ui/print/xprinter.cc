@@ -92,8 +92,7 @@ void TPrintEx::TextOutLimited(int x, int y, const char* text, int max_len) {
   if (!text) text = "";
   const std::size_t length = std::strlen(text);
   // Never past the text's end, whatever the count asks for.
-  const std::size_t n =
-      max_len <= 0 ? length : std::min(length, static_cast<std::size_t>(max_len));
+  const std::size_t n = max_len <= 0 ? length : std::min(length, static_cast<std::size_t>(max_len));
   ui::Canvas& canvas = printer_.GetCanvas();
   canvas.TextOut(x, y, std::string_view(text, n));
   const int width = foundation::TextWidthLine(&canvas, text, static_cast<std::uint32_t>(n));
@@ -107,7 +106,9 @@ void TPrintEx::Line(int x1, int y1, int x2, int y2) {
 }
 
 void TPrintEx::ApplyTextAlign() {
-  unsigned align = VerticalAlign == 0 ? ui::TA_TOP : VerticalAlign == 1 ? ui::TA_BASELINE : ui::TA_BOTTOM;
+  unsigned align = VerticalAlign == 0   ? ui::TA_TOP
+                   : VerticalAlign == 1 ? ui::TA_BASELINE
+                                        : ui::TA_BOTTOM;
   align |= HorizontalAlign == 0 ? ui::TA_LEFT : HorizontalAlign == 1 ? ui::TA_CENTER : ui::TA_RIGHT;
   printer_.GetCanvas().SetTextAlign(align);
 }

@@ -493,8 +493,8 @@ TEST(Headless, PrinterCanvasSaysPrinterAndFrameRectDrawsFourEdges) {
     EXPECT_EQ(op.brush_color, clRed);
     areas.push_back(op.box);
   }
-  const std::vector<Rect> expected{{10, 20, 15, 21}, {10, 23, 15, 24}, {10, 21, 11, 23},
-                                   {14, 21, 15, 23}};
+  const std::vector<Rect> expected{
+      {10, 20, 15, 21}, {10, 23, 15, 24}, {10, 21, 11, 23}, {14, 21, 15, 23}};
   EXPECT_EQ(areas, expected);
 }
 

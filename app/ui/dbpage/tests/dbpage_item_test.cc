@@ -57,8 +57,7 @@ const RowKind kKinds[] = {
      false},
     {"selected", "84713000", ' ', "--De peso inferior", opSelected | opFocused},
     {"notes, ShowNotas on", "0101210000", ' ', "--Reproductores de raza pura (1)"},
-    {"notes, ShowNotas off", "0101210000", ' ', "--Reproductores de raza pura (1)", 0, true,
-     false},
+    {"notes, ShowNotas off", "0101210000", ' ', "--Reproductores de raza pura (1)", 0, true, false},
     {"marked code", "0901210000", '\x80', "--Sin descafeinar"},
     {"marked code, selected", "0901210000", '\x80', "--Sin descafeinar", opSelected},
     {"the extra line", "0901210000", '\x7F', "Texto de la línea adicional"},
@@ -92,7 +91,8 @@ class DbPageRows : public ::testing::Test {
   DbPageRows() : source(nullptr, nullptr) {
     tariff::LoadSectionTitles();
     tariff::TCustomDesc::SetShowErrors(true);
-    source.CodeColumnWidth = MeasureCodeColumn(source.CodeFonts(), ui.ScreenCanvas(), source.DashWidth);
+    source.CodeColumnWidth =
+        MeasureCodeColumn(source.CodeFonts(), ui.ScreenCanvas(), source.DashWidth);
   }
   ~DbPageRows() override {
     tariff::FreeSectionTitles();
@@ -181,11 +181,9 @@ TEST_F(DbPageRows, ChapterRowsAddBannersRulesAndTheSectionTitle) {
       if (tariff::GetSectionTitle(std::atoi(chapter), title)) {
         const int width = kRowWidth * medium.dpi / kScreenDpi - 10 * s;
         const std::string text = std::string(codepage::Ansi("Sección ")) + title.Str();
-        const ui::TextLayout layout =
-            ui::LayoutText(ui::headless::TestFontMetrics(banner_font, medium.dpi), text,
-                           {0, 0, width, 1 << 20},
-                           ui::DT_WORDBREAK | ui::DT_EXPANDTABS | ui::DT_EXTERNALLEADING |
-                               ui::DT_CENTER);
+        const ui::TextLayout layout = ui::LayoutText(
+            ui::headless::TestFontMetrics(banner_font, medium.dpi), text, {0, 0, width, 1 << 20},
+            ui::DT_WORDBREAK | ui::DT_EXPANDTABS | ui::DT_EXTERNALLEADING | ui::DT_CENTER);
         expected += ch + layout.height;
       }
       EXPECT_EQ(Draw(on, medium).height, expected) << chapter << " at " << medium.dpi;
@@ -257,26 +255,52 @@ TEST(DbPagePaintData, Table) {
     std::function<void(TDBPageSource&)> set;
     TPaintData expected;
   } cases[] = {
-      {"a chapter row", "84", "TEXTO", 0, nullptr,
-       {ui::clWindow, ui::clWindow, "Arial@12bclGreen", "Arial@12bclGreen",
-        "Arial@11clHighLight", true, 10, 0, ui::clRed}},
-      {"ShowChapter off", "84", "TEXTO", 0, [](TDBPageSource& s) { s.ShowChapter = false; },
+      {"a chapter row",
+       "84",
+       "TEXTO",
+       0,
+       nullptr,
+       {ui::clWindow, ui::clWindow, "Arial@12bclGreen", "Arial@12bclGreen", "Arial@11clHighLight",
+        true, 10, 0, ui::clRed}},
+      {"ShowChapter off",
+       "84",
+       "TEXTO",
+       0,
+       [](TDBPageSource& s) { s.ShowChapter = false; },
        {ui::clWindow, ui::clWindow, "Arial@12bclGreen", "Arial@12bclGreen", "", false, 0, 0,
         ui::clRed}},
-      {"a text line: always an @", "84", "Texto", 0, nullptr,
-       {ui::clWindow, ui::clWindow, "Arial@10clWindowText", "Arial@10clWindowText", "", false, 0,
-        0, ui::clRed}},
-      {"selected", "847130", "-Texto", opSelected, nullptr,
-       {ui::clHighlight, ui::clWindow, "Arial@10clHighlightText", "Arial@10clWindowText", "",
-        false, 0, opSelected, ui::clRed}},
-      {"notes: styles added, colour replaced", "8471", "Texto (3)", 0, nullptr,
+      {"a text line: always an @",
+       "84",
+       "Texto",
+       0,
+       nullptr,
+       {ui::clWindow, ui::clWindow, "Arial@10clWindowText", "Arial@10clWindowText", "", false, 0, 0,
+        ui::clRed}},
+      {"selected",
+       "847130",
+       "-Texto",
+       opSelected,
+       nullptr,
+       {ui::clHighlight, ui::clWindow, "Arial@10clHighlightText", "Arial@10clWindowText", "", false,
+        0, opSelected, ui::clRed}},
+      {"notes: styles added, colour replaced",
+       "8471",
+       "Texto (3)",
+       0,
+       nullptr,
        {ui::clWindow, ui::clWindow, "Arial@10bclWindowText", "Arial@10biclBlue", "", false, 0, 0,
         ui::clRed}},
-      {"notes with ShowNotas off", "8471", "Texto (3)", 0,
+      {"notes with ShowNotas off",
+       "8471",
+       "Texto (3)",
+       0,
        [](TDBPageSource& s) { s.ShowNotas = false; },
        {ui::clWindow, ui::clWindow, "Arial@10bclWindowText", "Arial@10bclWindowText", "", false, 0,
         0, ui::clRed}},
-      {"other settings", "8471", "Texto (3)", 0,
+      {"other settings",
+       "8471",
+       "Texto (3)",
+       0,
        [](TDBPageSource& s) {
          s.NotasFont = "us";
          s.NotasFG = ui::clGreen;
@@ -339,7 +363,8 @@ TEST(DbPageCodeColumn, CountedLevelsWidestSampleAndTheWidestM) {
   // The level-1 font (Arial 12 bold) has the widest "M" of all.
   int dash_width = 0;
   MeasureCodeColumn(all.CodeFonts(), gui.ScreenCanvas(), dash_width);
-  EXPECT_EQ(dash_width, ui::headless::TestFontMetrics(all.GetCodeFont(1).Font, kScreenDpi).tm.ave_char_width);
+  EXPECT_EQ(dash_width,
+            ui::headless::TestFontMetrics(all.GetCodeFont(1).Font, kScreenDpi).tm.ave_char_width);
 }
 
 }  // namespace

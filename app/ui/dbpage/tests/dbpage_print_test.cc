@@ -176,8 +176,7 @@ TEST_F(Listings, AReadFailureMidRunAbortsTheJobAndPassesOn) {
   struct FailLater : dblayer::DbEngine {
     int left = 0;
     std::int32_t ReadPositionedRecord(DbHandle* h, std::uint32_t p, void* b, std::uint16_t s,
-                                      std::uint16_t* l, std::uint16_t o,
-                                      std::uint16_t c) override {
+                                      std::uint16_t* l, std::uint16_t o, std::uint16_t c) override {
       if (--left < 0) return 30;
       return DbEngine::ReadPositionedRecord(h, p, b, s, l, o, c);
     }

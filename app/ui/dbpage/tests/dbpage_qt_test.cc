@@ -48,8 +48,8 @@ class DbPageQt : public ui::qt::test::QtPlatformTest {
     tariff::ResetTariffState();
     tariff::OpenDatabase((std::string(VELOR_TARIFF_DATA) + "/sample/").c_str());
     tariff::LoadSectionTitles();
-    source = std::make_unique<TDBPageSource>(
-        [] { return std::make_unique<tariff::TDesc>(); }, tariff::dbTextGetFile());
+    source = std::make_unique<TDBPageSource>([] { return std::make_unique<tariff::TDesc>(); },
+                                             tariff::dbTextGetFile());
     source->CodeColumnWidth =
         MeasureCodeColumn(source->CodeFonts(), ui::Platform().ScreenCanvas(), source->DashWidth);
   }
@@ -138,8 +138,8 @@ TEST_F(DbPageQt, Chapter84PrintedToPdf) {
   EXPECT_EQ(pages, sheets) << "one PDF page per sheet of the job";
 
   const std::string png = std::string(VELOR_SCREENS_DIR) + "/print_chapter";
-  ASSERT_EQ(std::system(("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + pdf + "' '" + png + "'")
-                            .c_str()),
+  ASSERT_EQ(std::system(
+                ("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + pdf + "' '" + png + "'").c_str()),
             0);
   QImage page1(QString::fromStdString(png + ".png"));
   ASSERT_FALSE(page1.isNull());

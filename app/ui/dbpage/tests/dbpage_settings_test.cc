@@ -173,7 +173,8 @@ TEST_F(PageSettings, ABadValueKeepsItsSettingAndTheRestIsRead) {
       {"InterLine3", "cuatro", [](const TDBPageSource& s) { return s.GetInterLine(3) == 4; }},
       {"CodeFont0", "Arial@10clNoHayTal",
        [](const TDBPageSource& s) { return s.GetCodeFont(0).Font.name == "Arial"; }},
-      {"CodeFont1", "Arial@0b", [](const TDBPageSource& s) { return s.GetCodeFont(1).Font.size == 12; }},
+      {"CodeFont1", "Arial@0b",
+       [](const TDBPageSource& s) { return s.GetCodeFont(1).Font.size == 12; }},
       {"DescripcionFont2", "Arial@1001b",
        [](const TDBPageSource& s) { return s.GetDescFont(2).Font.size == 10; }},
       {"DescripcionFont3", "Arial@99999999999",
@@ -193,11 +194,17 @@ TEST_F(PageSettings, ABadValueKeepsItsSettingAndTheRestIsRead) {
     good.push_back({"CodeFont" + std::to_string(n), "Courier New@9sclMaroon"});
     good.push_back({"DescripcionFont" + std::to_string(n), "Courier New@8uclNavy"});
   }
-  for (const auto& kv : Keys{{"CodeSelectedBG", "clYellow"}, {"CodeSelectedFG", "clBlack"},
-                             {"CodeBG", "clSilver"}, {"DescBG", "clSilver"},
-                             {"RangeColor", "clPurple"}, {"NotasFont", "b"},
-                             {"NotasFG", "clTeal"}, {"ShowNotas", "0"}, {"ShowChapter", "0"},
-                             {"ChapterFont", "Arial@9"}, {"ChapterHeight", "3"}})
+  for (const auto& kv : Keys{{"CodeSelectedBG", "clYellow"},
+                             {"CodeSelectedFG", "clBlack"},
+                             {"CodeBG", "clSilver"},
+                             {"DescBG", "clSilver"},
+                             {"RangeColor", "clPurple"},
+                             {"NotasFont", "b"},
+                             {"NotasFG", "clTeal"},
+                             {"ShowNotas", "0"},
+                             {"ShowChapter", "0"},
+                             {"ChapterFont", "Arial@9"},
+                             {"ChapterHeight", "3"}})
     good.push_back(kv);
 
   for (const auto& c : cases) {

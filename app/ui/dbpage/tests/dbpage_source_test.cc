@@ -95,8 +95,8 @@ TEST_F(DbPageSources, AnUnreadablePositionWarnsAndGivesNil) {
 // system's read error 30 (the sample is small enough to sit wholly in the
 // engine's caches, so the file layer's own seam is not reached here).
 struct FailingReads : dblayer::DbEngine {
-  std::int32_t ReadPositionedRecord(DbHandle*, std::uint32_t, void*, std::uint16_t,
-                                    std::uint16_t*, std::uint16_t, std::uint16_t) override {
+  std::int32_t ReadPositionedRecord(DbHandle*, std::uint32_t, void*, std::uint16_t, std::uint16_t*,
+                                    std::uint16_t, std::uint16_t) override {
     return 30;
   }
   std::int32_t ReadRecord(DbHandle*, std::int32_t, void*, std::uint16_t, std::uint16_t*,

@@ -79,7 +79,8 @@ TEST_F(PrintJob, CancelAskedNoGoesOnYesCancelsForGood) {
   Window().RequestClose();
   ASSERT_EQ(ui.Dialogs().size(), 1u);
   EXPECT_EQ(ui.Dialogs()[0].caption, "Imprimiendo");
-  EXPECT_EQ(ui.Dialogs()[0].text, std::string(Ansi("¿ Cancelar la impresión del documento\r\r   'Doc'   ?")));
+  EXPECT_EQ(ui.Dialogs()[0].text,
+            std::string(Ansi("¿ Cancelar la impresión del documento\r\r   'Doc'   ?")));
   EXPECT_EQ(ui.Dialogs()[0].message.icon, ui::MessageIcon::Question);
   EXPECT_FALSE(job->Cancelled());
   EXPECT_TRUE(Window().Visible());
@@ -164,6 +165,16 @@ TEST_F(PrintJob, DestroyedWithoutFinishIsAbortedAndTheExceptionPassesOn) {
   EXPECT_TRUE(LastDocument().aborted);
   EXPECT_FALSE(LastDocument().ended);
   EXPECT_TRUE(ui.ProgressWindows().empty());
+
+  // The hourglass variant puts the cursor back on that path too.
+  EXPECT_THROW(
+      {
+        auto job = TPrintEx::Create("Doc");
+        throw std::runtime_error("lectura fallida");
+      },
+      std::runtime_error);
+  EXPECT_TRUE(LastDocument().aborted);
+  EXPECT_EQ(ui.CursorHistory(), (std::vector<Cursor>{Cursor::HourGlass, Cursor::Default}));
 }
 
 TEST_F(PrintJob, BeginDocFailingRaisesWithCursorAndWindowPutBack) {
