@@ -31,6 +31,8 @@ namespace {
 
 constexpr std::size_t kBlock = 32768;
 
+InstallCommitHook g_commit_hook = nullptr;
+
 int Win(int err, winerror::Op op = winerror::Op::Other) {
   return static_cast<int>(winerror::FromErrno(err, op));
 }
@@ -444,9 +446,13 @@ class Installer {
       if (result == 0) rc = unzGoToNextFile(uf_);
       if (rc == UNZ_END_OF_LIST_OF_FILE) rc = UNZ_OK;
     }
-    for (std::size_t i = 0; result == 0 && i < items_.size(); ++i)
-      if (!items_[i].folder) result = Commit(items_[i]);
+    for (std::size_t i = 0, file = 0; result == 0 && i < items_.size(); ++i) {
+      if (items_[i].folder) continue;
+      if (g_commit_hook) g_commit_hook(static_cast<int>(file++));
+      result = Commit(items_[i]);
+    }
     if (result == 0) result = MarkJournal(folder_);
+    if (result == 0 && g_commit_hook) g_commit_hook(-1);
     if (result == 0) {
       FinishJournal(folder_, journal_);
     } else if (journalWritten_) {
@@ -573,6 +579,8 @@ class Installer {
 };
 
 }  // namespace
+
+void SetInstallCommitHook(InstallCommitHook hook) { g_commit_hook = hook; }
 
 int XUpdInstall(XUpdaterState* state) {
   Installer installer(state);

@@ -21,6 +21,12 @@ namespace velor::updater {
 // entry, -105 bad entry data).
 int XUpdInstall(XUpdaterState* state);
 
+// For tests that stop a run half-way: called before each rename of the
+// commit with the file's index, and with -1 once the journal is marked.
+// Null (the default) calls nothing.
+using InstallCommitHook = void (*)(int index);
+void SetInstallCommitHook(InstallCommitHook hook);
+
 // Creates every missing folder of `path` (a '/'-separated absolute path):
 // 0, 161 for a prefix that is not a folder, or the failure's number.
 int XCreateFolderPath(const std::string& path);

@@ -86,7 +86,9 @@ bool ParseJournal(std::string_view text, InstallJournal* j) {
 }
 
 int WriteJournal(const std::string& folder, const InstallJournal& journal) {
-  return WriteFlushed(folder + kJournalName, FormatJournal(journal), O_CREAT | O_TRUNC);
+  int code = WriteFlushed(folder + kJournalName, FormatJournal(journal), O_CREAT | O_TRUNC);
+  if (code != 0) ::unlink((folder + kJournalName).c_str());  // nothing was changed yet
+  return code;
 }
 
 int MarkJournal(const std::string& folder) {
@@ -99,8 +101,15 @@ void RollBackJournal(const std::string& folder, const InstallJournal& j) {
     std::string fresh = target + kNewSuffix, old = target + kOldSuffix;
     bool staged = Exists(fresh);
     if (staged) ::unlink(fresh.c_str());
-    if (Exists(old))
-      ::rename(old.c_str(), target.c_str());
+    struct stat o {}, t {};
+    if (::lstat(old.c_str(), &o) == 0) {
+      // A hard link to the target itself (the commit stopped before its
+      // rename) is dropped: rename() does nothing between two links of one file.
+      if (::lstat(target.c_str(), &t) == 0 && o.st_dev == t.st_dev && o.st_ino == t.st_ino)
+        ::unlink(old.c_str());
+      else
+        ::rename(old.c_str(), target.c_str());
+    }
     else if (!f->existed && !staged)
       ::unlink(target.c_str());
   }
