@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <mutex>
 
 #include "fault/fault.h"
@@ -29,6 +30,33 @@ HttpTestOptions g_options;
 HttpTestOptions Options() {
   std::lock_guard<std::mutex> hold(g_options_lock);
   return g_options;
+}
+
+// The schemes that a 401 or 407 answer offers (its WWW-Authenticate or
+// Proxy-Authenticate lines), as curl's bits; any when none is named. Told
+// to curl before the request is sent again, so that the credentials go with
+// that request instead of after another challenge.
+unsigned long OfferedAuth(const std::string& head, std::string_view name) {
+  unsigned long mask = 0;
+  std::string_view rest = head;
+  while (!rest.empty()) {
+    std::size_t end = rest.find("\r\n");
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
+    if (line.size() <= name.size() || line[name.size()] != ':' ||
+        strncasecmp(line.data(), name.data(), name.size()) != 0)
+      continue;
+    std::string_view v = line.substr(name.size() + 1);
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    auto is = [&](std::string_view scheme) {
+      return v.size() >= scheme.size() && strncasecmp(v.data(), scheme.data(), scheme.size()) == 0;
+    };
+    if (is("Basic")) mask |= CURLAUTH_BASIC;
+    if (is("Digest")) mask |= CURLAUTH_DIGEST;
+    if (is("NTLM")) mask |= CURLAUTH_NTLM;
+    if (is("Negotiate")) mask |= CURLAUTH_NEGOTIATE;
+  }
+  return mask ? mask : CURLAUTH_ANY;
 }
 
 void LogInetError(int code) {
@@ -292,6 +320,7 @@ int HttpClient::Send() {
       std::string user = value.substr(0, colon).substr(0, 1023);
       std::string password = colon == std::string::npos ? "" : value.substr(colon + 1).substr(0, 1023);
       XLogPrint(7, "Usando autenticacion de proxy [%s:%s]\r\n", "VELOR_PROXY_AUTH", user.c_str());
+      curl_easy_setopt(easy_, CURLOPT_PROXYAUTH, OfferedAuth(headers_, "Proxy-Authenticate"));
       curl_easy_setopt(easy_, CURLOPT_PROXYUSERNAME, user.c_str());
       curl_easy_setopt(easy_, CURLOPT_PROXYPASSWORD, password.c_str());
       attempts = 1;
@@ -306,6 +335,10 @@ int HttpClient::Send() {
           break;
         }
         ++attempts;
+        if (status == 407)
+          curl_easy_setopt(easy_, CURLOPT_PROXYAUTH, OfferedAuth(headers_, "Proxy-Authenticate"));
+        else
+          curl_easy_setopt(easy_, CURLOPT_HTTPAUTH, OfferedAuth(headers_, "WWW-Authenticate"));
         curl_easy_setopt(easy_, status == 407 ? CURLOPT_PROXYUSERNAME : CURLOPT_USERNAME, user.c_str());
         curl_easy_setopt(easy_, status == 407 ? CURLOPT_PROXYPASSWORD : CURLOPT_PASSWORD,
                          password.c_str());

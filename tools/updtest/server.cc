@@ -126,9 +126,14 @@ void Server::Loop() {
     if (::poll(&p, 1, 50) <= 0) continue;
     int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    Serve(fd);
-    ::close(fd);
+    // Each connection on a thread of its own: a client that gives up on a
+    // stalled answer opens the next connection while the old one lingers.
+    connections_.emplace_back([this, fd] {
+      Serve(fd);
+      ::close(fd);
+    });
   }
+  for (std::thread& t : connections_) t.join();
 }
 
 void Server::Serve(int fd) {

@@ -71,6 +71,7 @@ class Server {
   std::deque<Reply> replies_;
   std::function<Reply(const Request&)> handler_;
   std::vector<Request> requests_;
+  std::vector<std::thread> connections_;  // joined by the accepting thread
   std::thread thread_;
 };
 
