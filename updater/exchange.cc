@@ -265,7 +265,9 @@ void ServerPhases::Acknowledge(XUpdaterState*, const XComponent* c, int result) 
   http_.AddHeader("VELORUPDATERFORMAT", "1");
   http_.AddHeader("VELORUPDATERWHAT", "ACKNOWLEGDE|" + std::to_string(result));
   AddModule(*c, true);
+  http_.SetCancellable(false);
   http_.Send();
+  http_.SetCancellable(true);
   http_.CloseRequest();
 }
 

@@ -214,7 +214,7 @@ int HttpClient::OnPrereq(void* self, char* primaryIp, char*, int, int) {
 
 int HttpClient::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* h = static_cast<HttpClient*>(self);
-  return h->s_ && h->s_->Has(XUPD_CANCELLED) ? 1 : 0;
+  return h->cancellable_ && h->s_ && h->s_->Has(XUPD_CANCELLED) ? 1 : 0;
 }
 
 std::size_t HttpClient::OnHeader(char* data, std::size_t size, std::size_t n, void* self) {

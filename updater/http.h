@@ -59,6 +59,9 @@ class HttpClient {
   // The raw head of the final answer: its lines, each ended by CR LF, and an
   // empty line.
   const std::string& Headers() const { return headers_; }
+  // Whether a cancelled run aborts the requests from now on (true at
+  // first); the acknowledgement of a cancelled run still goes out.
+  void SetCancellable(bool cancellable) { cancellable_ = cancellable; }
   // XHttpReadData: up to `count` body bytes; 0 with *got 0 at the end.
   int ReadData(void* buffer, std::size_t count, std::size_t* got);
   // XHttpReadResponse: the body in pieces of at most 4096 bytes, to
@@ -98,6 +101,7 @@ class HttpClient {
   bool sawBody_ = false;
   bool paused_ = false;
   bool done_ = false;
+  bool cancellable_ = true;
   CURLcode doneCode_ = CURLE_OK;
 };
 
