@@ -74,7 +74,7 @@ bool ParseJournal(std::string_view text, InstallJournal* j) {
       return false;
     } else if (line == "END") {
       j->finished = true;
-    } else if (line.starts_with("D ") && ValidPath(line.substr(2))) {
+    } else if (line.starts_with("D ") && j->files.empty() && ValidPath(line.substr(2))) {
       j->folders.emplace_back(line.substr(2));
     } else if ((line.starts_with("F 0 ") || line.starts_with("F 1 ")) && ValidPath(line.substr(4))) {
       j->files.push_back({std::string(line.substr(4)), line[2] == '1'});

@@ -39,7 +39,7 @@ struct InstallJournal {
 
 std::string FormatJournal(const InstallJournal& journal);
 // False for anything but the format above (a path the installation would
-// refuse, a record after END, a missing header).
+// refuse, a folder after a file, a record after END, a missing header).
 bool ParseJournal(std::string_view text, InstallJournal* journal);
 
 // Writes the journal into `folder` (ending in '/') and flushes it: 0 or a
