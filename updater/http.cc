@@ -124,6 +124,7 @@ int HttpClient::Init(XUpdaterState* state) {
          s_->urlPath;
   HttpTestOptions opt = Options();
   curl_easy_setopt(easy_, CURLOPT_USERAGENT, "VELORUPDATER");
+  curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_);
   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 10L);
@@ -262,6 +263,10 @@ bool HttpClient::Step() {
 int HttpClient::Finished() const {
   long verify = 0;
   curl_easy_getinfo(easy_, CURLINFO_SSL_VERIFYRESULT, &verify);
+  // curl tells a name that does not match the certificate only in its text.
+  if (doneCode_ == CURLE_PEER_FAILED_VERIFICATION &&
+      (std::strstr(error_, "subject name") || std::strstr(error_, "host name")))
+    return 12038;
   return CurlToWinInet(doneCode_, verify);
 }
 
@@ -276,6 +281,7 @@ int HttpClient::Perform() {
   headMode_ = true;
   sawBody_ = paused_ = done_ = false;
   doneCode_ = CURLE_OK;
+  error_[0] = '\0';
   curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
   curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, lines_);

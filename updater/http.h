@@ -103,6 +103,7 @@ class HttpClient {
   bool done_ = false;
   bool cancellable_ = true;
   CURLcode doneCode_ = CURLE_OK;
+  char error_[CURL_ERROR_SIZE] = "";  // curl's text of the last failure (never logged)
 };
 
 }  // namespace velor::updater

@@ -3,11 +3,18 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <sys/time.h>
+
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 namespace velor::updtest {
@@ -23,10 +30,21 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-bool SendAll(int fd, const std::string& bytes) {
+// One accepted connection, plain or TLS.
+struct Conn {
+  int fd;
+  SSL* ssl = nullptr;
+  ssize_t Recv(char* buf, std::size_t n) {
+    return ssl ? SSL_read(ssl, buf, static_cast<int>(n)) : ::recv(fd, buf, n, 0);
+  }
+  bool Pending() const { return ssl && SSL_pending(ssl) > 0; }
+};
+
+bool SendAll(Conn& c, const std::string& bytes) {
   std::size_t at = 0;
   while (at < bytes.size()) {
-    ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+    ssize_t n = c.ssl ? SSL_write(c.ssl, bytes.data() + at, static_cast<int>(bytes.size() - at))
+                      : ::send(c.fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
     if (n <= 0) return false;
     at += static_cast<std::size_t>(n);
   }
@@ -63,7 +81,29 @@ Reply StatusReply(int status, std::vector<std::string> extra, std::string body) 
   return r;
 }
 
-Server::Server() {
+Server::Server() { Start(); }
+
+Server::Server(const Pem& tls) {
+  tls_ = SSL_CTX_new(TLS_server_method());
+  BIO* cb = BIO_new_mem_buf(tls.cert.data(), static_cast<int>(tls.cert.size()));
+  BIO* kb = BIO_new_mem_buf(tls.key.data(), static_cast<int>(tls.key.size()));
+  X509* cert = PEM_read_bio_X509(cb, nullptr, nullptr, nullptr);
+  EVP_PKEY* key = PEM_read_bio_PrivateKey(kb, nullptr, nullptr, nullptr);
+  BIO_free(cb);
+  BIO_free(kb);
+  bool ok = tls_ && cert && key && SSL_CTX_use_certificate(tls_, cert) == 1 &&
+            SSL_CTX_use_PrivateKey(tls_, key) == 1;
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  if (!ok) throw std::runtime_error("loopback server: bad certificate");
+  Start();
+}
+
+void Server::Start() {
+  // A client that drops the connection (one refusing the certificate among
+  // them) must not end the test process: TLS writes cannot ask for
+  // MSG_NOSIGNAL. The updater program ignores SIGPIPE the same way.
+  ::signal(SIGPIPE, SIG_IGN);
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -80,10 +120,11 @@ Server::~Server() {
   stop_.store(true);
   if (thread_.joinable()) thread_.join();
   ::close(listener_);
+  if (tls_) SSL_CTX_free(tls_);
 }
 
 std::string Server::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;
 }
 
 void Server::Push(Reply reply) {
@@ -137,6 +178,16 @@ void Server::Loop() {
 }
 
 void Server::Serve(int fd) {
+  Conn conn{fd};
+  std::unique_ptr<SSL, decltype(&SSL_free)> ssl(nullptr, SSL_free);
+  if (tls_) {
+    timeval limit{kIdleMs / 1000, 0};  // the handshake may not hang
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ssl.reset(SSL_new(tls_));
+    SSL_set_fd(ssl.get(), fd);
+    if (SSL_accept(ssl.get()) != 1) return;  // the client refused the certificate
+    conn.ssl = ssl.get();
+  }
   std::string in;
   for (;;) {
     // One request head.
@@ -146,9 +197,9 @@ void Server::Serve(int fd) {
       if (stop_.load()) return;
       if (std::chrono::steady_clock::now() - started > std::chrono::milliseconds(kIdleMs)) return;
       pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
+      if (!conn.Pending() && ::poll(&p, 1, 50) <= 0) continue;
       char buf[4096];
-      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      ssize_t n = conn.Recv(buf, sizeof buf);
       if (n <= 0) return;
       in.append(buf, static_cast<std::size_t>(n));
     }
@@ -171,7 +222,7 @@ void Server::Serve(int fd) {
     Reply r = Next(request);
     if (r.before) r.before();
     if (!r.raw.empty()) {
-      SendAll(fd, r.raw);
+      SendAll(conn, r.raw);
       return;
     }
     std::string out = "HTTP/1.1 " + std::to_string(r.code) + " " + r.reason + "\r\n";
@@ -182,7 +233,7 @@ void Server::Serve(int fd) {
     if (r.framing == Framing::kChunked) out += "Transfer-Encoding: chunked\r\n";
     if (r.framing == Framing::kClose || r.close) out += "Connection: close\r\n";
     out += "\r\n";
-    if (!SendAll(fd, out)) return;
+    if (!SendAll(conn, out)) return;
     if (r.stallMs > 0) {
       auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(r.stallMs);
       while (!stop_.load() && std::chrono::steady_clock::now() < until)
@@ -197,11 +248,14 @@ void Server::Serve(int fd) {
         chunked += size + piece + "\r\n";
       }
       if (!cut) chunked += "0\r\n\r\n";
-      if (!SendAll(fd, chunked)) return;
-    } else if (!SendAll(fd, body)) {
+      if (!SendAll(conn, chunked)) return;
+    } else if (!SendAll(conn, body)) {
       return;
     }
-    if (cut || r.framing == Framing::kClose || r.close) return;
+    if (cut || r.framing == Framing::kClose || r.close) {
+      if (conn.ssl) SSL_shutdown(conn.ssl);
+      return;
+    }
   }
 }
 

@@ -15,6 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "certs.h"
+
+typedef struct ssl_ctx_st SSL_CTX;
+
 namespace velor::updtest {
 
 struct Request {
@@ -46,6 +50,8 @@ Reply StatusReply(int status, std::vector<std::string> extra = {}, std::string b
 class Server {
  public:
   Server();
+  // Speaks TLS with this certificate and key.
+  explicit Server(const Pem& tls);
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
@@ -60,10 +66,12 @@ class Server {
   std::vector<Request> Requests() const;
 
  private:
+  void Start();
   void Loop();
   void Serve(int fd);
   Reply Next(const Request& request);
 
+  SSL_CTX* tls_ = nullptr;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "fixture.h"
+#include "certs.h"
 #include "server.h"
 #include "tree.h"
 #include "zipwriter.h"
@@ -250,6 +251,43 @@ TEST_F(ExchangeTest, ProxyAuthenticationFromTheEnvironment) {
   server_.Push(challenge);
   EXPECT_EQ(Run({proxy}, url), 4);
   EXPECT_EQ(LastRunResult(), 5) << "refused after the attempt";
+}
+
+TEST_F(ExchangeTest, HttpsIsAlwaysVerified) {
+  updtest::TestAuthority ca;
+  root_.Write("ca.pem", ca.authority().cert);
+  SetHttpTestOptions({.connectTimeoutSeconds = 5, .stallSeconds = 2, .caFile = root_("ca.pem")});
+  struct Case {
+    updtest::CertKind kind;
+    int result;
+  };
+  const Case cases[] = {{updtest::CertKind::kGood, kResultNoUpdates},
+                        {updtest::CertKind::kExpired, 12037},
+                        {updtest::CertKind::kWrongHost, 12038},
+                        {updtest::CertKind::kSelfSigned, 12045}};
+  for (const Case& c : cases) {
+    updtest::Server tls(ca.Issue(c.kind));
+    tls.Push(StatusReply(-201));
+    Run({}, tls.Url());
+    EXPECT_EQ(LastRunResult(), c.result) << static_cast<int>(c.kind);
+  }
+  // A redirect from https to http is refused; from https to https followed.
+  updtest::Server tls(ca.Issue(updtest::CertKind::kGood));
+  Reply down;
+  down.code = 302;
+  down.reason = "Found";
+  down.headers = {"Location: " + server_.Url("/plain/")};
+  tls.Push(down);
+  Run({}, tls.Url());
+  EXPECT_EQ(LastRunResult(), 12040);
+  EXPECT_TRUE(server_.Requests().empty());
+  Reply along = down;
+  along.headers = {"Location: " + tls.Url("/moved/")};
+  tls.Push(along);
+  tls.Push(StatusReply(-201));
+  Run({}, tls.Url());
+  EXPECT_EQ(LastRunResult(), kResultNoUpdates);
+  EXPECT_EQ(tls.Requests().back().line, "GET /moved/ HTTP/1.1");
 }
 
 TEST_F(ExchangeTest, NoServerListening) {
