@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "brix32.h"
 #include "filecheck/filecheck.h"
 #include "fixture.h"
 #include "lockfile/lockfile.h"
@@ -281,6 +282,25 @@ TEST_F(ProgramTest, SampleTablesUpdateToTheNextVersion) {
     filecheck::Report report = filecheck::CheckIndexes(indexes, filecheck::TestOptions());
     EXPECT_TRUE(report.ok()) << report.Text();
   }
+  // A table that navi32's engine holds open is busy: 32, nothing changes.
+  fs::remove_all(root_);
+  fs::copy(sample, root_, fs::copy_options::recursive);
+  std::string held;
+  for (const auto& [name, node] : b)
+    if (a.contains(name) && !(a.at(name) == node) && name.ends_with(".IDF")) held = name;
+  ASSERT_FALSE(held.empty());
+  DbEnvironment* env = nullptr;
+  ASSERT_EQ(dbAllocEnv(&env, 16, 0), 0);
+  DbHandle* h = dbOpenFile(env, (root_ + held).c_str(), nullptr, nullptr, DB_ACCESS_SHARED | DB_ACCESS_READONLY);
+  ASSERT_NE(h, nullptr);
+  const Tree old = Snapshot(root_);
+  EXPECT_EQ(Run({"-file:" + zip}), 4);
+  EXPECT_NE(console_.find("Codigo: 32."), std::string::npos);
+  Tree now = Snapshot(root_);
+  now.erase("updater.log");
+  EXPECT_EQ(now, old);
+  dbCloseFile(h);
+  dbFreeEnv(env);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <deque>
 #include <filesystem>
 
 #include "fixture.h"
@@ -288,6 +289,76 @@ TEST_F(ExchangeTest, HttpsIsAlwaysVerified) {
   Run({}, tls.Url());
   EXPECT_EQ(LastRunResult(), kResultNoUpdates);
   EXPECT_EQ(tls.Requests().back().line, "GET /moved/ HTTP/1.1");
+}
+
+// The prompts of a run with windows, answered from a script; no boxes.
+class PromptUi : public RecordingUi {
+ public:
+  explicit PromptUi(Journal* j) : RecordingUi(j) {}
+  std::deque<bool> certificate;
+  int passwords = 0, certificates = 0;
+  bool CertificatePrompt(XUpdaterState*, std::uint32_t) override {
+    ++certificates;
+    bool go = !certificate.empty() && certificate.front();
+    if (!certificate.empty()) certificate.pop_front();
+    return go;
+  }
+  bool PasswordPrompt(XUpdaterState*, bool, std::string* user, std::string* password) override {
+    ++passwords;
+    *user = "ana";
+    *password = "cl4ve";
+    return true;
+  }
+  int MessageBox(XUpdaterState*, std::string_view, std::string_view, unsigned) override { return 0; }
+  void ReportBox(XUpdaterState*, const std::string&, ReportIcon) override {}
+};
+
+TEST_F(ExchangeTest, PromptsOfARunWithWindows) {
+  updtest::TestAuthority ca;
+  root_.Write("ca.pem", ca.authority().cert);
+  SetHttpTestOptions({.connectTimeoutSeconds = 5, .stallSeconds = 2, .caFile = root_("ca.pem")});
+  PromptUi ui(&journal_);
+  auto run = [&](const std::string& url, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{"-url:" + url, "-ver:@1|0|8|24|", "-ui", "-log"};
+    for (std::string& e : extra) args.push_back(e);
+    ServerPhases phases;
+    XUpdRun(ArgsFromVector(args), testing::Setup(root_, &ui, &phases));
+    return LastRunResult();
+  };
+  {
+    // A certificate error: retry verifies again; cancel ends the run.
+    updtest::Server tls(ca.Issue(updtest::CertKind::kExpired));
+    ui.certificate = {true, false};
+    EXPECT_EQ(run(tls.Url()), kCodeCancelled);
+    EXPECT_EQ(ui.certificates, 2);
+  }
+  // A server password: sent with the next request, never to another host,
+  // never logged; two refusals end the run with 5.
+  Reply challenge;
+  challenge.code = 401;
+  challenge.reason = "Unauthorized";
+  challenge.headers = {"WWW-Authenticate: Basic realm=\"upd\""};
+  updtest::Server other;
+  Reply away;
+  away.code = 302;
+  away.reason = "Found";
+  away.headers = {"Location: http://localhost:" + std::to_string(other.port()) + "/otro/"};
+  other.Push(StatusReply(-201));
+  server_.Push(challenge);
+  server_.Push(away);
+  EXPECT_EQ(run(server_.Url()), kResultNoUpdates);
+  EXPECT_EQ(ui.passwords, 1);
+  std::vector<Request> r = server_.Requests();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[1].Header("Authorization"), "Basic YW5hOmNsNHZl");
+  ASSERT_EQ(other.Requests().size(), 1u);
+  EXPECT_EQ(other.Requests()[0].Count("Authorization"), 0);
+  EXPECT_EQ(root_.Read("updater.log").find("cl4ve"), std::string::npos);
+
+  ui.passwords = 0;
+  for (int i = 0; i < 3; ++i) server_.Push(challenge);
+  EXPECT_EQ(run(server_.Url()), 5);
+  EXPECT_EQ(ui.passwords, 2);
 }
 
 TEST_F(ExchangeTest, NoServerListening) {

@@ -1,6 +1,7 @@
 #include "install.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -241,6 +242,28 @@ TEST_F(InstallTest, BusyTargetAsksToRetry) {
   ::close(holder);
 }
 
+TEST_F(InstallTest, RunningProgramIsBusy) {
+  std::filesystem::copy_file("/bin/sleep", root_ + "navi32.bin");
+  ::chmod((root_ + "navi32.bin").c_str(), 0755);
+  const Tree before = Snapshot(root_);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execl((root_ + "navi32.bin").c_str(), "navi32.bin", "5", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Until the program runs, its file is not busy yet.
+  int result = 0;
+  for (int i = 0; i < 100 && result != 32; ++i) {
+    ::usleep(20 * 1000);
+    result = Install(MakeZip({{.name = "navi32.bin", .data = "new"}}));
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(result, 32);
+  EXPECT_EQ(Snapshot(root_), before);
+}
+
 TEST_F(InstallTest, PathsThroughLinksOrFilesAreRefused) {
   std::filesystem::create_directories(scratch_("elsewhere"));
   std::filesystem::create_directory_symlink(scratch_("elsewhere"), root_ + "datos");
@@ -360,7 +383,22 @@ TEST_F(InstallTest, BackupHoldsTheReplacedFilesAndOnlyOlderBackupsGo) {
   state_.computerName = "PC1";
   state_.userName = "ana";
   state_.Set(XUPD_BACKUP);
+  static std::vector<int> events;
+  events.clear();
+  state_.onEvent = [](XUpdaterState*, int event, const void*, std::uint32_t value) {
+    if (event == 17 && value == 1) event = 171;  // cancelling ends here
+    if (events.empty() || events.back() != event) events.push_back(event);
+    return 0;
+  };
   ASSERT_EQ(Install(MakeZip(NewEntries())), kResultUpdated);
+  // Targets checked, then the backup, then (cancel disabled) the extraction.
+  auto at = [](int e) { return std::find(events.begin(), events.end(), e) - events.begin(); };
+  EXPECT_LT(at(11), at(14));
+  EXPECT_LT(at(14), at(16));
+  EXPECT_LT(at(16), at(171));
+  EXPECT_LT(at(171), at(13));
+  EXPECT_LT(at(13), at(15));
+  EXPECT_LT(at(15), static_cast<long>(events.size()));
   EXPECT_FALSE(std::filesystem::exists(root_ + "1_0_7_3.zip"));
   EXPECT_TRUE(std::filesystem::exists(root_ + "1_0_notas.zip"));
   EXPECT_TRUE(std::filesystem::exists(root_ + "1_1_7_3.zip"));
