@@ -317,11 +317,8 @@ int ServerPhases::Body(XUpdaterState* s, int event, const void* data, std::uint3
       length -= static_cast<std::uint32_t>(n);
     }
   }
-  if (event == 3 && s->archiveFile >= 0 && sys::Fsync(s->archiveFile) != 0) {
-    int code = static_cast<int>(winerror::FromErrno(errno, winerror::Op::Write));
-    XLogPrint(4, "Error escribiendo en archivo. Codigo: %d.\r\n", code);
-    return code;
-  }
+  // Event 3 has nothing to flush: every chunk went to the file unbuffered,
+  // and the file is read back by this run only (it has no name on disk).
   return 0;
 }
 

@@ -54,7 +54,7 @@ class ServerPhases : public UpdaterPhases {
   int Update(XUpdaterState* state) override;
   // Events 1-3: the download goes into a temporary file (mkstemp "upd" in
   // $TMPDIR, unlinked at once, so nothing is left behind), written as it
-  // comes and flushed at the end.
+  // comes, unbuffered.
   int Body(XUpdaterState* state, int event, const void* data, std::uint32_t length) override;
   void Release(XUpdaterState* state) override;
 

@@ -446,11 +446,16 @@ class Installer {
       if (result == 0) rc = unzGoToNextFile(uf_);
       if (rc == UNZ_END_OF_LIST_OF_FILE) rc = UNZ_OK;
     }
+    // Every staged byte on disk before the first rename, every rename
+    // before the mark: one flush of the file system each, instead of one
+    // per file.
+    if (result == 0) result = SyncFolder();
     for (std::size_t i = 0, file = 0; result == 0 && i < items_.size(); ++i) {
       if (items_[i].folder) continue;
       if (g_commit_hook) g_commit_hook(static_cast<int>(file++));
       result = Commit(items_[i]);
     }
+    if (result == 0) result = SyncFolder();
     if (result == 0) result = MarkJournal(folder_);
     if (result == 0 && g_commit_hook) g_commit_hook(-1);
     if (result == 0) {
@@ -464,7 +469,20 @@ class Installer {
     return result;
   }
 
-  // Writes the entry into "<target>.updnew", checked and flushed.
+  // Flushes the file system of the target folder (syncfs, through the fault
+  // seam as a sync): 0 or the failure.
+  int SyncFolder() {
+    if (fault::Verdict v = fault::Check(fault::Op::kSync); v.error != 0)
+      return Win(v.error, winerror::Op::Write);
+    int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Win(errno);
+    int code = ::syncfs(fd) == 0 ? 0 : Win(errno, winerror::Op::Write);
+    ::close(fd);
+    return code;
+  }
+
+  // Writes the entry into "<target>.updnew", checked (flushed with the
+  // others by SyncFolder).
   int Stage(Item& it) {
     std::string target = folder_ + it.rel;
     std::string fresh = target + kNewSuffix;
@@ -531,7 +549,6 @@ class Installer {
     if (result == 0 && rawRead != it.facts.compressedSize) result = kZipCrcError;
     if (result == 0) result = decoder.Finish();
     if (result == kZipCrcError) XLogZipError(result);
-    if (result == 0 && sys::Fsync(fd) != 0) result = Win(errno, winerror::Op::Write);
     if (sys::Close(fd) != 0 && result == 0) result = Win(errno, winerror::Op::Write);
     unzCloseCurrentFile(uf_);
     return result;
