@@ -158,21 +158,10 @@ void ServerPhases::AddModule(const XComponent& c, bool offered) {
 int ServerPhases::Query(XUpdaterState* s) {
   XLogPrint(3, "Iniciando query.\r\n");
   s->onEvent(s, 17, nullptr, 0);
-  int result = http_.OpenRequest();
-  if (result == 0) {
-    http_.AddHeader("VELORUPDATERFORMAT", "1");
-    http_.AddHeader("VELORUPDATERWHAT", "QUERY");
-    for (const XComponent* c = s->components; c; c = c->next) AddModule(*c, false);
-    result = http_.Send();
-  }
-  if (result == 0) {
-    XLogPrint(7, "Comprobando respuesta.\r\n");
+  bool answered = false;
+  int result = Ask(s, "QUERY", nullptr, "updaterq.err", &answered);
+  if (answered) {
     const std::string& block = http_.Headers();
-    if (!ReadStatus(block, &result)) {
-      LogHeaders(block);
-      http_.DumpResponse("updaterq.err");
-      result = kCodeBadData;
-    }
     LogDesc(block);
     for (int n = 0;; ++n) {
       auto v = XHttpFindHeader(block, "VELORUPDATERMODULE", n);
@@ -217,23 +206,10 @@ int ServerPhases::Update(XUpdaterState* s) {
 int ServerPhases::UpdateOne(XUpdaterState* s, XComponent* c) {
   s->current = c;
   XLogPrint(3, "Iniciando descarga de \"%s\".\r\n", c->description.c_str());
-  int result = http_.OpenRequest();
-  if (result == 0) {
-    http_.AddHeader("VELORUPDATERFORMAT", "1");
-    http_.AddHeader("VELORUPDATERWHAT", "UPDATE");
-    AddModule(*c, true);
-    result = http_.Send();
-  }
-  if (result == 0) {
-    XLogPrint(7, "Comprobando respuesta.\r\n");
-    const std::string& block = http_.Headers();
-    if (!ReadStatus(block, &result)) {
-      LogHeaders(block);
-      http_.DumpResponse("updaterd.err");
-      result = kCodeBadData;
-    } else {
-      LogDesc(block);
-    }
+  bool answered = false;
+  int result = Ask(s, "UPDATE", c, "updaterd.err", &answered);
+  if (answered) {
+    if (result != kCodeBadData) LogDesc(http_.Headers());
     if (result == kResultAvailable) {
       result = http_.ReadResponse();
       if (result == 0) {
@@ -260,15 +236,36 @@ int ServerPhases::UpdateOne(XUpdaterState* s, XComponent* c) {
   return result;
 }
 
-void ServerPhases::Acknowledge(XUpdaterState*, const XComponent* c, int result) {
-  if (http_.OpenRequest() != 0) return;
-  http_.AddHeader("VELORUPDATERFORMAT", "1");
-  http_.AddHeader("VELORUPDATERWHAT", "ACKNOWLEGDE|" + std::to_string(result));
-  AddModule(*c, true);
+void ServerPhases::Acknowledge(XUpdaterState* s, const XComponent* c, int result) {
   http_.SetCancellable(false);
-  http_.Send();
+  Ask(s, "ACKNOWLEGDE|" + std::to_string(result), c, nullptr, nullptr);
   http_.SetCancellable(true);
   http_.CloseRequest();
+}
+
+int ServerPhases::Ask(XUpdaterState* s, const std::string& what, const XComponent* one,
+                      const char* errorFile, bool* answered) {
+  int result = http_.OpenRequest();
+  if (result == 0) {
+    http_.AddHeader("VELORUPDATERFORMAT", "1");
+    http_.AddHeader("VELORUPDATERWHAT", what);
+    if (one) {
+      AddModule(*one, true);
+    } else {
+      for (const XComponent* c = s->components; c; c = c->next) AddModule(*c, false);
+    }
+    result = http_.Send();
+  }
+  if (result != 0 || !errorFile) return result;
+  *answered = true;
+  XLogPrint(7, "Comprobando respuesta.\r\n");
+  const std::string& block = http_.Headers();
+  if (!ReadStatus(block, &result)) {
+    LogHeaders(block);
+    http_.DumpResponse(errorFile);
+    result = kCodeBadData;
+  }
+  return result;
 }
 
 int ServerPhases::CreateTempFile(XUpdaterState* s) {

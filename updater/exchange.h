@@ -61,6 +61,13 @@ class ServerPhases : public UpdaterPhases {
  private:
   int UpdateOne(XUpdaterState* state, XComponent* c);
   void Acknowledge(XUpdaterState* state, const XComponent* c, int result);
+  // Sends one request: the format, `what`, and the MODULE lines (`one`'s
+  // offered version, or every component's installed one). With an error
+  // file the answer's status follows (*answered set): the accepted status,
+  // or 13 for a bad one, whose head is logged and body kept in the file.
+  // Else 0 or the failure.
+  int Ask(XUpdaterState* state, const std::string& what, const XComponent* one,
+          const char* errorFile, bool* answered);
   void AddModule(const XComponent& c, bool offered);
   int CreateTempFile(XUpdaterState* state);
 

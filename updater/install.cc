@@ -604,24 +604,4 @@ int XUpdInstall(XUpdaterState* state) {
   return installer.Run();
 }
 
-int XCreateFolderPath(const std::string& path) {
-  std::string p = path::WithTrailingSlash(path);
-  for (std::size_t at = p.find('/', 1); at != std::string::npos; at = p.find('/', at + 1)) {
-    std::string prefix = p.substr(0, at);
-    struct stat st {};
-    if (::lstat(prefix.c_str(), &st) == 0) {
-      if (!S_ISDIR(st.st_mode)) return kCodeBadPathname;
-      continue;
-    }
-    if (errno != ENOENT) return Win(errno);
-    XLogPrint(5, "Creando carpeta \"%s\".\r\n", prefix.c_str());
-    if (sys::Mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) {
-      int code = Win(errno);
-      XLogPrint(5, "Error creando carpeta. Codigo: %d.\r\n", code);
-      return code;
-    }
-  }
-  return 0;
-}
-
 }  // namespace velor::updater

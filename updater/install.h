@@ -27,8 +27,4 @@ int XUpdInstall(XUpdaterState* state);
 using InstallCommitHook = void (*)(int index);
 void SetInstallCommitHook(InstallCommitHook hook);
 
-// Creates every missing folder of `path` (a '/'-separated absolute path):
-// 0, 161 for a prefix that is not a folder, or the failure's number.
-int XCreateFolderPath(const std::string& path);
-
 }  // namespace velor::updater
