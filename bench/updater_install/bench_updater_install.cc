@@ -1,5 +1,5 @@
 // A "-auto" run of the updater program that downloads a 1,000-entry archive
-// of about 100 MB from the loopback server and installs it, against curl,
+// of about 90 MB from the loopback server and installs it, against curl,
 // unzip and sync doing the same into the same tree; and the run's peak RSS
 // for a 200 MB archive against a 20 MB one. Prints:
 //   updater.install.vs_curl_unzip       (goal <= 2.0)
@@ -28,7 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace velor::updtest;
 
-// `count` entries of `each` bytes: text-like data that deflates about 2:1.
+// `count` entries of `each` bytes that deflate only a little (the archive is
+// about 90 % of the data), as the tables and programs of an update do.
 std::string Archive(int count, std::size_t each) {
   std::vector<ZipEntry> entries;
   std::uint64_t x = 88172645463325252ull;
@@ -36,7 +37,7 @@ std::string Archive(int count, std::size_t each) {
     std::string data(each, ' ');
     for (std::size_t k = 0; k < each; ++k) {
       x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-      data[k] = static_cast<char>('a' + (x % 64 < 32 ? x % 26 : 0));
+      data[k] = x % 4 == 0 ? ' ' : static_cast<char>(x >> 8);
     }
     entries.push_back({.name = "datos/d" + std::to_string(i / 100) + "/f" + std::to_string(i) + ".dat",
                        .data = std::move(data), .level = 1});
