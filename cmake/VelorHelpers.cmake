@@ -14,12 +14,13 @@ function(velor_add_subfolders)
   endforeach()
 endfunction()
 
-# velor_gtest(<target> LABEL <module> SOURCES <files...> [LIBS <libs...>]
-#             [FIXTURES <fixture>])
-# A GoogleTest program whose tests carry the module's CTest label (and, with
-# FIXTURES, need that CTest fixture set up first).
+# velor_gtest(<target> LABEL <module> [AREA <area>] SOURCES <files...>
+#             [LIBS <libs...>] [FIXTURES <fixture>])
+# A GoogleTest program whose tests carry the module's CTest label, and the
+# area's label besides when AREA names one (and, with FIXTURES, need that
+# CTest fixture set up first).
 function(velor_gtest target)
-  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;AREA" "SOURCES;LIBS;FIXTURES" ${ARGN})
   if(NOT T_LABEL)
     message(FATAL_ERROR "velor_gtest(${target}): LABEL is required")
   endif()
@@ -36,6 +37,16 @@ function(velor_gtest target)
     PROPERTIES LABELS ${T_LABEL} ${fixtures}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime"
     DISCOVERY_TIMEOUT 120)
+  if(T_AREA)
+    # The discovery script splits every list in PROPERTIES, so the two labels
+    # are set by a CTest include file read after the discovered tests.
+    set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+    file(WRITE ${label_file}
+         "if(${target}_TESTS)\n"
+         "  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${T_LABEL};${T_AREA}\")\n"
+         "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
+  endif()
 endfunction()
 
 # velor_fuzzer(<name> SOURCES <files...> [LIBS <libs...>] [RUNS <n>] [TIMEOUT <s>])

@@ -45,6 +45,15 @@ struct WindowPlacement {
 
 enum class Cursor { Default, Arrow, HourGlass, IBeam, HandPoint };
 
+// GetSystemMetrics indexes the windows ask for.
+enum SystemMetricId : int {
+  SM_CXVSCROLL = 2,   // width of a vertical scroll bar
+  SM_CYBORDER = 6,    // height of a window border
+  SM_CXHTHUMB = 10,   // width of the thumb of a horizontal scroll bar
+  SM_CYVSCROLL = 20,  // height of a vertical scroll bar's arrow
+  SM_CXHSCROLL = 21,  // width of a horizontal scroll bar's arrow
+};
+
 struct LocaleInfo {
   char decimal_separator = '.';
   char thousand_separator = ',';
@@ -105,6 +114,10 @@ class PlatformServices {
   virtual DateTime Now() = 0;
 
   virtual LocaleInfo Locale() = 0;
+
+  // GetSystemMetrics: the size in pixels that `id` names; 0 for an id the
+  // layer does not know.
+  virtual int SystemMetric(int id) = 0;
 
   // The screen cursor (Screen.Cursor) that shows over every window.
   virtual void SetCursor(Cursor cursor) = 0;

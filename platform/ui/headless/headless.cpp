@@ -440,6 +440,11 @@ bool Headless::ShellOpen(std::string_view target) {
   return shell_ok_;
 }
 
+int Headless::SystemMetric(int id) {
+  auto it = metrics_.find(id);
+  return it == metrics_.end() ? 0 : it->second;
+}
+
 void Headless::ProcessMessages() {
   ++pumps_;
   if (pump_hook_) pump_hook_();

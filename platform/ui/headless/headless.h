@@ -82,6 +82,8 @@ class Headless : public PlatformServices {
 
   // --- the rest -----------------------------------------------------------
   void SetLocale(LocaleInfo locale) { locale_ = locale; }
+  // Scroll-bar sizes are 17 and the border 1 until set here.
+  void SetSystemMetric(int id, int value) { metrics_[id] = value; }
   int Beeps() const { return beeps_; }
   const std::vector<Cursor>& CursorHistory() const { return cursors_; }
   const std::vector<std::string>& ShellOpens() const { return shell_opens_; }
@@ -118,6 +120,7 @@ class Headless : public PlatformServices {
   std::uint64_t TickCount() override { return tick_; }
   DateTime Now() override;
   LocaleInfo Locale() override { return locale_; }
+  int SystemMetric(int id) override;
   void SetCursor(Cursor cursor) override;
   Cursor GetCursor() override { return cursor_; }
   void Beep() override { ++beeps_; }
@@ -172,6 +175,8 @@ class Headless : public PlatformServices {
   Point message_pos_;
 
   LocaleInfo locale_;
+  std::map<int, int> metrics_{{SM_CXVSCROLL, 17}, {SM_CYVSCROLL, 17}, {SM_CXHSCROLL, 17},
+                              {SM_CXHTHUMB, 17}, {SM_CYBORDER, 1}};
   Cursor cursor_ = Cursor::Default;
   std::vector<Cursor> cursors_;
   int beeps_ = 0;

@@ -10,8 +10,10 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QScreen>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -206,6 +208,21 @@ void QtPlatform::SetCursor(Cursor cursor) {
       break;
   }
   QGuiApplication::setOverrideCursor(QCursor(shape));
+}
+
+int QtPlatform::SystemMetric(int id) {
+  QStyle* style = QApplication::style();
+  switch (id) {
+    case SM_CXVSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+    case SM_CXHTHUMB:
+      // The style draws arrows and thumb as wide as the bar is thick.
+      return style->pixelMetric(QStyle::PM_ScrollBarExtent);
+    case SM_CYBORDER:
+      return std::max(1, style->pixelMetric(QStyle::PM_DefaultFrameWidth) / 2);
+  }
+  return 0;
 }
 
 void QtPlatform::Beep() {

@@ -44,6 +44,7 @@ class QtPlatform : public PlatformServices {
   std::uint64_t TickCount() override;
   DateTime Now() override;
   LocaleInfo Locale() override;
+  int SystemMetric(int id) override;
   void SetCursor(Cursor cursor) override;
   Cursor GetCursor() override { return cursor_; }
   void Beep() override;

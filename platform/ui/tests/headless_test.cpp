@@ -461,5 +461,17 @@ TEST(Headless, ScreenCanvasMeasuresAtTheScreenDpi) {
   EXPECT_EQ(TestFontMetrics({"MS Sans Serif", 8}, 120).tm.height, c.Metrics().tm.height);
 }
 
+TEST(Headless, SystemMetricsAreTheClassicSizesUntilSet) {
+  Headless ui;
+  PlatformServices& p = Platform();
+  for (int id : {SM_CXVSCROLL, SM_CYVSCROLL, SM_CXHSCROLL, SM_CXHTHUMB})
+    EXPECT_EQ(p.SystemMetric(id), 17) << "metric " << id;
+  EXPECT_EQ(p.SystemMetric(SM_CYBORDER), 1);
+  EXPECT_EQ(p.SystemMetric(9999), 0) << "an unknown metric";
+  ui.SetSystemMetric(SM_CXHTHUMB, 12);
+  EXPECT_EQ(p.SystemMetric(SM_CXHTHUMB), 12);
+  EXPECT_EQ(p.SystemMetric(SM_CXVSCROLL), 17);
+}
+
 }  // namespace
 }  // namespace velor::ui::headless

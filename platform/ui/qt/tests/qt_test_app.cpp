@@ -3,10 +3,12 @@
 #include <QTest>
 #include <QTimer>
 
-// Fontconfig keeps its caches until exit on purpose; the leak checker of the
-// sanitizer build is told to ignore them (and only them).
+// Fontconfig keeps its caches until exit on purpose, and so does the web
+// engine (Chromium's process-wide objects); the leak checker of the sanitizer
+// build is told to ignore them (and only them).
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
+  return "leak:libfontconfig.so\n"
+         "leak:libQt6WebEngineCore.so\n";
 }
 
 namespace velor::ui::qt::test {

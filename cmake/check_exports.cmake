@@ -1,6 +1,8 @@
 # Compares the dynamic symbols that a shared library defines with the list of
-# its documented entry points: nothing missing, nothing extra.
-#   cmake -DNM=<nm> -DLIB=<library> -DEXPECTED=<list file> -P check_exports.cmake
+# its documented entry points: nothing missing, nothing extra. With READELF
+# and FLAG, the library's dynamic section must also carry that flag.
+#   cmake -DNM=<nm> -DLIB=<library> -DEXPECTED=<list file>
+#         [-DREADELF=<readelf> -DFLAG=<flag>] -P check_exports.cmake
 execute_process(COMMAND ${NM} -D --defined-only ${LIB}
                 OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -26,3 +28,10 @@ if(NOT actual STREQUAL expected)
   message(FATAL_ERROR "exports differ\n missing: ${missing}\n extra: ${extra}")
 endif()
 message(STATUS "exports match (${expected})")
+if(FLAG)
+  execute_process(COMMAND ${READELF} -d ${LIB} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT dynamic MATCHES "FLAGS[^\n]*${FLAG}")
+    message(FATAL_ERROR "${LIB} lacks the dynamic flag ${FLAG}")
+  endif()
+  message(STATUS "dynamic flag ${FLAG} present")
+endif()
