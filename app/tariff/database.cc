@@ -11,6 +11,7 @@
 #include "tariff/dutytables.h"
 #include "tariff/notetables.h"
 #include "tariff/options.h"
+#include "tariff/search.h"
 #include "tariff/searchtables.h"
 #include "tariff/tablespec.h"
 #include "ui/dialogs.h"
@@ -165,6 +166,7 @@ void ResetTariffState() {
   ResetSearchTables();
   ResetTextFile();
   ResetDescState();
+  ResetSearchDefaults();
   g_p = g_m = nullptr;
   for (auto& list : g_lists) list.reset();
 }

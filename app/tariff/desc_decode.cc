@@ -225,7 +225,7 @@ void TCustomDesc::Decode() {
   const char* bytes = reinterpret_cast<const char*>(Buffer().Data());
   const std::size_t length = bytes ? std::min<std::size_t>(LastLength(), Buffer().Length()) : 0;
   const std::size_t keyLength = static_cast<std::size_t>(CodeKeyLen());
-  std::memcpy(line_.key, bytes, std::min(length, keyLength));
+  if (length > 0) std::memcpy(line_.key, bytes, std::min(length, keyLength));
   FormatCode(line_.key, line_.code);
 
   // 3-5: the text after key and REF, to the record's end or its first NUL,
