@@ -56,3 +56,25 @@ std::string GetAiemText(const DutyDecoded& record);
 bool LoadHtmlDoc(std::string& target, const std::vector<std::string>& keys, bool strip_intro);
 
 }  // namespace velor::tariff
+
+namespace velor::tariff {
+
+class TCustomDesc;
+
+// "Información Adicional" of the code line of `key`: the line's text (the
+// extra line's first, the code's own indented below it) and its notes. A
+// line that cannot be read is warned of (ShowTextsReadError), no callback.
+void ShowInformacionAdicional(const char* key, const TShowHtmlProc& show);
+// The description notes of `desc`: general notes, then those of the OBSRQ
+// symbol map, then those of the OBSNT map under "Inspecciones".
+std::string GetDescNotesHtml(const TCustomDesc& desc);
+// The map of the notes of each symbol: "|n:name|" for every note number n
+// listed by FILE-E's record `prefix` + name (the name cut to 12 minus its
+// length).
+std::string GetSymbolNoteMap(const char* prefix, const foundation::XStringList& names);
+// The explanatory note of the chapter or heading of `key` under its
+// heading; `title` := "Nota Explicativa" only when the note was found. A
+// line that cannot be read is warned of and gives an empty result.
+std::string GetNotaExplicativaHtml(const char* key, std::string& title);
+
+}  // namespace velor::tariff

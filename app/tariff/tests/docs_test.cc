@@ -144,6 +144,57 @@ TEST_F(Docs, DutyTextsAndAiem) {
   EXPECT_TRUE(Has(text, " % + DAA\r\nMP DAH")) << text;
 }
 
+TEST_F(Docs, AdditionalInformationAndExplanatoryNotes) {
+  // A code with an extra line: the extra line first, the code's own text
+  // indented below it.
+  ShowInformacionAdicional(Key("0901210000").c_str(), Recorder());
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].title, A("Información Adicional"));
+  const std::string& extra = shown_[0].html;
+  EXPECT_TRUE(Has(extra, A("<B>Código: </B>0901.21.00.00<p><B>Texto:</B><ul>Café tostado sin "
+                           "descafeinar, en grano"))) << extra;
+  EXPECT_TRUE(Has(extra, "</ul><p><ul><ul><li>Sin descafeinar</li></ul></ul><p>")) << extra;
+
+  // Note 2 is in both symbol maps of CF: shown under OBSRQ and under the
+  // inspections, not among the general notes.
+  shown_.clear();
+  ShowInformacionAdicional(Key("0901120000").c_str(), Recorder());
+  ASSERT_EQ(shown_.size(), 1u);
+  const std::string& notes = shown_[0].html;
+  EXPECT_FALSE(Has(notes, "Notas Generales")) << notes;
+  const std::string item = A("<li><b>CF</b>: Control fitosanitario<p><ul><li>Se considera café");
+  const std::size_t first = notes.find(item);
+  ASSERT_NE(first, std::string::npos) << notes;
+  const std::size_t heading = notes.find("<p><hr><p><b>Inspecciones</b><p><ul>", first);
+  ASSERT_NE(heading, std::string::npos) << notes;
+  EXPECT_NE(notes.find(item, heading), std::string::npos) << notes;
+
+  // A line that cannot be read: the warning, no callback.
+  shown_.clear();
+  AnswerBoxes(2);
+  ShowInformacionAdicional(Key("0901330000").c_str(), Recorder());
+  std::string title = "kept";
+  EXPECT_EQ(GetNotaExplicativaHtml(Key("0901330000").c_str(), title), "");
+  EXPECT_TRUE(shown_.empty());
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>(2, A("Error leyendo código de textos [0901330000]"))));
+  EXPECT_EQ(title, "kept");
+
+  // The explanatory note of a code is its heading's; of a chapter, the
+  // chapter's.
+  title.clear();
+  const std::string heading_note = GetNotaExplicativaHtml(Key("0901210000").c_str(), title);
+  EXPECT_EQ(title, "Nota Explicativa");
+  EXPECT_EQ(heading_note.rfind(A("<center>Partida<b> 09.01</b><p>Café, incluso tostado"), 0), 0u)
+      << heading_note;
+  EXPECT_TRUE(Has(heading_note, A("</center><HR><p><p>Esta partida comprende el café")));
+  TCodeKey chapter;
+  PadCodeKey("09", 2, chapter);
+  title.clear();
+  const std::string chapter_note = GetNotaExplicativaHtml(chapter, title);
+  EXPECT_EQ(chapter_note.rfind(A("<center>Capítulo<b> 09</b><p>"), 0), 0u) << chapter_note;
+  EXPECT_EQ(title, "Nota Explicativa");
+}
+
 TEST_F(Docs, SymbolTables) {
   std::string title;
   const std::string units = GetSymbolTable(0, title);
