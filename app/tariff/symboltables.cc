@@ -110,20 +110,25 @@ std::vector<std::string> ParseCountryList(const std::string& text) {
   return out;
 }
 
-std::string ExpandRegComText(const std::string& text) {
-  std::vector<std::string> lines;
+std::vector<std::pair<std::string, std::string>> RegComEntries(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> out;
   std::size_t at = 0;
   for (;;) {
     const std::size_t sep = text.find("- ", at);
     std::string piece = text.substr(at, sep == std::string::npos ? std::string::npos : sep - at);
     if (sep != std::string::npos && !piece.empty() && piece.back() == ' ') piece.pop_back();
     std::string meaning;
-    if (!piece.empty() && RegComText(piece, meaning)) lines.push_back(piece + ": " + meaning);
+    if (!piece.empty() && RegComText(piece, meaning)) out.emplace_back(piece, meaning);
     if (sep == std::string::npos) break;
     at = sep + 2;
   }
+  return out;
+}
+
+std::string ExpandRegComText(const std::string& text) {
   std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\r" : "") + lines[i];
+  for (const auto& [code, meaning] : RegComEntries(text))
+    out += (out.empty() ? "" : "\r") + code + ": " + meaning;
   return out;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/xstringlist.h"
@@ -24,6 +25,9 @@ std::vector<std::string> ParseCountryList(const std::string& text);
 // The trade-regime codes of `text` (split at "- ") found in the RC list, as
 // "code: text" lines joined by "\r".
 std::string ExpandRegComText(const std::string& text);
+// The trade-regime codes of `text` (split at "- ", the blank before each
+// separator dropped) that the RC list holds, with their texts.
+std::vector<std::pair<std::string, std::string>> RegComEntries(const std::string& text);
 // Whether the entry's countries hold `code` (any case; "XK" as "YU").
 bool DerHasCountry(const TVaskDer& entry, const std::string& code);
 // Whether one of the entry's countries is in `codes`.
