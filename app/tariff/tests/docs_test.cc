@@ -246,7 +246,10 @@ TEST_F(Docs, CountryHelpers) {
   for (const auto& c : has) EXPECT_EQ(DerHasCountry(ma_tn, c.code), c.has) << c.code;
   EXPECT_TRUE(DerSharesCountry(ma_tn, {"FR", "TN"}));
   EXPECT_FALSE(DerSharesCountry(ma_tn, {"FR"}));
-  EXPECT_EQ(GetEftaRestCountries(sweets->OrigGroup(1).Base()->Der()), "CH, IS, LI, NO");
+  // The other EFTA entries name IS and NO, CH and TR.
+  EXPECT_EQ(GetEftaRestCountries(sweets->OrigGroup(1).Base()->Der()), "LI");
+  auto coffee = Duty("0901110000");
+  EXPECT_EQ(GetEftaRestCountries(coffee->OrigGroup(1).Base()->Der()), "CH, IS, LI, NO");
 }
 
 }  // namespace
