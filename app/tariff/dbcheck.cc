@@ -188,8 +188,8 @@ void WalkDatabase(const char* start_key, bool with_duties) {
   TDesc desc;
   TDBDer der;
   if (!start_key || !desc.ReadCode(start_key)) return;
-  auto progress = MakeProgress(with_duties ? "Check Textos+Derechos" : "Check Textos");
   const std::uint64_t start = ui::Platform().TickCount();
+  auto progress = MakeProgress(with_duties ? "Check Textos+Derechos" : "Check Textos");
   for (;;) {
     if (progress->Cancelled()) break;
     const char* shown = desc.Line().code;
@@ -212,10 +212,10 @@ void CheckDatabase(bool extended, const char* start_key, std::string& stop_key) 
   {
     std::unique_ptr<foundation::TProgress> progress;
     if (start_key && desc.ReadCode(start_key)) {
+      const std::uint64_t start = ui::Platform().TickCount();
       progress = MakeProgress(std::string(extended ? "Check 3 (con" : "Check 2 (sin") +
                               " codigos adicionales extendidos)");
       CheckReaders readers(canary);
-      const std::uint64_t start = ui::Platform().TickCount();
       int last_chapter = -1, last_heading = -1;
       bool timed = true;
       for (;;) {
