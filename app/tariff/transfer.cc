@@ -171,10 +171,7 @@ void ExciseRow(std::string& out, const std::string& list, int row) {
 }
 
 int ExciseRowCount(const std::string& list) {
-  int n = 0;
-  std::string dest(list.size() + 1, '\0');
-  while (AgrGetIEData(list.c_str(), n, 0, dest.data())) ++n;
-  return n;
+  return AgrGetIENotaCount(list.c_str());
 }
 
 void ExciseBlock(std::string& out, const std::vector<std::string>& lists) {
