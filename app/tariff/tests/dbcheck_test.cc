@@ -136,6 +136,11 @@ TEST_F(Check, PlantedFaults) {
        {Fault("73.04", "7304110000: Dumping error: [DUMP:C]"),
         Report("73.04", "7304110000: Dumping error: [DUMP:C]")},
        "7304       "},
+      // A franchise code with salts: the sales list's own fault.
+      {"check-no-salts", false, false, "30",
+       {Fault("3004.20.00.00", "Lista de Sales no encontrada"),
+        Report("3004.20.00.00", "Lista de Sales no encontrada")},
+       "3004200000 "},
       {"check-no-apic", true, false, "30",
        {"Error|No se encontró la Nota 1 de APIC del capítulo 30",
         Fault("3004.10.00.00", "No se puede leer la nota de APIC"),
