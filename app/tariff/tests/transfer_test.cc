@@ -82,7 +82,10 @@ class Transfer : public NotesDatabase {
  protected:
   void SetUp() override {
     NotesDatabase::SetUp();
-    path_ = std::filesystem::path(::testing::TempDir()) / "transfer.txt";
+    // One file per test process: CTest runs the tests side by side.
+    path_ = std::filesystem::path(::testing::TempDir()) /
+            ("transfer." + std::to_string(::getpid()) + ".txt");
+    foundation::SetDecimalSeparator(',');
   }
   void TearDown() override {
     std::filesystem::remove(path_);

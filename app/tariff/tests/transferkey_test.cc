@@ -2,6 +2,8 @@
 // caller's key, the country check, the refusals and the file's failures.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +25,11 @@ class Export : public NotesDatabase {
  protected:
   void SetUp() override {
     NotesDatabase::SetUp();
-    path_ = (std::filesystem::path(::testing::TempDir()) / "export.txt").string();
+    // One file per test process: CTest runs the tests side by side.
+    path_ = (std::filesystem::path(::testing::TempDir()) /
+             ("export." + std::to_string(::getpid()) + ".txt"))
+                .string();
+    foundation::SetDecimalSeparator(',');
   }
   void TearDown() override {
     std::filesystem::remove(path_);
@@ -96,6 +102,12 @@ TEST_F(Export, PreferenceKeyDecisionTable) {
       {true, "0401100000", 4, 11, "US", "184"},  // S 1021
       {true, "8703211000", 4, 1, "US", "120"},   // Canary K without notes
   };
+  // A measure letter without a suffix rule: no key.
+  {
+    TDBDer der;
+    ReadDuty(der, "0401500000");
+    EXPECT_EQ(ComputePreferenceKey(Entry(der, 4, 1).Der(), "US", false), "");
+  }
   for (const auto& r : rows) {
     SCOPED_TRACE(std::string(r.canary ? "canary " : "") + r.code + " " + std::to_string(r.group) +
                  "/" + std::to_string(r.entry));
@@ -239,6 +251,7 @@ TEST_F(Export, RefusalsLeaveTheFileEmpty) {
     const char* code;
     std::string box;
     const char* caption;
+    int entry = 0;
   } rows[] = {
       {"VAT over 2+2", false, "0201100000",
        no_transfer + A("0201.10.00.00:\rel valor 123 no cabe en 2+2 cifras (posición 560)"),
@@ -253,6 +266,9 @@ TEST_F(Export, RefusalsLeaveTheFileEmpty) {
       {"AIEM text out of format", true, "0401400000", "Error en formato: 4,5 kg", "Atención"},
       {"heading unreadable", false, "0902100000", A("Error leyendo código de textos [0902100000]"),
        "Atención"},
+      {"no preference key", false, "0401500000",
+       no_transfer + "0401.50.00.00:\rla medida \"A1US\" no tiene clave de preferencia definida",
+       "Atención", 1},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -260,10 +276,11 @@ TEST_F(Export, RefusalsLeaveTheFileEmpty) {
     TDBDer der;
     ReadDuty(der, r.code);
     Plant(std::string(747, 'x'));
+    const int entry = r.entry;
     const std::size_t from = ui_.Dialogs().size();
     ui_.Queue(Answer::Press(ui::headless::Key::Enter));
-    EXPECT_EQ(WriteExportFile(der.Decoded(), "", path_, *Country("US"), Entry(der, 4, 0), false,
-                              true, true),
+    EXPECT_EQ(WriteExportFile(der.Decoded(), "", path_, *Country("US"), Entry(der, 4, entry),
+                              false, true, true),
               kTransferCancelled);
     ASSERT_EQ(ui_.Dialogs().size(), from + 1);
     EXPECT_EQ(ui_.Dialogs().back().text, r.box);
