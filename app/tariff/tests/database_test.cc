@@ -83,7 +83,7 @@ TEST_F(TariffDatabase, TheCompleteSampleOpensWhole) {
   ASSERT_EQ(an.size(), 4u);
   EXPECT_EQ(an[0], "K\tEUR/100 kg\tEuros por 100 kilogramos netos\t\t75");
   const std::vector<std::string> ex = ListLines(SymbolList::kEX);
-  ASSERT_EQ(ex.size(), 2u);
+  ASSERT_EQ(ex.size(), 5u);
   EXPECT_EQ(ex[0], std::string(codepage::Ansi("S\tAD S/Z\tDerecho adicional sobre el azúcar\tS")));
 
   std::string value;
