@@ -14,7 +14,7 @@
 #include "tariff/mapcodaddsource.h"
 #include "tariff/notacodadd.h"
 #include "tariff/options.h"
-#include "tariff/tests/notes_fixture.h"
+#include "tariff/tests/docs_fixture.h"
 #include "ui/htmllinks.h"
 
 namespace velor::tariff {
@@ -38,7 +38,7 @@ std::string TableExt(int rows, int columns, const std::string& ff, const std::st
   return s + "#F1:Fila#F2:Subfila#C1:Columna#C2:Subcolumna#FF:" + ff + "#CC:" + cc + "#FC:" + fc;
 }
 
-class CodAdd : public NotesDatabase {
+class CodAdd : public DocsDatabase {
  protected:
   void SetUp() override {
     NotesDatabase::SetUp();

@@ -11,7 +11,7 @@
 #include "tariff/doctext.h"
 #include "tariff/notacodadd.h"
 #include "tariff/symboltables.h"
-#include "tariff/tests/notes_fixture.h"
+#include "tariff/tests/docs_fixture.h"
 #include "ui/htmllinks.h"
 
 namespace velor::tariff {
@@ -47,7 +47,7 @@ TEST(DocText, ChapterLinksAndHiddenParts) {
   EXPECT_EQ(SymbolNoteMapPart("", "CF"), "");
 }
 
-class Docs : public NotesDatabase {
+class Docs : public DocsDatabase {
  protected:
   std::unique_ptr<TDBDer> Duty(const char* digits) {
     auto der = std::make_unique<TDBDer>();
