@@ -105,6 +105,24 @@ TEST_F(Docs, BuildersCallBackOnceWithTheirTitles) {
                                               A("Capítulo 22")}));
   for (const Shown& s : shown_) EXPECT_FALSE(s.html.empty()) << s.title;
 
+  shown_.clear();
+  ShowNotaFranquicias(liqueur->Decoded(), Recorder());
+  ShowNotaRegComImportacion(liqueur->Decoded(), 4, Recorder());
+  AnswerBoxes(1);  // chapter 22 has no update note
+  ShowNotaActualizacion(liqueur->Fields().CodeKey, Recorder());
+  EXPECT_EQ(BoxTexts().back(), A("No se encontró la Nota de Estado de Actualización del capítulo 22"));
+  const TVaskDer& third = liqueur->OrigGroup(4).Base()->Der();
+  std::vector<std::string> notes;
+  ShowNotaDerechos(liqueur->Decoded(), third,
+                   [&](const std::string& title, TNota& note, const std::string& header) {
+                     notes.push_back(title + "|" + header + "|" + (note.Html()[0] ? "html" : ""));
+                   });
+  EXPECT_EQ(notes, std::vector<std::string>{"Nota de Derechos||html"});
+  titles.clear();
+  for (const Shown& s : shown_) titles.push_back(s.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{A("Franquicias de Productos Farmacéuticos"),
+                                              A("Nota de Régimen de Comercio Importación")}));
+
   // Nothing to show: no callback.
   shown_.clear();
   auto coffee = Duty("0901110000");
@@ -193,6 +211,15 @@ TEST_F(Docs, AdditionalInformationAndExplanatoryNotes) {
   const std::string chapter_note = GetNotaExplicativaHtml(chapter, title);
   EXPECT_EQ(chapter_note.rfind(A("<center>Capítulo<b> 09</b><p>"), 0), 0u) << chapter_note;
   EXPECT_EQ(title, "Nota Explicativa");
+}
+
+TEST_F(Docs, CanaryTextsOfAiem) {
+  SetCanaryMode(true);
+  auto soda = Duty("2202990000");
+  EXPECT_EQ(GetAiemText(soda->Decoded()), "5%");
+  auto coffee = Duty("0901110000");
+  EXPECT_EQ(GetAiemText(coffee->Decoded()), "--");  // as stored: no digit at its end
+  SetCanaryMode(false);
 }
 
 TEST_F(Docs, SymbolTables) {
