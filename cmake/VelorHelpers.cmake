@@ -16,9 +16,9 @@ endfunction()
 
 # velor_gtest(<target> LABEL <module> [AREA <area>] SOURCES <files...>
 #             [LIBS <libs...>] [FIXTURES <fixture>])
-# A GoogleTest program whose tests carry the module's CTest label, and the
-# area's label besides when AREA names one (and, with FIXTURES, need that
-# CTest fixture set up first).
+# A GoogleTest program whose tests carry the module's CTest label, and with
+# AREA an area label beside it (and, with FIXTURES, need that CTest fixture
+# set up first).
 function(velor_gtest target)
   cmake_parse_arguments(T "" "LABEL;AREA" "SOURCES;LIBS;FIXTURES" ${ARGN})
   if(NOT T_LABEL)
@@ -36,16 +36,18 @@ function(velor_gtest target)
   gtest_discover_tests(${target}
     PROPERTIES LABELS ${T_LABEL} ${fixtures}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime"
+    TEST_LIST ${target}_TESTS
     DISCOVERY_TIMEOUT 120)
+  # The discovery passes property values on a command line, where a list
+  # of labels falls apart; the area label is set by a file that CTest reads
+  # after the discovered tests.
   if(T_AREA)
-    # The discovery script splits every list in PROPERTIES, so the two labels
-    # are set by a CTest include file read after the discovered tests.
-    set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
-    file(WRITE ${label_file}
+    set(area_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_area.cmake)
+    file(WRITE ${area_file}
          "if(${target}_TESTS)\n"
          "  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${T_LABEL};${T_AREA}\")\n"
          "endif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${area_file})
   endif()
 endfunction()
 

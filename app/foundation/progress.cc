@@ -113,7 +113,10 @@ TProgress::TProgress(const char* caption, int bar_kind, bool with_cancel)
   else
     host_->SetCaption(title, true);
   host_->SetFont(ui::Font{});
-  if (bar_kind == 1) bar_kind_ = ui::BarKind::Gauge;
+  if (bar_kind == 1) {
+    bar_kind_ = ui::BarKind::Gauge;
+    host_->SetBarPainter([this](ui::Canvas& canvas) { bar_.Paint(canvas); });
+  }
   if (bar_kind == 2) bar_kind_ = ui::BarKind::ProgressBar;
   for (int i = 0; i < kLines; ++i) {
     auto label = std::make_unique<TLabelStr>();

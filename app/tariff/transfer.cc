@@ -115,10 +115,10 @@ void Column(std::string& out, const TVaskDer* der, const foundation::XStringList
   Block(out, &der->Main(), units);
   const TVaskDer::Bound* first = &der->GetBound(0);
   const TVaskDer::Bound* second = &der->GetBound(1);
-  if (first->components && !first->name.empty() && first->name[0] == 'M')
+  const auto starts = [](const char* name, char c) { return name && name[0] == c; };
+  if (first->components && starts(first->name, 'M'))
     std::swap(first, second);
-  else if (!first->components && second->components && !second->name.empty() &&
-           second->name[0] == 'm')
+  else if (!first->components && second->components && starts(second->name, 'm'))
     std::swap(first, second);
   Block(out, first->components.get(), units);
   Block(out, second->components.get(), units);

@@ -17,13 +17,13 @@
 #include "ui/dialogs.h"
 #include "ui/readerrors.h"
 #include "ui/xwutil.h"
-#include "util/fault.h"
+#include "fault/fault.h"
 #include "winerror/winerror.h"
 
 namespace velor::tariff {
 namespace {
 
-namespace sys = util::sys;
+namespace sys = velor::sys;
 
 #define ANSI(text) std::string(codepage::Ansi(text).view())
 

@@ -1,6 +1,10 @@
-// The guard every event handler of the windows runs its body through: no
-// exception may cross the window system's event loop, so one that escapes a
-// handler is shown to the user and the loop goes on.
+// The event guard: an exception never leaves a window's event handler. Every
+// Qt event handler of the windows layer runs its body through Guarded, which
+// shows what went wrong in an error box and lets the event loop go on.
+//
+//   void mousePressEvent(QMouseEvent* e) override {
+//     Guarded([&] { model_.MouseDown(...); });
+//   }
 #pragma once
 
 #include <exception>
@@ -8,8 +12,8 @@
 
 namespace velor::navi {
 
-// The error box for an exception that reached the event loop: its message,
-// error icon, captioned with the application title.
+// An error box with the exception's message (Windows-1252), captioned with
+// ApplicationTitle().
 void ShowException(const std::exception& e);
 
 // Runs `fn`; a std::exception it throws goes to ShowException. Returns

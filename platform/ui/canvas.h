@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/bitmap.h"
 #include "ui/color.h"
 #include "ui/font.h"
 #include "ui/geometry.h"
@@ -79,6 +80,12 @@ class Canvas {
   virtual void SetBrushColor(Color color) = 0;
   virtual Color GetBrushColor() const = 0;
   virtual void FillRect(const Rect& r) = 0;  // with the brush colour
+
+  // Draws `bitmap` stretched into `dest`; with `transparent`, pixels of that
+  // colour are left out (what lies below shows through). An empty bitmap or
+  // rectangle draws nothing.
+  virtual void DrawBitmap(const Bitmap& bitmap, const Rect& dest,
+                          std::optional<Color> transparent = std::nullopt) = 0;
 
   // Conveniences over the virtual calls.
   void TextOut(int x, int y, std::string_view text) { DrawTextRun({{x, y}, text, -1}); }

@@ -49,7 +49,7 @@ enum class Cursor { Default, Arrow, HourGlass, IBeam, HandPoint };
 enum SystemMetricId : int {
   SM_CXVSCROLL = 2,   // width of a vertical scroll bar
   SM_CYBORDER = 6,    // height of a window border
-  SM_CXHTHUMB = 10,   // width of the thumb of a horizontal scroll bar
+  SM_CXHTHUMB = 10,   // width of a horizontal scroll bar's thumb
   SM_CYVSCROLL = 20,  // height of a vertical scroll bar's arrow
   SM_CXHSCROLL = 21,  // width of a horizontal scroll bar's arrow
 };
@@ -73,6 +73,11 @@ class PlatformServices {
   virtual bool ChooseFont(Font& font) = 0;
   // The printer set-up dialog; true when accepted (GlobalPrinter may change).
   virtual bool PrinterSetup() = 0;
+
+  // A pop-up menu of `items` (Windows-1252, "&" marks a mnemonic) with its
+  // top-left corner at the screen point `at`, shown modally: the index of
+  // the item chosen, or -1 when the menu was dismissed.
+  virtual int PopupMenu(const std::vector<std::string>& items, Point at) = 0;
 
   // A new progress host, hidden.
   virtual std::unique_ptr<ProgressWindow> CreateProgressWindow() = 0;
@@ -115,8 +120,7 @@ class PlatformServices {
 
   virtual LocaleInfo Locale() = 0;
 
-  // GetSystemMetrics: the size in pixels that `id` names; 0 for an id the
-  // layer does not know.
+  // GetSystemMetrics for the SystemMetricId values, in pixels; 0 for others.
   virtual int SystemMetric(int id) = 0;
 
   // The screen cursor (Screen.Cursor) that shows over every window.

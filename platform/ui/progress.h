@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/canvas.h"
 #include "ui/font.h"
 #include "ui/geometry.h"
 
@@ -38,6 +39,13 @@ class ProgressWindow {
 
   // The bar: kind None hides it.
   virtual void SetBar(BarKind kind, const Rect& box, int min, int max, int position) = 0;
+  // A gauge bar (kind Gauge) painted by the owner on the window's canvas, in
+  // window coordinates, instead of the host's own bar; nullptr puts the
+  // host's bar back. The platform progress bar (kind ProgressBar) is always
+  // the host's.
+  virtual void SetBarPainter(std::function<void(Canvas&)> painter) {
+    bar_painter_ = std::move(painter);
+  }
   // The Cancel button; `present` false hides it.
   virtual void SetCancelButton(bool present, const Rect& box, std::string_view caption) = 0;
 
@@ -54,6 +62,9 @@ class ProgressWindow {
   // Called for Cancel, Esc and the system close; the window never closes by
   // itself, the owner decides (Hide).
   std::function<void()> on_close_request;
+
+ protected:
+  std::function<void(Canvas&)> bar_painter_;
 };
 
 }  // namespace velor::ui

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "tariff/origins.h"
 #include "tariffsrc/dutytext.h"
 #include "tariffsrc/keys.h"
 #include "tariffsrc/markup.h"
@@ -64,7 +65,7 @@ constexpr UniqueKey kUniqueKeys[] = {
 };
 
 constexpr const char* kSymbolLists[] = {"OBS", "RC", "RA", "AR", "UN"};
-constexpr const char* kOriginLetters = "CEMAT12";
+constexpr const char* kOriginLetters = tariff::kCountryOriginLetters;
 
 // Units and levies are alike: one ASCII letter with its text and an optional
 // description, written as numbered FILE-N lines.
@@ -955,6 +956,9 @@ void Loader::CheckTables() {
     if (!std::is_sorted(records.begin(), records.end(), by_head))
       std::stable_sort(records.begin(), records.end(), by_head);
   }
+  std::string codadd_place;
+  if (std::string e = CheckCodAddRecords(model_[Table::kFileE], codadd_place); !e.empty())
+    throw SourceError(codadd_place, e);
   for (const UniqueKey& k : kUniqueKeys) {
     std::unordered_map<std::string, const Record*> seen;
     for (const Record& r : model_[k.table]) {

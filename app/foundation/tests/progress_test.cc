@@ -263,6 +263,24 @@ TEST(Progress, BarRangeAndPosition) {
   EXPECT_EQ(none.GetPosition(), -1);
 }
 
+TEST(Progress, GaugePaintedByTheWindowsOwner) {
+  Headless gui;
+  TProgressPct gauge("Copiando", "Ficheros", 0, 200, 1, false);
+  gauge.SetPosition(50);
+  HeadlessProgress& host = HostOf(gui);
+  ui::headless::RecordingCanvas canvas;
+  ASSERT_TRUE(host.PaintBar(canvas)) << "a gauge is painted by TProgress itself";
+  const ui::Rect box = host.Bar().box;
+  ASSERT_FALSE(canvas.Ops().empty());
+  EXPECT_EQ(canvas.Ops().front().box, box) << "the gauge fills its box first";
+  EXPECT_EQ(canvas.Texts(), (std::vector<std::string>{"25%", "25%"}))
+      << "the percentage, once over the filled part and once over the rest";
+
+  TProgressPct bar("Copiando", "Ficheros", 0, 200, 2, false);
+  ui::headless::RecordingCanvas none;
+  EXPECT_FALSE(HostOf(gui).PaintBar(none)) << "the platform's progress bar is the host's";
+}
+
 TEST(Progress, LinesFollowTheirLabels) {
   Headless gui;
   TProgress p("Copia", 0, false);

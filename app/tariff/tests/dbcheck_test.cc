@@ -168,7 +168,7 @@ TEST_F(Check, PlantedFaults) {
     const std::size_t from = ui_.Dialogs().size();
     AnswerAll();
     std::string stop;
-    CheckDatabase(r.extended, Key(r.start).c_str(), stop);
+    CheckDatabase(r.extended, CodeKeyOf(r.start).c_str(), stop);
     EXPECT_EQ(BoxesFrom(from), r.boxes);
     EXPECT_EQ(stop, r.stop);
     EXPECT_TRUE(TCustomDesc::GetShowErrors());
@@ -186,7 +186,7 @@ TEST_F(Check, CleanSampleBothTariffsBothSwitches) {
       const std::size_t from = ui_.Dialogs().size();
       AnswerAll();
       std::string stop;
-      CheckDatabase(extended, Key("01").c_str(), stop);
+      CheckDatabase(extended, CodeKeyOf("01").c_str(), stop);
       EXPECT_EQ(caption, extended ? "Check 3 (con codigos adicionales extendidos)"
                                   : "Check 2 (sin codigos adicionales extendidos)");
       EXPECT_EQ(BoxesFrom(from), std::vector<std::string>{kTime});
@@ -211,7 +211,7 @@ TEST_F(Check, ElapsedTimeAndCancel) {
   const std::size_t from = ui_.Dialogs().size();
   AnswerAll();
   std::string stop;
-  CheckDatabase(false, Key("01").c_str(), stop);
+  CheckDatabase(false, CodeKeyOf("01").c_str(), stop);
   EXPECT_EQ(BoxesFrom(from), std::vector<std::string>{"Atención|Elapsed time: 1:02:03"});
   EXPECT_EQ(stop, "0101290000 ");
 
@@ -221,7 +221,7 @@ TEST_F(Check, ElapsedTimeAndCancel) {
   });
   const std::size_t walk_from = ui_.Dialogs().size();
   AnswerAll();
-  WalkDatabase(Key("01").c_str(), true);
+  WalkDatabase(CodeKeyOf("01").c_str(), true);
   EXPECT_EQ(BoxesFrom(walk_from), std::vector<std::string>{kTime});
   ui_.SetPumpHook(nullptr);
 }
@@ -229,12 +229,12 @@ TEST_F(Check, ElapsedTimeAndCancel) {
 TEST_F(Check, UnreadableStartLine) {
   Open("check-clean", false);
   std::string stop;
-  CheckDatabase(false, Key("0555").c_str(), stop);
-  EXPECT_EQ(stop, Key("0555"));
+  CheckDatabase(false, CodeKeyOf("0555").c_str(), stop);
+  EXPECT_EQ(stop, "0555       ");
   EXPECT_TRUE(ui_.Dialogs().empty());
   // The walk's description keeps its messages: the miss, and nothing else.
   AnswerAll();
-  WalkDatabase(Key("0555").c_str(), false);
+  WalkDatabase(CodeKeyOf("0555").c_str(), false);
   EXPECT_EQ(BoxesFrom(0), std::vector<std::string>{"Error|No existe la partida  \"05.55\"."});
   EXPECT_TRUE(TCustomDesc::GetShowErrors());
 }
@@ -245,7 +245,7 @@ TEST_F(Check, CodeWithoutDutyRecordInBothRoutines) {
   std::size_t from = ui_.Dialogs().size();
   AnswerAll();
   std::string stop;
-  CheckDatabase(false, Key("01").c_str(), stop);
+  CheckDatabase(false, CodeKeyOf("01").c_str(), stop);
   EXPECT_EQ(BoxesFrom(from), (std::vector<std::string>{missing, kTime}));
   EXPECT_EQ(stop, "9706900000 ");
   for (bool duties : {false, true}) {
@@ -253,7 +253,7 @@ TEST_F(Check, CodeWithoutDutyRecordInBothRoutines) {
     OnPump([&](ui::headless::HeadlessProgress& p) { caption = p.Caption(); });
     from = ui_.Dialogs().size();
     AnswerAll();
-    WalkDatabase(Key("01").c_str(), duties);
+    WalkDatabase(CodeKeyOf("01").c_str(), duties);
     EXPECT_EQ(caption, duties ? "Check Textos+Derechos" : "Check Textos");
     const std::vector<std::string> expected =
         duties ? std::vector<std::string>{missing, kLast, kTime} : std::vector<std::string>{kLast, kTime};
@@ -264,11 +264,11 @@ TEST_F(Check, CodeWithoutDutyRecordInBothRoutines) {
 
 TEST_F(Check, WalkPassesFaultsOnAfterCleanUp) {
   Open("check-bad-duty", false);
-  EXPECT_THROW(WalkDatabase(Key("01").c_str(), true), std::exception);
+  EXPECT_THROW(WalkDatabase(CodeKeyOf("01").c_str(), true), std::exception);
   EXPECT_TRUE(ui_.ProgressWindows().empty());
   EXPECT_TRUE(ui_.Dialogs().empty());
   AnswerAll();
-  WalkDatabase(Key("01").c_str(), false);
+  WalkDatabase(CodeKeyOf("01").c_str(), false);
   EXPECT_EQ(BoxesFrom(0), (std::vector<std::string>{kLast, kTime}));
 }
 

@@ -13,12 +13,12 @@
 #include "tariff/countries.h"
 #include "tariff/transferfile.h"
 #include "tariff/tests/notes_fixture.h"
-#include "util/fault.h"
+#include "fault/fault.h"
 
 namespace velor::tariff {
 namespace {
 
-namespace fault = util::fault;
+namespace fault = velor::fault;
 using ui::headless::Answer;
 
 class Export : public NotesDatabase {

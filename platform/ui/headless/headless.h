@@ -31,7 +31,7 @@
 
 namespace velor::ui::headless {
 
-enum class DialogKind { Message, Input, ChooseFont, PrinterSetup };
+enum class DialogKind { Message, Input, ChooseFont, PrinterSetup, Menu };
 
 // One modal dialog as it was shown, with its outcome.
 struct ShownDialog {
@@ -42,6 +42,8 @@ struct ShownDialog {
   InputDialog input;      // kind Input
   int result = 0;         // result of the button pressed (0: none)
   std::string typed;      // kind Input: the edit's text when it closed
+  std::vector<std::string> items;  // kind Menu: the items
+  Point at;                        // kind Menu: where it popped up
 };
 
 class Headless : public PlatformServices {
@@ -82,7 +84,7 @@ class Headless : public PlatformServices {
 
   // --- the rest -----------------------------------------------------------
   void SetLocale(LocaleInfo locale) { locale_ = locale; }
-  // Scroll-bar sizes are 17 and the border 1 until set here.
+  // GetSystemMetrics answers: 17 for the scroll-bar sizes, 1 for the border.
   void SetSystemMetric(int id, int value) { metrics_[id] = value; }
   int Beeps() const { return beeps_; }
   const std::vector<Cursor>& CursorHistory() const { return cursors_; }
@@ -106,6 +108,7 @@ class Headless : public PlatformServices {
   std::optional<std::string> ShowInput(const InputDialog& dialog) override;
   bool ChooseFont(Font& font) override;
   bool PrinterSetup() override;
+  int PopupMenu(const std::vector<std::string>& items, Point at) override;
   std::unique_ptr<ProgressWindow> CreateProgressWindow() override;
   Printer& GlobalPrinter() override { return printer_; }
   Canvas& ScreenCanvas() override { return screen_canvas_; }
@@ -176,7 +179,7 @@ class Headless : public PlatformServices {
 
   LocaleInfo locale_;
   std::map<int, int> metrics_{{SM_CXVSCROLL, 17}, {SM_CYVSCROLL, 17}, {SM_CXHSCROLL, 17},
-                              {SM_CXHTHUMB, 17}, {SM_CYBORDER, 1}};
+                              {SM_CXHTHUMB, 17},  {SM_CYBORDER, 1}};
   Cursor cursor_ = Cursor::Default;
   std::vector<Cursor> cursors_;
   int beeps_ = 0;

@@ -54,6 +54,13 @@ class HeadlessProgress : public ProgressWindow {
   void Centre(bool horizontally_only) override;
   void Repaint() override { ++repaints_; }
 
+  // Runs the owner's bar painter on `canvas`; false without one.
+  bool PaintBar(Canvas& canvas) const {
+    if (!bar_painter_) return false;
+    bar_painter_(canvas);
+    return true;
+  }
+
   // Cancel clicked, Esc pressed or the window's close box: asks the owner.
   void RequestClose();
 

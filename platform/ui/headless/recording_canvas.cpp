@@ -52,6 +52,16 @@ void RecordingCanvas::LineTo(Point p) {
   MoveTo(p);
 }
 
+void RecordingCanvas::DrawBitmap(const Bitmap& bitmap, const Rect& dest,
+                                 std::optional<Color> transparent) {
+  if (bitmap.Empty() || dest.Empty()) return;
+  DrawOp op = Stamp(DrawOp::Kind::Bitmap);
+  op.box = dest;
+  op.bitmap_size = bitmap.GetSize();
+  op.transparent_color = transparent;
+  ops_.push_back(std::move(op));
+}
+
 void RecordingCanvas::FillRect(const Rect& r) {
   DrawOp op = Stamp(DrawOp::Kind::Fill);
   op.box = r;

@@ -11,14 +11,14 @@
 namespace velor::ui::headless {
 
 struct DrawOp {
-  enum class Kind { Text, Line, Fill };
+  enum class Kind { Text, Line, Fill, Bitmap };
   Kind kind = Kind::Text;
   // Text: the reference point passed to TextOut. Line: the start.
   Point at;
   // Line: the end.
   Point to;
   // Text: the run's box (placed by the alignment; width with the
-  // justification; tmHeight high). Fill: the area.
+  // justification; tmHeight high). Fill: the area. Bitmap: the target.
   Rect box;
   std::string text;       // Text: the bytes drawn
   int underline_at = -1;  // Text: underlined byte, -1 none
@@ -32,6 +32,8 @@ struct DrawOp {
   Color pen_color = clBlack;    // Line
   int pen_width = 1;            // Line
   Color brush_color = clWhite;  // Fill
+  Size bitmap_size;                        // Bitmap: the picture's size
+  std::optional<Color> transparent_color;  // Bitmap: the colour left out
 };
 
 class RecordingCanvas : public StatefulCanvas {
@@ -44,6 +46,8 @@ class RecordingCanvas : public StatefulCanvas {
   void DrawTextRun(const TextRun& run) override;
   void LineTo(Point p) override;
   void FillRect(const Rect& r) override;
+  void DrawBitmap(const Bitmap& bitmap, const Rect& dest,
+                  std::optional<Color> transparent = std::nullopt) override;
 
   // Changes the resolution (a printer canvas takes its printer's).
   using StatefulCanvas::SetResolution;

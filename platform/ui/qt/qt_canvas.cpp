@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "codepage/codepage.h"
+#include "ui/qt/qt_bitmap.h"
 #include "ui/qt/qt_convert.h"
 
 namespace velor::ui::qt {
@@ -151,6 +152,12 @@ void QtCanvas::LineTo(Point p) {
     painter_->restore();
   }
   MoveTo(p);
+}
+
+void QtCanvas::DrawBitmap(const Bitmap& bitmap, const Rect& dest,
+                          std::optional<Color> transparent) {
+  if (!painter_ || bitmap.Empty() || dest.Empty()) return;
+  painter_->drawImage(ToQRect(dest), ToQImage(bitmap, transparent));
 }
 
 void QtCanvas::FillRect(const Rect& r) {

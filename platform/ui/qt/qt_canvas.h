@@ -34,6 +34,8 @@ class QtCanvas : public StatefulCanvas {
   void DrawTextRun(const TextRun& run) override;
   void LineTo(Point p) override;
   void FillRect(const Rect& r) override;
+  void DrawBitmap(const Bitmap& bitmap, const Rect& dest,
+                  std::optional<Color> transparent = std::nullopt) override;
 
   // The Qt font in force (for widgets that draw with it).
   const QFont& CurrentQFont() const { return qfont_; }

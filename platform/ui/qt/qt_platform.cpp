@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMenu>
 #include <QMimeDatabase>
 #include <QPrintDialog>
 #include <QProcess>
@@ -86,6 +87,32 @@ bool QtPlatform::ChooseFont(Font& font) {
 bool QtPlatform::PrinterSetup() {
   QPrintDialog dialog(&printer_.Device(), QApplication::activeWindow());
   return dialog.exec() == QDialog::Accepted;
+}
+
+int QtPlatform::PopupMenu(const std::vector<std::string>& items, Point at) {
+  QMenu menu;
+  std::vector<QAction*> actions;
+  for (const std::string& item : items) actions.push_back(menu.addAction(FromAnsi(item)));
+  QAction* chosen = menu.exec(QPoint(at.x, at.y));
+  for (std::size_t i = 0; i < actions.size(); ++i)
+    if (actions[i] == chosen) return static_cast<int>(i);
+  return -1;
+}
+
+int QtPlatform::SystemMetric(int id) {
+  QStyle* style = QApplication::style();
+  switch (id) {
+    case SM_CXVSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+      return style->pixelMetric(QStyle::PM_ScrollBarExtent);
+    case SM_CXHTHUMB:
+      return style->pixelMetric(QStyle::PM_ScrollBarSliderMin);
+    case SM_CYBORDER:
+      return 1;
+    default:
+      return 0;
+  }
 }
 
 std::unique_ptr<ProgressWindow> QtPlatform::CreateProgressWindow() {
@@ -208,21 +235,6 @@ void QtPlatform::SetCursor(Cursor cursor) {
       break;
   }
   QGuiApplication::setOverrideCursor(QCursor(shape));
-}
-
-int QtPlatform::SystemMetric(int id) {
-  QStyle* style = QApplication::style();
-  switch (id) {
-    case SM_CXVSCROLL:
-    case SM_CYVSCROLL:
-    case SM_CXHSCROLL:
-    case SM_CXHTHUMB:
-      // The style draws arrows and thumb as wide as the bar is thick.
-      return style->pixelMetric(QStyle::PM_ScrollBarExtent);
-    case SM_CYBORDER:
-      return std::max(1, style->pixelMetric(QStyle::PM_DefaultFrameWidth) / 2);
-  }
-  return 0;
 }
 
 void QtPlatform::Beep() {

@@ -79,6 +79,8 @@ class ProgressWidget : public QWidget {
   Point icon_at;
   QProgressBar* bar_;
   QPushButton* cancel_;
+  std::function<void(Canvas&)> bar_painter;
+  bool painted_bar = false;  // a gauge the owner paints is showing
 
   void Request() {
     if (owner && owner->on_close_request) owner->on_close_request();
@@ -89,6 +91,7 @@ class ProgressWidget : public QWidget {
     QPainter painter(this);
     if (!icon.isNull()) painter.drawPixmap(icon_at.x, icon_at.y, icon);
     QtCanvas canvas(&painter);
+    if (painted_bar && bar_painter) bar_painter(canvas);
     canvas.SetFont(font);
     canvas.SetTextBackground(clBtnFace, true);
     for (const Line& line : lines) {
@@ -189,7 +192,9 @@ void QtProgressWindow::SetLine(int line, const Rect& box, std::string_view text,
 
 void QtProgressWindow::SetBar(BarKind kind, const Rect& box, int min, int max, int position) {
   QProgressBar* bar = widget_->bar_;
-  if (kind == BarKind::None) {
+  widget_->painted_bar = kind == BarKind::Gauge && widget_->bar_painter;
+  widget_->update();
+  if (kind == BarKind::None || widget_->painted_bar) {
     bar->hide();
     return;
   }
@@ -198,6 +203,13 @@ void QtProgressWindow::SetBar(BarKind kind, const Rect& box, int min, int max, i
   bar->setValue(position);
   bar->setTextVisible(kind == BarKind::Gauge);
   bar->show();
+}
+
+void QtProgressWindow::SetBarPainter(std::function<void(Canvas&)> painter) {
+  ProgressWindow::SetBarPainter(painter);
+  widget_->bar_painter = std::move(painter);
+  if (!widget_->bar_painter) widget_->painted_bar = false;
+  widget_->update();
 }
 
 void QtProgressWindow::SetCancelButton(bool present, const Rect& box, std::string_view caption) {

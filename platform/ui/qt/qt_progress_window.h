@@ -26,6 +26,7 @@ class QtProgressWindow : public ProgressWindow {
   void SetLine(int line, const Rect& box, std::string_view text, TextAlignment align, bool visible,
                bool accel) override;
   void SetBar(BarKind kind, const Rect& box, int min, int max, int position) override;
+  void SetBarPainter(std::function<void(Canvas&)> painter) override;
   void SetCancelButton(bool present, const Rect& box, std::string_view caption) override;
   void Show() override;
   void Hide() override;

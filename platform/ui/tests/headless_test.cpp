@@ -461,16 +461,58 @@ TEST(Headless, ScreenCanvasMeasuresAtTheScreenDpi) {
   EXPECT_EQ(TestFontMetrics({"MS Sans Serif", 8}, 120).tm.height, c.Metrics().tm.height);
 }
 
-TEST(Headless, SystemMetricsAreTheClassicSizesUntilSet) {
+TEST(Headless, PopUpMenusAnsweredOrDismissed) {
   Headless ui;
-  PlatformServices& p = Platform();
-  for (int id : {SM_CXVSCROLL, SM_CYVSCROLL, SM_CXHSCROLL, SM_CXHTHUMB})
-    EXPECT_EQ(p.SystemMetric(id), 17) << "metric " << id;
-  EXPECT_EQ(p.SystemMetric(SM_CYBORDER), 1);
-  EXPECT_EQ(p.SystemMetric(9999), 0) << "an unknown metric";
-  ui.SetSystemMetric(SM_CXHTHUMB, 12);
-  EXPECT_EQ(p.SystemMetric(SM_CXHTHUMB), 12);
-  EXPECT_EQ(p.SystemMetric(SM_CXVSCROLL), 17);
+  std::vector<std::string> failures;
+  ui.SetFailureHandler([&](const std::string& what) { failures.push_back(what); });
+  const std::vector<std::string> items = {"&Copiar", "&Imprimir"};
+  ui.Queue(Answer::Menu(1));
+  EXPECT_EQ(ui.PopupMenu(items, {40, 60}), 1);
+  ui.Queue(Answer::Press(Key::Escape));
+  EXPECT_EQ(ui.PopupMenu(items, {0, 0}), -1);
+  EXPECT_TRUE(failures.empty());
+  ASSERT_EQ(ui.Dialogs().size(), 2u);
+  EXPECT_EQ(ui.Dialogs()[0].kind, DialogKind::Menu);
+  EXPECT_EQ(ui.Dialogs()[0].items, items);
+  EXPECT_EQ(ui.Dialogs()[0].at, (Point{40, 60}));
+
+  ui.Queue(Answer::Menu(2));  // no such item
+  EXPECT_EQ(ui.PopupMenu(items, {0, 0}), -1);
+  ui.Queue(Answer::Button("Copiar"));
+  EXPECT_EQ(ui.PopupMenu(items, {0, 0}), -1);
+  EXPECT_EQ(ui.PopupMenu(items, {0, 0}), -1);
+  ASSERT_EQ(failures.size(), 3u);
+  EXPECT_NE(failures[0].find("menu item 2"), std::string::npos);
+  EXPECT_NE(failures[2].find("unanswered pop-up menu ('&Copiar', '&Imprimir')"), std::string::npos);
+}
+
+TEST(Headless, SystemMetricsSettable) {
+  Headless ui;
+  EXPECT_EQ(ui.SystemMetric(SM_CXHSCROLL), 17);
+  EXPECT_EQ(ui.SystemMetric(SM_CXVSCROLL), 17);
+  EXPECT_EQ(ui.SystemMetric(SM_CYVSCROLL), 17);
+  EXPECT_EQ(ui.SystemMetric(SM_CXHTHUMB), 17);
+  EXPECT_EQ(ui.SystemMetric(SM_CYBORDER), 1);
+  EXPECT_EQ(ui.SystemMetric(999), 0);
+  ui.SetSystemMetric(SM_CYBORDER, 2);
+  EXPECT_EQ(Platform().SystemMetric(SM_CYBORDER), 2);
+}
+
+TEST(Headless, BitmapsRecordedWithTargetAndTransparentColour) {
+  Bitmap b(3, 2, clRed);
+  b.SetPixel(0, 1, clLime);
+  EXPECT_EQ(b.AutoTransparentColor(), clLime) << "the bottom-left pixel";
+  EXPECT_EQ(Bitmap().AutoTransparentColor(), clNone);
+  EXPECT_TRUE(Bitmap(-1, 4).Empty());
+  RecordingCanvas c;
+  c.DrawBitmap(b, {10, 10, 16, 14}, clLime);
+  c.DrawBitmap(b, {0, 0, 0, 5});   // empty target: nothing
+  c.DrawBitmap(Bitmap(), {0, 0, 5, 5});  // empty bitmap: nothing
+  ASSERT_EQ(c.Ops().size(), 1u);
+  EXPECT_EQ(c.Ops()[0].kind, DrawOp::Kind::Bitmap);
+  EXPECT_EQ(c.Ops()[0].box, (Rect{10, 10, 16, 14}));
+  EXPECT_EQ(c.Ops()[0].bitmap_size, (Size{3, 2}));
+  EXPECT_EQ(c.Ops()[0].transparent_color, clLime);
 }
 
 }  // namespace

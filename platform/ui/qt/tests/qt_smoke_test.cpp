@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -20,6 +21,7 @@
 
 #include "ui/dialog_layout.h"
 #include "ui/draw_text.h"
+#include "ui/qt/qt_bitmap.h"
 #include "ui/qt/qt_canvas.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/qt/qt_platform.h"
@@ -230,6 +232,42 @@ TEST_F(QtSmoke, TwoPagesToPdf) {
   EXPECT_EQ(
       bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2)
       << "pages in the file";
+}
+
+TEST_F(QtSmoke, SystemMetricsFromTheStyle) {
+  const int extent = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  EXPECT_GT(extent, 0);
+  EXPECT_EQ(platform.SystemMetric(SM_CXHSCROLL), extent);
+  EXPECT_EQ(platform.SystemMetric(SM_CXVSCROLL), extent);
+  EXPECT_EQ(platform.SystemMetric(SM_CYBORDER), 1);
+  EXPECT_EQ(platform.SystemMetric(999), 0);
+}
+
+TEST_F(QtSmoke, BitmapsLoadAndDrawStretchedWithATransparentColour) {
+  QImage file(2, 2, QImage::Format_RGB32);
+  file.setPixel(0, 0, qRgb(255, 0, 0));
+  file.setPixel(1, 0, qRgb(0, 0, 255));
+  file.setPixel(0, 1, qRgb(0, 255, 0));
+  file.setPixel(1, 1, qRgb(0, 255, 0));
+  const QString path = QStringLiteral(VELOR_TEST_OUTPUT_DIR "/bitmap.png");
+  ASSERT_TRUE(file.save(path));
+  const std::optional<Bitmap> b = LoadBitmap(path);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->GetSize(), (Size{2, 2}));
+  EXPECT_EQ(b->Pixel(1, 0), Rgb(0, 0, 255));
+  EXPECT_EQ(b->AutoTransparentColor(), Rgb(0, 255, 0));
+  EXPECT_FALSE(LoadBitmap(QStringLiteral(VELOR_TEST_OUTPUT_DIR "/missing.png")));
+
+  QImage target(8, 8, QImage::Format_RGB32);
+  target.fill(Qt::white);
+  {
+    QPainter painter(&target);
+    QtCanvas canvas(&painter);
+    canvas.DrawBitmap(*b, {0, 0, 8, 8}, b->AutoTransparentColor());
+  }
+  EXPECT_EQ(target.pixel(1, 1), qRgb(255, 0, 0)) << "stretched: each pixel 4 x 4";
+  EXPECT_EQ(target.pixel(6, 1), qRgb(0, 0, 255));
+  EXPECT_EQ(target.pixel(1, 6), qRgb(255, 255, 255)) << "the transparent colour leaves the white";
 }
 
 }  // namespace

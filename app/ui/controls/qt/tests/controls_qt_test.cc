@@ -1,0 +1,432 @@
+// The own controls on the real Qt layer (offscreen): a gallery window with
+// every control and Spanish texts, typed at and clicked; the history prompt
+// typed and accepted; a flashing TLabelStr; and a progress window whose
+// gauge shows its percentage inverted. Pictures go to <build>/screens/.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <set>
+
+#include "foundation/progress.h"
+#include "ui/controls/qt/combo_edit_form.h"
+#include "ui/controls/qt/control_widgets.h"
+#include "ui/controls/qt/label_widgets.h"
+#include "ui/controls/qt/link_edit_widget.h"
+#include "ui/controls/qt/window_buttons.h"
+#include "ui/qt/qt_convert.h"
+#include "ui/qt/qt_progress_window.h"
+#include "ui/qt/tests/qt_test_app.h"
+
+namespace velor::navi::qt {
+namespace {
+
+using ControlsQt = ui::qt::test::QtPlatformTest;
+
+QString Save(const QImage& image, const char* name) {
+  QDir().mkpath(QStringLiteral(VELOR_SCREENS_DIR));
+  const QString file = QStringLiteral(VELOR_SCREENS_DIR "/") + QLatin1String(name);
+  EXPECT_TRUE(image.save(file));
+  std::printf("picture: %s\n", file.toLocal8Bit().constData());
+  return file;
+}
+
+bool NotBlank(const QImage& image) {
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+  return colours.size() > 3;
+}
+
+// Types `text` (accented letters too) into `w` as key events carrying it.
+void Type(QWidget* w, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &release);
+  }
+}
+
+// The leftmost and rightmost columns holding dark ink inside `w`'s frame.
+std::pair<int, int> InkColumns(QWidget* w) {
+  const QImage image = w->grab().toImage();
+  int left = -1, right = -1;
+  for (int x = 3; x < image.width() - 3; ++x)
+    for (int y = 3; y < image.height() - 3; ++y)
+      if (qGray(image.pixel(x, y)) < 100) {
+        if (left < 0) left = x;
+        right = x;
+      }
+  return {left, right};
+}
+
+// Runs `act` on the first pop-up menu that opens.
+void WhenPopup(std::function<void(QMenu*)> act) {
+  auto* poll = new QTimer;
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    act(menu);
+  });
+  poll->start();
+}
+
+// A dialog holding every control.
+struct Gallery {
+  QDialog window;
+  QtLabelOwner owner{&window};
+  LinkEditWidget* pais;
+  LinkEditWidget* importe;
+  FontLabelWidget* igic;
+  LabelStrWidget* buscar;
+  QPushButton* ok;
+  QPushButton* cancel;
+  NewHeaderWidget* header;
+  TransImageWidget* image;
+  TPopupMenu menu{{"&Imprimir", "&Copiar"}, nullptr};
+  ListBoxExWidget* list;
+  ComboBoxExWidget* combo;
+  int ok_clicks = 0, cancel_clicks = 0, button_clicks = 0, image_clicks = 0, combo_clicks = 0;
+  std::vector<int> section_clicks, menu_picks;
+
+  Gallery() {
+    window.setWindowTitle(QString::fromUtf8("Galería de controles"));
+    window.resize(520, 300);
+    pais = new LinkEditWidget(&window, &owner);
+    pais->SetName(QStringLiteral("edPais"));
+    pais->setGeometry(110, 16, 180, 21);
+    pais->Model().SetGlyphType(TLinkGlyphType::ltDown);
+    pais->Model().SetLabelCaption("&Pa\xEDs:");
+    pais->Model().OnButtonClick = [this] { ++button_clicks; };
+
+    importe = new LinkEditWidget(&window, &owner);
+    importe->SetName(QStringLiteral("edImporte"));
+    importe->setGeometry(110, 48, 120, 21);
+    importe->Model().SetShowButton(false);
+    importe->Model().SetAlignment(ui::TextAlignment::Right);
+    importe->Model().SetFocusColor(ui::clInfoBk);
+    importe->Model().SetNoFocusColor(ui::clBtnFace);
+    importe->Model().SetLabelCaption("Importe:");
+    importe->setText(QStringLiteral("1.234,50"));
+
+    igic = new FontLabelWidget(&window);
+    igic->Model().SetFont(ui::Font{"MS Sans Serif", 8, ui::kBold, ui::clWindowText});
+    igic->Model().SetFontStyle(0);
+    igic->Model().SetFontColor(ui::clNavy);
+    igic->Model().SetCaption("IGIC: ~7%");
+    igic->Model().SetBounds({320, 20, 320 + igic->Model().BoundsRect().Width(), 34});
+
+    buscar = new LabelStrWidget(&window);
+    buscar->Model().SetBounds({320, 50, 400, 64});
+    buscar->Model().SetCaption("&Buscar en la descripci\xF3n");
+    buscar->SetFocusWidget(importe);
+
+    ok = new QPushButton(QStringLiteral("Aceptar"), &window);
+    ok->setGeometry(300, 250, 90, 28);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, [this] { ++ok_clicks; });
+    cancel = new QPushButton(QStringLiteral("Cancelar"), &window);
+    cancel->setGeometry(400, 250, 90, 28);
+    MarkCancelButton(cancel);
+    QObject::connect(cancel, &QPushButton::clicked, [this] { ++cancel_clicks; });
+
+    header = new NewHeaderWidget(&window);
+    header->setGeometry(10, 84, 400, 20);
+    header->Model().SetSections(
+        {{"C\xF3" "digo", 100}, {"Descripci\xF3n", 150}, {"Derechos", 100}});
+    header->Model().SetSelectedStyle(ui::kBold);
+    header->Model().SetActiveSection(0);
+    header->Model().OnSectionClick = [this](int i) { section_clicks.push_back(i); };
+
+    image = new TransImageWidget(&window);
+    image->move(440, 16);
+    ui::Bitmap picture(32, 32, ui::clBtnFace);
+    for (int y = 6; y < 26; ++y)
+      for (int x = 6; x < 26; ++x) picture.SetPixel(x, y, (x + y) % 8 < 4 ? ui::clRed : ui::clYellow);
+    image->Model().SetAutoSize(true);
+    image->Model().SetPicture(picture);
+    image->Model().OnClick = [this] { ++image_clicks; };
+    menu.OnClick = [this](int i) { menu_picks.push_back(i); };
+
+    list = new ListBoxExWidget(&window, &owner);
+    list->SetName(QStringLiteral("lbPaises"));
+    list->setGeometry(10, 140, 200, 100);
+    list->Model().SetLabelCaption("Pa\xEDses de origen");
+    for (const char* name : {"Espa\xF1" "a", "Alemania", "Per\xFA",
+                             "Rep\xFA" "blica Democr\xE1tica del Congo (antes Zaire)", "Jap\xF3n",
+                             "M\xE9xico", "Canad\xE1", "Turqu\xED" "a"})
+      list->Model().Add(name);
+
+    combo = new ComboBoxExWidget(&window);
+    combo->setGeometry(240, 140, 170, 24);
+    for (const char* s : {"Importaci\xF3n", "Exportaci\xF3n", "Tr\xE1nsito"})
+      combo->addItem(ui::qt::FromAnsi(s));
+    combo->setCurrentIndex(0);
+    combo->SyncItems();
+    combo->OnClick = [this] { ++combo_clicks; };
+
+    window.show();
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+};
+
+TEST_F(ControlsQt, EditsTypingKeysAndMnemonics) {
+  Gallery g;
+  g.pais->setFocus();
+  Type(g.pais, QString::fromUtf8("Perú"));
+  EXPECT_EQ(g.pais->Model().Text(), "Per\xFA");
+  QTest::keyClick(g.pais, Qt::Key_Down, Qt::AltModifier);
+  EXPECT_EQ(g.button_clicks, 1);
+  g.pais->Model().SetButtonEnabled(false);
+  QTest::keyClick(g.pais, Qt::Key_Down, Qt::AltModifier);
+  EXPECT_EQ(g.button_clicks, 1) << "a disabled button does not act";
+  QTest::mouseClick(g.pais->ButtonWidget(), Qt::LeftButton);
+  EXPECT_EQ(g.button_clicks, 1);
+  g.pais->Model().SetButtonEnabled(true);
+  QTest::mouseClick(g.pais->ButtonWidget(), Qt::LeftButton);
+  EXPECT_EQ(g.button_clicks, 2);
+
+  QTest::keyClick(g.pais, Qt::Key_Return);
+  EXPECT_EQ(g.ok_clicks, 1) << "Enter presses the default button exactly once";
+  QTest::keyClick(g.pais, Qt::Key_Escape);
+  EXPECT_EQ(g.cancel_clicks, 1);
+  EXPECT_TRUE(g.window.isVisible()) << "Esc went to the cancel button, not the dialog";
+
+  EXPECT_EQ(g.importe->palette().color(QPalette::Base), ui::qt::ToQColor(ui::clBtnFace))
+      << "the colour without focus from the first paint on";
+
+  // The labels sit beside their edits; Alt+P reaches the country edit.
+  LinkLabelWidget* label = g.window.findChild<LinkLabelWidget*>(QStringLiteral("LabeledPais"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->parentWidget(), &g.window);
+  EXPECT_EQ(label->geometry().right() + 1 + 4, g.pais->geometry().left());
+  g.importe->setFocus();
+  QTest::keyClick(&g.window, Qt::Key_P, Qt::AltModifier);
+  EXPECT_TRUE(g.pais->hasFocus());
+  EXPECT_EQ(g.importe->Model().Alignment(), ui::TextAlignment::Right);
+
+  // The amount shows right-aligned until it has the focus; Alt+B on the
+  // TLabelStr gives it the focus, and it edits left-aligned.
+  const auto [shown_left, shown_right] = InkColumns(g.importe);
+  EXPECT_GT(shown_right, g.importe->width() - 12);
+  EXPECT_GT(shown_left, 30);
+  QTest::keyClick(&g.window, Qt::Key_B, Qt::AltModifier);
+  QTest::keyClick(g.importe, Qt::Key_Home);
+  const auto [edit_left, edit_right] = InkColumns(g.importe);
+  EXPECT_LT(edit_left, 12);
+  EXPECT_LT(edit_right, shown_right - 20);
+  EXPECT_TRUE(g.importe->hasFocus());
+  EXPECT_EQ(g.importe->Model().Alignment(), ui::TextAlignment::Left);
+  EXPECT_EQ(g.importe->palette().color(QPalette::Base), ui::qt::ToQColor(ui::clInfoBk));
+
+  // A label deleted elsewhere is forgotten.
+  delete label;
+  EXPECT_EQ(g.pais->Model().Label(), nullptr);
+  g.pais->Model().SetLabelCaption("&Origen:");
+  EXPECT_NE(g.window.findChild<LinkLabelWidget*>(QStringLiteral("LabeledPais")), nullptr);
+
+  g.pais->setFocus();
+  QTest::qWait(20);
+  Save(g.window.grab().toImage(), "controls_gallery.png");
+  EXPECT_TRUE(NotBlank(g.window.grab().toImage()));
+}
+
+TEST_F(ControlsQt, HeaderClickAndDragOff) {
+  Gallery g;
+  const int y = 10;
+  QTest::mouseClick(g.header, Qt::LeftButton, {}, QPoint(170, y));  // "Descripción"
+  EXPECT_EQ(g.section_clicks, (std::vector<int>{1}));
+  EXPECT_EQ(g.header->Model().ActiveSection(), 1);
+  QTest::mousePress(g.header, Qt::LeftButton, {}, QPoint(300, y));
+  EXPECT_EQ(g.header->Model().ActiveSection(), 2);
+  QTest::mouseMove(g.header, QPoint(40, y));
+  EXPECT_EQ(g.header->Model().ActiveSection(), -1) << "the pressed face pops up off it";
+  QTest::mouseRelease(g.header, Qt::LeftButton, {}, QPoint(40, y));
+  EXPECT_EQ(g.header->Model().ActiveSection(), 1);
+  EXPECT_EQ(g.section_clicks, (std::vector<int>{1}));
+}
+
+TEST_F(ControlsQt, ImageHoverAndMenu) {
+  Gallery g;
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), g.image->mapToGlobal(QPointF(5, 5)));
+  QApplication::sendEvent(g.image, &enter);
+  EXPECT_TRUE(g.image->Model().Hovering());
+  QImage hovered = g.image->grab().toImage();
+  const QColor light = ui::qt::ToQColor(ui::clBtnHighlight);
+  const QColor dark = ui::qt::ToQColor(ui::clBtnShadow);
+  EXPECT_EQ(hovered.pixelColor(0, 15), light);
+  EXPECT_EQ(hovered.pixelColor(15, 0), light);
+  EXPECT_EQ(hovered.pixelColor(31, 15), dark);
+  EXPECT_EQ(hovered.pixelColor(15, 31), dark);
+  EXPECT_EQ(hovered.pixelColor(1, 15), g.window.palette().color(QPalette::Window))
+      << "where the picture has its transparent colour the window shows through";
+  QTest::mouseClick(g.image, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(g.image_clicks, 1);
+
+  g.image->Model().SetDropDownMenu(&g.menu);
+  QPoint menu_at;
+  WhenPopup([&](QMenu* m) {
+    menu_at = m->pos();
+    m->setActiveAction(m->actions().at(1));
+    QTest::keyClick(m, Qt::Key_Return);
+  });
+  QTest::mousePress(g.image, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(g.menu_picks, (std::vector<int>{1}));
+  EXPECT_FALSE(g.image->Model().Down());
+  EXPECT_FALSE(g.image->Model().Hovering());
+  EXPECT_EQ(menu_at, g.image->mapToGlobal(QPoint(0, g.image->height())));
+  QTest::mouseRelease(g.image, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(g.image_clicks, 1) << "no click with a menu";
+}
+
+TEST_F(ControlsQt, ListKeysAndHorizontalScrollBar) {
+  Gallery g;
+  QTest::qWait(30);  // painted once: the extent is known
+  EXPECT_GT(g.list->Model().HorizontalExtent(), g.list->viewport()->width());
+  EXPECT_TRUE(g.list->horizontalScrollBar()->isVisible());
+  LinkLabelWidget* label = g.window.findChild<LinkLabelWidget*>(QStringLiteral("LabellbPaises"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->geometry().bottom() + 1 + 4, g.list->geometry().top());
+  g.list->setFocus();
+  QTest::keyClick(g.list, Qt::Key_Down);
+  QTest::keyClick(g.list, Qt::Key_Down);
+  EXPECT_EQ(g.list->Model().ItemIndex(), 1);
+  QTest::keyClick(g.list, Qt::Key_End);
+  EXPECT_EQ(g.list->Model().ItemIndex(), 7);
+  EXPECT_EQ(g.list->verticalScrollBar()->value(), g.list->Model().TopIndex());
+  EXPECT_GT(g.list->Model().TopIndex(), 0);
+  g.list->Model().Delete(3);  // the widest
+  QTest::qWait(30);
+  EXPECT_EQ(g.list->Model().HorizontalExtent(), 0);
+  EXPECT_FALSE(g.list->horizontalScrollBar()->isVisible());
+}
+
+TEST_F(ControlsQt, ComboOpenAndEscWithoutClick) {
+  Gallery g;
+  g.combo->setFocus();
+  g.combo->showPopup();
+  QTest::qWait(20);
+  QTest::keyClick(g.combo->view(), Qt::Key_Down);
+  QTest::keyClick(g.combo->view(), Qt::Key_Escape);
+  QTest::qWait(20);
+  EXPECT_EQ(g.combo_clicks, 0);
+  EXPECT_EQ(g.combo->currentIndex(), 0);
+  QTest::keyClick(g.combo, Qt::Key_Down);  // the list closed: a real change
+  EXPECT_EQ(g.combo_clicks, 1);
+  EXPECT_EQ(g.combo->currentIndex(), 1);
+}
+
+TEST_F(ControlsQt, HistoryPromptTypedAndAccepted) {
+  TComboEditForm form;
+  form.SetCaption("Buscar");
+  form.SetPrompt("Texto a buscar:");
+  form.Model().SetCenterOnActive(false);
+  form.SetHistory({"Bovinos", "Caballos"});
+  bool ok_disabled = false;
+  ui::qt::test::WhenModal([&](QWidget* m) {
+    QLineEdit* edit = form.Strings()->lineEdit();
+    EXPECT_EQ(m->objectName(), QStringLiteral("ComboEditForm"));
+    EXPECT_EQ(edit->text(), QStringLiteral("Bovinos")) << "the first history item";
+    QTest::keyClick(edit, Qt::Key_Backspace);  // the selected start text goes
+    ok_disabled = !form.OkButton()->isEnabled();
+    QTest::keyClick(edit, Qt::Key_Return);  // refused: nothing happens
+    Type(edit, QString::fromUtf8("café"));
+    QTest::qWait(10);
+    Save(m->grab().toImage(), "combo_edit_form.png");
+    EXPECT_TRUE(NotBlank(m->grab().toImage()));
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  std::string result;
+  EXPECT_EQ(form.Execute(nullptr, result), kComboEditOk);
+  EXPECT_TRUE(ok_disabled);
+  EXPECT_EQ(result, "caf\xE9");
+  EXPECT_EQ(form.History(), (std::vector<std::string>{"caf\xE9", "Bovinos", "Caballos"}));
+  const QRect screen = QApplication::primaryScreen()->geometry();
+  EXPECT_LE(std::abs(form.frameGeometry().center().x() - screen.center().x()), 1);
+
+  ui::qt::test::WhenModal([&](QWidget*) {
+    QTest::keyClicks(form.Strings()->lineEdit(), QString::fromUtf8("CABALLOS"));
+    QTest::keyClick(form.Strings()->lineEdit(), Qt::Key_Return);
+  });
+  EXPECT_EQ(form.Execute("", result), kComboEditOk);
+  EXPECT_EQ(form.History(), (std::vector<std::string>{"Caballos", "caf\xE9", "Bovinos"}));
+  ui::qt::test::WhenModal([&](QWidget*) { QTest::keyClick(form.Strings()->lineEdit(), Qt::Key_Escape); });
+  EXPECT_EQ(form.Execute(nullptr, result), kComboEditCancel);
+  EXPECT_EQ(result, "Caballos");
+}
+
+TEST_F(ControlsQt, LabelStrFlashes) {
+  Gallery g;
+  g.buscar->Model().SetInterval(30);
+  g.buscar->Model().SetFlashing(true);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !g.buscar->isVisible(); }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return g.buscar->isVisible(); }, 1000));
+  g.buscar->Model().SetFlashing(false);
+  EXPECT_TRUE(g.buscar->isVisible());
+  EXPECT_EQ(g.buscar->geometry(), ui::qt::ToQRect(g.buscar->Model().BoundsRect()));
+}
+
+// Pixels of the gauge: the filled part in navy, the percentage inverted:
+// yellowish over the bar, black over the white background.
+struct GaugePixels {
+  int navy = 0, white = 0, on_bar = 0, on_back = 0;
+  QRect filled;
+};
+
+GaugePixels ReadGauge(const QImage& image) {
+  GaugePixels p;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) == qRgb(0, 0, 128)) p.filled |= QRect(x, y, 1, 1);
+  if (p.filled.isEmpty()) return p;
+  for (int y = p.filled.top(); y <= p.filled.bottom(); ++y)
+    for (int x = p.filled.left(); x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      const bool in_fill = x <= p.filled.right();
+      if (c == QColor(0, 0, 128)) ++p.navy;
+      if (c == Qt::white) ++p.white;
+      if (in_fill && c.red() > 200 && c.green() > 200 && c.blue() < 180) ++p.on_bar;
+      if (!in_fill && c.red() < 60 && c.green() < 60 && c.blue() < 60) ++p.on_back;
+    }
+  return p;
+}
+
+TEST_F(ControlsQt, ProgressGaugeShowsItsPercentageInverted) {
+  foundation::TProgressPct progress("Progreso", "Copiando ficheros", 0, 200, 1, false);
+  progress.SetPosition(50);  // 25 %
+  progress.ShowNow();
+  auto* widget =
+      static_cast<QWidget*>(static_cast<ui::qt::QtProgressWindow&>(progress.Window()).Widget());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+  QImage image = widget->grab().toImage();
+  Save(image, "progress_gauge.png");
+  EXPECT_TRUE(NotBlank(image));
+  GaugePixels quarter = ReadGauge(image);
+  ASSERT_FALSE(quarter.filled.isEmpty()) << "the gauge's own navy bar, not Qt's";
+  EXPECT_GT(quarter.white, quarter.navy) << "a quarter filled";
+  EXPECT_GT(quarter.on_back, 0) << "the text, black over the background";
+
+  progress.SetPosition(100);  // 50 %: the text straddles the bar's end
+  image = widget->grab().toImage();
+  GaugePixels half = ReadGauge(image);
+  EXPECT_GT(half.on_bar, 0) << "inverted over the bar";
+  EXPECT_GT(half.on_back, 0) << "inverted over the background";
+}
+
+}  // namespace
+}  // namespace velor::navi::qt

@@ -1,0 +1,195 @@
+// The labelled edit box: its height, the embedded button's width and place
+// for each frame, the editing rectangle, focus colours with the alignment
+// swap, its own painting, the keys and the button's mouse handling. The
+// headless platform's metrics: SM_CYBORDER 1, SM_CXHSCROLL 17.
+#include "ui/controls/link_edit.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/controls/tests/draw_ops.h"
+#include "ui/headless/headless.h"
+
+namespace velor::navi {
+namespace {
+
+TEST(LinkEdit, PreferredHeight) {
+  ui::headless::Headless ui;
+  struct Case {
+    ui::Font font;
+    int border_metric;
+    int height;
+  } cases[] = {
+      {ui::Font{"MS Sans Serif", 8}, 1, 4 + 14 + 14 / 4},
+      {ui::Font{"Arial", 10}, 1, 4 + 16 + 14 / 4},  // min(H, S) takes the screen font
+      {ui::Font{"Arial", 6}, 1, 4 + 10 + 10 / 4},   // ... or the smaller edit font
+      {ui::Font{"MS Sans Serif", 8}, 2, 8 + 14 + 14 / 4},
+  };
+  for (const Case& c : cases) {
+    ui.SetSystemMetric(ui::SM_CYBORDER, c.border_metric);
+    TLinkEdit edit;
+    edit.SetFont(c.font);
+    EXPECT_EQ(edit.PreferredHeight(), c.height) << c.font.name << " " << c.font.size;
+    EXPECT_EQ(edit.BoundsRect().Height(), c.height) << "sizing takes the preferred height";
+  }
+}
+
+TEST(LinkEdit, ButtonWidthPlaceAndEditRect) {
+  ui::headless::Headless ui;
+  // " ..." in Arial bold 8 is 4 x 4 = 16 pixels, + 2 = 18 > 17.
+  struct Case {
+    const char* name;
+    TLinkGlyphType kind;
+    bool ctl3d, border;
+    int scroll_arrow;
+    ui::Rect button;
+    ui::Rect edit_rect;
+  } cases[] = {
+      {"3-D, ellipsis", TLinkGlyphType::ltEllipsis, true, true, 17, {99, 0, 117, 17}, {0, 0, 97, 18}},
+      {"3-D, arrow", TLinkGlyphType::ltDown, true, true, 17, {100, 0, 117, 17}, {0, 0, 98, 18}},
+      {"wider arrow metric", TLinkGlyphType::ltEllipsis, true, true, 20, {97, 0, 117, 17},
+       {0, 0, 95, 18}},
+      {"border only", TLinkGlyphType::ltEllipsis, false, true, 17, {102, 0, 120, 20},
+       {0, 0, 99, 20}},
+      {"no frame", TLinkGlyphType::ltEllipsis, false, false, 17, {103, 0, 120, 30},
+       {0, 0, 102, 31}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.SetSystemMetric(ui::SM_CXHSCROLL, c.scroll_arrow);
+    TLinkEdit edit;
+    edit.SetGlyphType(c.kind);
+    edit.SetCtl3D(c.ctl3d);
+    edit.SetBorder(c.border);
+    edit.SetBounds({10, 10, 131, 40});
+    EXPECT_EQ(edit.Button().BoundsRect(), c.button);
+    EXPECT_EQ(edit.EditRect(), c.edit_rect);
+    edit.SetShowButton(false);
+    ui::Rect whole = c.edit_rect;
+    whole.right += c.button.Width();
+    EXPECT_EQ(edit.EditRect(), whole) << "without the button: the whole width less 2";
+  }
+}
+
+TEST(LinkEdit, LabelFollowsPositionFontAndCaption) {
+  ui::headless::Headless ui;
+  TLabelStore form;
+  TLinkEdit edit(&form);
+  edit.SetName("edPais");
+  edit.SetBounds({100, 50, 200, 60});  // 21 high after sizing
+  edit.SetLabelCaption("&Pa\xEDs:");   // 27 x 14
+  ASSERT_NE(edit.Label(), nullptr);
+  edit.Label()->SetSeparator('\0');
+  EXPECT_EQ(edit.Label()->BoundsRect(), (ui::Rect{69, 53, 96, 67}));
+  edit.SetLabelPos(TLinkLabelPos::lpTop);
+  EXPECT_EQ(edit.Label()->BoundsRect(), (ui::Rect{100, 32, 127, 46}));
+  edit.SetSpacing(2);
+  EXPECT_EQ(edit.Label()->BoundsRect(), (ui::Rect{100, 34, 127, 48}));
+  edit.Label()->SetFont(ui::Font{"Arial", 10});  // "País:" 7+7+7+7+3 = 31 x 16
+  EXPECT_EQ(edit.Label()->BoundsRect(), (ui::Rect{100, 32, 131, 48}));
+  edit.SetLabelCaption("Origen:");  // O7 r3 i3 g7 e7 n7 :3 = 37
+  EXPECT_EQ(edit.Label()->BoundsRect(), (ui::Rect{100, 32, 137, 48}));
+  edit.SetBounds({150, 80, 250, 90});
+  EXPECT_EQ(edit.Label()->BoundsRect(), (ui::Rect{150, 62, 187, 78}));
+  edit.SetShowing(false);
+  EXPECT_FALSE(edit.Label()->Visible());
+}
+
+TEST(LinkEdit, FocusColoursAndAlignmentSwap) {
+  ui::headless::Headless ui;
+  TLinkEdit edit;
+  edit.SetAlignment(ui::TextAlignment::Right);
+  edit.SetNoFocusColor(ui::clBtnFace);
+  edit.SetFocusColor(ui::clInfoBk);
+  EXPECT_EQ(edit.Color(), ui::clWindow) << "a new focus colour shows at the next change";
+  edit.FirstErase();
+  EXPECT_EQ(edit.Color(), ui::clBtnFace);
+  int selected = 0;
+  edit.OnSelectAll = [&] { ++selected; };
+  edit.Enter();
+  EXPECT_EQ(edit.Color(), ui::clInfoBk);
+  EXPECT_EQ(edit.Alignment(), ui::TextAlignment::Left) << "left-aligned while editing";
+  EXPECT_FALSE(edit.PaintsItself());
+  EXPECT_EQ(selected, 1);
+  edit.Leave();
+  EXPECT_EQ(edit.Color(), ui::clBtnFace);
+  EXPECT_EQ(edit.Alignment(), ui::TextAlignment::Right);
+  EXPECT_TRUE(edit.PaintsItself());
+  edit.SetPasswordChar('*');
+  EXPECT_FALSE(edit.PaintsItself()) << "a password edit never shows its text itself";
+}
+
+TEST(LinkEdit, TextPlacedPerAlignment) {
+  const ui::Rect r{2, 0, 99, 17};
+  EXPECT_EQ(TLinkEdit::TextX(ui::TextAlignment::Left, r, 21), 2);
+  EXPECT_EQ(TLinkEdit::TextX(ui::TextAlignment::Right, r, 21), 99 - 21 - 1);
+  EXPECT_EQ(TLinkEdit::TextX(ui::TextAlignment::Center, r, 21), (2 + 99 - 21) / 2);
+
+  ui::headless::Headless ui;
+  TLinkEdit edit;
+  edit.SetBounds({0, 0, 121, 21});
+  edit.SetAlignment(ui::TextAlignment::Right);
+  edit.SetText("12,5");  // 6 + 6 + 3 + 6
+  edit.SetEnabled(false);
+  ui::headless::RecordingCanvas canvas;
+  edit.Paint(canvas);
+  // The client (117 x 17) less the 18-pixel button, filled; the text right-
+  // aligned at y 1 in clGrayText, clipped to that rectangle.
+  ASSERT_EQ(canvas.Ops().size(), 2u);
+  EXPECT_EQ(canvas.Ops()[0].box, (ui::Rect{0, 0, 99, 17}));
+  EXPECT_EQ(test::Runs(canvas), (std::vector<test::Run>{{"12,5", 99 - 21 - 1, 1, 0, ui::clGrayText}}));
+  EXPECT_EQ(canvas.Ops()[1].clip, (ui::Rect{0, 0, 99, 17}));
+}
+
+TEST(LinkEdit, KeyDecisions) {
+  ui::headless::Headless ui;
+  struct Case {
+    TEditKey key;
+    bool alt, button_visible, button_enabled;
+    TLinkEditKey action;
+  } cases[] = {
+      {TEditKey::Down, true, true, true, TLinkEditKey::kButtonClick},
+      {TEditKey::Down, true, true, false, TLinkEditKey::kDefault},
+      {TEditKey::Down, true, false, true, TLinkEditKey::kDefault},
+      {TEditKey::Down, false, true, true, TLinkEditKey::kDefault},
+      {TEditKey::Escape, false, true, true, TLinkEditKey::kOfferCancel},
+      {TEditKey::Enter, false, false, false, TLinkEditKey::kClickDefaults},
+      {TEditKey::Other, true, true, true, TLinkEditKey::kDefault},
+  };
+  for (const Case& c : cases) {
+    TLinkEdit edit;
+    edit.SetShowButton(c.button_visible);
+    edit.SetButtonEnabled(c.button_enabled);
+    EXPECT_EQ(edit.KeyDown(c.key, c.alt), c.action)
+        << int(c.key) << " alt " << c.alt << " visible " << c.button_visible << " enabled "
+        << c.button_enabled;
+  }
+}
+
+TEST(LinkEdit, ButtonClickFocusesFirstAndDisabledButtonIsInert) {
+  ui::headless::Headless ui;
+  TLinkEdit edit;
+  edit.SetBounds({0, 0, 121, 21});
+  std::vector<std::string> events;
+  edit.request_focus_ = [&] { events.push_back("focus"); };
+  edit.OnButtonClick = [&] { events.push_back("click"); };
+  edit.ButtonClick();
+  EXPECT_EQ(events, (std::vector<std::string>{"focus", "click"}));
+
+  events.clear();
+  EXPECT_TRUE(edit.ButtonMouseDown());
+  EXPECT_EQ(events, (std::vector<std::string>{"focus"}));
+  const ui::Rect b = edit.Button().BoundsRect();
+  EXPECT_TRUE(edit.HitTest(b.left));
+
+  events.clear();
+  edit.SetEnabled(false);
+  EXPECT_FALSE(edit.Button().Enabled()) << "the button follows the edit box";
+  EXPECT_FALSE(edit.ButtonMouseDown()) << "a press on a disabled button is swallowed";
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(edit.HitTest(b.left));
+  EXPECT_FALSE(edit.HitTest(b.right - 1));
+  EXPECT_TRUE(edit.HitTest(b.left - 1));
+}
+
+}  // namespace
+}  // namespace velor::navi

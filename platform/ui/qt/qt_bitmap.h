@@ -1,0 +1,20 @@
+// Bitmaps between the layer and Qt: files and resources load through QImage.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <optional>
+
+#include "ui/bitmap.h"
+
+namespace velor::ui::qt {
+
+// The bitmap as a Qt image; with `transparent`, pixels of that colour get
+// alpha 0 and every other pixel is opaque.
+QImage ToQImage(const Bitmap& bitmap, std::optional<Color> transparent = std::nullopt);
+// The image's pixels (alpha dropped).
+Bitmap FromQImage(const QImage& image);
+// A picture file or a Qt resource (":/..."); nullopt when it cannot be read.
+std::optional<Bitmap> LoadBitmap(const QString& name);
+
+}  // namespace velor::ui::qt
