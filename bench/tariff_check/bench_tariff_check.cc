@@ -31,6 +31,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The best of several runs: the machine is shared.
+constexpr int kRuns = 9;
 using namespace velor;
 
 [[noreturn]] void Fail(const std::string& why) {
@@ -68,7 +71,7 @@ class Run {
     tariff::TCodeKey key;
     tariff::PadCodeKey("01", 2, key);
     std::string stop;
-    const double ms = bench::BestMs(3, [&] {
+    const double ms = bench::BestMs(kRuns, [&] {
       Boxes();
       tariff::CheckDatabase(true, key, stop);
     });
@@ -78,14 +81,14 @@ class Run {
   double Walk() {
     tariff::TCodeKey key;
     tariff::PadCodeKey("01", 2, key);
-    return bench::BestMs(3, [&] {
+    return bench::BestMs(kRuns, [&] {
       Boxes();
       tariff::WalkDatabase(key, true);
       seen_ = ui_.Dialogs().size();  // the walk's end messages
     });
   }
   double Compose() {
-    return bench::BestMs(3, [&] {
+    return bench::BestMs(kRuns, [&] {
       tariff::TDBDer der;
       tariff::TransferFormat format;
       format.canary = true;

@@ -17,7 +17,8 @@
 //
 // Variants (for the program's error paths) are options of one run: omit
 // index files or record files, change one key's flags, override or drop the
-// data-version record.
+// data-version record, and plant faults in records (drop them, replace their
+// bodies, damage their compressed bodies) after the self-check.
 #pragma once
 
 #include <optional>
