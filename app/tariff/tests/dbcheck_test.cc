@@ -75,6 +75,12 @@ TEST_F(Check, PlantedFaults) {
         Fault("0902.10.00.00", "No se puede leer la nota de información Adicional"),
         Report("0902.10.00.00", "No se puede leer la nota de información Adicional")},
        "0902100000 "},
+      // The sample itself: a code whose anti-dumping list has no note.
+      {"sample", false, false, "22",
+       {"dbVelor|No hay información de Derechos Anti-Dumping para 2208.70.10.00",
+        Fault("2208.70.10.00", "No se puede leer la nota de DUMPING"),
+        Report("2208.70.10.00", "No se puede leer la nota de DUMPING")},
+       "2208701000 "},
       {"check-unit-long", false, false, "01",
        {Fault("0101.21.00.00", "Longitud Unidad<>2"), Report("0101.21.00.00", "Longitud Unidad<>2")},
        "0101210000 "},

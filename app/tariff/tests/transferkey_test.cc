@@ -289,6 +289,25 @@ TEST_F(Export, RefusalsLeaveTheFileEmpty) {
   }
 }
 
+// The composer alone: an excise column 0 over two bytes is refused; control
+// bytes of a text become blanks.
+TEST_F(Export, ComposerExciseColumnAndControlBytes) {
+  TDBDer der;
+  ReadDuty(der, "0201100000");
+  TransferData data;
+  ASSERT_TRUE(GatherTransferData(der.Decoded(), data));
+  data.description = "Primera\nsegunda\tfin";
+  std::string record, refusal;
+  ASSERT_TRUE(ComposeTransferRecord(Entry(der, 4, 0), "100", {"US", "400"}, data, {}, record,
+                                    refusal));
+  EXPECT_EQ(record.substr(334, 20), "Primera segunda fin ");
+  data.excise = {"D1\t1\t2\tEur.hl;ABC\t1\t2\tEur.hl;"};
+  EXPECT_FALSE(ComposeTransferRecord(Entry(der, 4, 0), "100", {"US", "400"}, data, {}, record,
+                                     refusal));
+  EXPECT_EQ(refusal, A("No se puede escribir el registro de Transfer de 0201.10.00.00:\r"
+                       "el dato \"ABC\" no cabe en la posición 596"));
+}
+
 // The file's own failures, made through the fault seam: each raises with the
 // path; none leaves a record behind, and a failed create asks nothing.
 TEST_F(Export, FileFailuresRaiseWithThePath) {
