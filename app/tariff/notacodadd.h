@@ -48,7 +48,7 @@ std::unique_ptr<CodAddSource> MakeTableCodAddSource();
 
 class TCAItem {
  public:
-  std::string Code;                     // at most 9 characters
+  std::string Code;                       // at most 9 characters
   std::unique_ptr<TCATableExt> TableExt;  // for a code over 4 characters
   std::string Text;
   std::string NotaHtml;

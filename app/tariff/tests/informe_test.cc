@@ -1,5 +1,7 @@
 // The tariff report on the sample: its sections in order, the duty
 // selections, origin texts and titles; the report mode around it.
+#include "tariff/informe.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "foundation/exceptions.h"
-#include "tariff/informe.h"
 #include "tariff/options.h"
 #include "tariff/tests/docs_fixture.h"
 
@@ -73,19 +74,20 @@ TEST_F(Informe, PlainSelectionWithFranchiseAndExceptions) {
                             A("Esta partida tiene Franquicias Arancelarias\r"
                               "¿Desea incluir las Franquicias en el informe?")}));
   EXPECT_EQ(title, "Informe Arancelario ");
-  EXPECT_TRUE(InOrder(page, {"<center>Partida 22.08<p>", Section("Mercancía"),
-                             A("<b>Código Velor: 2208.70.10.00</b><p><b>Descripción:</b><dl><dd><p>"),
-                             "<p></dl>", "<p><b>Origen:</b> TERCEROS<dl><p></dl>",
-                             "<b>Unidades Suplementarias:</b> <b>LA</b>: Litros de alcohol puro<p>",
-                             Section("Derechos"), "<b>Derechos Arancelarios:</b><p><dl>",
-                             "<dd>(<i>Excepto para ", "<dd><b>Franquicias:</b> Determinados productos "
-                             "pueden estar sujetos a franquicia arancelaria",
-                             A(", ver sección <a href=\"#franq\">Códigos Adicionales / Franquicias</a>."),
-                             "</dl>", "<br><p><b>IVA:</b> ", "<b>Impuestos Especiales:</b> " + A("Sí"),
-                             Section("Régimen de Comercio"), A("<b>Régimen Comercial Importación:</b><p><dl>"),
-                             A("<b>Régimen Comercial Exportación:</b><p><dl>"),
-                             InformeSection(A("<a name=\"franq\">Códigos Adicionales / Franquicias</a>")),
-                             "<p><b>Franquicias:</b><p><dl><dd>"}));
+  EXPECT_TRUE(InOrder(
+      page, {"<center>Partida 22.08<p>", Section("Mercancía"),
+             A("<b>Código Velor: 2208.70.10.00</b><p><b>Descripción:</b><dl><dd><p>"), "<p></dl>",
+             "<p><b>Origen:</b> TERCEROS<dl><p></dl>",
+             "<b>Unidades Suplementarias:</b> <b>LA</b>: Litros de alcohol puro<p>",
+             Section("Derechos"), "<b>Derechos Arancelarios:</b><p><dl>", "<dd>(<i>Excepto para ",
+             "<dd><b>Franquicias:</b> Determinados productos "
+             "pueden estar sujetos a franquicia arancelaria",
+             A(", ver sección <a href=\"#franq\">Códigos Adicionales / Franquicias</a>."), "</dl>",
+             "<br><p><b>IVA:</b> ", "<b>Impuestos Especiales:</b> " + A("Sí"),
+             Section("Régimen de Comercio"), A("<b>Régimen Comercial Importación:</b><p><dl>"),
+             A("<b>Régimen Comercial Exportación:</b><p><dl>"),
+             InformeSection(A("<a name=\"franq\">Códigos Adicionales / Franquicias</a>")),
+             "<p><b>Franquicias:</b><p><dl><dd>"}));
   // The exceptions name the preferential countries with other duties,
   // joined by ", " and " y ".
   const std::size_t ex = page.find("<dd>(<i>Excepto para ");
@@ -99,8 +101,9 @@ TEST_F(Informe, DecliningFranchisesKeepsTheLineWithoutLinkOrSection) {
   AnswerBoxes(1);
   ui_.Queue(ui::headless::Answer::Result(ui::IDNO));
   const std::string page = Build(*der, der->OrigGroup(4).Base()->Der(), "");
-  EXPECT_TRUE(Has(page, "<dd><b>Franquicias:</b> Determinados productos pueden estar sujetos a "
-                        "franquicia arancelaria.</dl>"));
+  EXPECT_TRUE(Has(page,
+                  "<dd><b>Franquicias:</b> Determinados productos pueden estar sujetos a "
+                  "franquicia arancelaria.</dl>"));
   EXPECT_FALSE(Has(page, "#franq"));
   EXPECT_FALSE(Has(page, "name=\"franq\""));
 }
