@@ -361,33 +361,28 @@ std::string Report::Build(const std::string& given, std::string& title) {
 void Report::DutyBlocks() {
   const TVaskOrig* group = entry_.Group();
   if (!group || !group->Base()) return;
-  const TVaskDerFullList& prefs = group->Preferences();
-  if (country_) {
-    bool any = false;
-    for (std::size_t k = 1; k < prefs.size(); ++k)
-      if (DerHasCountry(prefs[k]->Der(), code_)) {
-        AppendDerBlock(prefs[k]->Der(), true, false);
-        any = true;
-      }
-    if (!any) AppendDerBlock(group->Base()->Der(), true, false);
-    for (const TVaskDerFull* e : group->Measures())
-      if (DerHasCountry(e->Der(), code_)) AppendDerBlock(e->Der(), false, false);
-    for (const TVaskDerFull* e : group->Codes()) AppendDerBlock(e->Der(), true, false);
-  } else if (!codes_.empty()) {
-    bool any = false;
-    for (std::size_t k = 1; k < prefs.size(); ++k)
-      if (DerSharesCountry(prefs[k]->Der(), codes_)) {
-        AppendDerBlock(prefs[k]->Der(), true, true);
-        any = true;
-      }
-    if (!any) AppendDerBlock(group->Base()->Der(), true, true);
-    for (const TVaskDerFull* e : group->Measures())
-      if (DerSharesCountry(e->Der(), codes_)) AppendDerBlock(e->Der(), false, true);
-    for (const TVaskDerFull* e : group->Codes()) AppendDerBlock(e->Der(), true, true);
-  } else {
+  if (!country_ && codes_.empty()) {
     AppendDerBlock(group->Base()->Der(), true, true);
     for (const TVaskDerFull* e : group->Codes()) AppendDerBlock(e->Der(), true, true);
+    return;
   }
+  // The country selection, or the shared-country one with the entry's
+  // countries shown.
+  const bool show = !country_;
+  const auto selected = [&](const TVaskDer& e) {
+    return country_ ? DerHasCountry(e, code_) : DerSharesCountry(e, codes_);
+  };
+  const TVaskDerFullList& prefs = group->Preferences();
+  bool any = false;
+  for (std::size_t k = 1; k < prefs.size(); ++k)
+    if (selected(prefs[k]->Der())) {
+      AppendDerBlock(prefs[k]->Der(), true, show);
+      any = true;
+    }
+  if (!any) AppendDerBlock(group->Base()->Der(), true, show);
+  for (const TVaskDerFull* e : group->Measures())
+    if (selected(e->Der())) AppendDerBlock(e->Der(), false, show);
+  for (const TVaskDerFull* e : group->Codes()) AppendDerBlock(e->Der(), true, show);
 }
 
 void Report::AppendDerBlock(const TVaskDer& e, bool favourable, bool show_countries) {

@@ -543,15 +543,8 @@ void TNotaCodAdd::ChosenCells(const TCATableExt& t, const Params& p, int count, 
                     col.SubRanges[static_cast<std::size_t>(p.c2)].Text + " </a>");
 }
 
-void TNotaCodAdd::SelectList(const std::vector<TCARange>& ranges, int selected) {
-  body_.Append("<td align=center><select Name=Rango>");
-  for (std::size_t k = 0; k < ranges.size(); ++k)
-    body_.AppendStr("<option Value=" + std::to_string(k) +
-                    (static_cast<int>(k) == selected ? " selected" : "") + ">&#160;" +
-                    ranges[k].Text);
-}
-
-void TNotaCodAdd::SelectList(const std::vector<TCASubRange>& ranges, int selected) {
+template <typename Range>
+void TNotaCodAdd::SelectList(const std::vector<Range>& ranges, int selected) {
   body_.Append("<td align=center><select Name=Rango>");
   for (std::size_t k = 0; k < ranges.size(); ++k)
     body_.AppendStr("<option Value=" + std::to_string(k) +

@@ -50,11 +50,6 @@ TEST(DocText, ChapterLinksAndHiddenParts) {
 
 class Docs : public DocsDatabase {
  protected:
-  std::unique_ptr<TDBDer> Duty(const char* digits) {
-    auto der = std::make_unique<TDBDer>();
-    ReadDuty(*der, digits);
-    return der;
-  }
   struct Shown {
     std::string title, html;
   };

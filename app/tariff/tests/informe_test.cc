@@ -39,11 +39,6 @@ std::string Section(const char* utf8) {
 
 class Informe : public DocsDatabase {
  protected:
-  std::unique_ptr<TDBDer> Duty(const char* digits) {
-    auto der = std::make_unique<TDBDer>();
-    ReadDuty(*der, digits);
-    return der;
-  }
   std::string Build(const TDBDer& der, const TVaskDer& entry, const std::string& country,
                     std::string* title = nullptr) {
     std::string t;
