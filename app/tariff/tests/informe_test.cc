@@ -160,6 +160,19 @@ TEST_F(Informe, AdditionalCodeSectionAndTitleWithOneModule) {
   EXPECT_TRUE(Has(page, "<dd>9 % + EA</dd>"));
 }
 
+TEST_F(Informe, ReportModeIsRestoredWhenANoteRaises) {
+  // The note-cases data: a franchise whose salt list lacks its sales list.
+  CloseDatabase();
+  OpenDatabase(DataDir("note-cases").c_str());
+  auto der = Duty("3004390000");
+  ui_.Queue(ui::headless::Answer::Result(ui::IDYES));
+  std::string title;
+  EXPECT_EQ(RaisedMessage(
+                [&] { BuildInforme(der->Decoded(), der->OrigGroup(4).Base()->Der(), "", title); }),
+            "Lista de Sales no encontrada");
+  EXPECT_FALSE(AppVelorOptions().ReportMode);
+}
+
 TEST_F(Informe, ReportModeIsRestoredWhenTheReportEndsEarly) {
   auto der = Duty("2208701000");
   AppVelorOptions().ReportMode = false;
