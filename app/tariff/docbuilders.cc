@@ -271,22 +271,21 @@ void ShowInformacionAdicional(const char* key, const TShowHtmlProc& show) {
     navi::ShowTextsReadError(key);
     return;
   }
-  TCodeKey own = {};
-  std::copy(desc.Key(), desc.Key() + sizeof own, own);
-  const bool extra = IsMarkedCodeKey(own) && !IsExtraLineKey(own);
-  if (extra) {
+  // A code with an extra line shows that line first and its own below it;
+  // an extra line that cannot be read leaves the code's own line alone.
+  TDescDB extra;
+  extra.ShowErrors = false;
+  bool has_extra = false;
+  if (IsMarkedCodeKey(desc.Key()) && !IsExtraLineKey(desc.Key())) {
     TCodeKey extra_key;
-    MakeExtraLineKey(own, extra_key);
-    if (!desc.ReadCode(extra_key)) {
-      navi::ShowTextsReadError(extra_key);
-      return;
-    }
+    MakeExtraLineKey(desc.Key(), extra_key);
+    has_extra = extra.ReadCode(extra_key);
   }
+  const TDescDB& first = has_extra ? extra : desc;
   std::string html = codepage::Ansi("<B>Código: </B>").c_str();
-  html += desc.Line().code;
-  html += "<p><B>Texto:</B><ul>" + HtmlEscape(desc.DisplayText()) + "</ul><p>";
-  if (extra && desc.ReadCode(own))
-    html += "<ul><ul><li>" + HtmlEscape(desc.DisplayText()) + "</li></ul></ul><p>";
+  html += first.Line().code;
+  html += "<p><B>Texto:</B><ul>" + HtmlEscape(first.DisplayText()) + "</ul><p>";
+  if (has_extra) html += "<ul><ul><li>" + HtmlEscape(desc.DisplayText()) + "</li></ul></ul><p>";
   html += GetDescNotesHtml(desc);
   show(Title(codepage::Ansi("Información Adicional").c_str()), html);
 }
