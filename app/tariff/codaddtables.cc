@@ -16,8 +16,8 @@ constexpr std::size_t kRangeTextLimit = 32;
 constexpr std::size_t kTableCodeLimit = 32;
 constexpr std::size_t kItemCodeLength = 9;
 
-constexpr std::array<std::string_view, 7> kMarkers = {"#F1:", "#F2:", "#C1:", "#C2:",
-                                                      "#FF:", "#CC:", "#FC:"};
+constexpr std::array<std::string_view, 7> kMarkers = {
+    "#F1:", "#F2:", "#C1:", "#C2:", "#FF:", "#CC:", "#FC:"};
 
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
   for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
@@ -29,7 +29,8 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t at = s.find(sep, start);
-    out.push_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    out.push_back(
+        s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
     if (at == std::string_view::npos) return out;
     start = at + 1;
   }

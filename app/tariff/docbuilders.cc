@@ -7,10 +7,9 @@
 #include "tariff/codekey.h"
 #include "tariff/database.h"
 #include "tariff/desc.h"
-#include "tariff/htmltext.h"
-#include "ui/readerrors.h"
 #include "tariff/doctext.h"
 #include "tariff/dutytables.h"
+#include "tariff/htmltext.h"
 #include "tariff/notacodadd.h"
 #include "tariff/notacodext.h"
 #include "tariff/notader.h"
@@ -19,6 +18,7 @@
 #include "tariff/notataxes.h"
 #include "tariff/notekinds.h"
 #include "tariff/noterecords.h"
+#include "ui/readerrors.h"
 
 namespace velor::tariff {
 
@@ -57,8 +57,8 @@ void ShowNotaActualizacion(const char* key, const TShowHtmlProc& show) {
 
 void ShowNotaRegComImportacion(const DutyDecoded& record, int group, const TShowHtmlProc& show) {
   TNotaRegCom note;
-  ShowNote(note, note.Load(record, group), codepage::Ansi("Nota de Régimen de Comercio Importación").c_str(),
-           show);
+  ShowNote(note, note.Load(record, group),
+           codepage::Ansi("Nota de Régimen de Comercio Importación").c_str(), show);
 }
 
 void ShowNotaRegComExportacion(const DutyDecoded& record, const TShowHtmlProc& show) {
@@ -101,8 +101,8 @@ void ShowNotaImpuestosEspeciales(const DutyDecoded& record, const TShowHtmlProc&
 
 void ShowNotaFranquicias(const DutyDecoded& record, const TShowHtmlProc& show) {
   TNotaFranquicia note;
-  ShowNote(note, note.Load(record), codepage::Ansi("Franquicias de Productos Farmacéuticos").c_str(),
-           show);
+  ShowNote(note, note.Load(record),
+           codepage::Ansi("Franquicias de Productos Farmacéuticos").c_str(), show);
 }
 
 void ShowNotaAntiDumping(const DutyDecoded& record, const TVaskDer& entry,
@@ -121,11 +121,11 @@ void ShowNotaCodigosAdicionales(const DutyDecoded& record, const TVaskDer& entry
 void ShowSeleccionCodAdd(const DutyDecoded& record, const TVaskDer& entry,
                          const TShowNotaProc& show) {
   const auto note = std::make_unique<TNotaCodAdd>();
-  if (note->Load(record, entry)) show(Title(codepage::Ansi("Códigos Adicionales").c_str()), *note, "");
+  if (note->Load(record, entry))
+    show(Title(codepage::Ansi("Códigos Adicionales").c_str()), *note, "");
 }
 
-void ShowNotaDerechos(const DutyDecoded& record, const TVaskDer& entry,
-                      const TShowNotaProc& show) {
+void ShowNotaDerechos(const DutyDecoded& record, const TVaskDer& entry, const TShowNotaProc& show) {
   const auto note = std::make_unique<TNotaDer>();
   if (!note->Load(record, entry, false)) return;
   const bool duty_notes = entry.HasNotasDerechos();
@@ -204,7 +204,8 @@ std::string GetSymbolNotesHtml(const TCustomDesc& desc, const std::vector<int>& 
     for (std::int32_t k = 0; k < desc.Notas().Count(); ++k) {
       const int n = desc.Notas().Get(k);
       if (!MapHolds(map, "|" + std::to_string(n) + ":" + name + "|") || !note.FindNota(n)) continue;
-      if (!any) out += "<li><b>" + HtmlEscape(name) + "</b>: " + HtmlEscape(SymbolText(name)) + "<p><ul>";
+      if (!any)
+        out += "<li><b>" + HtmlEscape(name) + "</b>: " + HtmlEscape(SymbolText(name)) + "<p><ul>";
       any = true;
       out += "<li>" + std::string(note.Text(), note.TextLength()) + "<p></li>";
     }
@@ -253,7 +254,8 @@ std::string GetDescNotesHtml(const TCustomDesc& desc) {
     out += "<p><hr><b>Notas Generales</b><p><ul>";
     TNotaDesc note;
     for (int n : general)
-      if (note.FindNota(n)) out += "<li>" + std::string(note.Text(), note.TextLength()) + "<p></li>";
+      if (note.FindNota(n))
+        out += "<li>" + std::string(note.Text(), note.TextLength()) + "<p></li>";
     out += "</ul>";
   }
   out += GetSymbolNotesHtml(desc, required_list, names, nullptr, required);
@@ -269,22 +271,21 @@ void ShowInformacionAdicional(const char* key, const TShowHtmlProc& show) {
     navi::ShowTextsReadError(key);
     return;
   }
-  TCodeKey own = {};
-  std::copy(desc.Key(), desc.Key() + sizeof own, own);
-  const bool extra = IsMarkedCodeKey(own) && !IsExtraLineKey(own);
-  if (extra) {
+  // A code with an extra line shows that line first and its own below it;
+  // an extra line that cannot be read leaves the code's own line alone.
+  TDescDB extra;
+  extra.ShowErrors = false;
+  bool has_extra = false;
+  if (IsMarkedCodeKey(desc.Key()) && !IsExtraLineKey(desc.Key())) {
     TCodeKey extra_key;
-    MakeExtraLineKey(own, extra_key);
-    if (!desc.ReadCode(extra_key)) {
-      navi::ShowTextsReadError(extra_key);
-      return;
-    }
+    MakeExtraLineKey(desc.Key(), extra_key);
+    has_extra = extra.ReadCode(extra_key);
   }
+  const TDescDB& first = has_extra ? extra : desc;
   std::string html = codepage::Ansi("<B>Código: </B>").c_str();
-  html += desc.Line().code;
-  html += "<p><B>Texto:</B><ul>" + HtmlEscape(desc.DisplayText()) + "</ul><p>";
-  if (extra && desc.ReadCode(own))
-    html += "<ul><ul><li>" + HtmlEscape(desc.DisplayText()) + "</li></ul></ul><p>";
+  html += first.Line().code;
+  html += "<p><B>Texto:</B><ul>" + HtmlEscape(first.DisplayText()) + "</ul><p>";
+  if (has_extra) html += "<ul><ul><li>" + HtmlEscape(desc.DisplayText()) + "</li></ul></ul><p>";
   html += GetDescNotesHtml(desc);
   show(Title(codepage::Ansi("Información Adicional").c_str()), html);
 }

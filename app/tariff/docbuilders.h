@@ -39,8 +39,7 @@ void ShowNotaCodigosAdicionales(const DutyDecoded& record, const TVaskDer& entry
                                 const TShowHtmlProc& show);
 void ShowSeleccionCodAdd(const DutyDecoded& record, const TVaskDer& entry,
                          const TShowNotaProc& show);
-void ShowNotaDerechos(const DutyDecoded& record, const TVaskDer& entry,
-                      const TShowNotaProc& show);
+void ShowNotaDerechos(const DutyDecoded& record, const TVaskDer& entry, const TShowNotaProc& show);
 
 // The entry's duty: its main components, then "\r\n" + short name + " " +
 // text for each agricultural list. Empty for nil.

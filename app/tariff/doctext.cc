@@ -31,7 +31,8 @@ std::string LinkChapterRefs(std::string_view text) {
       out.append(text.substr(at, end - at));
     } else {
       long chapter = 0;
-      for (std::size_t i = at + kChapterMarker.size(); i < end; ++i) chapter = chapter * 10 + (text[i] - '0');
+      for (std::size_t i = at + kChapterMarker.size(); i < end; ++i)
+        chapter = chapter * 10 + (text[i] - '0');
       out += "<a HREF=\"C" + std::to_string(chapter) + "\">";
       out.append(text.substr(at, end - at));
       out += "</a> ";

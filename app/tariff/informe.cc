@@ -119,9 +119,9 @@ class Report {
   const DutyDecoded& record_;
   const TVaskDer& entry_;
   std::string out_;
-  std::string code_;               // the report's country code
+  std::string code_;                  // the report's country code
   std::unique_ptr<TDBPais> country_;  // its record, when one was looked up
-  std::vector<std::string> codes_;  // the entry's country list
+  std::vector<std::string> codes_;    // the entry's country list
   std::vector<std::string> names_;
   std::vector<const TVaskDer*> shown_;
 };
@@ -260,7 +260,8 @@ std::string Report::Build(const std::string& given, std::string& title) {
   bool unit_found = false;
   const std::string unit_text = ListText(SymbolList::kUN, f.Unit, unit_found);
   out_ += "<b>Unidades Suplementarias:</b> " +
-          (unit_found ? "<b>" + HtmlEscape(f.Unit) + "</b>: " + HtmlEscape(unit_text) : "--") + "<p>";
+          (unit_found ? "<b>" + HtmlEscape(f.Unit) + "</b>: " + HtmlEscape(unit_text) : "--") +
+          "<p>";
 
   out_ += InformeSection("Derechos");
   out_ += "<b>Derechos Arancelarios:</b><p><dl>";
@@ -268,19 +269,22 @@ std::string Report::Build(const std::string& given, std::string& title) {
     out_ += ANSI("<p><dd><i>(Países: ") + EscapedNames(names_) + ")</i></dd><p>";
   DutyBlocks();
   if (f.Franchise) {
-    out_ += "<dd><b>Franquicias:</b> Determinados productos pueden estar sujetos a franquicia "
-            "arancelaria";
+    out_ +=
+        "<dd><b>Franquicias:</b> Determinados productos pueden estar sujetos a franquicia "
+        "arancelaria";
     if (franchises)
       out_ += ANSI(", ver sección <a href=\"#franq\">Códigos Adicionales / Franquicias</a>");
     out_ += ".";
   }
   out_ += "</dl>";
   if (dump_found)
-    out_ += ANSI("<p><b>Derecho Antidumping:</b> Para más información ver sección <a "
-                 "href=\"#dump\">Derechos AntiDumpings / Antisubvención</a>");
+    out_ += ANSI(
+        "<p><b>Derecho Antidumping:</b> Para más información ver sección <a "
+        "href=\"#dump\">Derechos AntiDumpings / Antisubvención</a>");
 
   const bool canary = IsCanaryMode();
-  out_ += std::string("<br><p><b>") + (canary ? "IGIC" : "IVA") + ":</b> " + HtmlEscape(f.Iva) + "<p>";
+  out_ +=
+      std::string("<br><p><b>") + (canary ? "IGIC" : "IVA") + ":</b> " + HtmlEscape(f.Iva) + "<p>";
   if (record_.NotasIVA.Count() > 0) {
     TNotaIva iva;
     if (iva.Load(record_)) out_ += std::string("<dl><dd>") + iva.Html() + "</dl><p>";
@@ -293,8 +297,8 @@ std::string Report::Build(const std::string& given, std::string& title) {
   }
   if (canary) {
     const std::string aiem = GetAiemText(record_);
-    out_ += "<b>AIEM:</b> " + (aiem.empty() || aiem[0] == '-' ? std::string("No") : HtmlEscape(aiem)) +
-            "<p>";
+    out_ += "<b>AIEM:</b> " +
+            (aiem.empty() || aiem[0] == '-' ? std::string("No") : HtmlEscape(aiem)) + "<p>";
     TDBNotaTarifaEsp note;
     if (record_.Group(0).AiemNote != 0 && note.FindNotaCap(chapter, record_.Group(0).AiemNote))
       out_ += "<dl><dd>" + std::string(note.Text(), note.TextLength()) + "</dl><p>";
@@ -334,15 +338,17 @@ std::string Report::Build(const std::string& given, std::string& title) {
                            (franchises ? " / Franquicias" : "") + "</a>");
     if (needs) {
       out_ += extended ? ANSI("<b>Código Adicional 1:</b>") : ANSI("<b>Código Adicional:</b>");
-      out_ += ANSI("<p><dl><dd>Este producto requiere un código adicional para poder conocer el "
-                   "importe del Elemento Agrícola <i>(consultar dbVelor)</i><p></dl>");
+      out_ += ANSI(
+          "<p><dl><dd>Este producto requiere un código adicional para poder conocer el "
+          "importe del Elemento Agrícola <i>(consultar dbVelor)</i><p></dl>");
     }
     TNotaCodExt codext;
     if (extended && codext.LoadForEntry(record_, entry_)) {
       out_ += needs ? ANSI("<b>Código Adicional 2:</b>") : ANSI("<b>Código Adicional:</b>");
       out_ += std::string("<p><dl><dd>") + codext.Html() + "</dl>";
     }
-    if (franchises) out_ += std::string("<p><b>Franquicias:</b><p><dl><dd>") + franchise.Html() + "</dl>";
+    if (franchises)
+      out_ += std::string("<p><b>Franquicias:</b><p><dl><dd>") + franchise.Html() + "</dl>";
   }
 
   const TAppVelorOptions& options = AppVelorOptions();
@@ -355,33 +361,28 @@ std::string Report::Build(const std::string& given, std::string& title) {
 void Report::DutyBlocks() {
   const TVaskOrig* group = entry_.Group();
   if (!group || !group->Base()) return;
-  const TVaskDerFullList& prefs = group->Preferences();
-  if (country_) {
-    bool any = false;
-    for (std::size_t k = 1; k < prefs.size(); ++k)
-      if (DerHasCountry(prefs[k]->Der(), code_)) {
-        AppendDerBlock(prefs[k]->Der(), true, false);
-        any = true;
-      }
-    if (!any) AppendDerBlock(group->Base()->Der(), true, false);
-    for (const TVaskDerFull* e : group->Measures())
-      if (DerHasCountry(e->Der(), code_)) AppendDerBlock(e->Der(), false, false);
-    for (const TVaskDerFull* e : group->Codes()) AppendDerBlock(e->Der(), true, false);
-  } else if (!codes_.empty()) {
-    bool any = false;
-    for (std::size_t k = 1; k < prefs.size(); ++k)
-      if (DerSharesCountry(prefs[k]->Der(), codes_)) {
-        AppendDerBlock(prefs[k]->Der(), true, true);
-        any = true;
-      }
-    if (!any) AppendDerBlock(group->Base()->Der(), true, true);
-    for (const TVaskDerFull* e : group->Measures())
-      if (DerSharesCountry(e->Der(), codes_)) AppendDerBlock(e->Der(), false, true);
-    for (const TVaskDerFull* e : group->Codes()) AppendDerBlock(e->Der(), true, true);
-  } else {
+  if (!country_ && codes_.empty()) {
     AppendDerBlock(group->Base()->Der(), true, true);
     for (const TVaskDerFull* e : group->Codes()) AppendDerBlock(e->Der(), true, true);
+    return;
   }
+  // The country selection, or the shared-country one with the entry's
+  // countries shown.
+  const bool show = !country_;
+  const auto selected = [&](const TVaskDer& e) {
+    return country_ ? DerHasCountry(e, code_) : DerSharesCountry(e, codes_);
+  };
+  const TVaskDerFullList& prefs = group->Preferences();
+  bool any = false;
+  for (std::size_t k = 1; k < prefs.size(); ++k)
+    if (selected(prefs[k]->Der())) {
+      AppendDerBlock(prefs[k]->Der(), true, show);
+      any = true;
+    }
+  if (!any) AppendDerBlock(group->Base()->Der(), true, show);
+  for (const TVaskDerFull* e : group->Measures())
+    if (selected(e->Der())) AppendDerBlock(e->Der(), false, show);
+  for (const TVaskDerFull* e : group->Codes()) AppendDerBlock(e->Der(), true, show);
 }
 
 void Report::AppendDerBlock(const TVaskDer& e, bool favourable, bool show_countries) {
@@ -409,9 +410,12 @@ void Report::AppendDerBlock(const TVaskDer& e, bool favourable, bool show_countr
       if (std::find(codes_.begin(), codes_.end(), c) != codes_.end()) kept.push_back(c);
     const char first = e.GetText().empty() ? 0 : e.GetText()[0];
     std::string name;
-    if (first == 'K') name = "CONTINGENTE ARANCELARIO";
-    else if (first == 'P') name = ANSI("LÍMITE MÁXIMO ARANCELARIO");
-    else if (first == 'S') name = ANSI("SUSPENSIÓN TEMPORAL");
+    if (first == 'K')
+      name = "CONTINGENTE ARANCELARIO";
+    else if (first == 'P')
+      name = ANSI("LÍMITE MÁXIMO ARANCELARIO");
+    else if (first == 'S')
+      name = ANSI("SUSPENSIÓN TEMPORAL");
     block += "<b>" + name + ":</b>";
     if (e.OriginIndex() == 4 && group && group->Index() != 4)
       block += ANSI(" (Esta medida es aplicable para terceros países)");

@@ -22,8 +22,7 @@ namespace {
 constexpr std::size_t kCodAddLimit = 8;
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
          });
@@ -39,9 +38,12 @@ void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
 std::string EncodeField(std::string_view line) {
   std::string out;
   for (char c : line) {
-    if (c == '%') out += "%25";
-    else if (c == '&') out += "%26";
-    else out += c;
+    if (c == '%')
+      out += "%25";
+    else if (c == '&')
+      out += "%26";
+    else
+      out += c;
   }
   return out;
 }
@@ -139,9 +141,9 @@ struct TNotaCodAdd::Params {
       const std::string_view piece(text.data() + start, end - start);
       if (!piece.empty()) {
         const std::size_t eq = piece.find('=');
-        pairs.emplace_back(std::string(piece.substr(0, eq)),
-                           eq == std::string_view::npos ? std::string()
-                                                        : DecodeValue(piece.substr(eq + 1)));
+        pairs.emplace_back(
+            std::string(piece.substr(0, eq)),
+            eq == std::string_view::npos ? std::string() : DecodeValue(piece.substr(eq + 1)));
       }
       start = end + 1;
     }
@@ -159,9 +161,8 @@ struct TNotaCodAdd::Params {
       int value = 0;
       const auto r = std::from_chars(b, e, value);
       if (b == e || r.ec != std::errc() || r.ptr != e)
-        throw foundation::EConvertError(
-            std::string(codepage::Ansi("El valor ").c_str()) + *v +
-            std::string(codepage::Ansi(" no es numérico").c_str()));
+        throw foundation::EConvertError(std::string(codepage::Ansi("El valor ").c_str()) + *v +
+                                        std::string(codepage::Ansi(" no es numérico").c_str()));
       out = value;
       return true;
     };
@@ -386,8 +387,8 @@ bool TNotaCodAdd::Dispatch(const std::string& text) {
 }
 
 std::string TNotaCodAdd::MakeLink(const char* cat) const {
-  return "NtCA?c=" + std::to_string(c_) + "&o=" + std::to_string(o_) + "&i=" +
-         std::to_string(i_) + "&Cat=" + cat;
+  return "NtCA?c=" + std::to_string(c_) + "&o=" + std::to_string(o_) + "&i=" + std::to_string(i_) +
+         "&Cat=" + cat;
 }
 
 std::string TNotaCodAdd::MakeItemLink(const char* cat, int table, int item) const {
@@ -403,16 +404,18 @@ bool TNotaCodAdd::MainPage() {
   if (tables_.size() == 1) return TablePage(0);
   body_.Clear();
   body_.AppendFmt(codepage::Ansi("<p><center>Elija una de las %d tablas de Códigos Adicionales "
-                             "aplicables a esta partida.").c_str(),
-       {static_cast<int>(tables_.size())});
+                                 "aplicables a esta partida.")
+                      .c_str(),
+                  {static_cast<int>(tables_.size())});
   body_.Append("<p><table border width=90% align=center cellpadding=8>");
   body_.Append("<tr><th>Tabla<th align=left>Tipo de Tabla");
   for (std::size_t k = 0; k < tables_.size(); ++k) {
     const std::string code = tables_[k]->Code();
-    body_.AppendStr("<tr><td align=center><a href=\"" + MakeLink("TableIdx") + "&Table=" +
-                    std::to_string(k) + "\"><b>" + HtmlEscape(code) + "</b></a>");
+    body_.AppendStr("<tr><td align=center><a href=\"" + MakeLink("TableIdx") +
+                    "&Table=" + std::to_string(k) + "\"><b>" + HtmlEscape(code) + "</b></a>");
     body_.Append("<td align=left>");
-    body_.Append(IsReferencePriceTable(code) ? "Precios de Referencia" : "Montantes Compensatorios");
+    body_.Append(IsReferencePriceTable(code) ? "Precios de Referencia"
+                                             : "Montantes Compensatorios");
   }
   body_.Append("</table>");
   return true;
@@ -437,7 +440,8 @@ bool TNotaCodAdd::TablePage(int index) {
   writer->Width = 90;
   writer->Open();
   writer->Append(codepage::Ansi("<tr><th valign=top>Código</th><th valign=top>Descripción de "
-                                "la mercancía</th><th> ").c_str());
+                                "la mercancía</th><th> ")
+                     .c_str());
   for (std::size_t k = 0; k < table.Items.size(); ++k) {
     const TCAItem& item = *table.Items[k];
     writer->Append("<tr><td align=center valign=top> ");
@@ -471,12 +475,14 @@ void TNotaCodAdd::FormHeader(const TCATableExt& t, const std::string* state) {
   if (state && !base_) {
     body_.HeaderAlign(3, 2, codepage::Ansi("Selección de Código Adicional").c_str());
     body_.Append(codepage::Ansi("<p><center>Si conoce el Código Adicional, escríbalo y pulse el "
-                                "botón <b>Buscar</b>.<br><br>").c_str());
+                                "botón <b>Buscar</b>.<br><br>")
+                     .c_str());
     body_.Append("<form Method=Post Action=\"NtCA\">");
     body_.AppendStr(hidden);
     body_.Append("<input type=HIDDEN Name=HREF Value=\"cat=SearchCA\">");
     body_.Append(codepage::Ansi("<b>Código Adicional:</b> <input Name=CodAdd type=TEXT "
-                                "MaxLength=4 Size=8> <input type=submit value=\"Buscar\">").c_str());
+                                "MaxLength=4 Size=8> <input type=submit value=\"Buscar\">")
+                     .c_str());
     body_.Append("</form></center>");
     if (!report) body_.Append("<br>");
     body_.Append("<hr>");
@@ -519,8 +525,8 @@ void TNotaCodAdd::ChosenCells(const TCATableExt& t, const Params& p, int count, 
   if (row.SubRanges.empty())
     body_.Append("No hay subrango aplicable");
   else
-    body_.AppendStr("<a href=\"" + MakeItemLink("F2", table, item) + "&F1=" + n(p.f1) + "&F2=" +
-                    n(p.f2) + "\"> " + row.SubRanges[static_cast<std::size_t>(p.f2)].Text +
+    body_.AppendStr("<a href=\"" + MakeItemLink("F2", table, item) + "&F1=" + n(p.f1) +
+                    "&F2=" + n(p.f2) + "\"> " + row.SubRanges[static_cast<std::size_t>(p.f2)].Text +
                     " </a>");
   if (count < 3) return;
   const TCARange& col = t.ColumnRanges()[static_cast<std::size_t>(p.c1)];
@@ -532,20 +538,13 @@ void TNotaCodAdd::ChosenCells(const TCATableExt& t, const Params& p, int count, 
   if (col.SubRanges.empty())
     body_.Append("No hay subrango aplicable");
   else
-    body_.AppendStr("<a href=\"" + MakeItemLink("C2", table, item) + "&F1=" + n(p.f1) + "&F2=" +
-                    n(p.f2) + "&C1=" + n(p.c1) + "&C2=" + n(p.c2) + "\"> " +
+    body_.AppendStr("<a href=\"" + MakeItemLink("C2", table, item) + "&F1=" + n(p.f1) +
+                    "&F2=" + n(p.f2) + "&C1=" + n(p.c1) + "&C2=" + n(p.c2) + "\"> " +
                     col.SubRanges[static_cast<std::size_t>(p.c2)].Text + " </a>");
 }
 
-void TNotaCodAdd::SelectList(const std::vector<TCARange>& ranges, int selected) {
-  body_.Append("<td align=center><select Name=Rango>");
-  for (std::size_t k = 0; k < ranges.size(); ++k)
-    body_.AppendStr("<option Value=" + std::to_string(k) +
-                    (static_cast<int>(k) == selected ? " selected" : "") + ">&#160;" +
-                    ranges[k].Text);
-}
-
-void TNotaCodAdd::SelectList(const std::vector<TCASubRange>& ranges, int selected) {
+template <typename Range>
+void TNotaCodAdd::SelectList(const std::vector<Range>& ranges, int selected) {
   body_.Append("<td align=center><select Name=Rango>");
   for (std::size_t k = 0; k < ranges.size(); ++k)
     body_.AppendStr("<option Value=" + std::to_string(k) +
@@ -605,9 +604,15 @@ bool TNotaCodAdd::FormPage(const Params& p, int step) {
   FormHeader(*t, &state);
   if (step > 0) ChosenCells(*t, p, step, p.table, p.item);
   switch (step) {
-    case 0: SelectList(t->RowRanges(), p.f1); break;
-    case 1: SelectList(row.SubRanges, p.f2); break;
-    case 2: SelectList(t->ColumnRanges(), p.c1); break;
+    case 0:
+      SelectList(t->RowRanges(), p.f1);
+      break;
+    case 1:
+      SelectList(row.SubRanges, p.f2);
+      break;
+    case 2:
+      SelectList(t->ColumnRanges(), p.c1);
+      break;
     default:
       SelectList(t->ColumnRanges()[static_cast<std::size_t>(p.c1)].SubRanges, p.c2);
       break;
@@ -682,8 +687,8 @@ bool TNotaCodAdd::ElemAgricolaPage(const std::string& code) {
   for (int b = 0; b < 2; ++b)
     if (const auto& list = entry.GetBound(b).components)
       body_.AppendStr("<br>" + std::string(entry.GetBound(b).name) + " " + list->Text());
-  body_.Append(codepage::Ansi("<p></b>los Elementos Agrícolas tienen los siguientes valores:<p>")
-                   .c_str());
+  body_.Append(
+      codepage::Ansi("<p></b>los Elementos Agrícolas tienen los siguientes valores:<p>").c_str());
   body_.Append("<table align=center cellpadding=4 border><tr>");
   body_.Append("<th> Origen </th>");
   const char* mark = reduced ? "(R)" : "";

@@ -48,7 +48,7 @@ std::unique_ptr<CodAddSource> MakeTableCodAddSource();
 
 class TCAItem {
  public:
-  std::string Code;                     // at most 9 characters
+  std::string Code;                       // at most 9 characters
   std::unique_ptr<TCATableExt> TableExt;  // for a code over 4 characters
   std::string Text;
   std::string NotaHtml;
@@ -112,8 +112,9 @@ class TNotaCodAdd : public TNota {
   void FormHeader(const TCATableExt& t, const std::string* state);
   void FormFooter(const std::string* state, const char* filler, const std::string* help);
   void ChosenCells(const TCATableExt& t, const Params& p, int count, int table, int item);
-  void SelectList(const std::vector<TCARange>& ranges, int selected);
-  void SelectList(const std::vector<TCASubRange>& ranges, int selected);
+  // Ranges or sub-ranges as the choices of the selection list.
+  template <typename Range>
+  void SelectList(const std::vector<Range>& ranges, int selected);
 
   std::unique_ptr<CodAddSource> source_;
   foundation::XStringList names_;

@@ -31,9 +31,10 @@ const TableDef* Table(int number) {
 }
 
 void AppendSymbolRows(std::string& out, SymbolList which) {
-  out += "<font face=\"Verdana,Arial\"><table width=100% bgcolor=#EEEEEE CELLSPACING=0 "
-         "CELLPADDING=4 BORDER=0><tr><th align=right BGCOLOR=#6699CC><font color=#ffffff>"
-         "C&oacute;digo</font></th>";
+  out +=
+      "<font face=\"Verdana,Arial\"><table width=100% bgcolor=#EEEEEE CELLSPACING=0 "
+      "CELLPADDING=4 BORDER=0><tr><th align=right BGCOLOR=#6699CC><font color=#ffffff>"
+      "C&oacute;digo</font></th>";
   out += "<th align=left BGCOLOR=#6699CC><font color=#ffffff>Descripci&oacute;n</font></th>";
   const foundation::XStringList* list = GetSymbolList(which);
   for (std::int32_t i = 0; list && i < list->Count(); ++i) {
@@ -101,7 +102,8 @@ std::vector<std::string> ParseCountryList(const std::string& text) {
   std::size_t at = colon == std::string::npos ? 0 : colon + 1;
   for (;;) {
     const std::size_t comma = text.find(',', at);
-    const std::string piece = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    const std::string piece =
+        text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
     if (piece.size() == 2) out.push_back(piece);
     if (comma == std::string::npos) break;
     at = comma + 1;

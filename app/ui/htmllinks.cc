@@ -112,7 +112,8 @@ void HtmlLinkModel::Load(std::string_view html) {
   long select_form = -1, select_index = -1;
   const auto open_select = [&]() -> HtmlControl* {
     if (select_form < 0) return nullptr;
-    return &forms_[static_cast<std::size_t>(select_form)].Controls[static_cast<std::size_t>(select_index)];
+    return &forms_[static_cast<std::size_t>(select_form)]
+                .Controls[static_cast<std::size_t>(select_index)];
   };
   bool in_option = false;
   bool option_has_value = false;
@@ -160,8 +161,9 @@ void HtmlLinkModel::Load(std::string_view html) {
         anchor = static_cast<long>(anchors_.size()) - 1;
       }
     } else if (tag.name == "/a") {
-      if (anchor >= 0) anchors_[static_cast<std::size_t>(anchor)].Text =
-          Trim(anchors_[static_cast<std::size_t>(anchor)].Text);
+      if (anchor >= 0)
+        anchors_[static_cast<std::size_t>(anchor)].Text =
+            Trim(anchors_[static_cast<std::size_t>(anchor)].Text);
       anchor = -1;
     } else if (tag.name == "form") {
       end_select();
@@ -175,13 +177,17 @@ void HtmlLinkModel::Load(std::string_view html) {
     } else if (tag.name == "input") {
       HtmlControl c;
       const std::string type = tag.Find("type") ? tag.Value("type") : "text";
-      if (EqualNoCase(type, "hidden")) c.kind = HtmlControl::kHidden;
-      else if (EqualNoCase(type, "text") || EqualNoCase(type, "password")) c.kind = HtmlControl::kText;
-      else if (EqualNoCase(type, "submit")) c.kind = HtmlControl::kSubmit;
-      else if (EqualNoCase(type, "checkbox") || EqualNoCase(type, "radio")) c.kind = HtmlControl::kCheck;
+      if (EqualNoCase(type, "hidden"))
+        c.kind = HtmlControl::kHidden;
+      else if (EqualNoCase(type, "text") || EqualNoCase(type, "password"))
+        c.kind = HtmlControl::kText;
+      else if (EqualNoCase(type, "submit"))
+        c.kind = HtmlControl::kSubmit;
+      else if (EqualNoCase(type, "checkbox") || EqualNoCase(type, "radio"))
+        c.kind = HtmlControl::kCheck;
       c.Name = tag.Value("name");
-      c.Value = tag.Find("value") ? tag.Value("value")
-                                  : (c.kind == HtmlControl::kCheck ? "on" : "");
+      c.Value =
+          tag.Find("value") ? tag.Value("value") : (c.kind == HtmlControl::kCheck ? "on" : "");
       c.Checked = tag.Find("checked") != nullptr;
       if (const Attribute* m = tag.Find("maxlength")) c.MaxLength = Number(m->value, -1);
       form->Controls.push_back(std::move(c));
@@ -199,14 +205,16 @@ void HtmlLinkModel::Load(std::string_view html) {
       HtmlControl* select = open_select();
       select->OptionValues.push_back(tag.Value("value"));
       option_has_value = tag.Find("value") != nullptr;
-      if (tag.Find("selected")) select->Selected = static_cast<int>(select->OptionValues.size()) - 1;
+      if (tag.Find("selected"))
+        select->Selected = static_cast<int>(select->OptionValues.size()) - 1;
       in_option = true;
       option_text.clear();
     }
   }
   end_select();
   if (anchor >= 0)
-    anchors_[static_cast<std::size_t>(anchor)].Text = Trim(anchors_[static_cast<std::size_t>(anchor)].Text);
+    anchors_[static_cast<std::size_t>(anchor)].Text =
+        Trim(anchors_[static_cast<std::size_t>(anchor)].Text);
 }
 
 const HtmlAnchor* HtmlLinkModel::FindAnchor(std::string_view text) const {

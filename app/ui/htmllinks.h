@@ -31,12 +31,12 @@ struct HtmlControl {
   enum Kind { kHidden, kText, kSelect, kSubmit, kCheck, kOther };
   Kind kind = kOther;
   std::string Name;
-  std::string Value;       // text: typed or initial; select: the chosen option's value
-  int MaxLength = -1;      // text: -1 without a limit
-  bool Checked = false;    // kCheck: checkbox or radio button
+  std::string Value;     // text: typed or initial; select: the chosen option's value
+  int MaxLength = -1;    // text: -1 without a limit
+  bool Checked = false;  // kCheck: checkbox or radio button
   std::vector<std::string> OptionValues;  // select
   std::vector<std::string> OptionTexts;
-  int Selected = -1;       // select: index of the chosen option
+  int Selected = -1;  // select: index of the chosen option
 };
 
 struct HtmlForm {

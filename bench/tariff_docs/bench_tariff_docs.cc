@@ -46,14 +46,15 @@ std::unique_ptr<MapCodAddSource> Tables(int items, int side) {
   source->Put("CATITCM001", "Montantes");
   source->Put("CANTCM001(1)", "Nota");
   std::string ranges;
-  for (int k = 0; k < side; ++k) ranges += (k ? "|" : "") + std::to_string(k) + "-" + std::to_string(k + 1);
+  for (int k = 0; k < side; ++k)
+    ranges += (k ? "|" : "") + std::to_string(k) + "-" + std::to_string(k + 1);
   std::string ext;
   ext += static_cast<char>(side & 0xFF);
   ext += static_cast<char>(side >> 8);
   ext += static_cast<char>(side & 0xFF);
   ext += static_cast<char>(side >> 8);
-  ext += "#F1:F1#F2:F2#C1:C1#C2:C2#FF:" + ranges + "#CC:" + ranges + "#FC:" +
-         std::string(static_cast<std::size_t>(3 * side * side), '0');
+  ext += "#F1:F1#F2:F2#C1:C1#C2:C2#FF:" + ranges + "#CC:" + ranges +
+         "#FC:" + std::string(static_cast<std::size_t>(3 * side * side), '0');
   for (int t = 0; t * 10 < items; ++t) {
     char key[16];
     std::snprintf(key, sizeof key, "CAMCX%04d", t);
@@ -64,7 +65,7 @@ std::unique_ptr<MapCodAddSource> Tables(int items, int side) {
 
 double LoadMs(int items, int side, const DutyDecoded& record, const TVaskDer& entry) {
   const auto source = Tables(items, side);
-  return bench::BestMs(5, [&] {
+  return bench::BestMs(10, [&] {
     TNotaCodAdd note(std::make_unique<MapCodAddSource>(*source));
     note.Load(record, entry);
   });
@@ -93,7 +94,8 @@ int main() {
   ui::headless::Headless ui;
   ui.SetFailureHandler([](const std::string&) {});
   InitCodeSettings();
-  const fs::path dir = fs::temp_directory_path() / ("bench_tariff_docs." + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("bench_tariff_docs." + std::to_string(getpid()));
   fs::create_directories(dir);
   tariffsrc::TariffModel sample = tariffsrc::LoadSourceFile(VELOR_SAMPLE_SOURCE);
   tariffbuild::BuildDirectory(sample, (dir / "e1x").string());

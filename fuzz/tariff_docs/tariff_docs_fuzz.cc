@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(model.SetText(f, control.Name, text));
         for (const navi::HtmlControl& typed : model.Forms()[f].Controls) {
           if (typed.kind != navi::HtmlControl::kText || typed.Name != control.Name) continue;
-          if (typed.MaxLength >= 0) Check(typed.Value.size() <= static_cast<std::size_t>(typed.MaxLength));
+          if (typed.MaxLength >= 0)
+            Check(typed.Value.size() <= static_cast<std::size_t>(typed.MaxLength));
           break;
         }
       }

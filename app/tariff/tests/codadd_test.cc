@@ -77,12 +77,14 @@ TEST_F(CodAdd, ScriptedWalkFromTheMainPageToTheElementPage) {
   const std::string pos = std::to_string(der().Fields().Position);
   const std::string link = "NtCA?c=" + pos + "&o=4&i=0&Cat=";
   HtmlLinkDriver view(note);
-  EXPECT_TRUE(Has(view.Page(), A("<p><center>Elija una de las 2 tablas de Códigos Adicionales "
-                                 "aplicables a esta partida.<p><table border width=90% align=center "
-                                 "cellpadding=8><tr><th>Tabla<th align=left>Tipo de Tabla")));
+  EXPECT_TRUE(
+      Has(view.Page(), A("<p><center>Elija una de las 2 tablas de Códigos Adicionales "
+                         "aplicables a esta partida.<p><table border width=90% align=center "
+                         "cellpadding=8><tr><th>Tabla<th align=left>Tipo de Tabla")));
   EXPECT_TRUE(Has(view.Page(), "<tr><td align=center><a href=\"" + link +
                                    "TableIdx&Table=0\"><b>CM001</b></a><td align=left>Montantes "
-                                   "Compensatorios<tr><td align=center><a href=\"" + link +
+                                   "Compensatorios<tr><td align=center><a href=\"" +
+                                   link +
                                    "TableIdx&Table=1\"><b>PR001</b></a><td align=left>Precios de "
                                    "Referencia</table>"));
 
@@ -94,10 +96,12 @@ TEST_F(CodAdd, ScriptedWalkFromTheMainPageToTheElementPage) {
                                  "CellPadding=3 Width=90%><tr><th valign=top>Código</th><th "
                                  "valign=top>Descripción de la mercancía</th><th> <tr><td "
                                  "align=center valign=top> <a href=\"") +
-                                   link + "F1&Table=0&Item=0\"><b>Ver Tabla</b></a><td valign=top> "));
+                                   link +
+                                   "F1&Table=0&Item=0\"><b>Ver Tabla</b></a><td valign=top> "));
   EXPECT_TRUE(Has(view.Page(), "<a href=\"" + link + "Code&Code=A100\"><b>A100</b></a>"));
-  EXPECT_TRUE(Has(view.Page(), "<form Method=Post Action=\"cat=Nota&Table=0&Item=1\"><input "
-                               "Type=Submit Value=\"Nota\"></form>"));
+  EXPECT_TRUE(Has(view.Page(),
+                  "<form Method=Post Action=\"cat=Nota&Table=0&Item=1\"><input "
+                  "Type=Submit Value=\"Nota\"></form>"));
   EXPECT_TRUE(Has(view.Page(), "</table>"));
   const std::string table_page = view.Page();
 
@@ -108,14 +112,16 @@ TEST_F(CodAdd, ScriptedWalkFromTheMainPageToTheElementPage) {
   EXPECT_TRUE(Has(view.Page(), A("<h3 align=center>Selección de Código Adicional</h3><p><center>"
                                  "Si conoce el Código Adicional, escríbalo y pulse el botón "
                                  "<b>Buscar</b>.<br><br><form Method=Post Action=\"NtCA\">")));
-  EXPECT_TRUE(Has(view.Page(), "<input type=HIDDEN Name=HREF Value=\"Cat:F2$Table:0$Item:0\">"
-                               "<table cellpadding=4 border><tr><th width=25% valign=top> " +
-                                   A("Sacarosa / azúcar invertido <br>(% en peso)")));
-  EXPECT_TRUE(Has(view.Page(), "<td align=center><select Name=Rango><option Value=0 selected>"
-                               "&#160;&gt;= 0 &lt; 30<option Value=1>&#160;&gt;= 30 &lt; 100"
-                               "</select><p><input type=submit Value=\"Seleccionar\"></form>"
-                               "<td>&nbsp; <td>&nbsp; <td>&nbsp; </table><p><div align=left>"
-                               "Contenido en peso de sacarosa,<p>incluido"));
+  EXPECT_TRUE(Has(view.Page(),
+                  "<input type=HIDDEN Name=HREF Value=\"Cat:F2$Table:0$Item:0\">"
+                  "<table cellpadding=4 border><tr><th width=25% valign=top> " +
+                      A("Sacarosa / azúcar invertido <br>(% en peso)")));
+  EXPECT_TRUE(Has(view.Page(),
+                  "<td align=center><select Name=Rango><option Value=0 selected>"
+                  "&#160;&gt;= 0 &lt; 30<option Value=1>&#160;&gt;= 30 &lt; 100"
+                  "</select><p><input type=submit Value=\"Seleccionar\"></form>"
+                  "<td>&nbsp; <td>&nbsp; <td>&nbsp; </table><p><div align=left>"
+                  "Contenido en peso de sacarosa,<p>incluido"));
   ASSERT_EQ(view.Model().Forms().size(), 2u);
   EXPECT_EQ(view.Model().Fields(1),
             (std::vector<std::string>{"c=" + pos, "o=4", "i=0", "HREF=Cat:F2$Table:0$Item:0",
@@ -157,9 +163,10 @@ TEST_F(CodAdd, ScriptedWalkFromTheMainPageToTheElementPage) {
   EXPECT_TRUE(Has(view.Page(), "Value=\"Cat:FC$Table:0$Item:0$F1:0$F2:1$C1:1\">"));
   EXPECT_TRUE(Has(view.Page(), "<a href=\"" + link +
                                    "C1&Table=0&Item=0&F1=0&F2=1&C1=1\"> &gt;= 1,5 &lt; 5 </a>"));
-  EXPECT_TRUE(Has(view.Page(), "<option Value=0 selected>&#160;&gt;= 1,5 &lt; 3<option Value=1>"
-                               "&#160;&gt;= 3 &lt; 5</select><p><input type=submit "
-                               "Value=\"Seleccionar\"></form></table><p>"));
+  EXPECT_TRUE(Has(view.Page(),
+                  "<option Value=0 selected>&#160;&gt;= 1,5 &lt; 3<option Value=1>"
+                  "&#160;&gt;= 3 &lt; 5</select><p><input type=submit "
+                  "Value=\"Seleccionar\"></form></table><p>"));
 
   // The "X" cell: a box, the page kept.
   const std::string c2_page = view.Page();
@@ -175,14 +182,16 @@ TEST_F(CodAdd, ScriptedWalkFromTheMainPageToTheElementPage) {
   const std::string& fin = view.Page();
   EXPECT_FALSE(Has(fin, "<form"));
   EXPECT_TRUE(Has(fin, "<h3 align=center>Tabla 1704</h3><table cellpadding=4 border><tr>"));
-  EXPECT_TRUE(Has(fin, "<a href=\"" + link + "C2&Table=0&Item=0&F1=0&F2=1&C1=1&C2=0\"> &gt;= "
-                                              "1,5 &lt; 3 </a></table><p><p><br><br>"));
+  EXPECT_TRUE(Has(fin, "<a href=\"" + link +
+                           "C2&Table=0&Item=0&F1=0&F2=1&C1=1&C2=0\"> &gt;= "
+                           "1,5 &lt; 3 </a></table><p><p><br><br>"));
   EXPECT_TRUE(Has(fin, A("<h3 align=center>Código Adicional <b>A011</b></h3><p><center><p>Para "
                          "el derecho:<p><b>9 % + EA")));
-  EXPECT_TRUE(Has(fin, "<th> Origen </th><th align=center> EA </th><th align=center> DAA </th>"
-                       "<th align=center> DAH </th></tr><tr> <td align=center> TER </td>"
-                       "<td align=center> 25,50 Eur.QN </td><td align=center> 10,20 Eur.QN </td>"
-                       "<td align=center> 4,10 Eur.QN </td></tr></table></center>"));
+  EXPECT_TRUE(Has(fin,
+                  "<th> Origen </th><th align=center> EA </th><th align=center> DAA </th>"
+                  "<th align=center> DAH </th></tr><tr> <td align=center> TER </td>"
+                  "<td align=center> 25,50 Eur.QN </td><td align=center> 10,20 Eur.QN </td>"
+                  "<td align=center> 4,10 Eur.QN </td></tr></table></center>"));
   EXPECT_FALSE(Has(fin, "<ol>"));
   {
     const std::string path = std::string(VELOR_TARIFF_DATA) + "/sample_codadd.htm";
@@ -200,8 +209,7 @@ TEST_F(CodAdd, ScriptedWalkFromTheMainPageToTheElementPage) {
 TEST_F(CodAdd, ChosenCellLinksKeepTheirChoicesAndARangeWithoutSubRanges) {
   TNotaCodAdd note;
   ASSERT_TRUE(note.Load(der().Decoded(), Entry(4)));
-  const std::string link =
-      "NtCA?c=" + std::to_string(der().Fields().Position) + "&o=4&i=0&Cat=";
+  const std::string link = "NtCA?c=" + std::to_string(der().Fields().Position) + "&o=4&i=0&Cat=";
   HtmlLinkDriver view(note);
   // A chosen F2 cell reopens the sub-range form on its choice.
   view.Click(link + "F2&Table=0&Item=0&F1=0&F2=1");
@@ -213,8 +221,9 @@ TEST_F(CodAdd, ChosenCellLinksKeepTheirChoicesAndARangeWithoutSubRanges) {
   // The range 30-100 has no sub-ranges: straight to the column form.
   ASSERT_TRUE(view.Submit(1));
   EXPECT_TRUE(Has(view.Page(), "Value=\"Cat:C2$Table:0$Item:0$F1:1$F2:0\">"));
-  EXPECT_TRUE(Has(view.Page(), "<td valign=top align=center>No hay subrango aplicable<td "
-                               "align=center><select Name=Rango>"));
+  EXPECT_TRUE(Has(view.Page(),
+                  "<td valign=top align=center>No hay subrango aplicable<td "
+                  "align=center><select Name=Rango>"));
   // Column range 0-1,5 has no sub-ranges: straight to the final page.
   ASSERT_TRUE(view.Submit(1));
   EXPECT_TRUE(Has(view.Page(), A("Código Adicional <b>A020</b>")));
@@ -225,13 +234,20 @@ TEST_F(CodAdd, RequestsOutsideTheListsGiveNoPage) {
   TNotaCodAdd note;
   ASSERT_TRUE(note.Load(der().Decoded(), Entry(4)));
   const char* cases[] = {
-      "cat=TableIdx&Table=2",          "cat=TableIdx&Table=-1",
-      "cat=Nota&Table=0&Item=9",       "cat=Nota&Table=0&Item=0",
-      "cat=F1&Table=1&Item=0",         "cat=F1&Table=0&Item=-1",
-      "cat=F1&Table=0&Item=0&F1=2",    "cat=F2&Table=0&Item=0&Rango=-1",
-      "cat=C1&Table=0&Item=0&F1=0&Rango=2", "cat=C2&Table=0&Item=0&F1=0&F2=0&Rango=5",
-      "cat=FC&Table=0&Item=0&F1=0&F2=0&C1=1&Rango=2", "cat=Code&Code=A100",
-      "cat=nothing",                   "Table=0",
+      "cat=TableIdx&Table=2",
+      "cat=TableIdx&Table=-1",
+      "cat=Nota&Table=0&Item=9",
+      "cat=Nota&Table=0&Item=0",
+      "cat=F1&Table=1&Item=0",
+      "cat=F1&Table=0&Item=-1",
+      "cat=F1&Table=0&Item=0&F1=2",
+      "cat=F2&Table=0&Item=0&Rango=-1",
+      "cat=C1&Table=0&Item=0&F1=0&Rango=2",
+      "cat=C2&Table=0&Item=0&F1=0&F2=0&Rango=5",
+      "cat=FC&Table=0&Item=0&F1=0&F2=0&C1=1&Rango=2",
+      "cat=Code&Code=A100",
+      "cat=nothing",
+      "Table=0",
   };
   for (const char* request : cases) {
     std::string back = "x";
@@ -267,13 +283,14 @@ TEST_F(CodAdd, ItemNoteAndTypedCodes) {
   ASSERT_EQ(view.Model().Forms().size(), 1u);
   EXPECT_TRUE(view.Model().Fields(0, 0).empty());  // the unnamed submit is not sent
   ASSERT_TRUE(view.Submit(0, 0));
-  EXPECT_EQ(view.Page(),
-            A("<p>Montantes compensatorios<p>Artículos de confitería<p><table width=90% "
-              "align=center border cellpadding=5><tr><th> CY <br>(ecus/hl) </th><th> DZ MA TN "
-              "<br> (ecus/hl) </th><th> Otros Países <br> (ecu/hl) </th><tr><td align=center> "
-              "12,5 </td><td align=center> 10,0 </td><td align=center> 8,0 </td></table><p>"
-              "<h4>Notas</h4><ul><li> Aplicable solo a los envases de contenido neto inferior o "
-              "igual a 1 kg. <p><li> Previa presentación del certificado de composición. <p></ul>"));
+  EXPECT_EQ(
+      view.Page(),
+      A("<p>Montantes compensatorios<p>Artículos de confitería<p><table width=90% "
+        "align=center border cellpadding=5><tr><th> CY <br>(ecus/hl) </th><th> DZ MA TN "
+        "<br> (ecus/hl) </th><th> Otros Países <br> (ecu/hl) </th><tr><td align=center> "
+        "12,5 </td><td align=center> 10,0 </td><td align=center> 8,0 </td></table><p>"
+        "<h4>Notas</h4><ul><li> Aplicable solo a los envases de contenido neto inferior o "
+        "igual a 1 kg. <p><li> Previa presentación del certificado de composición. <p></ul>"));
   EXPECT_EQ(note.History().back(), "cat=Nota&Table=0&Item=1");
 
   // The search form: MaxLength 4 in the viewer; the note itself cuts to 8,
@@ -307,7 +324,8 @@ TEST_F(CodAdd, ItemNoteAndTypedCodes) {
     note.Post("NtCA", fields, back);
     ADD_FAILURE();
   } catch (const foundation::Exception& e) {
-    EXPECT_EQ(std::string(e.what()), A("No hay Elemento Agrícola para TERCEROS para el código ZZZZ"));
+    EXPECT_EQ(std::string(e.what()),
+              A("No hay Elemento Agrícola para TERCEROS para el código ZZZZ"));
   }
   EXPECT_EQ(note.Post("", foundation::XStringList(), back), nullptr);
   EXPECT_EQ(back, "");
@@ -324,11 +342,12 @@ TEST_F(CodAdd, ElementRowsPerCountryWithFootnotesInListOrder) {
   std::string back;
   ASSERT_NE(note.GetHtml("cat=FC&Table=0&Item=0&F1=0&F2=1&C1=1&C2=0", back), nullptr);
   const std::string page = note.Html();
-  EXPECT_TRUE(Has(page, "<th align=center> EA(R) </th></tr>"
-                        "<tr> <td align=center> MA (2) </td><td align=center> 12,75 Eur.QN </td></tr>"
-                        "<tr> <td align=center> MA (1) </td><td align=center> 11,00 Eur.QN </td></tr>"
-                        "<tr> <td align=center> TN (1) </td><td align=center> 13,00 Eur.QN </td></tr>"
-                        "</table></center><p><br><br><ol><p><li>"));
+  EXPECT_TRUE(Has(page,
+                  "<th align=center> EA(R) </th></tr>"
+                  "<tr> <td align=center> MA (2) </td><td align=center> 12,75 Eur.QN </td></tr>"
+                  "<tr> <td align=center> MA (1) </td><td align=center> 11,00 Eur.QN </td></tr>"
+                  "<tr> <td align=center> TN (1) </td><td align=center> 13,00 Eur.QN </td></tr>"
+                  "</table></center><p><br><br><ol><p><li>"));
   EXPECT_TRUE(Has(page, A("<ol><p><li>Importe reducido para las mercancías acompañadas del "
                           "certificado de origen EUR.1.<p><li>Importe aplicable dentro del "
                           "contingente anual.</ol>")));
@@ -401,12 +420,11 @@ TEST_F(CodAdd, MissingRecordsAreReportedAndTheRestLoads) {
   AnswerBoxes(4);
   TNotaCodAdd note(std::move(source));
   ASSERT_TRUE(note.Load(der().Decoded(), Entry(4)));
-  EXPECT_EQ(BoxTexts(),
-            (std::vector<std::string>{
-                A("No existen los datos de Códigos Adicionales CATITCM002  (CATIT)"),
-                A("No existen los datos de Códigos Adicionales CANTCM002(3)  (CANT)"),
-                A("No existe la tabla de Códigos Adicionales CAMCX7777"),
-                A("No existe la tabla de Códigos Adicionales CAXTZZ999")}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+                            A("No existen los datos de Códigos Adicionales CATITCM002  (CATIT)"),
+                            A("No existen los datos de Códigos Adicionales CANTCM002(3)  (CANT)"),
+                            A("No existe la tabla de Códigos Adicionales CAMCX7777"),
+                            A("No existe la tabla de Códigos Adicionales CAXTZZ999")}));
   ASSERT_EQ(note.Tables().size(), 2u);
   EXPECT_EQ(note.Tables()[0]->Items.size(), 2u);
   EXPECT_TRUE(note.Tables()[1]->Items.empty());

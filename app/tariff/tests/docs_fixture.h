@@ -2,6 +2,7 @@
 // and read back.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,12 @@ namespace velor::tariff {
 class DocsDatabase : public NotesDatabase {
  protected:
   static std::string Key(const char* digits) { return CodeKeyOf(digits); }
+  // The duty record of a ten-digit code, read.
+  static std::unique_ptr<TDBDer> Duty(const char* digits) {
+    auto der = std::make_unique<TDBDer>();
+    ReadDuty(*der, digits);
+    return der;
+  }
   // Answers the next `n` boxes with Enter.
   void AnswerBoxes(int n) {
     for (int i = 0; i < n; ++i) ui_.Queue(ui::headless::Answer::Press(ui::headless::Key::Enter));

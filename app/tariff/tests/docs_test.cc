@@ -26,7 +26,8 @@ TEST(DocText, ChapterLinksAndHiddenParts) {
     const char* in;
     const char* out;
   } links[] = {
-      {"Cap.&nbsp;01 y Cap.&nbsp;2", "<a HREF=\"C1\">Cap.&nbsp;01</a>  y <a HREF=\"C2\">Cap.&nbsp;2</a> "},
+      {"Cap.&nbsp;01 y Cap.&nbsp;2",
+       "<a HREF=\"C1\">Cap.&nbsp;01</a>  y <a HREF=\"C2\">Cap.&nbsp;2</a> "},
       {"Cap.&nbsp;1Cap.&nbsp;3", "<a HREF=\"C1\">Cap.&nbsp;1</a> <a HREF=\"C3\">Cap.&nbsp;3</a> "},
       {"Cap.&nbsp;sin", "Cap.&nbsp;sin"},
       {"Cap.&nbsp;1234567890", "Cap.&nbsp;1234567890"},
@@ -49,11 +50,6 @@ TEST(DocText, ChapterLinksAndHiddenParts) {
 
 class Docs : public DocsDatabase {
  protected:
-  std::unique_ptr<TDBDer> Duty(const char* digits) {
-    auto der = std::make_unique<TDBDer>();
-    ReadDuty(*der, digits);
-    return der;
-  }
   struct Shown {
     std::string title, html;
   };
@@ -110,7 +106,8 @@ TEST_F(Docs, BuildersCallBackOnceWithTheirTitles) {
   ShowNotaRegComImportacion(liqueur->Decoded(), 4, Recorder());
   AnswerBoxes(1);  // chapter 22 has no update note
   ShowNotaActualizacion(liqueur->Fields().CodeKey, Recorder());
-  EXPECT_EQ(BoxTexts().back(), A("No se encontró la Nota de Estado de Actualización del capítulo 22"));
+  EXPECT_EQ(BoxTexts().back(),
+            A("No se encontró la Nota de Estado de Actualización del capítulo 22"));
   const TVaskDer& third = liqueur->OrigGroup(4).Base()->Der();
   std::vector<std::string> notes;
   ShowNotaDerechos(liqueur->Decoded(), third,
@@ -170,7 +167,8 @@ TEST_F(Docs, AdditionalInformationAndExplanatoryNotes) {
   EXPECT_EQ(shown_[0].title, A("Información Adicional"));
   const std::string& extra = shown_[0].html;
   EXPECT_TRUE(Has(extra, A("<B>Código: </B>0901.21.00.00<p><B>Texto:</B><ul>Café tostado sin "
-                           "descafeinar, en grano"))) << extra;
+                           "descafeinar, en grano")))
+      << extra;
   EXPECT_TRUE(Has(extra, "</ul><p><ul><ul><li>Sin descafeinar</li></ul></ul><p>")) << extra;
 
   // Note 2 is in both symbol maps of CF: shown under OBSRQ and under the
@@ -194,7 +192,8 @@ TEST_F(Docs, AdditionalInformationAndExplanatoryNotes) {
   std::string title = "kept";
   EXPECT_EQ(GetNotaExplicativaHtml(Key("0901330000").c_str(), title), "");
   EXPECT_TRUE(shown_.empty());
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>(2, A("Error leyendo código de textos [0901330000]"))));
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>(2, A("Error leyendo código de textos [0901330000]"))));
   EXPECT_EQ(title, "kept");
 
   // The explanatory note of a code is its heading's; of a chapter, the
@@ -235,8 +234,9 @@ TEST_F(Docs, SymbolTables) {
   const std::string all = GetSymbolTables(title);
   EXPECT_EQ(title, A("Tablas de Símbolos"));
   EXPECT_TRUE(Has(all, A("<li><a href=\"#Reducción Arancelaria\">Reducción Arancelaria</A></ul>")));
-  EXPECT_TRUE(Has(all, "<a name=\"Medidas Especiales\"></a><FONT COLOR=\"Maroon\"><h3>&nbsp;"
-                       "Medidas Especiales</h3></Font></th></table><font face"));
+  EXPECT_TRUE(Has(all,
+                  "<a name=\"Medidas Especiales\"></a><FONT COLOR=\"Maroon\"><h3>&nbsp;"
+                  "Medidas Especiales</h3></Font></th></table><font face"));
 
   auto list = std::make_unique<foundation::XStringList>();
   list->AddStr("A=uno");
@@ -244,8 +244,9 @@ TEST_F(Docs, SymbolTables) {
   list->AddStr("B=dos=tres");
   SetSymbolList(SymbolList::kUN, std::move(list));
   const std::string rows = GetSymbolTable(0, title);
-  EXPECT_TRUE(Has(rows, "<b>A</b></td><td>uno</td><tr><td align=right valign=top><b>B</b></td>"
-                        "<td>dos=tres</td></table>"));
+  EXPECT_TRUE(Has(rows,
+                  "<b>A</b></td><td>uno</td><tr><td align=right valign=top><b>B</b></td>"
+                  "<td>dos=tres</td></table>"));
 }
 
 TEST_F(Docs, CountryHelpers) {

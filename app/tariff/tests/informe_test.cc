@@ -1,5 +1,7 @@
 // The tariff report on the sample: its sections in order, the duty
 // selections, origin texts and titles; the report mode around it.
+#include "tariff/informe.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "foundation/exceptions.h"
-#include "tariff/informe.h"
 #include "tariff/options.h"
 #include "tariff/tests/docs_fixture.h"
 
@@ -38,11 +39,6 @@ std::string Section(const char* utf8) {
 
 class Informe : public DocsDatabase {
  protected:
-  std::unique_ptr<TDBDer> Duty(const char* digits) {
-    auto der = std::make_unique<TDBDer>();
-    ReadDuty(*der, digits);
-    return der;
-  }
   std::string Build(const TDBDer& der, const TVaskDer& entry, const std::string& country,
                     std::string* title = nullptr) {
     std::string t;
@@ -73,19 +69,20 @@ TEST_F(Informe, PlainSelectionWithFranchiseAndExceptions) {
                             A("Esta partida tiene Franquicias Arancelarias\r"
                               "¿Desea incluir las Franquicias en el informe?")}));
   EXPECT_EQ(title, "Informe Arancelario ");
-  EXPECT_TRUE(InOrder(page, {"<center>Partida 22.08<p>", Section("Mercancía"),
-                             A("<b>Código Velor: 2208.70.10.00</b><p><b>Descripción:</b><dl><dd><p>"),
-                             "<p></dl>", "<p><b>Origen:</b> TERCEROS<dl><p></dl>",
-                             "<b>Unidades Suplementarias:</b> <b>LA</b>: Litros de alcohol puro<p>",
-                             Section("Derechos"), "<b>Derechos Arancelarios:</b><p><dl>",
-                             "<dd>(<i>Excepto para ", "<dd><b>Franquicias:</b> Determinados productos "
-                             "pueden estar sujetos a franquicia arancelaria",
-                             A(", ver sección <a href=\"#franq\">Códigos Adicionales / Franquicias</a>."),
-                             "</dl>", "<br><p><b>IVA:</b> ", "<b>Impuestos Especiales:</b> " + A("Sí"),
-                             Section("Régimen de Comercio"), A("<b>Régimen Comercial Importación:</b><p><dl>"),
-                             A("<b>Régimen Comercial Exportación:</b><p><dl>"),
-                             InformeSection(A("<a name=\"franq\">Códigos Adicionales / Franquicias</a>")),
-                             "<p><b>Franquicias:</b><p><dl><dd>"}));
+  EXPECT_TRUE(InOrder(
+      page, {"<center>Partida 22.08<p>", Section("Mercancía"),
+             A("<b>Código Velor: 2208.70.10.00</b><p><b>Descripción:</b><dl><dd><p>"), "<p></dl>",
+             "<p><b>Origen:</b> TERCEROS<dl><p></dl>",
+             "<b>Unidades Suplementarias:</b> <b>LA</b>: Litros de alcohol puro<p>",
+             Section("Derechos"), "<b>Derechos Arancelarios:</b><p><dl>", "<dd>(<i>Excepto para ",
+             "<dd><b>Franquicias:</b> Determinados productos "
+             "pueden estar sujetos a franquicia arancelaria",
+             A(", ver sección <a href=\"#franq\">Códigos Adicionales / Franquicias</a>."), "</dl>",
+             "<br><p><b>IVA:</b> ", "<b>Impuestos Especiales:</b> " + A("Sí"),
+             Section("Régimen de Comercio"), A("<b>Régimen Comercial Importación:</b><p><dl>"),
+             A("<b>Régimen Comercial Exportación:</b><p><dl>"),
+             InformeSection(A("<a name=\"franq\">Códigos Adicionales / Franquicias</a>")),
+             "<p><b>Franquicias:</b><p><dl><dd>"}));
   // The exceptions name the preferential countries with other duties,
   // joined by ", " and " y ".
   const std::size_t ex = page.find("<dd>(<i>Excepto para ");
@@ -99,8 +96,9 @@ TEST_F(Informe, DecliningFranchisesKeepsTheLineWithoutLinkOrSection) {
   AnswerBoxes(1);
   ui_.Queue(ui::headless::Answer::Result(ui::IDNO));
   const std::string page = Build(*der, der->OrigGroup(4).Base()->Der(), "");
-  EXPECT_TRUE(Has(page, "<dd><b>Franquicias:</b> Determinados productos pueden estar sujetos a "
-                        "franquicia arancelaria.</dl>"));
+  EXPECT_TRUE(Has(page,
+                  "<dd><b>Franquicias:</b> Determinados productos pueden estar sujetos a "
+                  "franquicia arancelaria.</dl>"));
   EXPECT_FALSE(Has(page, "#franq"));
   EXPECT_FALSE(Has(page, "name=\"franq\""));
 }
@@ -160,6 +158,19 @@ TEST_F(Informe, AdditionalCodeSectionAndTitleWithOneModule) {
                                "código adicional para poder conocer el importe del Elemento "
                                "Agrícola <i>(consultar dbVelor)</i><p></dl>")}));
   EXPECT_TRUE(Has(page, "<dd>9 % + EA</dd>"));
+}
+
+TEST_F(Informe, ReportModeIsRestoredWhenANoteRaises) {
+  // The note-cases data: a franchise whose salt list lacks its sales list.
+  CloseDatabase();
+  OpenDatabase(DataDir("note-cases").c_str());
+  auto der = Duty("3004390000");
+  ui_.Queue(ui::headless::Answer::Result(ui::IDYES));
+  std::string title;
+  EXPECT_EQ(RaisedMessage(
+                [&] { BuildInforme(der->Decoded(), der->OrigGroup(4).Base()->Der(), "", title); }),
+            "Lista de Sales no encontrada");
+  EXPECT_FALSE(AppVelorOptions().ReportMode);
 }
 
 TEST_F(Informe, ReportModeIsRestoredWhenTheReportEndsEarly) {

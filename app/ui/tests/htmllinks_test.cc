@@ -42,8 +42,8 @@ TEST(HtmlLinks, FormFieldsInDocumentOrder) {
       "<input type=hidden name=outside value=1>");
   ASSERT_EQ(m.Forms().size(), 2u);
   EXPECT_EQ(m.Forms()[0].Action, "NtCA");
-  EXPECT_EQ(m.Fields(0, 3), (std::vector<std::string>{"c=7", "HREF=Cat:F2$Table:0$Item:0",
-                                                      "Rango=1"}));
+  EXPECT_EQ(m.Fields(0, 3),
+            (std::vector<std::string>{"c=7", "HREF=Cat:F2$Table:0$Item:0", "Rango=1"}));
   EXPECT_EQ(m.Forms()[0].Controls[2].OptionTexts,
             (std::vector<std::string>{"&#160;uno", "&#160;dos", "tres"}));
   EXPECT_TRUE(m.Select(0, "Rango", 2));
