@@ -26,9 +26,11 @@
 //   335  224  description text of the code's line, left, cut by bytes
 //   559  1    "N" when the record has VAT/IGIC notes, else blank
 //   560  4    VAT/IGIC rate without "%", 2+2
-//   564  2    supplementary unit, blank-padded; blanks for one starting "-"
+//   564  2    supplementary unit, blank-padded; blanks for one starting "-";
+//             a longer one refuses the record
 //   566  7    symbol flags (SymbolFlags)
-//   573  4    n of "(TEXT n)" in the description text, "%04d"; 0000 without
+//   573  4    n of "(TEXT n)" in the description text, "%04d"; 0000 without;
+//             more than four digits refuse the record
 //   577  171  excise block: 9 rows of 19
 //   748  1    Canary mode: blank
 //   749  4    Canary mode: "0000"
@@ -39,9 +41,10 @@
 // byte of its unit text (part 1); second amount likewise. Empty: zeros and
 // blanks.
 //
-// Excise row (19): column 0 (up to 2, blank-padded), column 1 3+2, column 2
-// 7+2, the two bytes after the first "." of column 3 and its first byte;
-// a missing or empty column is blanks.
+// Excise row (19): column 0 (up to 2, blank-padded; longer refuses),
+// column 1 3+2, column 2 7+2, the two bytes after the first "." of column 3
+// and its first byte; a missing or empty column is blanks. The rows of the
+// excise notes in list order, at most 9, then blank rows up to 9.
 //
 // Texts are code page 850 unless `ansi`; bytes below 0x20 become blanks.
 #pragma once
