@@ -5,10 +5,12 @@
 #include "codepage/codepage.h"
 #include "tariff/codekey.h"
 #include "tariff/control.h"
+#include "tariff/desc.h"
 #include "tariff/desctable.h"
 #include "tariff/dutytables.h"
 #include "tariff/notetables.h"
 #include "tariff/options.h"
+#include "tariff/search.h"
 #include "tariff/searchtables.h"
 #include "tariff/tablespec.h"
 #include "ui/dialogs.h"
@@ -50,6 +52,10 @@ const char* SymbolListName(SymbolList list) {
 
 foundation::XStringList* GetSymbolList(SymbolList list) {
   return g_lists[static_cast<int>(list)].get();
+}
+
+void SetSymbolList(SymbolList which, std::unique_ptr<foundation::XStringList> list) {
+  g_lists[static_cast<int>(which)] = std::move(list);
 }
 
 dblayer::TDB* CountryTable() {
@@ -157,6 +163,8 @@ void ResetTariffState() {
   ResetNoteState();
   ResetSearchTables();
   ResetTextFile();
+  ResetDescState();
+  ResetSearchDefaults();
   g_p = g_m = nullptr;
   for (auto& list : g_lists) list.reset();
 }

@@ -7,6 +7,7 @@
 //   CloseDatabase();
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "dblayer/db.h"
@@ -25,6 +26,9 @@ inline constexpr int kSymbolListCount = 7;
 const char* SymbolListName(SymbolList list);
 // The loaded list, or nil before OpenDatabase and after CloseDatabase.
 foundation::XStringList* GetSymbolList(SymbolList list);
+// Installs `list` (nil: none) in place of the loaded one, for tests and
+// tools that decode without a database.
+void SetSymbolList(SymbolList which, std::unique_ptr<foundation::XStringList> list);
 
 // Opens the whole database in `directory`: network mode off, the session,
 // the directory normalised, Canary mode on, the module check, the tables,
@@ -59,7 +63,8 @@ dblayer::TDB* CountryTable();
 dblayer::TDB* OrderTable();
 
 // Process-wide state back to start-up: code settings, options, Canary mode,
-// every table binding, the symbol lists. For tests; closes nothing.
+// every table binding, the symbol lists, the descriptions' ShowErrors
+// default and the search defaults. For tests; closes nothing.
 void ResetTariffState();
 
 }  // namespace velor::tariff

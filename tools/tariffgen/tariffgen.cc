@@ -210,6 +210,7 @@ class Generator {
   json Canary(int chapter);
   void Registries(json& src);
   json Chapter(int chapter, int target_lines);
+  void PlantScaleWords(json& chapters);
 
   Options options_;
   Random rnd_;
@@ -402,6 +403,19 @@ json Generator::Chapter(int chapter, int target_lines) {
   return ch;
 }
 
+void Generator::PlantScaleWords(json& chapters) {
+  Random plant(options_.seed ^ 0x5EA4C4ull);
+  const double chance[] = {0.5, 0.5, 0.05, 0.05};
+  for (json& ch : chapters)
+    for (json& h : ch["headings"])
+      for (json& line : h["lines"]) {
+        std::string text = line["text"];
+        for (int w = 0; w < 4; ++w)
+          if (plant.Chance(chance[w])) text += std::string(" ") + kPlantedWords[w];
+        line["text"] = text;
+      }
+}
+
 std::string Generator::Run() {
   json src;
   Registries(src);
@@ -419,6 +433,7 @@ std::string Generator::Run() {
     budget -= made;
     chapters.push_back(std::move(ch));
   }
+  if (options_.plantScaleWords) PlantScaleWords(chapters);
   src["chapters"] = std::move(chapters);
   return src.dump();
 }

@@ -200,9 +200,13 @@ class Loader {
   void CheckTables();
 
   // Descriptions and duties.
-  void ReadDescription(const Node& n, DescriptionLine& d, bool with_level) const;
+  void ReadDescription(const Node& n, DescriptionLine& d, bool with_level,
+                       bool text_optional = false) const;
   void AddDescription(const Node& n, const std::string& key, int chapter, int heading, int line,
                       const DescriptionLine& d);
+  // The extra line (marker 127) of `code`, at the level of its owner line.
+  void AddExtraLine(const Node& en, const std::string& code, int chapter, int heading, int line,
+                    const DescriptionLine& owner);
   std::size_t ReadDuty(const Node& n, int chapter, const std::string& key, const std::string& ref,
                        DescriptionLine& d);
   void ReadCanary(const Node& n, int chapter, const std::string& key, std::size_t main_lines);
@@ -466,8 +470,10 @@ void Loader::CheckNote(const Node& n, int chapter, int number, char kind) const 
 // ---------------------------------------------------------------------------
 // Descriptions
 
-void Loader::ReadDescription(const Node& n, DescriptionLine& d, bool with_level) const {
+void Loader::ReadDescription(const Node& n, DescriptionLine& d, bool with_level,
+                             bool text_optional) const {
   d.text = Oem(Child(n, "text"));
+  d.text_optional = text_optional;
   if (with_level) d.level = Has(n, "level") ? Int(Child(n, "level"), 1, 20) : 1;
   d.notes = Ints(n, "notes", 1, 999);
   for (int num : d.notes) CheckNote(Child(n, "notes"), 0, num, 'I');
@@ -534,12 +540,16 @@ void Loader::ReadChapter(const Node& n) {
 
 void Loader::ReadHeading(const Node& h, int chapter) {
   Object(h, {"heading", "text", "notes", "symbols", "der", "unit", "iva", "ivaNotes", "prefix",
-             "years", "dump", "explanatory", "lines"});
+             "years", "dump", "extra", "explanatory", "lines"});
   std::string digits = Oem(Child(h, "heading"));
   int heading = std::stoi(digits.substr(2));
   DescriptionLine hd;
   ReadDescription(h, hd, false);
-  AddDescription(h, CodeKey(digits, kMarkerCode), chapter, heading, 0, hd);
+  const bool heading_extra = Has(h, "extra");
+  AddDescription(h, CodeKey(digits, heading_extra ? kMarkerHasExtraLine : kMarkerCode), chapter,
+                 heading, 0, hd);
+  int line_no = 0;
+  if (heading_extra) AddExtraLine(Child(h, "extra"), digits, chapter, heading, ++line_no, hd);
   Node x = Child(h, "explanatory");
   std::string body = Oem(x);
   for (std::string& w : IndexWords(StripTags(body), stop_words_))
@@ -549,12 +559,11 @@ void Loader::ReadHeading(const Node& h, int chapter) {
 
   std::string owner = digits;  // digits of the last coded line
   std::size_t text_lines = 0;  // text lines under it so far
-  int line_no = 0;
   for (const Node& l : OptArray(h, "lines")) {
     Object(l, {"code", "level", "text", "notes", "symbols", "der", "unit", "iva", "ivaNotes",
                "prefix", "years", "dump", "extra", "duty", "canary"});
     DescriptionLine d;
-    ReadDescription(l, d, true);
+    ReadDescription(l, d, true, Has(l, "code"));
     ++line_no;
     if (!Has(l, "code")) {
       for (const char* k : {"extra", "duty", "canary"})
@@ -590,15 +599,17 @@ void Loader::ReadHeading(const Node& h, int chapter) {
       ReadCanary(Child(l, "canary"), chapter, key, lines);
     }
     AddDescription(l, key, chapter, heading, line_no, d);
-    if (extra) {
-      DescriptionLine e;
-      Node en = Child(l, "extra");
-      e.text = Oem(en);
-      e.level = d.level;
-      if (std::string err = CheckDescriptionLine(e); !err.empty()) Fail(en, err);
-      AddDescription(en, CodeKey(code, kMarkerExtraLine), chapter, heading, ++line_no, e);
-    }
+    if (extra) AddExtraLine(Child(l, "extra"), code, chapter, heading, ++line_no, d);
   }
+}
+
+void Loader::AddExtraLine(const Node& en, const std::string& code, int chapter, int heading,
+                          int line, const DescriptionLine& owner) {
+  DescriptionLine e;
+  e.text = Oem(en);
+  e.level = owner.level;
+  if (std::string err = CheckDescriptionLine(e); !err.empty()) Fail(en, err);
+  AddDescription(en, CodeKey(code, kMarkerExtraLine), chapter, heading, line, e);
 }
 
 // ---------------------------------------------------------------------------

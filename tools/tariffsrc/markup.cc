@@ -35,11 +35,11 @@ std::string CheckValue(const std::string& v, std::size_t max, char closing, cons
 std::string CheckDescriptionLine(const DescriptionLine& l) {
   if (l.level < 0 || l.level > 20) return "level must be 0 to 20";
   const std::string& t = l.text;
-  if (t.empty()) return "empty text";
-  std::size_t first = t.find_first_not_of(' ');
+  if (t.empty() && !l.text_optional) return "empty text";
+  std::size_t first = t.empty() ? 0 : t.find_first_not_of(' ');
   if (first == std::string::npos) return "text of blanks only";
   if (first != 0) return "text must not begin with a blank";
-  if (t[0] == '-') return "text must not begin with '-' (it would count as an indent mark)";
+  if (!t.empty() && t[0] == '-') return "text must not begin with '-' (it would count as an indent mark)";
   for (const char* m : {"@years(", "@der{", "@unit{", "@iva{", "@prefix(", "["})
     if (t.find(m) != std::string::npos)
       return std::string("text holds \"") + m + "\", which the decoder reads as markup";

@@ -21,6 +21,7 @@ struct DescriptionLine {
   std::string prefix;             // "@prefix(...)", at most 64
   std::vector<int> years;         // "@years(...)"
   std::vector<std::string> dump;  // "[DUMP:...]" items
+  bool text_optional = false;     // a code line may have an empty text
 };
 
 // "" when the parts can be composed so that the decoder gives them back,

@@ -19,6 +19,7 @@
 #include "tariff/notetables.h"
 #include "tariff/options.h"
 #include "tariff/searchtables.h"
+#include "tariff/tests/tariff_fixture.h"
 #include "ui/headless/headless.h"
 
 namespace velor::tariff {
@@ -26,47 +27,6 @@ namespace {
 
 using ui::headless::Answer;
 using ui::headless::Headless;
-
-std::string DataDir(const char* variant) {
-  return std::string(VELOR_TARIFF_DATA) + "/" + variant + "/";
-}
-
-// Every test starts from the start-up state and leaves nothing open.
-class TariffDatabase : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetTariffState();
-    dblayer::detail::SetFatalErrorRaise(false);
-    ui_.SetFailureHandler(
-        [](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; });
-  }
-  void TearDown() override {
-    CloseDatabase();
-    ResetTariffState();
-    dblayer::detail::SetFatalErrorRaise(false);
-  }
-
-  // The index files the session has open, in the order it opened them.
-  static std::vector<std::string> OpenIndexFiles() {
-    std::vector<std::string> out;
-    dblayer::TDBSession* session = dblayer::Session();
-    for (int i = 0; session && i < session->Count(); ++i)
-      if (session->Items(i)->IsOpen()) out.push_back(session->Items(i)->IdfName());
-    return out;
-  }
-
-  static std::vector<std::string> ListLines(SymbolList which) {
-    std::vector<std::string> out;
-    foundation::XStringList* list = GetSymbolList(which);
-    for (int i = 0; list && i < list->Count(); ++i) {
-      const char* s = list->GetStr(i);
-      out.push_back(s ? s : "");
-    }
-    return out;
-  }
-
-  Headless ui_;
-};
 
 const std::vector<std::string> kOpenOrder = {
     "FILE-I.IDF",  "FILE-S.IDF", "FILE-V.IDF",  "FILE-SX.IDF", "FILE-N.IDF",

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "tariffsrc/model.h"
+#include "tariffsrc/text.h"
 
 namespace velor::tariffgen {
 namespace {
@@ -16,6 +18,35 @@ TEST(Generator, SameSeedSameTextOtherSeedOtherText) {
   std::string first = GenerateSource(a);
   EXPECT_EQ(first, GenerateSource(a));
   EXPECT_NE(first, GenerateSource(b));
+}
+
+TEST(Generator, PlantedWordsLeaveTheRestAlone) {
+  Options plain{3, 3000}, planted{3, 3000, true};
+  tariffsrc::TariffModel a = tariffsrc::LoadSourceText(GenerateSource(plain), "plain.json");
+  tariffsrc::TariffModel b = tariffsrc::LoadSourceText(GenerateSource(planted), "planted.json");
+  ASSERT_EQ(a[Table::kFileI].size(), b[Table::kFileI].size());
+  std::size_t lines = 0, changed = 0;
+  for (std::size_t i = 0; i < a[Table::kFileI].size(); ++i) {
+    const auto& x = a[Table::kFileI][i];
+    const auto& y = b[Table::kFileI][i];
+    EXPECT_EQ(x.head, y.head);
+    // Only words appended to the text.
+    std::string unplanted = y.body;
+    for (const char* w : kPlantedWords)
+      for (std::size_t at; (at = unplanted.find(std::string(" ") + w)) != std::string::npos;)
+        unplanted.erase(at, std::strlen(w) + 1);
+    EXPECT_EQ(unplanted, x.body);
+    lines += x.head.compare(4, 7, "       ") != 0;
+    changed += x.body != y.body;
+  }
+  std::size_t postings[4] = {};
+  for (const auto& r : b[Table::kFileS])
+    for (int w = 0; w < 4; ++w)
+      if (r.head.rfind(tariffsrc::FoldWord(kPlantedWords[w]), 0) == 0) postings[w] += r.body.size() / 3;
+  // About a half and a twentieth of the lines under the headings.
+  for (int w : {0, 1}) EXPECT_NEAR(postings[w], lines / 2.0, lines / 10.0) << w;
+  for (int w : {2, 3}) EXPECT_NEAR(postings[w], lines / 20.0, lines / 40.0) << w;
+  EXPECT_GT(changed, lines / 2);
 }
 
 // A sixth of the full size keeps the test short; the benchmarks take 20000.

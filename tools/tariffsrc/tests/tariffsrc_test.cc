@@ -175,6 +175,24 @@ TEST(Source, MinimalLoads) {
   EXPECT_EQ(m[Table::kFileI].size(), 4u);  // chapter, heading, text line, code line
 }
 
+TEST(Source, HeadingExtraLineAndEmptyCodeText) {
+  json j = Minimal();
+  j["chapters"][0]["headings"][0]["extra"] = "incluidos los asnos";
+  j["chapters"][0]["headings"][0]["lines"][1]["text"] = "";
+  TariffModel m = LoadSourceText(j.dump(), "min.json");
+  ASSERT_EQ(m[Table::kFileI].size(), 5u);
+  // The heading takes marker 128, its extra line (127, level 0) follows as
+  // REF line 1, so the lines under it begin at 2.
+  const Record* heading = Find(m, Table::kFileI, std::string("0101      ") + '\x80');
+  const Record* extra = Find(m, Table::kFileI, std::string("0101      \x7F\x02\x04\x01", 14));
+  const Record* text = Find(m, Table::kFileI, std::string("0101      !\x02\x04\x02", 14));
+  const Record* code = Find(m, Table::kFileI, "0101210000 ");
+  ASSERT_TRUE(heading && extra && text && code);
+  EXPECT_EQ(extra->body, "incluidos los asnos");
+  // The empty code line keeps its indent marks and markup.
+  EXPECT_EQ(code->body.substr(0, 5), "- - @");
+}
+
 struct Broken {
   const char* what;
   std::function<void(json&)> edit;
@@ -257,6 +275,11 @@ TEST(Source, RefusesBrokenSourcesWithTheirPlace) {
        "chapters[0].headings[0].lines[1].duty", "field 1: over 30"},
       {"field 1 read as an r field", [](json& j) { Line(j)["duty"]["field1"] = "reexportado"; },
        "chapters[0].headings[0].lines[1].duty", "'r'"},
+      {"empty text on a text line",
+       [](json& j) { j["chapters"][0]["headings"][0]["lines"][0]["text"] = ""; },
+       "chapters[0].headings[0].lines[0]", "empty text"},
+      {"empty heading text", [](json& j) { j["chapters"][0]["headings"][0]["text"] = ""; },
+       "chapters[0].headings[0]", "empty text"},
       {"text read as a note mark", [](json& j) { Line(j)["text"] = "Caballos (12)"; },
        "chapters[0].headings[0].lines[1]", "note mark"},
       {"full code without duty", [](json& j) { Line(j).erase("duty"); },

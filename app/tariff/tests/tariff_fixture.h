@@ -1,0 +1,61 @@
+// The fixture every test of the opened tariff database shares: the sample and
+// its variants are built by the CTest fixture "tariff_data" into the build
+// tree (VELOR_TARIFF_DATA/<variant>/, the macro set by the test's target).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dblayer/db.h"
+#include "dblayer/dbui.h"
+#include "foundation/xstringlist.h"
+#include "tariff/database.h"
+#include "ui/headless/headless.h"
+
+namespace velor::tariff {
+
+inline std::string DataDir(const char* variant) {
+  return std::string(VELOR_TARIFF_DATA) + "/" + variant + "/";
+}
+
+// Every test starts from the start-up state and leaves nothing open; a
+// dialog the test did not script fails it.
+class TariffDatabase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetTariffState();
+    dblayer::detail::SetFatalErrorRaise(false);
+    ui_.SetFailureHandler(
+        [](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; });
+  }
+  void TearDown() override {
+    CloseDatabase();
+    ResetTariffState();
+    dblayer::detail::SetFatalErrorRaise(false);
+  }
+
+  // The index files the session has open, in the order it opened them.
+  static std::vector<std::string> OpenIndexFiles() {
+    std::vector<std::string> out;
+    dblayer::TDBSession* session = dblayer::Session();
+    for (int i = 0; session && i < session->Count(); ++i)
+      if (session->Items(i)->IsOpen()) out.push_back(session->Items(i)->IdfName());
+    return out;
+  }
+
+  static std::vector<std::string> ListLines(SymbolList which) {
+    std::vector<std::string> out;
+    foundation::XStringList* list = GetSymbolList(which);
+    for (int i = 0; list && i < list->Count(); ++i) {
+      const char* s = list->GetStr(i);
+      out.push_back(s ? s : "");
+    }
+    return out;
+  }
+
+  ui::headless::Headless ui_;
+};
+
+}  // namespace velor::tariff
