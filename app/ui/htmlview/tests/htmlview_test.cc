@@ -217,10 +217,10 @@ TEST_F(MarginSettings, ABadTextWarnsStopsThereAndIsRewrittenFromTheViewer) {
     const char* right;
     const char* why;
   } cases[] = {{"abc", "no number"}, {"11", "above 10 cm"}, {"-1", "negative"},
-               {"1e3", "exponent"}, {"", "empty"}};
+               {"1e3", "exponent"}, {"1.2.3", "two separators"}};
   for (const Case& c : cases) {
     Store("3", "4", c.right, "5");
-    ui_.Queue(Answer::Button("OK"));
+    ui_.Queue(Answer::Result(ui::IDOK));
     HtmlPrintMargins m;
     LoadHtmlPrintMargins(m);
     EXPECT_DOUBLE_EQ(m.left, 3) << c.why;    // read before the bad one
