@@ -7,6 +7,7 @@
 #include "tariff/control.h"
 #include "tariff/desc.h"
 #include "tariff/desctable.h"
+#include "tariff/dutyrecord.h"
 #include "tariff/dutytables.h"
 #include "tariff/notetables.h"
 #include "tariff/options.h"
@@ -160,6 +161,7 @@ void ResetTariffState() {
   InitCodeSettings();
   AppVelorOptions().Reset();
   ResetDutyState();
+  ResetDutyRecordState();
   ResetNoteState();
   ResetSearchTables();
   ResetTextFile();

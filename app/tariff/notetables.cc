@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "codepage/codepage.h"
 #include "tariff/options.h"
 #include "tariff/tablespec.h"
 
@@ -16,9 +15,6 @@ dblayer::TDB* g_h = nullptr;   // FILE-H
 dblayer::TDB* g_ea = nullptr;  // FILE-EA
 dblayer::TDB* g_nc = nullptr;  // CFILE-N
 dblayer::TDB* g_nx = nullptr;  // FILE-NX
-
-constexpr unsigned char kMarkByte = 0x0F;
-constexpr std::uint32_t kMarkLength = 3;
 
 bool Given(const char* name) {
   return name != nullptr && *name != 0;
@@ -70,17 +66,19 @@ void ResetNoteState() {
 }
 
 std::uint32_t DecodePlainBody(dblayer::TDBVarRecord& record, std::uint32_t prefix) {
+  return DecodeRecordBody(record, prefix, NoteBody::kPlain);
+}
+
+std::uint32_t DecodeRecordBody(dblayer::TDBVarRecord& record, std::uint32_t prefix,
+                               NoteBody kind) {
   const std::uint8_t* data = record.Data();
   const std::uint32_t length = data ? record.LastLength() : 0;
-  std::string text;
-  for (std::uint32_t i = prefix; i < length;) {
-    if (data[i] == kMarkByte) {
-      i += kMarkLength;
-      continue;
-    }
-    text += static_cast<char>(data[i++]);
-  }
-  text = codepage::OemToAnsi(text);
+  std::string body;
+  if (prefix < length) body.assign(reinterpret_cast<const char*>(data) + prefix, length - prefix);
+  // Emptied before a damaged body can raise, so the record never keeps the
+  // stored bytes as its text.
+  record.Buffer().SetData("", 1);
+  const std::string text = DecodeNoteBody(body, kind);
   record.Buffer().SetData(text.c_str(), static_cast<std::uint32_t>(text.size() + 1));
   return static_cast<std::uint32_t>(text.size());
 }

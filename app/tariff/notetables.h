@@ -17,6 +17,7 @@
 
 #include "dblayer/record.h"
 #include "foundation/xstringlist.h"
+#include "tariff/notebody.h"
 
 namespace velor::tariff {
 
@@ -41,6 +42,10 @@ void ResetNoteState();
 // The plain body of `record`'s last read, from byte `prefix` on, decoded as
 // above into its buffer; returns the decoded length (without the zero).
 std::uint32_t DecodePlainBody(dblayer::TDBVarRecord& record, std::uint32_t prefix);
+// The same for either body kind (notebody.h); a damaged compressed body
+// raises ELzwError with the record's text left empty.
+std::uint32_t DecodeRecordBody(dblayer::TDBVarRecord& record, std::uint32_t prefix,
+                               NoteBody kind);
 
 // Numbered notes: key prefix 5, plain body. Abstract: the tables' classes
 // derive from it.

@@ -30,12 +30,13 @@ void CheckDuties(const tariffsrc::TariffModel& model) {
   if (!ac) throw BuildError("", "the duty library has no memory");
   const std::size_t key_length = tariffsrc::kCodeKeyLength;
   for (const tariffsrc::Record& r : model[Table::kFileD]) {
+    if (r.raw) continue;
     const std::string record = r.Plain();
     if (int code = ParseMain(ac.get(), record, false); code != 0)
       throw BuildError(
           r.place, "FILE-D duty text refused by the duty library (" + std::to_string(code) + ")");
     auto c = canary.find(r.head.substr(0, key_length));
-    if (c == canary.end()) continue;
+    if (c == canary.end() || c->second->raw) continue;
     if (int code = ParseMain(ac.get(), record, true); code != 0)
       throw BuildError(r.place,
                        "FILE-D duty text refused in Canary mode (" + std::to_string(code) + ")");

@@ -75,8 +75,8 @@ std::vector<std::string> StoredRecords(const tariffsrc::TariffModel& model, Tari
 // Applies the version options to the model's control records.
 void ApplyVersionOptions(tariffsrc::TariffModel& model, const Options& options);
 
-// Parses every duty record of the model with the duty library, the Canary
-// record after its main one with the Canary flag on, and expands every
+// Parses every duty record of the model with the duty library (raw records
+// excepted), the Canary record after its main one with the Canary flag on, and expands every
 // compressed body of the stored records back to its source. Raises
 // BuildError naming the first record that fails.
 void SelfCheck(const tariffsrc::TariffModel& model);

@@ -18,6 +18,7 @@
 #include "tariffsrc/keys.h"
 #include "tariffsrc/markup.h"
 #include "tariffsrc/model.h"
+#include "tariffsrc/rawnotes.h"
 #include "tariffsrc/symbol_lines.h"
 #include "tariffsrc/text.h"
 #include "tariffsrc/wordindex.h"
@@ -918,7 +919,9 @@ void Loader::ReadRaw(const Node& n) {
              "key over the table's " + std::to_string(HeadLength(t)) + " head bytes");
       if (Has(r, "body") && !EscapedUtf8ToOem(Utf8(Child(r, "body")), body, bad))
         Fail(Child(r, "body"), "character " + bad + " has no code page 850 byte");
+      if (std::string e = CheckRawNoteRecord(t, key, body); !e.empty()) Fail(r, e);
       Add(t, PadNul(key, HeadLength(t)), body, r, Bool(r, "lzw"));
+      model_[t].back().raw = true;
     }
   }
 }

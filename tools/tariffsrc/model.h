@@ -39,6 +39,9 @@ struct Record {
   std::string body;  // text or postings; compressed on write when lzw is set
   bool lzw = false;
   std::string place;  // where in the source the record comes from
+  // Given as bytes in the source's "raw" section: stored as it stands, never
+  // checked by the builder (tests put records the program must refuse here).
+  bool raw = false;
   // head + body: the stored bytes of a record whose body is not compressed.
   std::string Plain() const { return head + body; }
 };

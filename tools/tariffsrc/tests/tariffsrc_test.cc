@@ -303,6 +303,16 @@ TEST(Source, RefusesBrokenSourcesWithTheirPlace) {
          j["raw"] = {{"FILE-E", {{{"key", "DP0001"}, {"body", std::string(64500, 'x')}}}}};
        },
        "raw.FILE-E[0]", "over the engine's limit"},
+      {"excise data column with a list separator",
+       [](json& j) {
+         j["raw"] = {{"FILE-E", {{{"key", "IE0|ALC|F1|A"}, {"body", "lcohol;etílico|0"}}}}};
+       },
+       "raw.FILE-E[0]", "excise data column"},
+      {"agricultural element over its reader's buffer",
+       [](json& j) {
+         j["raw"] = {{"FILE-EA", {{{"key", "7801A1"}, {"body", std::string(250, '1')}}}}};
+       },
+       "raw.FILE-EA[0]", "FILE-EA record of 256 bytes"},
   };
   for (const Broken& c : cases) {
     json j = Minimal();

@@ -1,0 +1,244 @@
+#include "tariff/dutydecode.h"
+
+#include <cstring>
+#include <exception>
+
+#include "codepage/codepage.h"
+#include "foundation/exceptions.h"
+#include "foundation/vtprintf.h"
+#include "tariff/notemarks.h"
+
+namespace velor::tariff {
+
+namespace {
+
+// The widths the decoded texts are cut at (characters).
+constexpr std::size_t kShortWidth = 32;   // unit, VAT, excise, field 1
+constexpr std::size_t kApicWidth = 35;
+constexpr std::size_t kLongWidth = 64;    // trade regimes, AIEM, "RCE"
+constexpr std::size_t kDumpTextSize = 256;
+
+template <std::size_t N>
+std::string Field(const char (&field)[N]) {
+  return codepage::OemToAnsi(std::string(field, strnlen(field, N)));
+}
+
+std::string Cut(std::string text, std::size_t width) {
+  if (text.size() > width) text.resize(width);
+  return text;
+}
+
+// Windows-1252 upper case of one letter.
+char AnsiUpper(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (u >= 'a' && u <= 'z') return static_cast<char>(u - 32);
+  if (u >= 0xE0 && u <= 0xFE && u != 0xF7) return static_cast<char>(u - 32);
+  if (u == 0x9A || u == 0x9C || u == 0x9E) return static_cast<char>(u - 16);
+  if (u == 0xFF) return static_cast<char>(0x9F);
+  return c;
+}
+
+void SetUpNotes(foundation::XListInt& list, const char* name) {
+  list.SetName(name);
+  list.SetSorted(true);
+  list.SetDuplicates(false);
+}
+
+// The groups each trade-regime field serves, in the order they take it.
+struct RegimeGroups {
+  int count;
+  int groups[3];
+};
+constexpr RegimeGroups kRegimeGroups[3] = {{1, {0}}, {3, {1, 3, 2}}, {3, {4, 5, 6}}};
+
+// Which AIEM field each group takes: C the first, E the second, the rest
+// the third.
+constexpr int kAiemField[kOriginGroupCount] = {0, 1, 2, 2, 2, 2, 2};
+
+}  // namespace
+
+std::string SpacedDashes(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '-') out += " - ";
+    else out += c;
+  }
+  return out;
+}
+
+std::int32_t TakeFirstReference(std::string& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '(' || text[i + 1] < '0' || text[i + 1] > '9') continue;
+    std::int64_t n = 0;
+    for (std::size_t k = i + 1; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k)
+      n = std::min<std::int64_t>(n * 10 + (text[k] - '0'), INT32_MAX);
+    text.resize(i);
+    return static_cast<std::int32_t>(n);
+  }
+  return 0;
+}
+
+DutyDecoded::DutyDecoded() : ac_(ACodeAlloc(0)) {
+  if (!ac_) throw std::bad_alloc();
+  for (int i = 0; i < kOriginGroupCount; ++i) groups_[i] = std::make_unique<TVaskOrig>(i);
+  SetUpNotes(NotasIVA, "TDBDer.NotasIVA");
+  SetUpNotes(NotasIE, "TDBDer.NotasIE");
+  SetUpNotes(NotasRegComExp, "TDBDer.NotasRegComExp");
+}
+
+DutyDecoded::~DutyDecoded() {
+  // The entries read the measure record: they go first.
+  for (auto& g : groups_) g.reset();
+  ACodeFree(ac_);
+}
+
+void DutyDecoded::Clear() {
+  ++generation_;
+  Fields = TDutyFields{};
+  NotasIVA.Clear();
+  NotasIE.Clear();
+  NotasRegComExp.Clear();
+  for (auto& g : groups_) g->Clear();
+}
+
+void DutyDecoded::Decode(const char* record, std::size_t length, std::uint32_t position,
+                         bool canary, int column, DutyLookups& lookups) {
+  try {
+    DecodeSteps(record, length, position, canary, column, lookups);
+  } catch (...) {
+    // No entry may outlive a read that failed halfway.
+    for (auto& g : groups_) g->Clear();
+    throw;
+  }
+}
+
+void DutyDecoded::DecodeSteps(const char* record, std::size_t length, std::uint32_t position,
+                              bool canary, int column, DutyLookups& lookups) {
+  // 1. The key and the position.
+  Clear();
+  const int key_length = CodeKeyLen();
+  std::memcpy(Fields.CodeKey, record, std::min<std::size_t>(length, key_length));
+  FormatCode(Fields.CodeKey, Fields.DottedCode);
+  Fields.Position = position;
+
+  // 2. The main record.
+  if (const int e = ReadACode(record, ac_, canary ? 1 : 0, column); e != 0)
+    throw foundation::Exception(foundation::VtFormat("Error %d en derechos", {e}));
+
+  // 3. The Canary record.
+  if (canary) {
+    try {
+      std::string canary_record;
+      if (!lookups.CanaryRecord(Fields.CodeKey, canary_record))
+        throw foundation::Exception(foundation::VtFormat(
+            "%s: Derechos de Canarias no encontrados", {static_cast<const char*>(Fields.DottedCode)}));
+      if (const int e = ReadACodeCAN(canary_record.c_str(), ac_); e != 0)
+        throw foundation::Exception(foundation::VtFormat("Error %d en Derechos de Canarias", {e}));
+    } catch (const std::exception& e) {
+      const std::string inner = e.what();
+      lookups.Fail(foundation::VtFormat("ReadACodeCan: %s", {inner}));
+    }
+  }
+
+  // 4. The groups.
+  const DutyReadContext context{ac_, &lookups, canary, column, &generation_};
+  for (int i = 0; i < kOriginGroupCount; ++i) groups_[i]->Load(ac_->origin[i], context);
+
+  // 5. APIC and AIEM.
+  if (canary) LoadCanaryTexts();
+
+  // 6. Import trade regimes.
+  LoadRegimes(canary);
+
+  // 7. Field 1 and the supplementary unit.
+  Fields.Field1 = Cut(Field(ac_->field1), kShortWidth);
+  if (!Fields.Field1.empty()) Fields.Field1[0] = AnsiUpper(Fields.Field1[0]);
+  Fields.Unit = Cut(Field(ac_->field6), kShortWidth);
+  if (Fields.Unit.empty()) Fields.Unit = "--";
+
+  // 8. VAT or IGIC.
+  std::string iva = Field(ac_->field7);
+  if (!iva.empty()) {
+    TakeNoteMarks(iva, NotasIVA, LargeNoteMark::kStop);
+    Fields.Iva = Cut(iva + "%", kShortWidth);
+  } else {
+    lookups.Message("Esta partida no tiene asignado tipo de IVA o IGIC");
+  }
+
+  // 9. Excise.
+  std::string excise = Field(ac_->field8);
+  TakeNoteMarks(excise, NotasIE, LargeNoteMark::kStop);
+  Fields.Excise = excise.empty() ? "No" : Cut(excise, kShortWidth);
+
+  // 10. Anti-dumping countries.
+  LoadDumpCountries(lookups);
+
+  // 11. Export trade regime.
+  std::string rce = Field(ac_->rce);
+  TakeNoteMarks(rce, NotasRegComExp, LargeNoteMark::kStop);
+  Fields.RegComExp = Cut(SpacedDashes(rce), kLongWidth);
+
+  // 12. Franchise.
+  Fields.Franchise1 = ac_->franchise1 != 0;
+  Fields.Franchise2 = ac_->franchise2 != 0;
+  Fields.Franchise = Fields.Franchise1 || Fields.Franchise2;
+}
+
+void DutyDecoded::LoadCanaryTexts() {
+  std::string apic = Field(ac_->apic);
+  if (!apic.empty()) {
+    Fields.ApicNote = TakeFirstReference(apic);
+    Fields.Apic = Cut(apic + "%", kApicWidth);
+  } else {
+    Fields.Apic = "?";
+  }
+  const char* fields[3] = {ac_->aiem_c, ac_->aiem_e, ac_->aiem_rest};
+  std::string texts[3];
+  std::int32_t notes[3];
+  for (int f = 0; f < 3; ++f) {
+    std::string t = codepage::OemToAnsi(std::string(fields[f], strnlen(fields[f], 31)));
+    if (t.empty() || t[0] == '(') t = "--" + t;
+    notes[f] = TakeFirstReference(t);
+    texts[f] = Cut(t, kLongWidth);
+  }
+  for (int g = 0; g < kOriginGroupCount; ++g) {
+    groups_[g]->Aiem = texts[kAiemField[g]];
+    groups_[g]->AiemNote = notes[kAiemField[g]];
+  }
+}
+
+void DutyDecoded::LoadRegimes(bool canary) {
+  const char* sources[3] = {canary ? ac_->can_field3 : ac_->field3,
+                            canary ? ac_->can_field4 : ac_->field4,
+                            canary ? ac_->can_field5 : ac_->field5};
+  for (int f = 0; f < 3; ++f) {
+    const std::string stored = codepage::OemToAnsi(std::string(sources[f], strnlen(sources[f], 31)));
+    for (int k = 0; k < kRegimeGroups[f].count; ++k) {
+      TVaskOrig& g = *groups_[kRegimeGroups[f].groups[k]];
+      std::string text = stored;
+      TakeNoteMarks(text, g.NotasRegCom, LargeNoteMark::kStop);
+      g.Regime = Cut(SpacedDashes(text), kLongWidth);
+    }
+  }
+}
+
+void DutyDecoded::LoadDumpCountries(DutyLookups& lookups) {
+  std::string dump_text;
+  std::vector<std::string> lines;
+  if (!lookups.DumpLines(Fields.CodeKey, dump_text, lines)) return;
+  Fields.DumpText = dump_text.substr(0, kDumpTextSize - 1);
+  for (const std::string& line : lines) {
+    if (line.size() < 2) continue;
+    const std::string sigla = line.substr(0, 2);
+    std::string letters;
+    if (!lookups.CountryOrigins(sigla, letters)) continue;
+    groups_[kGroupTER]->AddDumpCountry(sigla);
+    for (char letter : letters) {
+      const int group = CountryOriginGroup(letter);
+      if (group < 0) lookups.Fail(std::string("Invalid Orig ") + letter);
+      if (group != kGroupTER) groups_[group]->AddDumpCountry(sigla);
+    }
+  }
+}
+
+}  // namespace velor::tariff

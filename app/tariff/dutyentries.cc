@@ -1,0 +1,344 @@
+#include "tariff/dutyentries.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cctype>
+#include <cstring>
+
+#include "codepage/codepage.h"
+#include "foundation/formatsettings.h"
+#include "foundation/vtprintf.h"
+#include "tariff/countrylist.h"
+#include "tariff/dutydecode.h"
+#include "tariff/origins.h"
+#include "tariffsrc/symbol_lines.h"
+
+namespace velor::tariff {
+
+namespace {
+
+template <std::size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+// Part `part` of a tab-separated list line through the duty library's list
+// reader (index part - 1), "" when missing.
+std::string LinePart(const char* line, int part) {
+  if (!line) return "";
+  std::vector<char> dest(std::strlen(line) + 1);
+  const char* got = AgrGetUnit(line, part - 1, dest.data(), static_cast<int>(dest.size()));
+  return got ? std::string(got) : std::string();
+}
+
+bool AllDigits(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The value of a text of digits, saturating; -1 for anything else.
+long DigitValue(const std::string& s) {
+  if (!AllDigits(s)) return -1;
+  long v = 0;
+  for (char c : s) v = std::min(v * 10 + (c - '0'), 100000L);
+  return v;
+}
+
+std::string DecimalNumber(const char* number, std::size_t size) {
+  std::string n = codepage::OemToAnsi(std::string(number, strnlen(number, size)));
+  const char separator = foundation::DecimalSeparator();
+  if (separator != ',') std::replace(n.begin(), n.end(), ',', separator);
+  return n;
+}
+
+// Codes joined by ", ", sorted. `codes` is the stored text ("US,CA").
+std::string SortedCodes(const std::string& codes, bool sort) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = codes.find(',', start);
+    parts.push_back(codes.substr(start, comma == std::string::npos ? comma : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (sort) std::sort(parts.begin(), parts.end());
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? ", " : "") + parts[i];
+  return out;
+}
+
+std::string ShownText(const std::string& stored, TVaskDer::Kind kind) {
+  switch (kind) {
+    case TVaskDer::kPreference:
+      return SortedCodes(stored, stored.size() >= 3);
+    case TVaskDer::kMeasure:
+      if (stored.size() <= 2) return stored;
+      return stored.substr(0, 2) + SortedCodes(stored.substr(2), stored.size() > 4);
+    default:
+      return stored;
+  }
+}
+
+void SetUpNotes(foundation::XListInt& list, const char* name) {
+  list.SetName(name);
+  list.SetSorted(true);
+  list.SetDuplicates(false);
+}
+
+}  // namespace
+
+std::string UnitName(const foundation::XStringList* units, std::uint8_t code) {
+  for (int i = 0; units && i < units->Count(); ++i) {
+    const char* line = units->GetStr(i);
+    if (DigitValue(LinePart(line, tariff_lines::kUnitCodePart)) == code)
+      return LinePart(line, tariff_lines::kUnitTextPart);
+  }
+  return "";
+}
+
+std::string LevyName(const foundation::XStringList* levies, std::uint8_t code) {
+  for (int i = 0; levies && i < levies->Count(); ++i) {
+    const char* line = levies->GetStr(i);
+    const std::string part = LinePart(line, tariff_lines::kLevyCodePart);
+    const bool match = (part.size() == 1 && static_cast<std::uint8_t>(part[0]) == code) ||
+                       DigitValue(part) == code;
+    if (match) return LinePart(line, tariff_lines::kLevyTextPart);
+  }
+  return "";
+}
+
+// ---- TVaskTribList
+
+TVaskTribList::TVaskTribList(const ASum& sum, DutyLookups* lookups) {
+  const int count = std::min<int>(sum.count, 4);
+  for (int i = 0; i < count; ++i) {
+    const ASummand& s = sum.summand[i];
+    TVaskTrib t;
+    t.qualifier = codepage::OemToAnsi(FieldText(s.qualifier));
+    t.code = s.unit;
+    if (s.kind == TVaskTrib::kExac) {
+      t.kind = TVaskTrib::kExac;
+      t.name = LevyName(lookups ? lookups->Levies() : nullptr, s.unit);
+      t.text = t.name + t.qualifier;
+    } else if (s.kind == TVaskTrib::kSpec) {
+      t.kind = TVaskTrib::kSpec;
+      t.number = DecimalNumber(s.number, sizeof s.number);
+      t.name = UnitName(lookups ? lookups->Units() : nullptr, s.unit);
+      t.text = t.number + " " + t.name + t.qualifier;
+    } else {
+      t.kind = TVaskTrib::kPct;
+      t.number = DecimalNumber(s.number, sizeof s.number);
+      t.text = t.number + " %" + t.qualifier;
+    }
+    text_ += (i ? " + " : "") + t.text;
+    items_.push_back(std::move(t));
+  }
+}
+
+// ---- TVaskDer
+
+TVaskDer::TVaskDer(TVaskOrig* group, const DutyReadContext& context, int column, ADuty* line,
+                   const std::string& text, Kind kind)
+    : group_(group),
+      ac_(context.ac),
+      column_(column),
+      line_(line),
+      kind_(kind),
+      text_(ShownText(text, kind)),
+      generation_(*context.generation),
+      current_(context.generation) {
+  SetUpNotes(notes_, "TVaskDer.Notas");
+  if (!line_) return;
+  origin_ = line_->origin < kOriginGroupCount ? line_->origin : -1;
+  if (const ASum* stage = StageOf(column_)) main_ = TVaskTribList(*stage, context.lookups);
+  for (int b = 0; b < 2; ++b) {
+    const ASum* block = VaskSumBlock(ac_, line_->bound[b].get());
+    if (!block || column_ < 0 || column_ >= kStageCount || block[column_].count == 0) continue;
+    bounds_[b].components = std::make_unique<TVaskTribList>(block[column_], context.lookups);
+    bounds_[b].kind = line_->bound_kind[b];
+    bounds_[b].name = AgrMinName(line_->bound_kind[b]);
+  }
+  const int notes = std::clamp(line_->note_count.get_signed(), 0, kMaxNotes);
+  for (int i = 0; i < notes; ++i) notes_.Add(line_->notes[i].get_signed());
+  const std::string order = FieldText(line_->order);
+  if (!order.empty()) {
+    order_display_ = tariff::OrderDisplay(order.c_str());
+    if (context.lookups) has_block_ = context.lookups->FindOrder(order.c_str(), block_, order_value_);
+    if (!has_block_) {
+      block_ = {};
+      order_value_ = 0;
+    }
+  }
+}
+
+const TVaskDer& TVaskDer::Checked() const {
+  assert(IsCurrent() && "a duty entry used after its reader read again");
+  return *this;
+}
+
+const ASum* TVaskDer::StageOf(int column) const {
+  if (!line_ || column < 0 || column >= kStageCount) return nullptr;
+  const ASum* block = VaskSumBlock(ac_, line_->duty.get());
+  return block ? &block[column] : nullptr;
+}
+
+std::vector<std::string> TVaskDer::GetCountries() const {
+  std::vector<std::string> out;
+  const std::string& text = Checked().text_;
+  std::string codes;
+  if (kind_ == kPreference) codes = text;
+  else if (kind_ == kMeasure && text.size() > 2) codes = text.substr(2);
+  else return out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t sep = codes.find(", ", start);
+    out.push_back(codes.substr(start, sep == std::string::npos ? sep : sep - start));
+    if (sep == std::string::npos) break;
+    start = sep + 2;
+  }
+  return out;
+}
+
+void TVaskDer::GetCountryList(foundation::XStringList& list) const {
+  for (const std::string& code : GetCountries()) list.AddStr(code);
+}
+
+bool TVaskDer::HasNotasDerechos() const {
+  return (Checked().kind_ == kBase || kind_ == kPreference) && notes_.Count() > 0;
+}
+
+bool TVaskDer::HasNotasReduccion() const {
+  return (Checked().kind_ == kMeasure || kind_ == kCode) && notes_.Count() > 0;
+}
+
+bool TVaskDer::IsEqual(const TVaskDer& other) const {
+  Checked();
+  other.Checked();
+  if (main_.Text() != other.main_.Text()) return false;
+  for (int b = 0; b < 2; ++b) {
+    if (bounds_[b].kind != other.bounds_[b].kind) return false;
+    const TVaskTribList* x = bounds_[b].components.get();
+    const TVaskTribList* y = other.bounds_[b].components.get();
+    if (x && y && x->Text() != y->Text()) return false;
+  }
+  if (order_display_ != other.order_display_) return false;
+  if (notes_.Count() != other.notes_.Count()) return false;
+  for (int i = 0; i < notes_.Count(); ++i)
+    if (notes_.Get(i) != other.notes_.Get(i)) return false;
+  return true;
+}
+
+int TVaskDer::CompareDuty(const TVaskDer& other) const {
+  static const ASum kEmpty{};
+  ASum a = Checked().StageOf(column_) ? *StageOf(column_) : kEmpty;
+  ASum b = other.Checked().StageOf(column_) ? *other.StageOf(column_) : kEmpty;
+  return CompareASum(&a, &b);
+}
+
+char TVaskDer::GetClaveLiq(std::uint8_t origin, const char* country) const {
+  if (!Checked().line_) return 0;
+  const char* key = AgrGetClaveLiq(ac_, line_, origin & 0x7F, country);
+  return key && *key ? key[0] : 0;
+}
+
+void TVaskDer::AddDumpCountry(const std::string& code) {
+  if (CountryListContains(Checked().dump_, code)) return;
+  dump_ += (dump_.empty() ? "" : ", ") + code;
+}
+
+// ---- TVaskDerFull
+
+TVaskDerFull::TVaskDerFull(TVaskOrig* group, const DutyReadContext& context, TVaskDer::Kind kind,
+                           const std::string& text, ADuty* line)
+    : der_(std::make_unique<TVaskDer>(group, context, context.column, line, text, kind)) {
+  if (context.canary)
+    final_ = std::make_unique<TVaskDer>(group, context, kFinalStage, line, text, kind);
+}
+
+// ---- TVaskOrig
+
+TVaskOrig::TVaskOrig(int index) : index_(index) {
+  SetUpNotes(NotasRegCom, "TVaskOrig.NotasRegCom");
+}
+
+const char* TVaskOrig::Name() const {
+  return OriginGroupName(index_);
+}
+
+void TVaskOrig::Clear() {
+  kind01_.clear();
+  kind2_.clear();
+  kind3_.clear();
+  all_.clear();
+  owned_.clear();
+  Regime.clear();
+  DumpCountries.clear();
+  Aiem.clear();
+  AiemNote = 0;
+  NotasRegCom.Clear();
+}
+
+void TVaskOrig::Add(std::unique_ptr<TVaskDerFull> entry, TVaskDerFullList* view) {
+  all_.push_back(entry.get());
+  view->push_back(entry.get());
+  owned_.push_back(std::move(entry));
+}
+
+void TVaskOrig::Load(const AOrigin& o, const DutyReadContext& context) {
+  Clear();
+  ACode* ac = context.ac;
+  Add(std::make_unique<TVaskDerFull>(this, context, TVaskDer::kBase, Name(),
+                                     VaskLine(ac, o.main[0].get())),
+      &kind01_);
+  const int mains = std::min<int>(o.main_count, kMainSlots);
+  for (int i = 1; i < mains; ++i) {
+    const char* text = VaskText(ac, o.country[i].get());
+    Add(std::make_unique<TVaskDerFull>(this, context, TVaskDer::kPreference,
+                                       codepage::OemToAnsi(text ? text : ""),
+                                       VaskLine(ac, o.main[i].get())),
+        &kind01_);
+  }
+  const int pcts = std::min<int>(o.pct_count, kListSlots);
+  for (int i = 0; i < pcts; ++i) {
+    const char* text = VaskText(ac, o.pct_text[i].get());
+    Add(std::make_unique<TVaskDerFull>(this, context, TVaskDer::kMeasure,
+                                       codepage::OemToAnsi(text ? text : ""),
+                                       VaskLine(ac, o.pct[i].get())),
+        &kind2_);
+  }
+  const int amps = std::min<int>(o.amp_count, kListSlots);
+  for (int i = 0; i < amps; ++i) {
+    const std::string code = codepage::OemToAnsi(std::string(o.amp_code[i], strnlen(o.amp_code[i], 1)));
+    Add(std::make_unique<TVaskDerFull>(this, context, TVaskDer::kCode, code,
+                                       VaskLine(ac, o.amp[i].get())),
+        &kind3_);
+  }
+}
+
+TVaskDerFull* TVaskOrig::FindEntryByCountry(const std::string& code) const {
+  for (std::size_t i = 1; i < kind01_.size(); ++i)
+    if (CountryListContains(kind01_[i]->Der().GetText(), code)) return kind01_[i];
+  return nullptr;
+}
+
+namespace {
+void AddToEntry(TVaskDerFull& entry, const std::string& code) {
+  entry.Der().AddDumpCountry(code);
+  if (entry.Final()) entry.Final()->AddDumpCountry(code);
+}
+}  // namespace
+
+void TVaskOrig::AddDumpCountry(const std::string& code) {
+  if (!CountryListContains(DumpCountries, code))
+    DumpCountries += (DumpCountries.empty() ? "" : ", ") + code;
+  if (!FindEntryByCountry(code) && Base()) AddToEntry(*Base(), code);
+  for (std::size_t i = 1; i < kind01_.size(); ++i)
+    if (CountryListContains(kind01_[i]->Der().GetText(), code)) AddToEntry(*kind01_[i], code);
+  for (TVaskDerFull* e : kind2_) {
+    const std::string& text = e->Der().GetText();
+    if (text.size() > 2 && CountryListContains(std::string_view(text).substr(2), code))
+      AddToEntry(*e, code);
+  }
+  for (TVaskDerFull* e : kind3_) AddToEntry(*e, code);
+}
+
+}  // namespace velor::tariff

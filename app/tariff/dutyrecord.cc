@@ -1,0 +1,208 @@
+#include "tariff/dutyrecord.h"
+
+#include <cstring>
+#include <memory>
+
+#include "codepage/codepage.h"
+#include "tariff/countries.h"
+#include "tariff/database.h"
+#include "tariff/desc.h"
+#include "tariff/dutytables.h"
+#include "tariff/ordertable.h"
+#include "tariff/tablespec.h"
+
+namespace velor::tariff {
+
+namespace {
+
+// FILE-D's keys, in table order; CFILE-D has CODE alone.
+enum : int { kKeyCode = 0, kKeyRef = 1 };
+
+bool g_show_errors = true;
+
+constexpr std::size_t kFindCodeMax = 32;
+
+}  // namespace
+
+TVaskDerFull* FindEntryForPais(const TVaskOrig& group, const TDBPais* country) {
+  return country ? group.FindEntryByCountry(country->Sigla()) : nullptr;
+}
+
+void ResetDutyRecordState() {
+  g_show_errors = true;
+}
+
+// ---- TDBDerCan
+
+TDBDerCan::TDBDerCan() {
+  dblayer::TDB* db = CanaryDutyTable();
+  if (!IsOpenTable(db)) throw foundation::Exception("TDBDerCan: dbDc no init!");
+  SetDB(db);
+}
+
+bool TDBDerCan::FindKey(const TCodeKey& key) {
+  dblayer::TDB& db = OpenDB();
+  db.SelectKey(kKeyCode);
+  db.SetKeyBytes(key, CodeKeyLen());
+  return ReadRecord(dblayer::kModeEqual);
+}
+
+// ---- the tables the decode consults
+
+class TDBDer::Lookups : public DutyLookups {
+ public:
+  explicit Lookups(TDBDer& owner) : owner_(owner) {}
+
+  bool CanaryRecord(const TCodeKey& key, std::string& record) override {
+    TDBDerCan can;
+    if (!can.FindKey(key)) return false;
+    record.assign(reinterpret_cast<const char*>(can.Data()), can.LastLength());
+    return true;
+  }
+
+  bool FindOrder(const char* digits, TOrderBlock& block, std::uint16_t& value) override {
+    if (!orders_) orders_ = std::make_unique<TDBMpk>();
+    if (!orders_->FindOrden(digits)) return false;
+    block = orders_->Block();
+    value = orders_->OrderValue();
+    return true;
+  }
+
+  // The description keeps its class default of ShowErrors: a code without
+  // a description line says so as any description read does.
+  bool DumpLines(const TCodeKey& key, std::string& dump_text,
+                 std::vector<std::string>& lines) override {
+    TDescDB desc;
+    if (!desc.ReadCode(key)) return false;
+    dump_text = desc.DumpText();
+    foundation::XStringList list;
+    desc.GetDumpLines(list);
+    for (int i = 0; i < list.Count(); ++i) lines.emplace_back(list.GetStr(i) ? list.GetStr(i) : "");
+    return true;
+  }
+
+  bool CountryOrigins(const std::string& sigla, std::string& letters) override {
+    TDBPais country;
+    if (!country.FindSigla(sigla.c_str())) return false;
+    letters.clear();
+    for (int i = 0; i < country.OrigCount(); ++i) letters += country.GetOrig(i);
+    return true;
+  }
+
+  const foundation::XStringList* Units() override { return GetSymbolList(SymbolList::kAN); }
+  const foundation::XStringList* Levies() override { return GetSymbolList(SymbolList::kEX); }
+
+  void Fail(const std::string& text) override { owner_.Error(text); }
+  void Message(const std::string& text) override { owner_.Message(text); }
+
+ private:
+  TDBDer& owner_;
+  std::unique_ptr<TDBMpk> orders_;
+};
+
+// ---- TDBDer
+
+TDBDer::TDBDer() : lookups_(std::make_unique<Lookups>(*this)) {
+  dblayer::TDB* db = DutyTable();
+  if (!IsOpenTable(db)) throw foundation::Exception("TDBDer: FdbD no init!");
+  SetDB(db);
+  ShowErrors = g_show_errors;
+  OnRead = [this](dblayer::TAbstractRecord&, bool& accept) { Decode(accept); };
+}
+
+TDBDer::~TDBDer() = default;
+
+void TDBDer::SetShowErrors(bool on) {
+  g_show_errors = on;
+}
+
+bool TDBDer::GetShowErrors() {
+  return g_show_errors;
+}
+
+void TDBDer::Decode(bool& /*accept*/) {
+  const std::uint32_t position = OpenDB().CurrentPosition();
+  has_walk_position_ = true;
+  walk_position_ = position;
+  decoded_.Decode(reinterpret_cast<const char*>(Data()), LastLength(), position, IsCanaryMode(),
+                  DutyColumn(), *lookups_);
+}
+
+bool TDBDer::ReadRecord(int mode) {
+  dblayer::TDB& db = OpenDB();
+  if (mode == dblayer::kModeFirst || mode == dblayer::kModeLast) {
+    db.SelectKey(kKeyRef);
+  } else if (mode == dblayer::kModeNext || mode == dblayer::kModePrevious) {
+    if (!has_walk_position_) return false;
+    db.SelectKey(kKeyRef);
+    ReadEvent decode = std::move(OnRead);
+    OnRead = nullptr;
+    bool placed = false;
+    try {
+      placed = TDBVarRecord::ReadPosition(walk_position_);
+    } catch (const foundation::Exception&) {
+      placed = false;
+    }
+    OnRead = std::move(decode);
+    if (!placed) return false;
+  } else {
+    db.SelectKey(kKeyCode);
+  }
+  if (TDBVarRecord::ReadRecord(mode)) return true;
+  const std::int32_t code = LastCode();
+  if (code == 0) return false;
+  if (code == dblayer::kCodeNoMoreRecords) {
+    Message(mode == dblayer::kModePrevious
+                ? "Esta es la primera partida del arancel."
+                : std::string(codepage::Ansi("Esta es la última partida del arancel.")));
+  } else if (search_text_.size() > 2 && search_text_[2] == ' ') {
+    Message(std::string(codepage::Ansi("Capítulo no introducido en la base de datos.")));
+  } else {
+    MessageFmt("No existe la partida  \"%s\".", {search_text_});
+  }
+  return false;
+}
+
+bool TDBDer::ReadPosition(std::uint32_t position) {
+  OpenDB().SelectKey(kKeyRef);
+  if (!TDBVarRecord::ReadPosition(position)) Error("TDBDer.ReadPosition");
+  return true;
+}
+
+bool TDBDer::FindKey(const char* key) {
+  if (!key) return false;
+  if (IsTextLineKey(key)) {
+    search_text_ = CodeKeyText(key);
+  } else {
+    TDottedCode dotted;
+    FormatCode(key, dotted);
+    search_text_ = dotted;
+  }
+  dblayer::TDB& db = OpenDB();
+  db.SelectKey(kKeyCode);
+  db.SetKeyBytes(key, CodeKeyLen());
+  return ReadRecord(dblayer::kModeEqual);
+}
+
+bool TDBDer::FindCode(const char* text) {
+  if (!text) return false;
+  std::string t(text, strnlen(text, kFindCodeMax));
+  t = t.substr(0, t.find(' '));
+  search_text_ = t;
+  dblayer::TDB& db = OpenDB();
+  db.SelectKey(kKeyCode);
+  db.SetKeyStr(t);
+  return ReadRecord(dblayer::kModePrefix);
+}
+
+TVaskOrig& TDBDer::OrigGroup(int index) {
+  if (index < 0 || index >= kOriginGroupCount)
+    throw foundation::Exception("TDBDer.OrigGroup: Index out of bounds");
+  return decoded_.Group(index);
+}
+
+void TDBDer::Clear() {
+  decoded_.Clear();
+}
+
+}  // namespace velor::tariff

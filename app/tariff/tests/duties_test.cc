@@ -1,0 +1,474 @@
+// The duty records (TDBDer) over the built sample and the duty-cases test
+// source, and the duty entries over records decoded from bytes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "codepage/codepage.h"
+#include "tariff/codekey.h"
+#include "tariff/countries.h"
+#include "tariff/desc.h"
+#include "tariff/dutyrecord.h"
+#include "tariff/dutytables.h"
+#include "tariff/maplookups.h"
+#include "tariff/tests/tariff_fixture.h"
+
+namespace velor::tariff {
+namespace {
+
+using ui::headless::Answer;
+using ui::headless::Key;
+
+static_assert(!std::is_copy_constructible_v<TDBDer> && !std::is_copy_assignable_v<TDBDer>);
+static_assert(!std::is_copy_constructible_v<DutyDecoded>);
+
+std::string A(const char* utf8) {
+  return codepage::FromUtf8(codepage::Page::Cp1252, utf8);
+}
+
+std::string Key10(const char* digits, char marker = ' ') {
+  TCodeKey key;
+  PadCodeKey(digits, static_cast<int>(std::strlen(digits)), key);
+  key[ShortCodeLen()] = marker;
+  return std::string(key, CodeKeyLen());
+}
+
+std::string Code(const TDBDer& d) {
+  return d.Fields().DottedCode;
+}
+
+// The message of what `f` raises ("" when it raises nothing).
+std::string Raised(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const foundation::Exception& e) {
+    return e.Message();
+  }
+  return "";
+}
+
+class Duties : public TariffDatabase {
+ protected:
+  void Open(const char* variant, bool canary) {
+    OpenDatabase(DataDir(variant).c_str());
+    SetCanaryMode(canary);
+  }
+  // Runs `f` expecting the boxes `texts`, in order, each answered.
+  void ExpectBoxes(const std::vector<std::string>& texts, const std::function<void()>& f) {
+    ui_.SetFailureHandler(nullptr);
+    for (std::size_t i = 0; i < texts.size(); ++i) ui_.Queue(Answer::Press(Key::Enter));
+    const std::size_t before = ui_.Dialogs().size();
+    f();
+    std::vector<std::string> shown;
+    for (std::size_t i = before; i < ui_.Dialogs().size(); ++i) shown.push_back(ui_.Dialogs()[i].text);
+    EXPECT_EQ(shown, texts);
+    ui_.SetFailureHandler([](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; });
+  }
+  static bool AllGroupsEmpty(TDBDer& d) {
+    for (int g = 0; g < kOriginGroupCount; ++g)
+      if (!d.OrigGroup(g).All().empty()) return false;
+    return true;
+  }
+};
+
+// ---- reads
+
+TEST_F(Duties, EachModeReadsOnItsKey) {
+  Open("sample", false);
+  TDBDer d;
+  d.ShowErrors = false;
+  struct Case {
+    int mode;
+    int key;  // 0 CODE, 1 REF
+  };
+  for (const Case& c : std::vector<Case>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 1}, {5, 1}, {6, 1},
+                                          {7, 1}, {8, 0}, {9, 0}, {10, 0}}) {
+    ASSERT_TRUE(d.FindCode("2208"));
+    d.DB()->SelectKey(c.mode == 4 || c.mode == 5 || c.mode == 6 || c.mode == 7 ? 0 : 1);
+    d.ReadRecord(c.mode);
+    EXPECT_EQ(d.DB()->SelectedKey(), c.key) << "mode " << c.mode;
+  }
+}
+
+TEST_F(Duties, WalksInDocumentOrderFromTheirOwnRecords) {
+  Open("sample", false);
+  TDBDer a, b;
+  ASSERT_TRUE(a.ReadRecord(dblayer::kModeFirst));
+  EXPECT_EQ(Code(a), "0101.21.00.00");
+  ASSERT_TRUE(b.FindCode("8528"));
+  EXPECT_EQ(Code(b), "8528.72.10.00");
+  // Each steps from the record it decoded, though b's read moved the cursor.
+  ASSERT_TRUE(a.ReadRecord(dblayer::kModeNext));
+  EXPECT_EQ(Code(a), "0101.29.00.00");
+  ASSERT_TRUE(b.ReadRecord(dblayer::kModeNext));
+  EXPECT_EQ(Code(b), "8528.72.20.00");
+  ASSERT_TRUE(a.ReadRecord(dblayer::kModePrevious));
+  EXPECT_EQ(Code(a), "0101.21.00.00");
+  ASSERT_TRUE(b.ReadRecord(dblayer::kModePrevious));
+  EXPECT_EQ(Code(b), "8528.72.10.00");
+  ASSERT_TRUE(a.ReadRecord(dblayer::kModeLast));
+  EXPECT_EQ(Code(a), "9706.90.00.00");
+  ASSERT_TRUE(a.ReadRecord(dblayer::kModePrevious));
+  EXPECT_EQ(Code(a), "9706.10.00.00");
+  EXPECT_EQ(a.ReadPosition(b.Fields().Position), true);
+  EXPECT_EQ(Code(a), "8528.72.10.00");
+  // Nothing read yet: modes 6 and 7 are silent misses.
+  TDBDer fresh;
+  EXPECT_FALSE(fresh.ReadRecord(dblayer::kModeNext));
+  EXPECT_FALSE(fresh.ReadRecord(dblayer::kModePrevious));
+  EXPECT_EQ(fresh.StoredException(), nullptr);
+}
+
+TEST_F(Duties, FindCodeTakesAPrefixUpToTheFirstBlank) {
+  Open("sample", false);
+  TDBDer d;
+  ASSERT_TRUE(d.FindCode("2208 70"));
+  EXPECT_EQ(Code(d), "2208.20.12.00");
+  EXPECT_EQ(d.SearchText(), "2208");
+  ASSERT_TRUE(d.FindCode("22087"));
+  EXPECT_EQ(Code(d), "2208.70.10.00");
+  EXPECT_FALSE(d.FindCode(nullptr));
+  ASSERT_TRUE(d.FindKey(Key10("0102299100").c_str()));
+  EXPECT_EQ(Code(d), "0102.29.91.00");
+}
+
+TEST_F(Duties, MissesReportWithShowErrorsOnlyShownWhenOn) {
+  Open("sample", false);
+  const std::string last = A("Esta es la última partida del arancel.");
+  const std::string first = "Esta es la primera partida del arancel.";
+  const std::string chapter = A("Capítulo no introducido en la base de datos.");
+  struct Case {
+    std::string message;
+    std::function<bool(TDBDer&)> read;
+  };
+  const std::vector<Case> cases = {
+      {last, [](TDBDer& d) { return d.ReadRecord(dblayer::kModeLast) && d.ReadRecord(dblayer::kModeNext); }},
+      {first, [](TDBDer& d) { return d.ReadRecord(dblayer::kModeFirst) && d.ReadRecord(dblayer::kModePrevious); }},
+      {"No existe la partida  \"0105\".", [](TDBDer& d) { return d.FindCode("0105"); }},
+      // A chapter's text line: its key text has a blank third character.
+      {chapter, [](TDBDer& d) { return d.FindKey(Key10("01", '!').c_str()); }},
+      // A code's extra line: its dotted code.
+      {"No existe la partida  \"2208.70.10.00\".",
+       [](TDBDer& d) { return d.FindKey(Key10("2208701000", kExtraLineMarker).c_str()); }},
+  };
+  for (const Case& c : cases) {
+    TDBDer shown;
+    ExpectBoxes({c.message}, [&] { EXPECT_FALSE(c.read(shown)) << c.message; });
+    TDBDer quiet;
+    quiet.ShowErrors = false;
+    EXPECT_FALSE(c.read(quiet));
+    ASSERT_NE(quiet.StoredException(), nullptr) << c.message;
+    EXPECT_EQ(quiet.StoredException()->Message(), c.message);
+  }
+}
+
+TEST_F(Duties, TheShowErrorsDefaultIsCopiedAtCreation) {
+  Open("sample", false);
+  EXPECT_TRUE(TDBDer::GetShowErrors());
+  TDBDer::SetShowErrors(false);
+  TDBDer before;
+  TDBDer::SetShowErrors(true);
+  TDBDer after;
+  EXPECT_FALSE(before.ShowErrors);
+  EXPECT_TRUE(after.ShowErrors);
+  TDBDer::SetShowErrors(false);
+  ResetTariffState();
+  EXPECT_TRUE(TDBDer::GetShowErrors());
+}
+
+TEST_F(Duties, OrigGroupRefusesIndexesOutsideTheSeven) {
+  Open("sample", false);
+  TDBDer d;
+  EXPECT_EQ(&d.OrigGroup(6), &d.OrigGroup(6));
+  for (int bad : {-1, 7})
+    EXPECT_EQ(Raised([&] { d.OrigGroup(bad); }), "TDBDer.OrigGroup: Index out of bounds") << bad;
+}
+
+TEST_F(Duties, TheCanaryColumnEightEqualsColumnSeven) {
+  Open("sample", true);
+  TDBDer d;
+  ASSERT_TRUE(d.FindKey(Key10("2208701000").c_str()));
+  int entries = 0;
+  for (int g = 0; g < kOriginGroupCount; ++g)
+    for (const TVaskDerFull* e : d.OrigGroup(g).All()) {
+      ASSERT_NE(e->Final(), nullptr);
+      EXPECT_EQ(e->Der().Column(), 7);
+      EXPECT_EQ(e->Final()->Column(), 8);
+      EXPECT_TRUE(e->Der().IsEqual(*e->Final())) << g << " " << e->Der().GetText();
+      EXPECT_EQ(e->Der().CompareDuty(*e->Final()), 0);
+      ++entries;
+    }
+  EXPECT_GT(entries, kOriginGroupCount);
+  SetCanaryMode(false);
+  ASSERT_TRUE(d.FindKey(Key10("2208701000").c_str()));
+  EXPECT_EQ(d.OrigGroup(0).Base()->Final(), nullptr);
+  EXPECT_EQ(d.OrigGroup(0).Base()->Der().Column(), 6);
+}
+
+// ---- failures
+
+TEST_F(Duties, BrokenRecordsRaiseAndLeaveNoEntries) {
+  Open("duty-cases", false);
+  TCustomDesc::SetShowErrors(false);  // the raw codes have no description line
+  struct Case {
+    const char* code;
+    bool canary;
+    std::string message;
+    bool stored;  // raised through the record's Error
+  };
+  const std::vector<Case> cases = {
+      {"0101300000", false, "Error 1 en derechos", false},
+      {"0101300010", false, "Error 2 en derechos", false},   // an origin letter
+      {"0101300020", false, "Error 21 en derechos", false},  // a line reference
+      {"0101300030", true, "ReadACodeCan: 0101.30.00.30: Derechos de Canarias no encontrados", true},
+      {"0101300040", true, "ReadACodeCan: Error 1 en Derechos de Canarias", true},
+      {"0101300070", false, "Invalid Orig Q", true},  // an anti-dumping country's letter
+      {"0101300080", false, "0101300080: Dumping error: [DUMP:Q]", false},  // its description
+  };
+  TDBDer d;
+  for (const Case& c : cases) {
+    SetCanaryMode(c.canary);
+    ASSERT_TRUE(d.FindKey(Key10("0101290000").c_str()));
+    ASSERT_FALSE(AllGroupsEmpty(d));
+    EXPECT_EQ(Raised([&] { d.FindKey(Key10(c.code).c_str()); }), c.message) << c.code;
+    EXPECT_TRUE(AllGroupsEmpty(d)) << c.code;
+    EXPECT_EQ(d.StoredException() != nullptr, c.stored) << c.code;
+    if (c.stored) EXPECT_EQ(d.StoredException()->Message(), c.message);
+  }
+}
+
+TEST_F(Duties, AWalkGetsPastBrokenRecords) {
+  Open("duty-cases", false);
+  TCustomDesc::SetShowErrors(false);
+  struct Step {
+    const char* code;
+    bool raises;
+  };
+  const std::vector<Step> expected = {
+      {"0101.21.00.00", false}, {"0101.29.00.00", false}, {"0101.30.00.00", true},
+      {"0101.30.00.10", true},  {"0101.30.00.20", true},  {"0101.30.00.30", false},
+      {"0101.30.00.40", false}, {"0101.30.00.50", false}, {"0101.30.00.60", false},
+      {"0101.30.00.70", true},  {"0101.30.00.80", true},
+  };
+  std::vector<std::string> walked;
+  std::vector<bool> raised;
+  TDBDer d;
+  // The boxes on the way: an anti-dumping country FILE-P lacks, a record
+  // without VAT (decoded all the same), the end.
+  ExpectBoxes({A("País 'QQ' no encontrado"), "Esta partida no tiene asignado tipo de IVA o IGIC",
+               A("Esta es la última partida del arancel.")},
+              [&] {
+                int mode = dblayer::kModeFirst;
+                for (int guard = 0; guard < 20; ++guard, mode = dblayer::kModeNext) {
+                  bool read = false, raise = false;
+                  try {
+                    read = d.ReadRecord(mode);
+                  } catch (const foundation::Exception&) {
+                    raise = true;
+                  }
+                  if (!read && !raise) break;
+                  walked.push_back(Code(d));
+                  raised.push_back(raise);
+                }
+              });
+  ASSERT_EQ(walked.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(walked[i], expected[i].code) << i;
+    EXPECT_EQ(raised[i], expected[i].raises) << expected[i].code;
+  }
+}
+
+TEST_F(Duties, ARecordWithoutVatIsDecodedAfterItsMessage) {
+  for (bool canary : {false, true}) {
+    ResetTariffState();
+    Open("duty-cases", canary);
+    TCustomDesc::SetShowErrors(false);
+    TDBDer d;
+    ExpectBoxes({"Esta partida no tiene asignado tipo de IVA o IGIC"},
+                [&] { EXPECT_TRUE(d.FindKey(Key10("0101300050").c_str())) << canary; });
+    EXPECT_EQ(d.Fields().Iva, "");
+    EXPECT_EQ(d.OrigGroup(4).Base()->Der().Main().Text(), "5 %") << canary;
+    CloseDatabase();
+  }
+}
+
+TEST_F(Duties, ManyGoodAndBrokenReadsLeaveNothingBehind) {
+  Open("duty-cases", true);
+  TCustomDesc::SetShowErrors(false);
+  TDBDer::SetShowErrors(false);
+  const char* codes[] = {"0101210000", "0101290000", "0101300000", "0101300010",
+                         "0101300020", "0101300030", "0101300040", "0101300050",
+                         "0101300060", "0101300070", "0101300080"};
+  std::vector<int> outcome;  // per code: 1 read, 0 miss, -1 raised
+  TDBDer d;
+  for (int round = 0; round < 300; ++round)
+    for (std::size_t i = 0; i < std::size(codes); ++i) {
+      int got;
+      try {
+        got = d.FindKey(Key10(codes[i]).c_str()) ? 1 : 0;
+      } catch (const foundation::Exception&) {
+        got = -1;
+        EXPECT_TRUE(AllGroupsEmpty(d));
+      }
+      if (round == 0) outcome.push_back(got);
+      else ASSERT_EQ(got, outcome[i]) << codes[i] << " round " << round;
+    }
+  EXPECT_EQ(outcome, (std::vector<int>{1, 1, -1, -1, -1, -1, -1, 1, 1, -1, -1}));
+}
+
+// ---- entries, over records decoded from bytes
+
+// A record for the entries: T lines that differ from line 0 in one part
+// each, "!" entries AA..AH naming lines 1..8, a "%" and an "&" entry.
+const char kEntryLines[] =
+    "|||||||$T00  5$T00  6$T00 (1) 5$T00 <094450> 5$T00  5/1/ 10K$T00  5/1/ 12K$T00  5/3/ 10K"
+    "$T00 (2 1) 5$T00 (1 2) 5#C-#E-#M-#L-#T0!AA=1!AB=2!AC=3!AD=4!AE=5!AF=6!AG=7!AH=8%K1ABAA=2"
+    "&S=3#1-#2-";
+
+class Entries : public ::testing::Test {
+ protected:
+  void SetUp() override { InitCodeSettings(); }
+  void Decode(const char* text, bool canary = false) {
+    record_ = Key10("0101300099") + std::string(3, '\0') + text;
+    decoded_.Decode(record_.c_str(), record_.size(), 0, canary, canary ? 7 : 6, lookups_);
+  }
+  const TVaskDer& Entry(int group, std::size_t i) { return decoded_.Group(group).All().at(i)->Der(); }
+
+  MapDutyLookups lookups_;
+  DutyDecoded decoded_;
+  std::string record_;
+};
+
+TEST_F(Entries, IsEqualLooksAtEveryPart) {
+  Decode(kEntryLines);
+  struct Case {
+    std::size_t a, b;  // entries of TER: 0 base, 1..8 AA..AH, 9 "%", 10 "&"
+    bool equal;
+    const char* what;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, true, "itself"},           {0, 1, false, "main components"},
+      {0, 2, false, "notes"},           {0, 3, false, "order"},
+      {0, 4, false, "a bound"},         {4, 5, false, "a bound's components"},
+      {4, 6, false, "a bound's kind"},  {7, 8, true, "notes written in another order"},
+      {2, 9, true, "the same line in another list"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Entry(4, c.a).IsEqual(Entry(4, c.b)), c.equal) << c.what;
+  EXPECT_TRUE(Entry(4, 0).IsEqual(Entry(5, 0))) << "SPG borrows TER's line";
+}
+
+TEST_F(Entries, CompareDutyAndTheMissingLine) {
+  Decode(kEntryLines);
+  const TVaskDer& five = Entry(4, 0);
+  const TVaskDer& six = Entry(4, 1);
+  const TVaskDer& none = Entry(6, 0);  // SPG-Pmd has no main line
+  ASSERT_EQ(none.Duty(), nullptr);
+  EXPECT_EQ(none.GetText(), "SPG-Pmd");
+  EXPECT_EQ(none.GetKind(), TVaskDer::kBase);
+  EXPECT_EQ(none.Main().Text(), "");
+  struct Case {
+    const TVaskDer& a;
+    const TVaskDer& b;
+    int result;
+  };
+  for (const Case& c : std::vector<Case>{{five, six, -1}, {six, five, 1}, {five, Entry(4, 2), 0},
+                                         {none, five, -1}, {five, none, 1}, {none, none, 0}})
+    EXPECT_EQ(c.a.CompareDuty(c.b), c.result) << c.a.GetText() << " / " << c.b.GetText();
+}
+
+TEST_F(Entries, GetClaveLiqOfEachGroupsLine) {
+  Decode("|||||||$C00  0$T00  10$100  5$200  5#C0#E-#M-#L-#T1#12#23");
+  struct Case {
+    int group;
+    const char* country;
+    char key;
+  };
+  for (const Case& c : std::vector<Case>{{0, "FR", '0'}, {4, "US", '1'}, {5, "IN", '2'}, {6, "", '2'},
+                                         {5, "SM", '4'}, {1, "NO", 0}})
+    EXPECT_EQ(Entry(c.group, 0).GetClaveLiq(c.group | 0x80, c.country), c.key) << c.group << c.country;
+}
+
+TEST_F(Entries, CountriesNotesAndLookUpsByCountry) {
+  Decode(kEntryLines);
+  const TVaskOrig& ter = decoded_.Group(4);
+  EXPECT_EQ(Entry(4, 1).GetCountries(), std::vector<std::string>{"AA"});
+  EXPECT_EQ(Entry(4, 9).GetText(), "K1AA, AB");
+  EXPECT_EQ(Entry(4, 9).GetCountries(), (std::vector<std::string>{"AA", "AB"}));
+  EXPECT_TRUE(Entry(4, 0).GetCountries().empty());
+  EXPECT_TRUE(Entry(4, 10).GetCountries().empty());
+  foundation::XStringList list;
+  Entry(4, 9).GetCountryList(list);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_STREQ(list.GetStr(1), "AB");
+
+  struct Notes {
+    std::size_t entry;
+    bool derechos, reduccion;
+  };
+  for (const Notes& n : std::vector<Notes>{{0, false, false}, {2, true, false}, {9, false, true},
+                                           {10, false, false}}) {
+    EXPECT_EQ(Entry(4, n.entry).HasNotasDerechos(), n.derechos) << n.entry;
+    EXPECT_EQ(Entry(4, n.entry).HasNotasReduccion(), n.reduccion) << n.entry;
+  }
+
+  EXPECT_EQ(ter.FindEntryByCountry("AC"), ter.All()[3]);
+  for (const char* miss : {"K1", "A", "AAAB", "ZZ", ""})
+    EXPECT_EQ(ter.FindEntryByCountry(miss), nullptr) << miss;
+  EXPECT_EQ(FindEntryForPais(ter, nullptr), nullptr);
+}
+
+TEST_F(Entries, AntiDumpingCountriesGoWhereTheyApply) {
+  Decode(kEntryLines);
+  TVaskOrig& ter = decoded_.Group(4);
+  for (const char* code : {"AB", "ZZ", "AB", "K1"}) ter.AddDumpCountry(code);
+  EXPECT_EQ(ter.DumpCountries, "AB, ZZ, K1");
+  struct Case {
+    std::size_t entry;
+    const char* dump;
+  };
+  for (const Case& c : std::vector<Case>{{0, "ZZ, K1"},  // the base: no "!" entry names them
+                                         {1, ""},        // AA
+                                         {2, "AB"},      // AB names it
+                                         {9, "AB"},      // "%" entry: codes after the prefix
+                                         {10, "AB, ZZ, K1"}})  // "&": all
+    EXPECT_EQ(Entry(4, c.entry).DumpCountries(), c.dump) << c.entry;
+}
+
+TEST_F(Entries, TheAntiDumpingStepUsesTheCountriesGroups) {
+  lookups_.dumps[Key10("0101300099")] = "FO\nQQ\nZA12";
+  lookups_.countries = {{"FO", "ET"}, {"ZA", "AT1"}};
+  Decode(kEntryLines);
+  EXPECT_EQ(decoded_.Fields.DumpText, "FO\nQQ\nZA12");
+  const std::vector<std::string> expected = {"", "FO", "", "ZA", "FO, ZA", "ZA", ""};
+  for (int g = 0; g < kOriginGroupCount; ++g)
+    EXPECT_EQ(decoded_.Group(g).DumpCountries, expected[g]) << g;
+  lookups_.countries["QQ"] = "TX";
+  EXPECT_EQ(Raised([&] { Decode(kEntryLines); }), "Invalid Orig X");
+  for (int g = 0; g < kOriginGroupCount; ++g) EXPECT_TRUE(decoded_.Group(g).All().empty()) << g;
+}
+
+TEST_F(Entries, AnEntryOfAnEarlierReadFailsItsCheck) {
+  std::uint64_t generation = 1;
+  Decode(kEntryLines);
+  const DutyReadContext context{decoded_.Code(), nullptr, false, 6, &generation};
+  TVaskDer entry(&decoded_.Group(4), context, 6, nullptr, "S", TVaskDer::kCode);
+  EXPECT_TRUE(entry.IsCurrent());
+  EXPECT_EQ(entry.GetText(), "S");
+  ++generation;  // what the next read does
+  EXPECT_FALSE(entry.IsCurrent());
+#ifndef NDEBUG
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(entry.GetText(), "used after its reader read again");
+#endif
+  const std::uint64_t before = decoded_.Generation();
+  Decode(kEntryLines);
+  EXPECT_GT(decoded_.Generation(), before);
+  EXPECT_TRUE(decoded_.Group(4).Base()->Der().IsCurrent());
+}
+
+}  // namespace
+}  // namespace velor::tariff
