@@ -1,61 +1,44 @@
 // The form pre-pass: before a page goes to the viewer, every visible form
-// control (a text input, a selection list, a submit button) is replaced by a
-// placeholder image "velorctl:<n>" that the viewer sizes and lays a real
-// widget over; hidden inputs leave the page and stay as fields. The result
-// lists the forms and their controls in document order. Texts are
-// Windows-1252 bytes; attribute values have their entities decoded.
+// control the link-and-form model reads (a text input, a selection list, a
+// submit button) is replaced by a placeholder image "velorctl:<n>", which
+// the viewer sizes and lays a real widget over. The model stays the one
+// reader of the page's forms: the controls, their values and the fields a
+// form posts all come from it. Texts are Windows-1252 bytes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ui/htmllinks.h"
 
 namespace velor::navi {
 
 inline constexpr std::string_view kControlScheme = "velorctl:";
 
-struct FormControl {
-  enum class Kind { Hidden, Text, Select, Submit };
-  Kind kind = Kind::Text;
-  int form = -1;           // index into FormScan::forms; -1 outside every form
-  std::string name;        // "" for an unnamed control
-  std::string value;       // initial value (text, hidden, button caption)
-  int max_length = 0;      // text: MaxLength, 0 when none
-  int size = 0;            // text: Size in characters, 0 when none
-  struct Option {
-    std::string value;     // the option's value (its text when it has none)
-    std::string text;      // shown text, blanks trimmed, tags left out
-  };
-  std::vector<Option> options;  // select
-  int selected = 0;             // select: the option chosen at first
-  int placeholder = -1;         // number of its placeholder; -1 for hidden
-};
-
-struct HtmlForm {
-  std::string method;
-  std::string action;
+// The control a placeholder stands for.
+struct FormPlaceholder {
+  std::size_t form = 0;     // index into the model's forms
+  std::size_t control = 0;  // index into that form's controls
 };
 
 struct FormScan {
-  std::string html;                   // the page with placeholders
-  std::vector<HtmlForm> forms;
-  std::vector<FormControl> controls;  // every control, in document order
+  std::string html;                         // the page with placeholders
+  HtmlLinkModel model;                      // the page's links and forms
+  std::vector<FormPlaceholder> placeholders;  // by placeholder number
 };
 
-// Scans `html`. Never fails: a tag left open at the end of the text ends
-// there, and a control outside a form is kept but submits nothing.
+// Scans `html`. Never fails; a control inside another one's text (an input
+// in a select left open) gets no placeholder.
 FormScan ScanForms(std::string_view html);
 
-// The field list a form posts, in document order: "name=value" for each
-// named hidden, text and select control of form `form` and for the pressed
-// submit button when it has a name (values from `values`, one per control
-// of `scan.controls`). `submit` is the index of that button in
-// scan.controls, or -1 (Enter in a text field).
-std::vector<std::string> FormFields(const FormScan& scan, int form,
-                                    const std::vector<std::string>& values, int submit);
+// The placeholder number in an image name "velorctl:<n>", or -1.
+int PlaceholderNumber(std::string_view name);
 
-// The initial value of each control: the option value of a select's chosen
-// option, the value of the others.
-std::vector<std::string> InitialValues(const FormScan& scan);
+// `text` with the entities a form's shown texts use decoded (&amp; &lt; &gt;
+// &quot; &nbsp;, the Spanish letters, numeric ones within one byte): what a
+// widget shows of an option or a caption.
+std::string DecodeEntities(std::string_view text);
 
 }  // namespace velor::navi

@@ -26,15 +26,6 @@ namespace {
 using ui::qt::FromAnsi;
 using ui::qt::ToAnsi;
 
-// The placeholder number of an image name "velorctl:<n>", or -1.
-int PlaceholderNumber(const QString& name) {
-  const QString scheme = QString::fromLatin1(kControlScheme.data(), kControlScheme.size());
-  if (!name.startsWith(scheme)) return -1;
-  bool ok = false;
-  const int n = name.mid(scheme.size()).toInt(&ok);
-  return ok ? n : -1;
-}
-
 // Calls `fn(position, name)` for every image of `doc`.
 template <typename Fn>
 void ForEachImage(const QTextDocument& doc, Fn fn) {
@@ -127,7 +118,6 @@ void HtmlViewer::LoadHtml(std::string_view html) {
     w->deleteLater();  // a widget's own signal may be what reloads the page
   }
   widgets_.clear();
-  widget_control_.clear();
   placeholder_size_.clear();
   covered_.clear();
   scan_ = ScanForms(html);
@@ -140,54 +130,43 @@ void HtmlViewer::LoadHtml(std::string_view html) {
 std::string HtmlViewer::PageText() const { return ToAnsi(document()->toPlainText()); }
 
 void HtmlViewer::BuildControls() {
-  QWidget* previous = this;
-  for (std::size_t k = 0; k < scan_.controls.size(); ++k) {
-    const FormControl& c = scan_.controls[k];
-    if (c.placeholder < 0) continue;
+  QWidget* previous = nullptr;
+  for (const FormPlaceholder& p : scan_.placeholders) {
+    const HtmlControl& c = scan_.model.Forms()[p.form].Controls[p.control];
+    const std::size_t form = p.form;
     QWidget* w = nullptr;
-    const int index = static_cast<int>(k);
     switch (c.kind) {
-      case FormControl::Kind::Text: {
+      case HtmlControl::kText: {
         auto* edit = new QLineEdit(viewport());
-        if (c.max_length > 0) edit->setMaxLength(c.max_length);
-        edit->setText(FromAnsi(c.value));
-        const int chars = c.size > 0 ? std::min(c.size, 80) : 20;
-        edit->setFixedWidth(edit->fontMetrics().averageCharWidth() * chars + 12);
-        const int form = c.form;
+        if (c.MaxLength >= 0) edit->setMaxLength(c.MaxLength);
+        edit->setText(FromAnsi(DecodeEntities(c.Value)));
+        edit->setFixedWidth(edit->fontMetrics().averageCharWidth() * 12 + 12);
         connect(edit, &QLineEdit::returnPressed, this, [this, form] { SubmitForm(form, -1); });
         w = edit;
         break;
       }
-      case FormControl::Kind::Select: {
+      case HtmlControl::kSelect: {
         auto* combo = new QComboBox(viewport());
-        for (const FormControl::Option& o : c.options) combo->addItem(FromAnsi(o.text));
-        if (!c.options.empty()) combo->setCurrentIndex(c.selected);
+        for (const std::string& text : c.OptionTexts) combo->addItem(FromAnsi(DecodeEntities(text)));
+        if (c.Selected >= 0) combo->setCurrentIndex(c.Selected);
         w = combo;
         break;
       }
-      case FormControl::Kind::Submit: {
-        auto* button = new QPushButton(FromAnsi(c.value), viewport());
+      default: {
+        auto* button = new QPushButton(FromAnsi(DecodeEntities(c.Value)), viewport());
         button->setAutoDefault(false);
-        const int form = c.form;
-        connect(button, &QPushButton::clicked, this, [this, form, index] { SubmitForm(form, index); });
+        const int submitter = static_cast<int>(p.control);
+        connect(button, &QPushButton::clicked, this,
+                [this, form, submitter] { SubmitForm(form, submitter); });
         w = button;
         break;
       }
-      case FormControl::Kind::Hidden:
-        break;
     }
-    if (!w) continue;
     w->setFont(document()->defaultFont());
     w->adjustSize();
-    if (static_cast<int>(widgets_.size()) <= c.placeholder) {
-      widgets_.resize(c.placeholder + 1, nullptr);
-      widget_control_.resize(c.placeholder + 1, -1);
-      placeholder_size_.resize(c.placeholder + 1);
-    }
-    widgets_[c.placeholder] = w;
-    widget_control_[c.placeholder] = index;
-    placeholder_size_[c.placeholder] = w->size();
-    if (previous != this) QWidget::setTabOrder(previous, w);
+    widgets_.push_back(w);
+    placeholder_size_.push_back(w->size());
+    if (previous) QWidget::setTabOrder(previous, w);
     previous = w;
   }
 }
@@ -196,7 +175,7 @@ QVariant HtmlViewer::loadResource(int type, const QUrl& name) {
   // Nothing is fetched. A placeholder is a clear image of its widget's size;
   // every other image is an empty box.
   if (type != QTextDocument::ImageResource) return QVariant();
-  const int n = PlaceholderNumber(name.toString());
+  const int n = PlaceholderNumber(ToAnsi(name.toString()));
   QSize size(1, 1);
   if (n >= 0 && n < static_cast<int>(placeholder_size_.size())) size = placeholder_size_[n];
   QImage image(size, QImage::Format_ARGB32);
@@ -253,27 +232,25 @@ void HtmlViewer::scrollContentsBy(int dx, int dy) {
   PlaceControls();
 }
 
-std::vector<std::string> HtmlViewer::ControlValues() const {
-  std::vector<std::string> values = InitialValues(scan_);
+HtmlLinkModel HtmlViewer::FilledModel() const {
+  HtmlLinkModel model = scan_.model;
   for (std::size_t n = 0; n < widgets_.size(); ++n) {
-    const int k = widget_control_[n];
-    if (k < 0) continue;
-    const FormControl& c = scan_.controls[k];
+    const FormPlaceholder& p = scan_.placeholders[n];
+    const HtmlControl& c = scan_.model.Forms()[p.form].Controls[p.control];
     if (auto* edit = qobject_cast<QLineEdit*>(widgets_[n])) {
-      values[k] = ToAnsi(edit->text());
+      model.SetText(p.form, c.Name, ToAnsi(edit->text()));
     } else if (auto* combo = qobject_cast<QComboBox*>(widgets_[n])) {
-      const int i = combo->currentIndex();
-      values[k] = i >= 0 && i < static_cast<int>(c.options.size()) ? c.options[i].value : "";
+      model.Select(p.form, c.Name, combo->currentIndex());
     }
   }
-  return values;
+  return model;
 }
 
-void HtmlViewer::SubmitForm(int form, int submit) {
-  if (form < 0 || form >= static_cast<int>(scan_.forms.size()) || !OnFormSubmit) return;
-  const std::string action = scan_.forms[form].action;
-  const std::vector<std::string> fields = FormFields(scan_, form, ControlValues(), submit);
-  OnFormSubmit(action, fields);
+void HtmlViewer::SubmitForm(std::size_t form, int submitter) {
+  if (form >= scan_.model.Forms().size() || !OnFormSubmit) return;
+  const HtmlLinkModel model = FilledModel();
+  const std::string action = model.Forms()[form].Action;
+  OnFormSubmit(action, model.Fields(form, submitter));
 }
 
 std::string HtmlViewer::LinkAt(const QPoint& viewport_point) const {
@@ -378,7 +355,7 @@ class HtmlViewer::PrintedPage : public PrintBody {
     doc_->rootFrame()->setFrameFormat(f);
     page_height_ = size.height;
     doc_->setPageSize(QSizeF(size.width, size.height));
-    values_ = viewer_.ControlValues();
+    model_ = viewer_.FilledModel();
     scale_ = dpi / static_cast<qreal>(std::max(1, viewer_.logicalDpiY()));
     return std::max(1, doc_->pageCount());
   }
@@ -403,20 +380,19 @@ class HtmlViewer::PrintedPage : public PrintBody {
  private:
   void PaintControls(QPainter& painter, const QRectF& clip) {
     const FormScan& scan = viewer_.scan_;
-    for (std::size_t k = 0; k < scan.controls.size(); ++k) {
-      const FormControl& c = scan.controls[k];
-      if (c.placeholder < 0) continue;
-      QRectF r = viewer_.PlaceholderRect(*doc_, c.placeholder);
+    for (std::size_t n = 0; n < scan.placeholders.size(); ++n) {
+      const FormPlaceholder& p = scan.placeholders[n];
+      const HtmlControl& c = model_.Forms()[p.form].Controls[p.control];
+      const QRectF r = viewer_.PlaceholderRect(*doc_, static_cast<int>(n));
       if (r.isNull() || !r.intersects(clip)) continue;
       painter.setPen(QPen(Qt::black, std::max<qreal>(1, scale_)));
       painter.setBrush(Qt::white);
       painter.drawRect(r);
-      std::string shown = values_[k];
-      if (c.kind == FormControl::Kind::Select) {
-        shown.clear();
-        for (const FormControl::Option& o : c.options)
-          if (o.value == values_[k]) shown = o.text;
-      }
+      std::string shown = c.Value;
+      if (c.kind == HtmlControl::kSelect)
+        shown = c.Selected >= 0 ? DecodeEntities(c.OptionTexts[c.Selected]) : "";
+      else if (c.kind == HtmlControl::kSubmit)
+        shown = DecodeEntities(c.Value);
       painter.setFont(doc_->defaultFont());
       painter.drawText(r.adjusted(3 * scale_, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
                        FromAnsi(shown));
@@ -427,7 +403,7 @@ class HtmlViewer::PrintedPage : public PrintBody {
   std::unique_ptr<QTextDocument> doc_;
   qreal page_height_ = 1;
   qreal scale_ = 1;
-  std::vector<std::string> values_;
+  HtmlLinkModel model_;
 };
 
 int HtmlViewer::PrintPageRange(ui::Printer& printer, const HtmlPrintMargins& margins, int first,

@@ -80,11 +80,11 @@ class HtmlViewer : public QTextBrowser {
   // The widget over each visible control, by placeholder number.
   const std::vector<QWidget*>& ControlWidgets() const { return widgets_; }
   const FormScan& Forms() const { return scan_; }
-  // The current value of every control of Forms().controls.
-  std::vector<std::string> ControlValues() const;
-  // Posts form `form` as its submit button `submit` (index into
-  // Forms().controls, or -1) would.
-  void SubmitForm(int form, int submit);
+  // The page's link-and-form model with the widgets' current values in it.
+  HtmlLinkModel FilledModel() const;
+  // Posts form `form` as its control `submitter` (a submit button's index
+  // among the form's controls, or -1 for Enter in a text field) would.
+  void SubmitForm(std::size_t form, int submitter);
 
   // --- printing ---
   // Prints pages first..last of the page with the bands, under `margins`;
@@ -119,7 +119,6 @@ class HtmlViewer : public QTextBrowser {
   bool selectable_ = true;
   FormScan scan_;
   std::vector<QWidget*> widgets_;         // by placeholder number
-  std::vector<int> widget_control_;      // control index of each widget
   std::vector<QSize> placeholder_size_;  // the size of each widget
   QString press_link_;
   std::string covered_;

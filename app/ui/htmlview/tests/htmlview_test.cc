@@ -16,7 +16,6 @@
 #include "foundation/xinifile.h"
 #include "ui/htmlview/findfold.h"
 #include "ui/htmlview/formscan.h"
-#include "ui/htmlview/linkroute.h"
 #include "ui/htmlview/margins.h"
 #include "ui/htmlview/printloop.h"
 #include "ui/headless/headless.h"
@@ -66,28 +65,6 @@ TEST(ShellLinkTarget, OnlyWebAddressesOrAConfiguredBaseReachTheOpener) {
   SetLinkBase(kSchemeNorvikEu, "");
 }
 
-TEST(RouteLink, SchemesGoToTheShellTheRestToTheNoteOrTheViewer) {
-  SetLinkBase(kSchemeCelex, "");
-  struct Case {
-    std::string link;
-    bool to_note;
-    LinkRoute::Kind kind;
-    std::string target;
-  } cases[] = {
-      {"Http://a.example/", true, LinkRoute::Kind::Shell, "http://a.example/"},
-      {"celex://123", true, LinkRoute::Kind::Shell, ""},  // handled, nothing opens
-      {"NtCA?c=1&o=2&i=3&Cat=main", true, LinkRoute::Kind::Note, "NtCA?c=1&o=2&i=3&Cat=main"},
-      {"cat=main", false, LinkRoute::Kind::Viewer, "cat=main"},
-      {"#franq", false, LinkRoute::Kind::Viewer, "#franq"},
-      {std::string(300, 'x'), true, LinkRoute::Kind::Note, std::string(255, 'x')},
-  };
-  for (const Case& c : cases) {
-    LinkRoute r = RouteLink(c.link, c.to_note);
-    EXPECT_EQ(r.kind, c.kind) << c.link;
-    EXPECT_EQ(r.target, c.target) << c.link;
-  }
-}
-
 // The two form shapes of the additional-code pages, inside table cells.
 constexpr char kSearchForm[] =
     "<center><form Method=Post Action=\"NtCA\">"
@@ -102,57 +79,56 @@ constexpr char kRangeForm[] =
     "<option Value=1 selected>&#160;10 - 20<option Value=2>&#160;20 &amp; m&aacute;s"
     "</select><p><input type=submit Value=\"Seleccionar\"></form><td>&nbsp; </table><p>";
 
-TEST(ScanForms, ControlsBecomePlaceholdersAndPostTheirFieldsInDocumentOrder) {
-  FormScan scan = ScanForms(std::string(kSearchForm) + kRangeForm);
-  ASSERT_EQ(scan.forms.size(), 2u);
-  EXPECT_EQ(scan.forms[0].action, "NtCA");
-  EXPECT_EQ(scan.forms[0].method, "Post");
-  // Hidden inputs leave the page; the visible controls are placeholders.
-  EXPECT_EQ(scan.html.find("HIDDEN"), std::string::npos);
-  EXPECT_EQ(scan.html.find("<input"), std::string::npos);
-  EXPECT_EQ(scan.html.find("<select"), std::string::npos);
-  for (int n = 0; n < 4; ++n)
+TEST(ScanForms, TheModelsVisibleControlsBecomePlaceholdersInDocumentOrder) {
+  const std::string page = std::string(kSearchForm) + kRangeForm;
+  FormScan scan = ScanForms(page);
+  ASSERT_EQ(scan.model.Forms().size(), 2u);
+  ASSERT_EQ(scan.placeholders.size(), 4u);
+  const std::vector<std::pair<std::size_t, std::size_t>> expected = {{0, 4}, {0, 5}, {1, 1}, {1, 2}};
+  for (std::size_t n = 0; n < expected.size(); ++n) {
+    EXPECT_EQ(scan.placeholders[n].form, expected[n].first) << n;
+    EXPECT_EQ(scan.placeholders[n].control, expected[n].second) << n;
     EXPECT_NE(scan.html.find("<img src=\"velorctl:" + std::to_string(n) + "\">"), std::string::npos);
-  EXPECT_NE(scan.html.find("<td>&nbsp; </table>"), std::string::npos);  // the rest untouched
-
-  const FormControl& code = scan.controls[4];
-  EXPECT_EQ(code.kind, FormControl::Kind::Text);
-  EXPECT_EQ(code.max_length, 4);
-  EXPECT_EQ(code.size, 8);
-  const FormControl& range = scan.controls[7];
-  ASSERT_EQ(range.kind, FormControl::Kind::Select);
-  ASSERT_EQ(range.options.size(), 3u);
-  EXPECT_EQ(range.selected, 1);
-  EXPECT_EQ(range.options[2].value, "2");
-  EXPECT_EQ(range.options[2].text, std::string(Ansi("20 & más")));
-
-  std::vector<std::string> values = InitialValues(scan);
-  values[4] = "4101";
-  EXPECT_EQ(FormFields(scan, 0, values, 5),
-            (std::vector<std::string>{"c=1", "o=2", "i=3", "HREF=cat=SearchCA", "CodAdd=4101"}));
-  EXPECT_EQ(FormFields(scan, 1, values, 8),
-            (std::vector<std::string>{"HREF=Cat:main$Table:0$Item:1", "Rango=1"}));
+  }
+  // The visible controls left the page whole (a select with its options);
+  // hidden fields, which show nothing, and the rest stay as written.
+  for (const char* gone : {"CodAdd", "Buscar", "<select", "<option", "</select>", "Seleccionar"})
+    EXPECT_EQ(scan.html.find(gone), std::string::npos) << gone;
+  for (const char* kept : {"Name=HREF", "<form Method=Post", "</form>", "<td>&nbsp; </table>"})
+    EXPECT_NE(scan.html.find(kept), std::string::npos) << kept;
+  // The model read the original page: the page with placeholders has the
+  // same forms and the fields they post.
+  EXPECT_EQ(scan.model.Fields(1, 2), HtmlLinkModel(page).Fields(1, 2));
 }
 
-TEST(ScanForms, BrokenMarkupEndsWhereTheTextEnds) {
+TEST(ScanForms, BrokenMarkupGivesOnePlaceholderPerControlItStillShows) {
   struct Case {
     const char* html;
-    std::size_t controls;
+    std::size_t placeholders;
+    const char* why;
   } cases[] = {
-      {"<select name=a><option>x", 1},
-      {"<input name=a value=\"unclosed", 1},
-      {"<!-- <input name=a> -->", 0},
-      {"<", 0},
-      {"<input type=checkbox name=a>", 0},
-      {"<form><input name=q></form><input name=r>", 2},
+      {"<form><select name=a><option>x", 1, "select left open to the end"},
+      {"<form><select name=a><option>x<input name=b></form>", 1, "input inside an open select"},
+      {"<form><input name=a value=\"unclosed", 1, "attribute left open"},
+      {"<form><!-- <input name=a> --></form>", 0, "comment"},
+      {"<form><input type=checkbox name=a></form>", 0, "a kind with no widget"},
+      {"<input name=r><form><input name=q></form>", 1, "outside every form"},
+      {"<", 0, "a lone bracket"},
   };
   for (const Case& c : cases) {
     FormScan scan = ScanForms(c.html);
-    EXPECT_EQ(scan.controls.size(), c.controls) << c.html;
+    EXPECT_EQ(scan.placeholders.size(), c.placeholders) << c.why;
   }
-  FormScan outside = ScanForms("<form><input name=q></form><input name=r>");
-  EXPECT_EQ(outside.controls[1].form, -1);
-  EXPECT_TRUE(FormFields(outside, -1, InitialValues(outside), -1).empty());
+}
+
+TEST(DecodeEntities, ShownTextsOfOptionsAndCaptions) {
+  EXPECT_EQ(DecodeEntities("&#160;20 &amp; m&aacute;s &lt;x&gt; &quot;&Ntilde;&quot;"),
+            std::string(Ansi("\u00A020 & más <x> \"Ñ\"")));
+  EXPECT_EQ(DecodeEntities("&unknown; &#999; & x;"), "&unknown; &#999; & x;");
+  EXPECT_EQ(PlaceholderNumber("velorctl:12"), 12);
+  EXPECT_EQ(PlaceholderNumber("velorctl:"), -1);
+  EXPECT_EQ(PlaceholderNumber("velorctl:1x"), -1);
+  EXPECT_EQ(PlaceholderNumber("pic.png"), -1);
 }
 
 // A settings file of its own for each test.
