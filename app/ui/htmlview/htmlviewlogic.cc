@@ -20,6 +20,7 @@
 #include "ui/platform.h"
 #include "ui/print/confirmprint.h"
 #include "ui/shelllink.h"
+#include "ui/xguard.h"
 #include "ui/xwutil.h"
 #include "winerror/winerror.h"
 
@@ -172,7 +173,7 @@ bool HtmlViewLogic::AskNote(Fn fn) {
   try {
     html = fn(back);
   } catch (const std::exception& e) {
-    CenteredMessageBox(e.what(), ApplicationTitle(), ui::MB_OK | ui::MB_ICONERROR);
+    ShowException(e);
     return true;
   }
   back_link_ = back;
