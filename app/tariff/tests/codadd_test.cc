@@ -11,6 +11,7 @@
 
 #include "foundation/exceptions.h"
 #include "tariff/codaddkeys.h"
+#include "tariff/mapcodaddsource.h"
 #include "tariff/notacodadd.h"
 #include "tariff/options.h"
 #include "tariff/tests/notes_fixture.h"
@@ -25,37 +26,7 @@ bool Has(const std::string& page, const std::string& fragment) {
   return page.find(fragment) != std::string::npos;
 }
 
-// Records in memory: FILE-E by 12-byte key, FILE-EA by code and sub-code.
-class MapSource : public CodAddSource {
- public:
-  std::vector<std::string> tables;
-  std::map<std::string, std::string> records;
-  std::multimap<std::string, TElemAgrFields> elements;
-
-  void Table(const std::string& code, const std::string& items) {
-    const std::string key = CodAddTableKey(code);
-    tables.push_back(key + items);
-    records[key] = items;
-  }
-  void Put(const std::string& key_text, const std::string& body) {
-    records[CodAddKey(key_text)] = body;
-  }
-  std::vector<std::string> TableRecords() override { return tables; }
-  bool Record(const std::string& key, std::string& text) override {
-    const auto it = records.find(key);
-    if (it == records.end()) return false;
-    text = it->second;
-    return true;
-  }
-  std::vector<TElemAgrFields> ElemAgr(const std::string& code, const std::string& sub,
-                                      const std::string&) override {
-    std::vector<TElemAgrFields> out;
-    const auto [b, e] = elements.equal_range(code + "|" + sub);
-    for (auto it = b; it != e; ++it) out.push_back(it->second);
-    return out;
-  }
-  bool DerNota(int, std::string&) override { return false; }
-};
+using MapSource = MapCodAddSource;
 
 std::string TableExt(int rows, int columns, const std::string& ff, const std::string& cc,
                      const std::string& fc) {
