@@ -15,10 +15,15 @@
 #include <QTextBlock>
 #include <QTextFrame>
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <fstream>
 
 #include "codepage/codepage.h"
+#include "tariff/nota.h"
+#include "ui/htmlview/qt/fhtmlview.h"
 #include "ui/htmlview/qt/htmlviewer.h"
+#include "ui/mainsettings.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/qt/tests/qt_test_app.h"
 #include "viewer_qt_support.h"
@@ -303,6 +308,78 @@ TEST_F(ViewerQt, PrintsEveryPageToPdfWithItsHeaderAndFooter) {
   EXPECT_NE(PdfPages(pdf).at(0).find("Cabecera 2"), std::string::npos);
   platform.QtGlobalPrinter().SetPdfOutput("");
   std::filesystem::remove(pdf);
+}
+
+}  // namespace
+}  // namespace velor::navi::qt
+
+namespace velor::navi::qt {
+namespace {
+
+// A note answering every link with a page of that link.
+class EchoNote : public tariff::TNota {
+ public:
+  foundation::THtmlString* GetHtml(const char* link, std::string& back) override {
+    back = "cat=main";
+    body_.SetStr(std::string("<p>page of ") + link + " <a href=\"x\">x</a>");
+    return &body_;
+  }
+};
+
+TEST_F(ViewerQt, AFreedNoteIsNotReachedByTheNextPlainPage) {
+  TFHtmlView view;
+  {
+    auto note = std::make_unique<EchoNote>();
+    note->AnswersLinks = true;
+    note->Body().SetStr("<p><a href=\"cat=one\">one</a>");
+    ui::qt::test::WhenModal([&](QWidget*) {
+      ClickLink(*view.Viewer(), QStringLiteral("cat=one"));
+      EXPECT_TRUE(view.BtnBack()->isVisible());
+      view.close();
+    });
+    view.ShowNote("Nota", *note, nullptr);
+    EXPECT_EQ(view.Logic().ShownNote(), nullptr);
+  }  // the builder frees the note
+  ui::qt::test::WhenModal([&](QWidget*) {
+    EXPECT_FALSE(view.BtnBack()->isVisible());
+    ClickLink(*view.Viewer(), QStringLiteral("x"));
+    QTest::keyClick(view.Viewer()->viewport(), Qt::Key_Escape);
+  });
+  view.ShowHtmlText("Texto", "<p><a href=\"x\">x</a>", true);
+  EXPECT_FALSE(view.isVisible());
+  // A show while one is up is refused.
+  ui::qt::test::WhenModal([&](QWidget*) {
+    EXPECT_THROW(view.ShowHtmlText("otra", "x", false), std::logic_error);
+    view.close();
+  });
+  view.ShowHtmlText("Texto", "<p>y", false);
+}
+
+TEST_F(ViewerQt, TheWindowsFormNamesHintsAndMinimumSize) {
+  TFHtmlView view;
+  MainSettings().HintFloating = false;
+  ui::qt::test::WhenModal([&](QWidget*) {
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("navi32 - Doc"));
+    EXPECT_EQ(view.RightToolBar()->text(), QStringLiteral("Doc"));
+    EXPECT_TRUE(view.StatusBar()->isVisible());
+    for (const char* name : {"btnPrint", "btnFind", "btnCopy", "btnBack", "RightToolBar",
+                             "StatusBar", "Viewer"})
+      EXPECT_NE(view.findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
+    EXPECT_EQ(view.BtnPrint()->toolTip(), QStringLiteral("Imprime el documento - Control+I"));
+    EXPECT_FALSE(view.BtnCopy()->isEnabled());
+    EXPECT_GE(view.minimumWidth(), 15 * view.BtnPrint()->sizeHint().width());
+    EXPECT_GE(view.minimumHeight(), 8 * view.ToolBar()->sizeHint().height());
+    // Hover over a link: the hint, and nothing once off it.
+    const QPoint p = LinkPoint(*view.Viewer(), QStringLiteral("a"));
+    QTest::mouseMove(view.Viewer()->viewport(), p);
+    EXPECT_EQ(view.Logic().Hint(), "Pulse para acceder al enlace");
+    QTest::mouseMove(view.Viewer()->viewport(), QPoint(2, view.Viewer()->viewport()->height() - 2));
+    EXPECT_EQ(view.Logic().Hint(), "");
+    SavePicture(view.grab().toImage(), "viewer_window.png");
+    view.close();
+  });
+  view.ShowHtmlText("Doc", "<p>texto <a href=\"a\">enlace</a>", false);
+  MainSettings().HintFloating = true;
 }
 
 }  // namespace
