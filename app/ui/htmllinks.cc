@@ -180,7 +180,10 @@ void HtmlLinkModel::Load(std::string_view html) {
       if (const Attribute* m = tag.Find("maxlength")) c.MaxLength = Number(m->value, -1);
       c.Begin = start;
       c.End = i;
+      // An input inside a select left open: the push may move the select.
+      const std::ptrdiff_t open = select ? select - form->Controls.data() : -1;
       form->Controls.push_back(std::move(c));
+      if (open >= 0) select = &form->Controls[static_cast<std::size_t>(open)];
     } else if (tag.name == "select") {
       end_select(start);
       HtmlControl c;

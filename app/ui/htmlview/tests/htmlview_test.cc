@@ -300,3 +300,24 @@ TEST(FoldedFindPattern, LettersBecomeClassesOfWhatFoldsAlike) {
 
 }  // namespace
 }  // namespace velor::navi
+
+namespace velor::navi {
+namespace {
+
+TEST(ScanForms, InputsInsideASelectLeftOpenKeepTheSelectWhole) {
+  // Enough inputs to make the form's control list grow while the select is
+  // still open.
+  std::string html = "<form><select name=s><option value=1>uno";
+  for (int i = 0; i < 40; ++i) html += "<input name=i" + std::to_string(i) + ">";
+  html += "<option value=2 selected>dos</select></form>";
+  FormScan scan = ScanForms(html);
+  ASSERT_EQ(scan.model.Forms().size(), 1u);
+  const HtmlControl& select = scan.model.Forms()[0].Controls[0];
+  EXPECT_EQ(select.OptionValues, (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(select.Value, "2");
+  EXPECT_EQ(select.End, html.size() - std::string("</form>").size());
+  EXPECT_EQ(scan.placeholders.size(), 1u);  // the inputs lie inside the select's text
+}
+
+}  // namespace
+}  // namespace velor::navi
