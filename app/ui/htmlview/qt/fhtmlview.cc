@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -44,9 +45,11 @@ QAction* Item(QMenu* menu, const std::string& caption, const char* key) {
 }  // namespace
 
 ComboEditPrompt& TFHtmlView::FindPrompt() {
-  static std::unique_ptr<TComboEditForm> prompt;
+  // Made after the QApplication and kept for the process: destroying a
+  // widget after the application is gone is not allowed.
+  static QPointer<TComboEditForm> prompt;
   if (!prompt) {
-    prompt = std::make_unique<TComboEditForm>();
+    prompt = new TComboEditForm();
     prompt->SetCaption("Buscar");
     prompt->SetPrompt("Introduzca texto a buscar:");
   }
