@@ -119,11 +119,13 @@ void HtmlViewer::LoadHtml(std::string_view html) {
   }
   widgets_.clear();
   placeholder_size_.clear();
+  placeholder_pos_.clear();
   covered_.clear();
   scan_ = ScanForms(html);
   BuildControls();
   setHtml(FromAnsi(scan_.html));
   ApplyFrameMargins(*document());
+  FindPlaceholders();
   PlaceControls();
 }
 
@@ -183,27 +185,31 @@ QVariant HtmlViewer::loadResource(int type, const QUrl& name) {
   return image;
 }
 
-QRectF HtmlViewer::PlaceholderRect(const QTextDocument& doc, int n) const {
-  QRectF rect;
-  const QString wanted = QString::fromLatin1(kControlScheme.data(), kControlScheme.size()) +
-                         QString::number(n);
-  ForEachImage(doc, [&](int position, const QString& name) {
-    if (!rect.isNull() || name != wanted) return;
-    const QTextBlock block = doc.findBlock(position);
-    const QTextLayout* layout = block.layout();
-    if (!layout) return;
-    const int in_block = position - block.position();
-    const QTextLine line = layout->lineForTextPosition(in_block);
-    if (!line.isValid()) return;
-    const QRectF b = doc.documentLayout()->blockBoundingRect(block);
-    const QSizeF size = n < static_cast<int>(placeholder_size_.size())
-                            ? QSizeF(placeholder_size_[n])
-                            : QSizeF(1, 1);
-    const qreal x = b.left() + line.cursorToX(in_block);
-    const qreal baseline = b.top() + line.y() + line.ascent();
-    rect = QRectF(QPointF(x, baseline - size.height()), size);
+void HtmlViewer::FindPlaceholders() {
+  placeholder_pos_.assign(widgets_.size(), -1);
+  if (widgets_.empty()) return;
+  ForEachImage(*document(), [&](int position, const QString& name) {
+    const int n = PlaceholderNumber(ToAnsi(name));
+    if (n >= 0 && n < static_cast<int>(placeholder_pos_.size()) && placeholder_pos_[n] < 0)
+      placeholder_pos_[n] = position;
   });
-  return rect;
+}
+
+QRectF HtmlViewer::PlaceholderRect(const QTextDocument& doc, int n) const {
+  if (n < 0 || n >= static_cast<int>(placeholder_pos_.size()) || placeholder_pos_[n] < 0)
+    return QRectF();
+  const int position = placeholder_pos_[n];
+  const QTextBlock block = doc.findBlock(position);
+  const QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
+  if (!layout) return QRectF();
+  const int in_block = position - block.position();
+  const QTextLine line = layout->lineForTextPosition(in_block);
+  if (!line.isValid()) return QRectF();
+  const QRectF b = doc.documentLayout()->blockBoundingRect(block);
+  const QSizeF size(placeholder_size_[n]);
+  const qreal x = b.left() + line.cursorToX(in_block);
+  const qreal baseline = b.top() + line.y() + line.ascent();
+  return QRectF(QPointF(x, baseline - size.height()), size);
 }
 
 void HtmlViewer::PlaceControls() {

@@ -107,7 +107,11 @@ class HtmlViewer : public QTextBrowser {
   void ApplyFrameMargins(QTextDocument& doc) const;
   void BuildControls();
   void PlaceControls();
-  // The rectangle of placeholder `n` in document coordinates of `doc`.
+  // Where each placeholder stands in the page's text (-1: nowhere), found
+  // once per page.
+  void FindPlaceholders();
+  // The rectangle of placeholder `n` in document coordinates of `doc` (the
+  // page or a clone of it).
   QRectF PlaceholderRect(const QTextDocument& doc, int n) const;
   void ClickLink(const std::string& link);
 
@@ -120,6 +124,7 @@ class HtmlViewer : public QTextBrowser {
   FormScan scan_;
   std::vector<QWidget*> widgets_;         // by placeholder number
   std::vector<QSize> placeholder_size_;  // the size of each widget
+  std::vector<int> placeholder_pos_;     // text position of each placeholder
   QString press_link_;
   std::string covered_;
 };
