@@ -169,6 +169,7 @@ TEST_F(ViewerSample, TheReportJumpsFindsPrintsAndSavesByKeys) {
   int jumped = -1;
   std::string found, next;
   bool copy_after_select = false;
+  bool saved_early = true;
   WhenShown(view, [&] {
     HtmlViewer& v = *view.Viewer();
     view.resize(800, 600);
@@ -178,11 +179,13 @@ TEST_F(ViewerSample, TheReportJumpsFindsPrintsAndSavesByKeys) {
     jumped = v.verticalScrollBar()->value();
     // F2: the find prompt; F6: the next one.
     v.moveCursor(QTextCursor::Start);
-    WhenModalOver(&view, [](QWidget* prompt) {
-      auto* form = static_cast<TComboEditForm*>(prompt);
-      QTest::keyClicks(form->Strings()->lineEdit(), QStringLiteral("LICOR"));
-      QTest::keyClick(form->Strings()->lineEdit(), Qt::Key_Return);
-    });
+    ui::qt::test::WhenModal(
+        [](QWidget* prompt) {
+          auto* form = static_cast<TComboEditForm*>(prompt);
+          QTest::keyClicks(form->Strings()->lineEdit(), QStringLiteral("LICOR"));
+          QTest::keyClick(form->Strings()->lineEdit(), Qt::Key_Return);
+        },
+        &view);
     QTest::keyClick(v.viewport(), Qt::Key_F2);
     found = v.SelectedAnsiText();
     QTest::keyClick(v.viewport(), Qt::Key_F6);
@@ -190,9 +193,12 @@ TEST_F(ViewerSample, TheReportJumpsFindsPrintsAndSavesByKeys) {
     QTest::keyClick(v.viewport(), Qt::Key_E, Qt::ControlModifier);
     copy_after_select = view.BtnCopy()->isEnabled();
     QTest::keyClick(v.viewport(), Qt::Key_I, Qt::ControlModifier);
-    // Ctrl+F12 writes the page; the box (a question when some program
-    // opens it) is answered No / OK.
-    WhenModalOver(&view, [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    // Ctrl+F12 with Ctrl alone writes the page; the box (a question when
+    // some program opens it) is answered No / OK.
+    QTest::keyClick(v.viewport(), Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(v.viewport(), Qt::Key_F12, Qt::NoModifier);
+    saved_early = std::filesystem::exists(dir_ / "Velor.htm");
+    ui::qt::test::WhenModal([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); }, &view);
     QTest::keyClick(v.viewport(), Qt::Key_F12, Qt::ControlModifier);
     QApplication::processEvents();
   });
@@ -219,6 +225,7 @@ TEST_F(ViewerSample, TheReportJumpsFindsPrintsAndSavesByKeys) {
             0);
   EXPECT_GT(Colours(QImage(QString::fromStdString(png + ".png"))), 2);
   std::printf("picture: %s.png\n", png.c_str());
+  EXPECT_FALSE(saved_early);
   EXPECT_TRUE(std::filesystem::exists(dir_ / "Velor.htm"));
   std::printf("report pdf: %s\n", pdf.c_str());
   platform.QtGlobalPrinter().SetPdfOutput("");

@@ -1,8 +1,6 @@
 #include "viewer_qt_support.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QTimer>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -44,21 +42,6 @@ bool ClickLink(HtmlViewer& viewer, const QString& href) {
   QTest::mouseMove(viewer.viewport(), p);
   QTest::mouseClick(viewer.viewport(), Qt::LeftButton, Qt::NoModifier, p);
   return true;
-}
-
-void WhenModalOver(QWidget* below, std::function<void(QWidget*)> keys) {
-  auto* poll = new QTimer;
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, [poll, below, keys] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == below || !modal->isVisible()) return;
-    modal->activateWindow();
-    if (!QTest::qWaitForWindowActive(modal, 1000)) return;
-    poll->stop();
-    poll->deleteLater();
-    keys(modal);
-  });
-  poll->start();
 }
 
 QString SavePicture(const QImage& image, const char* name) {

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,10 +18,6 @@ namespace velor::navi::qt::test {
 QPoint LinkPoint(HtmlViewer& viewer, const QString& href);
 // Clicks that point with the left button.
 bool ClickLink(HtmlViewer& viewer, const QString& href);
-
-// Runs `keys` on the next modal window other than `below` once it is up
-// and active.
-void WhenModalOver(QWidget* below, std::function<void(QWidget*)> keys);
 
 QString SavePicture(const QImage& image, const char* name);
 // How many colours a picture holds (a blank one holds one or two).
