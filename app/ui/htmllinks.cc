@@ -108,12 +108,18 @@ void HtmlLinkModel::Load(std::string_view html) {
   forms_.clear();
   HtmlForm* form = nullptr;
   long anchor = -1;
-  HtmlControl* select = nullptr;
+  // The open select as indices: controls added while it is open move it.
+  long select_form = -1, select_index = -1;
+  const auto open_select = [&]() -> HtmlControl* {
+    if (select_form < 0) return nullptr;
+    return &forms_[static_cast<std::size_t>(select_form)].Controls[static_cast<std::size_t>(select_index)];
+  };
   bool in_option = false;
   bool option_has_value = false;
   std::string option_text;
 
   const auto end_option = [&] {
+    HtmlControl* select = open_select();
     if (!in_option || !select) return;
     select->OptionTexts.push_back(Trim(option_text));
     if (!option_has_value) select->OptionValues.back() = Trim(option_text);
@@ -121,11 +127,13 @@ void HtmlLinkModel::Load(std::string_view html) {
   };
   const auto end_select = [&](std::size_t at) {
     end_option();
+    HtmlControl* select = open_select();
     if (select) select->End = at;
     if (select && select->Selected < 0 && !select->OptionValues.empty()) select->Selected = 0;
     if (select && select->Selected >= 0)
       select->Value = select->OptionValues[static_cast<std::size_t>(select->Selected)];
-    select = nullptr;
+    select_form = select_index = -1;
+    in_option = false;
   };
 
   std::size_t i = 0;
@@ -180,10 +188,7 @@ void HtmlLinkModel::Load(std::string_view html) {
       if (const Attribute* m = tag.Find("maxlength")) c.MaxLength = Number(m->value, -1);
       c.Begin = start;
       c.End = i;
-      // An input inside a select left open: the push may move the select.
-      const std::ptrdiff_t open = select ? select - form->Controls.data() : -1;
       form->Controls.push_back(std::move(c));
-      if (open >= 0) select = &form->Controls[static_cast<std::size_t>(open)];
     } else if (tag.name == "select") {
       end_select(start);
       HtmlControl c;
@@ -191,10 +196,12 @@ void HtmlLinkModel::Load(std::string_view html) {
       c.Begin = start;
       c.Name = tag.Value("name");
       form->Controls.push_back(std::move(c));
-      select = &form->Controls.back();
+      select_form = static_cast<long>(forms_.size()) - 1;
+      select_index = static_cast<long>(form->Controls.size()) - 1;
     } else if (tag.name == "/select") {
       end_select(i);
-    } else if (tag.name == "option" && select) {
+    } else if (tag.name == "option" && open_select()) {
+      HtmlControl* select = open_select();
       select->OptionValues.push_back(tag.Value("value"));
       option_has_value = tag.Find("value") != nullptr;
       if (tag.Find("selected")) select->Selected = static_cast<int>(select->OptionValues.size()) - 1;

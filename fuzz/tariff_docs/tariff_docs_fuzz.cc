@@ -48,11 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t c = 0; c < controls.size(); ++c) {
       const navi::HtmlControl control = controls[c];
       if (control.kind == navi::HtmlControl::kText) {
-        model.SetText(f, control.Name, text);
-        for (const navi::HtmlControl& after : model.Forms()[f].Controls)
-          if (after.kind == navi::HtmlControl::kText && after.MaxLength >= 0)
-            Check(after.Value.size() <= static_cast<std::size_t>(after.MaxLength) ||
-                  after.Name != control.Name);
+        // The text goes to the first text control of that name, cut to its
+        // MaxLength.
+        Check(model.SetText(f, control.Name, text));
+        for (const navi::HtmlControl& typed : model.Forms()[f].Controls) {
+          if (typed.kind != navi::HtmlControl::kText || typed.Name != control.Name) continue;
+          if (typed.MaxLength >= 0) Check(typed.Value.size() <= static_cast<std::size_t>(typed.MaxLength));
+          break;
+        }
       }
       if (control.kind == navi::HtmlControl::kSelect)
         model.Select(f, control.Name, static_cast<int>(control.OptionValues.size()) - 1);
