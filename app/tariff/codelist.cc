@@ -33,8 +33,8 @@ int TSCodeList::IndexOf(const char* key) const {
 TSCodeListItem& TSCodeList::Search(const char* key) const {
   const int index = IndexOf(key);
   if (index < 0)
-    throw foundation::Exception(foundation::VtFormat("TSCodeList.Search: No encontrado  \"%s\"",
-                                                     {CodeKeyToStr(key)}));
+    throw foundation::Exception(
+        foundation::VtFormat("TSCodeList.Search: No encontrado  \"%s\"", {CodeKeyToStr(key)}));
   return Item(index);
 }
 

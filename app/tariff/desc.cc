@@ -1,4 +1,6 @@
 // TDescDB: the reads of the description table.
+#include "tariff/desc.h"
+
 #include <cstring>
 #include <string>
 #include <utility>
@@ -6,7 +8,6 @@
 #include "codepage/codepage.h"
 #include "dblayer/engine_seam.h"
 #include "foundation/exceptions.h"
-#include "tariff/desc.h"
 #include "tariff/desctable.h"
 
 namespace velor::tariff {
@@ -15,21 +16,6 @@ namespace {
 
 // The smallest marker of a code line that has an extra line.
 constexpr unsigned char kMarkedLineMarker = 128;
-
-// Puts a record's event back when the scope ends, however it ends.
-template <typename Event>
-class RestoreEvent {
- public:
-  explicit RestoreEvent(Event& event) : event_(event), saved_(event) {}
-  ~RestoreEvent() { event_ = std::move(saved_); }
-  RestoreEvent(const RestoreEvent&) = delete;
-  RestoreEvent& operator=(const RestoreEvent&) = delete;
-  const Event& Saved() const { return saved_; }
-
- private:
-  Event& event_;
-  Event saved_;
-};
 
 }  // namespace
 
@@ -120,6 +106,7 @@ bool TDescDB::ReadPosition(std::uint32_t position) {
 }
 
 bool TDescDB::ReadCode(const char* key) {
+  if (!key) return false;
   if (IsTextLineKey(key)) {
     SetSought(CodeKeyText(key));
   } else {
@@ -164,7 +151,8 @@ bool TDescDB::ReadMarkedLine(const char* key) {
 }
 
 bool TDescDB::FindCode(const char* text) {
-  std::string sought = text ? std::string(text).substr(0, sizeof line_.sought - 1) : "";
+  if (!text) return false;
+  std::string sought = std::string(text).substr(0, sizeof line_.sought - 1);
   sought = sought.substr(0, sought.find(' '));
   SetSought(sought);
   dblayer::TDB& db = OpenDB();

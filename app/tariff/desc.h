@@ -31,6 +31,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "dblayer/record.h"
@@ -43,17 +44,17 @@ namespace velor::tariff {
 // The parts of the decoded line; cleared before every decode. Texts are
 // zero-terminated ANSI, each cut at its size less one.
 struct DescLine {
-  TCodeKey key = {};        // the record's first CodeKeyLen() bytes, zero-filled
-  TDottedCode code = {};    // FormatCode of the key
+  TCodeKey key = {};              // the record's first CodeKeyLen() bytes, zero-filled
+  TDottedCode code = {};          // FormatCode of the key
   std::int32_t textStart = 0;     // offset of the text in the record text
   std::int32_t displayStart = 0;  // offset of the text after the indent marks
   char prefix[65] = {};
-  int level = 0;                  // number of indent marks
-  dblayer::RecordID id = 0;       // TDescDB: data offset; TDescSet: list index
+  int level = 0;             // number of indent marks
+  dblayer::RecordID id = 0;  // TDescDB: data offset; TDescSet: list index
   int symbolCount = 0;
-  std::bitset<256> symbols;       // bit i: entry i of the OBS list
-  char dump[256] = {};            // anti-dumping items, one per line
-  char sought[33] = {};           // the code last asked for (messages)
+  std::bitset<256> symbols;  // bit i: entry i of the OBS list
+  char dump[256] = {};       // anti-dumping items, one per line
+  char sought[33] = {};      // the code last asked for (messages)
   char unit[9] = {};
   char duty[33] = {};
   char vat[33] = {};
@@ -133,8 +134,22 @@ class TCustomDesc : public dblayer::TDBVarRecord {
   // The sought text of messages (cut to 32 characters).
   void SetSought(const std::string& text);
   // Runs `read` with the decode handler switched off.
-  template <typename Read>
-  bool WithoutDecode(Read read);
+  bool WithoutDecode(const std::function<bool()>& read);
+
+  // Puts a record event back when the scope ends, however it ends.
+  template <typename Event>
+  class RestoreEvent {
+   public:
+    explicit RestoreEvent(Event& event) : event_(event), saved_(event) {}
+    ~RestoreEvent() { event_ = std::move(saved_); }
+    RestoreEvent(const RestoreEvent&) = delete;
+    RestoreEvent& operator=(const RestoreEvent&) = delete;
+    const Event& Saved() const { return saved_; }
+
+   private:
+    Event& event_;
+    Event saved_;
+  };
 
   DescLine line_;
 
@@ -146,20 +161,6 @@ class TCustomDesc : public dblayer::TDBVarRecord {
   foundation::XListInt notas_;
   foundation::XListInt notas_iva_;
 };
-
-template <typename Read>
-bool TCustomDesc::WithoutDecode(Read read) {
-  ReadEvent saved = std::move(OnRead);
-  OnRead = nullptr;
-  try {
-    bool ok = read();
-    OnRead = std::move(saved);
-    return ok;
-  } catch (...) {
-    OnRead = std::move(saved);
-    throw;
-  }
-}
 
 // A description read from the description table.
 class TDescDB : public TCustomDesc {
@@ -183,12 +184,12 @@ class TDescDB : public TCustomDesc {
   // Selects key REF and reads the record at data offset `position`; a miss
   // raises "TDescDB.ReadPosition".
   bool ReadPosition(std::uint32_t position) override;
-  // The exact read of `key` (key CODE). A miss of a key with a blank marker
+  // The exact read of `key` (key CODE; nil: false). A miss of a key with a blank marker
   // takes the line of the same code digits with a marker of 128 or above
   // (a code line that has an extra line).
   bool ReadCode(const char* key) override;
   // The line of a typed code (at most 32 characters, cut at the first
-  // blank): the first key that begins with it; for a text line, the
+  // blank; nil: false): the first key that begins with it; for a text line, the
   // code's extra line when there is one, else the text line (the cursor put
   // back on it).
   bool FindCode(const char* text);

@@ -59,8 +59,10 @@ std::int32_t YearValue(const std::string& item) {
   std::int64_t value = 0;
   bool ok = i < s.size();
   for (; ok && i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') ok = false;
-    else value = value * 10 + (s[i] - '0');
+    if (s[i] < '0' || s[i] > '9')
+      ok = false;
+    else
+      value = value * 10 + (s[i] - '0');
     if (value > std::int64_t{INT32_MAX} + 1) ok = false;
   }
   if (ok && !negative && value > INT32_MAX) ok = false;
@@ -179,6 +181,12 @@ void TCustomDesc::GetDumpLines(foundation::XStringList& list) const {
   list.AppendSplit(line_.dump, "\n");
 }
 
+bool TCustomDesc::WithoutDecode(const std::function<bool()>& read) {
+  RestoreEvent<ReadEvent> decode(OnRead);
+  OnRead = nullptr;
+  return read();
+}
+
 bool TCustomDesc::ReadPriorFrom(std::uint32_t position) {
   if (!WithoutDecode([&] { return ReadPosition(position); })) return false;
   return ReadRecord(dblayer::kModePrevious);
@@ -249,7 +257,8 @@ void TCustomDesc::Decode() {
     }
   }
   if (TakeBracket(text, "@der{", '}', sizeof line_.duty - 1, content)) CopyCut(line_.duty, content);
-  if (TakeBracket(text, "@unit{", '}', sizeof line_.unit - 1, content)) CopyCut(line_.unit, content);
+  if (TakeBracket(text, "@unit{", '}', sizeof line_.unit - 1, content))
+    CopyCut(line_.unit, content);
   if (TakeBracket(text, "@iva{", '}', sizeof line_.vat - 1, content)) {
     TakeNoteMarks(content, notas_iva_, LargeNoteMark::kSkip);
     CopyCut(line_.vat, content);

@@ -26,8 +26,7 @@ void RadixSort(std::vector<std::uint32_t>& v, std::vector<std::uint32_t>& tmp) {
 
 }  // namespace
 
-TPCodeList::TPCodeList(int capacity, int postingSize)
-    : posting_size_(postingSize == 2 ? 2 : 3) {
+TPCodeList::TPCodeList(int capacity, int postingSize) : posting_size_(postingSize == 2 ? 2 : 3) {
   items_.reserve(static_cast<std::size_t>(capacity > 0 ? capacity : kDefaultCapacity));
 }
 
@@ -82,32 +81,27 @@ void TPCodeList::Dedupe() {
   items_.erase(std::unique(items_.begin(), items_.end()), items_.end());
 }
 
-int TPCodeList::Intersect(const TPCodeList& other) {
+template <typename Merge>
+int TPCodeList::Combine(const TPCodeList& other, Merge merge) {
   scratch_.clear();
-  std::set_intersection(items_.begin(), items_.end(), other.items_.begin(), other.items_.end(),
-                        std::back_inserter(scratch_));
+  scratch_.reserve(items_.size() + other.items_.size());
+  merge(items_.begin(), items_.end(), other.items_.begin(), other.items_.end(),
+        std::back_inserter(scratch_));
   items_.swap(scratch_);
   Dedupe();
   return Count();
+}
+
+int TPCodeList::Intersect(const TPCodeList& other) {
+  return Combine(other, [](auto... args) { return std::set_intersection(args...); });
 }
 
 int TPCodeList::Union(const TPCodeList& other) {
-  scratch_.clear();
-  scratch_.reserve(items_.size() + other.items_.size());
-  std::set_union(items_.begin(), items_.end(), other.items_.begin(), other.items_.end(),
-                 std::back_inserter(scratch_));
-  items_.swap(scratch_);
-  Dedupe();
-  return Count();
+  return Combine(other, [](auto... args) { return std::set_union(args...); });
 }
 
 int TPCodeList::Difference(const TPCodeList& other) {
-  scratch_.clear();
-  std::set_difference(items_.begin(), items_.end(), other.items_.begin(), other.items_.end(),
-                      std::back_inserter(scratch_));
-  items_.swap(scratch_);
-  Dedupe();
-  return Count();
+  return Combine(other, [](auto... args) { return std::set_difference(args...); });
 }
 
 void TPCodeList::FilterChapter(int chapter) {

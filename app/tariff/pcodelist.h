@@ -64,8 +64,12 @@ class TPCodeList : public foundation::TObject {
   static std::uint32_t Pack(const std::uint8_t* bytes, int size);
   static PostingItem Unpack(std::uint32_t v);
   int ChapterOfPacked(std::uint32_t v) const;
+  // `merge` (a std::set_ algorithm) of both lists into this one, then
+  // Dedupe; the new count.
+  template <typename Merge>
+  int Combine(const TPCodeList& other, Merge merge);
 
-  std::vector<std::uint32_t> items_;  // grows geometrically
+  std::vector<std::uint32_t> items_;    // grows geometrically
   std::vector<std::uint32_t> scratch_;  // the sorts' and merges' second array
   int posting_size_;
   int current_ = -1;

@@ -171,7 +171,8 @@ int main() {
     std::vector<std::string> words =
         tariffsrc::IndexWords(codepage::AnsiToOem(d.DisplayText()), stop);
     std::string joined;
-    for (const std::string& w : words) joined += (joined.empty() ? "" : " ") + tariffsrc::OemToUtf8(w);
+    for (const std::string& w : words)
+      joined += (joined.empty() ? "" : " ") + tariffsrc::OemToUtf8(w);
     rows.emplace_back(RefValue(reinterpret_cast<const std::uint8_t*>(r.head.data() + 11)), joined);
     std::sort(words.begin(), words.end());
     words.erase(std::unique(words.begin(), words.end()), words.end());
@@ -258,8 +259,8 @@ int main() {
            std::to_string(search.Count()) + " / " + std::to_string(ftsHits.Count()) + ")");
     const double ours = bench::BestMs(15, [&] { c.ours(search); });
     const double theirs = bench::BestMs(15, [&] { fts.Run(c.fts, ftsHits, ftsList); });
-    std::printf("# %s: %d hits, %d runs, ours %.3f ms, FTS5 %.3f ms (%s)\n", c.name,
-                search.Count(), search.ResultList().Count(), ours, theirs, c.fts.c_str());
+    std::printf("# %s: %d hits, %d runs, ours %.3f ms, FTS5 %.3f ms (%s)\n", c.name, search.Count(),
+                search.ResultList().Count(), ours, theirs, c.fts.c_str());
     bench::Figure((std::string("search.") + c.name + ".vs_fts5").c_str(), ours / theirs);
   }
 
@@ -270,10 +271,11 @@ int main() {
   const int smallHits = search.Count();
   const double bigMs = bench::BestMs(15, [&] { big(search); });
   const double smallMs = bench::BestMs(15, [&] { small(search); });
-  std::printf("# scale: %zu and %zu postings, %d hits, %.3f ms; %zu and %zu postings, %d hits, "
-              "%.3f ms\n",
-              count[planted[0]], count[planted[1]], bigHits, bigMs, count[planted[2]],
-              count[planted[3]], smallHits, smallMs);
+  std::printf(
+      "# scale: %zu and %zu postings, %d hits, %.3f ms; %zu and %zu postings, %d hits, "
+      "%.3f ms\n",
+      count[planted[0]], count[planted[1]], bigHits, bigMs, count[planted[2]], count[planted[3]],
+      smallHits, smallMs);
   bench::Figure("search.scale_2w_10x", bigMs / smallMs);
 
   CloseDatabase();

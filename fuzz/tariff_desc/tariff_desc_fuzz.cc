@@ -1,7 +1,6 @@
-// Arbitrary record bytes through the description decoder. The record is a
-// heap copy of exactly its length, read through a TDescSet's decode handler
-// as a read would run it; a raise of the decoder (a bad years item or
-// anti-dumping list) is an answer, not a failure.
+// Arbitrary record bytes through the description decoder, as a read would
+// run it on a heap copy of exactly the record; a raise of the decoder (a bad
+// years item or anti-dumping list) is an answer, not a failure.
 //
 // Input: byte 0 picks the code length (bits 0-1) and lower-case titles
 // (bit 2); the rest is the record.
@@ -65,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::strlen(line.prefix) < sizeof line.prefix && line.key[kCodeKeySize - 1] == 0);
   for (int i = 0; i < desc.Notas().Count(); ++i)
     Check(desc.Notas().Get(i) >= 0 && desc.Notas().Get(i) < 2000);
-  for (int i = 1; i < desc.Years().Count(); ++i) Check(desc.Years().Get(i - 1) < desc.Years().Get(i));
+  for (int i = 1; i < desc.Years().Count(); ++i)
+    Check(desc.Years().Get(i - 1) < desc.Years().Get(i));
   foundation::XStringList lines;
   desc.GetDumpLines(lines);
   desc.GetSymbolNames(lines);

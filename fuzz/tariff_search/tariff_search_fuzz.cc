@@ -7,7 +7,7 @@
 //      and and-not refinements, a chapter (byte 1 % 110, out-of-range values
 //      included), folding by bit 1, the notes search by bit 2; the hits
 //      must stay sorted and unique and every result key resolve or raise.
-// Boxes go to the headless platform, answered by nothing.
+// Boxes go to a headless platform of each input's own, answered by nothing.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -88,7 +88,9 @@ void Records(const std::uint8_t* data, std::size_t size) {
   for (int op = 0; op < 3; ++op) {
     TPCodeList c(0, postingSize);
     for (const PostingItem& p : a) c.Push(p);
-    const int n = op == 0 ? c.Intersect(lists[1]) : op == 1 ? c.Union(lists[1]) : c.Difference(lists[1]);
+    const int n = op == 0   ? c.Intersect(lists[1])
+                  : op == 1 ? c.Union(lists[1])
+                            : c.Difference(lists[1]);
     std::set<PostingItem> expected;
     for (const PostingItem& p : a)
       if (op == 1 || (op == 0) == (b.count(p) > 0)) expected.insert(p);
@@ -138,6 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool ready = Setup();
   (void)ready;
   if (size < 1) return 0;
+  // A platform of the input's own, so the boxes it records go with it.
+  ui::headless::Headless ui;
+  ui.SetFailureHandler([](const std::string&) {});
   if (data[0] & 1)
     Queries(data, size);
   else

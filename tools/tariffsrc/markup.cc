@@ -39,7 +39,8 @@ std::string CheckDescriptionLine(const DescriptionLine& l) {
   std::size_t first = t.empty() ? 0 : t.find_first_not_of(' ');
   if (first == std::string::npos) return "text of blanks only";
   if (first != 0) return "text must not begin with a blank";
-  if (!t.empty() && t[0] == '-') return "text must not begin with '-' (it would count as an indent mark)";
+  if (!t.empty() && t[0] == '-')
+    return "text must not begin with '-' (it would count as an indent mark)";
   for (const char* m : {"@years(", "@der{", "@unit{", "@iva{", "@prefix(", "["})
     if (t.find(m) != std::string::npos)
       return std::string("text holds \"") + m + "\", which the decoder reads as markup";

@@ -107,6 +107,13 @@ TEST_F(DescDecode, EveryPartOfTheLine) {
        .unit = "p/st1234",
        .vat = "21% (2100)",
        .prefix = "ex"},
+      {.name = "bracketed values come out in their order, before the note marks",
+       .key = "0101",
+       .text = "Aves @iva{21 @der{7 (3)}} (4)",
+       .display = "Aves",
+       .notes = {4},
+       .duty = "7 (3)",
+       .vat = "21 "},
       {.name = "a duplicate note mark is one note; blanks keep one between texts",
        .key = "0101",
        .text = "(3) Caballos (3)  vivos(7)y(8) (9)",
@@ -212,8 +219,10 @@ TEST_F(DescDecode, ShortAndNulBearingRecords) {
       {"01012", std::string("01012") + std::string(7, '\0'), ""},
       {"0101       \x02\x04", std::string("0101       ") + '\0', ""},
       {std::string("0101       \x02\x04\x01", 14), std::string("0101       ") + '\0', ""},
-      {std::string("0101       \x02\x04\x01" "abc\0(3)def", 23), std::string("0101       ") + '\0',
-       "abc"},
+      {std::string("0101       \x02\x04\x01"
+                   "abc\0(3)def",
+                   23),
+       std::string("0101       ") + '\0', "abc"},
   };
   for (const auto& c : cases) {
     TCustomDesc desc;

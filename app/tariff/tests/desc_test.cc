@@ -47,28 +47,11 @@ std::string Key11(const TCustomDesc& desc) {
   return std::string(desc.Key(), 11);
 }
 
-// A key of 12 bytes: the digits blank-padded to 10, the marker, a zero.
-std::string CodeKeyOf(const std::string& digits, char marker = ' ') {
-  std::string key = digits;
-  key.resize(10, ' ');
-  return key + marker + '\0';
-}
-
 class DescTable : public TariffDatabase {
  protected:
   void SetUp() override {
     TariffDatabase::SetUp();
     OpenDatabase(DataDir("sample").c_str());
-  }
-
-  // Runs `action`, which must show exactly one box with `text` (ANSI).
-  template <typename Action>
-  void ExpectBox(const std::string& text, Action action) {
-    const std::size_t before = ui_.Dialogs().size();
-    ui_.Queue(Answer::Press(ui::headless::Key::Enter));
-    action();
-    ASSERT_EQ(ui_.Dialogs().size(), before + 1) << text;
-    EXPECT_EQ(ui_.Dialogs().back().text, text);
   }
 };
 
@@ -128,7 +111,9 @@ TEST_F(DescTable, MessagesOnlyWithShowErrorsAndNeverRaised) {
     std::string text;
   } cases[] = {
       {"past the last line",
-       [](TDesc& d) { return d.ReadRecord(dblayer::kModeLast) && d.ReadRecord(dblayer::kModeNext); },
+       [](TDesc& d) {
+         return d.ReadRecord(dblayer::kModeLast) && d.ReadRecord(dblayer::kModeNext);
+       },
        std::string(codepage::Ansi("Esta es la última partida del arancel."))},
       {"before the first line",
        [](TDesc& d) {
@@ -294,9 +279,8 @@ TEST_F(DescTable, DisplayLengthAndMaximumLevelFilters) {
     EXPECT_EQ(backward, expected);
     // A read by code moves forward to the next line shown.
     ASSERT_TRUE(desc.ReadCode(CodeKeyOf("0101210000").c_str()));
-    EXPECT_EQ(Key11(desc),
-              *std::find_if(expected.begin(), expected.end(),
-                            [](const std::string& k) { return k > "0101210000 "; }));
+    EXPECT_EQ(Key11(desc), *std::find_if(expected.begin(), expected.end(),
+                                         [](const std::string& k) { return k > "0101210000 "; }));
   }
 }
 

@@ -16,13 +16,6 @@ namespace {
 
 using ui::headless::Answer;
 
-// A key of 12 bytes: the digits blank-padded to 10, the marker, a zero.
-std::string CodeKeyOf(const std::string& digits, char marker = ' ') {
-  std::string key = digits;
-  key.resize(10, ' ');
-  return key + marker + '\0';
-}
-
 std::vector<std::string> Keys(const TSCodeList& list) {
   std::vector<std::string> out;
   for (int i = 0; i < list.Count(); ++i) out.push_back(std::string(list.Item(i).Key, 11));
@@ -34,14 +27,6 @@ class DescSet : public TariffDatabase {
   void SetUp() override {
     TariffDatabase::SetUp();
     OpenDatabase(DataDir("sample").c_str());
-  }
-  template <typename Action>
-  void ExpectBox(const std::string& text, Action action) {
-    const std::size_t before = ui_.Dialogs().size();
-    ui_.Queue(Answer::Press(ui::headless::Key::Enter));
-    action();
-    ASSERT_EQ(ui_.Dialogs().size(), before + 1) << text;
-    EXPECT_EQ(ui_.Dialogs().back().text, text);
   }
 };
 
@@ -85,13 +70,14 @@ TEST_F(DescSet, ModesBrowseTheListAndTheirMessages) {
   const struct {
     int mode;
     bool read;
-    int index;               // current index afterwards
-    std::string box;         // "" for none
+    int index;        // current index afterwards
+    std::string box;  // "" for none
   } steps[] = {
       {dblayer::kModeFirst, true, 0, ""},
       {dblayer::kModeNext, true, 1, ""},
       {dblayer::kModeNext, true, 2, ""},
-      {dblayer::kModeNext, false, 2, std::string(codepage::Ansi("Se ha llegado a la última partida."))},
+      {dblayer::kModeNext, false, 2,
+       std::string(codepage::Ansi("Se ha llegado a la última partida."))},
       {dblayer::kModePrevious, true, 1, ""},
       {dblayer::kModeLast, true, 2, ""},
       {dblayer::kModeFirst, true, 0, ""},
@@ -112,7 +98,8 @@ TEST_F(DescSet, ModesBrowseTheListAndTheirMessages) {
   // The heading stored under marker 128 reads under the list's blank key.
   ASSERT_TRUE(set.ReadRecord(dblayer::kModeLast));
   EXPECT_EQ(std::string(set.Key(), 12), CodeKeyOf("8517"));
-  EXPECT_EQ(std::string(set.DisplayText()).substr(0, 10), std::string(codepage::Ansi("Teléfonos,")));
+  EXPECT_EQ(std::string(set.DisplayText()).substr(0, 10),
+            std::string(codepage::Ansi("Teléfonos,")));
 
   try {
     set.ReadRecord(dblayer::kModePrefix);
@@ -204,9 +191,8 @@ TEST_F(DescSet, ReconstructionRunsFromTheTopDownToTheCode) {
   }
   TSCodeList list;
   list.Add(0, CodeKeyOf("99").c_str());
-  ExpectBox("No existe la partida  \"0101.99.00.00\".", [&] {
-    EXPECT_FALSE(LoadReconstruccion(CodeKeyOf("0101990000").c_str(), list));
-  });
+  ExpectBox("No existe la partida  \"0101.99.00.00\".",
+            [&] { EXPECT_FALSE(LoadReconstruccion(CodeKeyOf("0101990000").c_str(), list)); });
   EXPECT_EQ(list.Count(), 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -20,8 +21,8 @@ std::vector<PostingItem> Items(const TPCodeList& list) {
 
 // A word record: 12 bytes of word, then the posting bytes.
 std::vector<std::uint8_t> Record(const std::vector<std::uint8_t>& postings) {
-  std::vector<std::uint8_t> r(12, 'W');
-  r.insert(r.end(), postings.begin(), postings.end());
+  std::vector<std::uint8_t> r(12 + postings.size(), 'W');
+  std::copy(postings.begin(), postings.end(), r.begin() + 12);
   return r;
 }
 
@@ -86,11 +87,24 @@ TEST(PCodeList, AddRecordTakesWholePostingsOfARecordInItsChapter) {
       {"the word alone", 3, {}, -1, 0, {}},
       {"less than one posting", 3, {0x02, 0x04}, -1, 0, {}},
       {"a ragged tail is left out", 3, {0x02, 0x04, 0x01, 0xAA, 0x70}, -1, 0, {{0x02, 0x04, 0x01}}},
-      {"a first posting in the chapter brings the whole record", 3,
-       {0x02, 0x04, 0x01, 0xAA, 0x70, 0x03}, -1, 1, {{0x02, 0x04, 0x01}, {0xAA, 0x70, 0x03}}},
-      {"a first posting elsewhere brings nothing", 3, {0x02, 0x04, 0x01, 0xAA, 0x70, 0x03}, -1, 85,
+      {"a first posting in the chapter brings the whole record",
+       3,
+       {0x02, 0x04, 0x01, 0xAA, 0x70, 0x03},
+       -1,
+       1,
+       {{0x02, 0x04, 0x01}, {0xAA, 0x70, 0x03}}},
+      {"a first posting elsewhere brings nothing",
+       3,
+       {0x02, 0x04, 0x01, 0xAA, 0x70, 0x03},
+       -1,
+       85,
        {}},
-      {"notes postings: chapter is the first byte", 2, {85, 28, 1, 1, 9}, -1, 85, {{85, 28, 0}, {1, 1, 0}}},
+      {"notes postings: chapter is the first byte",
+       2,
+       {85, 28, 1, 1, 9},
+       -1,
+       85,
+       {{85, 28, 0}, {1, 1, 0}}},
       {"notes restriction elsewhere", 2, {85, 28}, -1, 42, {}},
   };
   for (const auto& c : cases) {

@@ -50,7 +50,9 @@ TEST_F(TariffDatabase, WordSearchEqualsABruteForceSearch) {
     for (int i = 0; i < search.Count(); ++i) {
       const PostingItem p = search.Hits().At(i);
       hits.insert(std::string(reinterpret_cast<const char*>(p.data()), 3));
-      if (i > 0) EXPECT_LT(search.Hits().At(i - 1), p);
+      if (i > 0) {
+        EXPECT_LT(search.Hits().At(i - 1), p);
+      }
     }
     EXPECT_EQ(hits, expected);
     found += !expected.empty();

@@ -46,20 +46,10 @@ class Search : public TariffDatabase {
     OpenDatabase(DataDir("sample").c_str());
     index_ = &SampleIndex::Get();
   }
-  // Runs `action`, which must show exactly one box with `text` (UTF-8).
+  // A box with `utf8` converted to ANSI.
   template <typename Action>
-  void ExpectBox(const std::string& utf8, Action action) {
-    const std::size_t before = ui_.Dialogs().size();
-    ui_.Queue(Answer::Press(ui::headless::Key::Enter));
-    action();
-    ASSERT_EQ(ui_.Dialogs().size(), before + 1) << utf8;
-    EXPECT_EQ(ui_.Dialogs().back().text, Ansi(utf8.c_str()));
-  }
-  template <typename Action>
-  void ExpectNoBox(Action action) {
-    const std::size_t before = ui_.Dialogs().size();
-    action();
-    EXPECT_EQ(ui_.Dialogs().size(), before);
+  void ExpectBoxUtf8(const std::string& utf8, Action action) {
+    ExpectBox(Ansi(utf8.c_str()), action);
   }
   const SampleIndex* index_ = nullptr;  // after the opening: it needs the OBS list
 };
@@ -92,7 +82,7 @@ TEST_F(Search, QueryPipelineAndItsMessages) {
     bool found = false;
     const std::string query = Ansi(c.query);
     if (*c.box)
-      ExpectBox(c.box, [&] { found = search.NewSearch(query.c_str()); });
+      ExpectBoxUtf8(c.box, [&] { found = search.NewSearch(query.c_str()); });
     else
       ExpectNoBox([&] { found = search.NewSearch(query.c_str()); });
     EXPECT_EQ(found, c.found);
@@ -178,7 +168,8 @@ TEST_F(Search, RefinementsCombineWithTheHits) {
     TDBSearch search;
     ASSERT_TRUE(search.NewSearch(c.first));
     ASSERT_TRUE(c.refine(search, c.second));
-    const auto expected = c.combine(index_->Query(c.first, true, 0), index_->Query(c.second, true, 0));
+    const auto expected =
+        c.combine(index_->Query(c.first, true, 0), index_->Query(c.second, true, 0));
     EXPECT_EQ(HitRefs(search), expected);
     // A set, sorted: no repeats inflate the count.
     EXPECT_EQ(search.Count(), static_cast<int>(expected.size()));
@@ -193,15 +184,16 @@ TEST_F(Search, RefinementsCombineWithTheHits) {
   ASSERT_TRUE(search.NewSearch("caballos"));
   const auto before = HitRefs(search);
   // A refinement whose query finds nothing keeps the hits.
-  ExpectBox("No se encontró \"XYZZY\"", [&] { EXPECT_TRUE(search.SearchAnd("xyzzy")); });
+  ExpectBoxUtf8("No se encontró \"XYZZY\"", [&] { EXPECT_TRUE(search.SearchAnd("xyzzy")); });
   EXPECT_EQ(HitRefs(search), before);
   EXPECT_EQ(ResultKeys(search), std::vector<std::string>{"0101"});
   // One that leaves no hit clears them.
-  ExpectBox("Descripción no encontrada.", [&] { EXPECT_FALSE(search.SearchAndNot("caballos")); });
+  ExpectBoxUtf8("Descripción no encontrada.",
+                [&] { EXPECT_FALSE(search.SearchAndNot("caballos")); });
   EXPECT_EQ(search.Count(), 0);
   EXPECT_EQ(search.ResultList().Count(), 0);
   ASSERT_TRUE(search.NewSearch("caballos"));
-  ExpectBox("Descripción no encontrada.", [&] { EXPECT_FALSE(search.SearchAnd("cerveza")); });
+  ExpectBoxUtf8("Descripción no encontrada.", [&] { EXPECT_FALSE(search.SearchAnd("cerveza")); });
   EXPECT_EQ(search.Count(), 0);
 }
 
@@ -227,17 +219,18 @@ TEST_F(Search, ChapterRestriction) {
   // Later searches are restricted too, and say so when they find nothing.
   ASSERT_TRUE(search.NewSearch(demas.c_str()));
   EXPECT_EQ(HitRefs(search), index_->Query(demas, true, 22));
-  ExpectBox("No se encontró \"CABALLOS\" en el capítulo 22",
-            [&] { EXPECT_FALSE(search.NewSearch("caballos")); });
+  ExpectBoxUtf8("No se encontró \"CABALLOS\" en el capítulo 22",
+                [&] { EXPECT_FALSE(search.NewSearch("caballos")); });
 
   // Lifting it leaves the hits as they are.
   ASSERT_TRUE(search.NewSearch(demas.c_str()));
   search.SetChapter(0);
   EXPECT_EQ(HitRefs(search), index_->Query(demas, true, 22));
   ASSERT_TRUE(search.NewSearch("cerveza"));
-  ExpectBox("Al retringir las búsquedas al capítulo 84 se pierde el resultado de la búsqueda "
-            "previa.",
-            [&] { search.SetChapter(84); });
+  ExpectBoxUtf8(
+      "Al retringir las búsquedas al capítulo 84 se pierde el resultado de la búsqueda "
+      "previa.",
+      [&] { search.SetChapter(84); });
   EXPECT_EQ(ui_.Dialogs().back().caption, "dbVelor prueba");
   EXPECT_EQ(search.Count(), 0);
   EXPECT_EQ(search.ResultList().Count(), 0);
@@ -253,8 +246,8 @@ TEST_F(Search, ARecordIsTakenByTheChapterOfItsFirstPosting) {
   search.SetChapter(0);
   search.SetChapter(85);
   EXPECT_EQ(search.Count(), 1);
-  ExpectBox("No se encontró \"ZZCRUCE\" en el capítulo 85",
-            [&] { EXPECT_FALSE(search.NewSearch("zzcruce")); });
+  ExpectBoxUtf8("No se encontró \"ZZCRUCE\" en el capítulo 85",
+                [&] { EXPECT_FALSE(search.NewSearch("zzcruce")); });
 }
 
 TEST_F(Search, ResultRunsTagsAndKeys) {
@@ -322,8 +315,8 @@ TEST_F(Search, SearchCodeOrTextNeverWordSearchesAValidCode) {
   bool asCode = true;
   // A page view may have turned the default off; a typed code still reports.
   TCustomDesc::SetShowErrors(false);
-  ExpectBox("No existe la partida  \"8501\".",
-            [&] { EXPECT_FALSE(SearchCodeOrText("8501", asCode, key, search)); });
+  ExpectBoxUtf8("No existe la partida  \"8501\".",
+                [&] { EXPECT_FALSE(SearchCodeOrText("8501", asCode, key, search)); });
   EXPECT_FALSE(asCode);
   EXPECT_EQ(HitRefs(search), hits);
   EXPECT_TRUE(TCustomDesc::GetShowErrors());

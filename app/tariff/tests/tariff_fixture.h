@@ -20,6 +20,13 @@ inline std::string DataDir(const char* variant) {
   return std::string(VELOR_TARIFF_DATA) + "/" + variant + "/";
 }
 
+// A code key of 12 bytes: the digits blank-padded to 10, the marker, a zero.
+inline std::string CodeKeyOf(const std::string& digits, char marker = ' ') {
+  std::string key = digits;
+  key.resize(10, ' ');
+  return key + marker + '\0';
+}
+
 // Every test starts from the start-up state and leaves nothing open; a
 // dialog the test did not script fails it.
 class TariffDatabase : public ::testing::Test {
@@ -53,6 +60,23 @@ class TariffDatabase : public ::testing::Test {
       out.push_back(s ? s : "");
     }
     return out;
+  }
+
+  // Runs `action`, which must show exactly one box, with `text` (ANSI).
+  template <typename Action>
+  void ExpectBox(const std::string& text, Action action) {
+    const std::size_t before = ui_.Dialogs().size();
+    ui_.Queue(ui::headless::Answer::Press(ui::headless::Key::Enter));
+    action();
+    ASSERT_EQ(ui_.Dialogs().size(), before + 1) << text;
+    EXPECT_EQ(ui_.Dialogs().back().text, text);
+  }
+  // Runs `action`, which must show no box.
+  template <typename Action>
+  void ExpectNoBox(Action action) {
+    const std::size_t before = ui_.Dialogs().size();
+    action();
+    EXPECT_EQ(ui_.Dialogs().size(), before);
   }
 
   ui::headless::Headless ui_;

@@ -42,7 +42,8 @@ TEST(Generator, PlantedWordsLeaveTheRestAlone) {
   std::size_t postings[4] = {};
   for (const auto& r : b[Table::kFileS])
     for (int w = 0; w < 4; ++w)
-      if (r.head.rfind(tariffsrc::FoldWord(kPlantedWords[w]), 0) == 0) postings[w] += r.body.size() / 3;
+      if (r.head.rfind(tariffsrc::FoldWord(kPlantedWords[w]), 0) == 0)
+        postings[w] += r.body.size() / 3;
   // About a half and a twentieth of the lines under the headings.
   for (int w : {0, 1}) EXPECT_NEAR(postings[w], lines / 2.0, lines / 10.0) << w;
   for (int w : {2, 3}) EXPECT_NEAR(postings[w], lines / 20.0, lines / 40.0) << w;
