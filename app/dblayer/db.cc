@@ -42,6 +42,9 @@ TDBSession::TDBSession(foundation::TComponent* owner, std::int32_t cache_pages)
   std::int32_t code = Engine().AllocEnv(&env_, cache_pages);
   if (code != 0 || !env_) throw EDBError(code ? code : kCodeNoMemory, nullptr);
   g_session = this;
+  // The engine's fatal texts reach the user in an error box, not only on
+  // the standard error stream.
+  Engine().SetMessageBoxHook(&detail::ShowEngineFatal);
 }
 
 TDBSession::~TDBSession() {
@@ -50,7 +53,10 @@ TDBSession::~TDBSession() {
   while (tables_.Count() > 0) delete static_cast<TDB*>(tables_.Last());
   Engine().FreeEnv(env_);
   env_ = nullptr;
-  if (g_session == this) g_session = nullptr;
+  if (g_session == this) {
+    g_session = nullptr;
+    Engine().SetMessageBoxHook(nullptr);
+  }
 }
 
 TDB* TDBSession::Items(int index) const {

@@ -1,7 +1,12 @@
 #include "dblayer/dbui.h"
 
+#include <cstdio>
+
+#include "codepage/codepage.h"
 #include "foundation/msgdlg.h"
 #include "foundation/progress.h"
+#include "ui/dialogs.h"
+#include "ui/platform.h"
 
 namespace velor::dblayer::detail {
 namespace {
@@ -14,6 +19,16 @@ void ErrorBox(const char* caption, const std::string& text) {
 
 void InfoBox(const char* caption, const std::string& text) {
   foundation::InfoBox(caption, text.c_str());
+}
+
+void ShowEngineFatal(const char* ansi_text, const char* title) {
+  if (!ui::HasPlatform()) {
+    std::string utf8 = codepage::ToUtf8(codepage::Page::Cp1252, ansi_text);
+    std::fprintf(stderr, "%s\n", utf8.c_str());
+    std::fflush(stderr);
+    return;
+  }
+  ui::MessageBox(ansi_text, title, ui::MB_OK | ui::MB_ICONERROR);
 }
 
 void FatalError(int exit_code, const std::string& text) {

@@ -19,6 +19,12 @@ void ErrorBox(const char* caption, const std::string& text);
 // Information box.
 void InfoBox(const char* caption, const std::string& text);
 
+// The engine's fatal diagnostics (its message-box hook, installed while the
+// session lives): `ansi_text` under `title` in an error box of the GUI layer,
+// before the engine ends the process; without a GUI layer, on the standard
+// error stream.
+void ShowEngineFatal(const char* ansi_text, const char* title);
+
 // The foundation's fatal-error path: raises in its raise mode, else shows
 // the error box and ends the process with `exit_code`.
 [[noreturn]] void FatalError(int exit_code, const std::string& text);

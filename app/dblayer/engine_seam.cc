@@ -30,6 +30,9 @@ std::int32_t DbEngine::AllocEnv(DbEnvironment** out, std::int32_t cache_pages) {
 void DbEngine::FreeEnv(DbEnvironment* env) {
   dbFreeEnv(env);
 }
+void DbEngine::SetMessageBoxHook(DbMessageBoxHook hook) {
+  dbSetMessageBoxHook(hook);
+}
 std::int32_t DbEngine::GetErrCode(DbEnvironment* env) {
   return dbGetErrCode(env);
 }

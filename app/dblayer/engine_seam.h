@@ -17,6 +17,7 @@ class DbEngine {
 
   virtual std::int32_t AllocEnv(DbEnvironment** out, std::int32_t cache_pages);
   virtual void FreeEnv(DbEnvironment* env);
+  virtual void SetMessageBoxHook(DbMessageBoxHook hook);
   virtual std::int32_t GetErrCode(DbEnvironment* env);
   virtual const char* FileErrMsg(std::int32_t code);
   virtual std::int32_t Access(const char* path, std::int32_t mode);

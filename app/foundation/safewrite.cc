@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "util/fault.h"
+#include "fault/fault.h"
 
 namespace velor::foundation {
 
-namespace sys = util::sys;
+namespace sys = velor::sys;
 
 int ReplaceFile(const std::string& path, std::string_view bytes, const char** stage) {
   std::string temp = path + ".XXXXXX";

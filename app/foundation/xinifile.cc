@@ -12,7 +12,7 @@
 #include "codepage/codepage.h"
 #include "foundation/safewrite.h"
 #include "path/path.h"
-#include "util/fault.h"
+#include "fault/fault.h"
 
 namespace velor::foundation {
 
@@ -39,7 +39,7 @@ bool Less(std::string_view a, std::string_view b) {
   return IniCompare(a, b) < 0;
 }
 
-namespace sys = util::sys;
+namespace sys = velor::sys;
 
 // Reads the whole file at `path` into `bytes`: 0, or the errno that stopped
 // it. ENOENT and ENOTDIR say there is no such file. A read that ends before

@@ -9,6 +9,7 @@
 #include "foundation/vtprintf.h"
 #include "tariff/database.h"
 #include "tariff/origins.h"
+#include "tariff/tables.h"
 #include "tariff/tablespec.h"
 #include "ui/platform.h"
 
@@ -20,6 +21,11 @@ namespace {
 enum : int { kKeyOrig = 0, kKeySigla = 1, kKeyCode = 2, kKeyName = 3 };
 
 constexpr auto kNotFound = codepage::Ansi("País '%s' no encontrado");
+
+// A search key's text cut at the key's length.
+std::string KeyText(int key, const std::string& text) {
+  return text.substr(0, static_cast<std::size_t>(TableKeyLength(TariffTable::kFileP, key)));
+}
 
 }  // namespace
 
@@ -79,7 +85,7 @@ bool TDBPais::FindOn(int key, const std::string& search, const char* shown) {
   ClearError();
   dblayer::TDB& db = OpenDB();
   db.SelectKey(key);
-  db.SetKeyStr(search);
+  db.SetKeyStr(KeyText(key, search));
   if (ReadRecord(dblayer::kModeEqual)) return true;
   Message(shown);
   return false;
@@ -138,7 +144,8 @@ int TDBPais::OrigIndex() const {
 
 // ---- TDBPaisList
 
-TDBPaisList::TDBPaisList() : TDBRecordList(foundation::ClassRefOf<TDBPais, dblayer::TAbstractRecord>()) {
+TDBPaisList::TDBPaisList()
+    : TDBRecordList(foundation::ClassRefOf<TDBPais, dblayer::TAbstractRecord>()) {
   PluralCaption = std::string(codepage::Ansi("Países"));
   SingularCaption = std::string(codepage::Ansi("País"));
 }
@@ -183,7 +190,7 @@ void TDBPaisList::Search(const char* text) {
     }
   }
   db->SelectKey(kKeyName);
-  db->SetKeyStr(foundation::StrToOem(t));
+  db->SetKeyStr(KeyText(kKeyName, foundation::StrToOem(t)));
   AddReads(record, dblayer::kModePrefix, dblayer::kModeNextPrefix);
 }
 

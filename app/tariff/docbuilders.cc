@@ -142,7 +142,7 @@ std::string GetDerText(const TVaskDer* entry) {
   std::string text = entry->Main().Text();
   for (int b = 0; b < 2; ++b)
     if (const auto& list = entry->GetBound(b).components)
-      text += "\r\n" + entry->GetBound(b).name + " " + list->Text();
+      text += "\r\n" + std::string(entry->GetBound(b).name) + " " + list->Text();
   return text;
 }
 

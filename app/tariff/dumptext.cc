@@ -20,10 +20,10 @@ struct Named {
 };
 
 constexpr Named kTags[] = {
-    {"Dump", kDumpHead},       {"Text", kDumpText},         {"TextCan", kDumpTextCan},
-    {"Draw", kDumpDraw},       {"Orig", kDumpOrig},         {"Code", kDumpCode},
+    {"Dump", kDumpHead},           {"Text", kDumpText},         {"TextCan", kDumpTextCan},
+    {"Draw", kDumpDraw},           {"Orig", kDumpOrig},         {"Code", kDumpCode},
     {"Excepcion", kDumpExcepcion}, {"Exencion", kDumpExencion}, {"EndEx", kDumpEndEx},
-    {"EndOrig", kDumpEndOrig}, {"Ref", kDumpRef},           {"Obsv", kDumpObsv},
+    {"EndOrig", kDumpEndOrig},     {"Ref", kDumpRef},           {"Obsv", kDumpObsv},
 };
 
 enum Key { kTxt, kSuffix, kPais, kDer, kCodAdd };
@@ -194,8 +194,7 @@ bool RenderDumpText(std::string& out, std::string_view text, bool canary, std::s
           out += "<p><b>OBSERVACIONES:</b><br>" + item.txt;
         break;
       default:
-        throw foundation::Exception(
-            foundation::VtFormat("DUMP. Tipo desconocido %d", {item.kind}));
+        throw foundation::Exception(foundation::VtFormat("DUMP. Tipo desconocido %d", {item.kind}));
     }
   }
   if (table_open) out += "</table></table>";

@@ -13,14 +13,14 @@ namespace velor::tariff {
 namespace {
 
 // The widths the decoded texts are cut at (characters).
-constexpr std::size_t kShortWidth = 32;   // unit, VAT, excise, field 1
+constexpr std::size_t kShortWidth = 32;  // unit, VAT, excise, field 1
 constexpr std::size_t kApicWidth = 35;
-constexpr std::size_t kLongWidth = 64;    // trade regimes, AIEM, "RCE"
+constexpr std::size_t kLongWidth = 64;  // trade regimes, AIEM, "RCE"
 constexpr std::size_t kDumpTextSize = 256;
 
 template <std::size_t N>
 std::string Field(const char (&field)[N]) {
-  return codepage::OemToAnsi(std::string(field, strnlen(field, N)));
+  return AnsiText(std::string(field, strnlen(field, N)));
 }
 
 std::string Cut(std::string text, std::size_t width) {
@@ -60,8 +60,10 @@ constexpr int kAiemField[kOriginGroupCount] = {0, 1, 2, 2, 2, 2, 2};
 std::string SpacedDashes(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '-') out += " - ";
-    else out += c;
+    if (c == '-')
+      out += " - ";
+    else
+      out += c;
   }
   return out;
 }
@@ -130,8 +132,9 @@ void DutyDecoded::DecodeSteps(const char* record, std::size_t length, std::uint3
     try {
       std::string canary_record;
       if (!lookups.CanaryRecord(Fields.CodeKey, canary_record))
-        throw foundation::Exception(foundation::VtFormat(
-            "%s: Derechos de Canarias no encontrados", {static_cast<const char*>(Fields.DottedCode)}));
+        throw foundation::Exception(
+            foundation::VtFormat("%s: Derechos de Canarias no encontrados",
+                                 {static_cast<const char*>(Fields.DottedCode)}));
       if (const int e = ReadACodeCAN(canary_record.c_str(), ac_); e != 0)
         throw foundation::Exception(foundation::VtFormat("Error %d en Derechos de Canarias", {e}));
     } catch (const std::exception& e) {
@@ -141,7 +144,8 @@ void DutyDecoded::DecodeSteps(const char* record, std::size_t length, std::uint3
   }
 
   // 4. The groups.
-  const DutyReadContext context{ac_, &lookups, canary, column, &generation_};
+  cache_ = std::make_unique<DutyReadCache>(&lookups);
+  const DutyReadContext context{ac_, cache_.get(), canary, column, &generation_};
   for (int i = 0; i < kOriginGroupCount; ++i) groups_[i]->Load(ac_->origin[i], context);
 
   // 5. APIC and AIEM.
@@ -196,7 +200,7 @@ void DutyDecoded::LoadCanaryTexts() {
   std::string texts[3];
   std::int32_t notes[3];
   for (int f = 0; f < 3; ++f) {
-    std::string t = codepage::OemToAnsi(std::string(fields[f], strnlen(fields[f], 31)));
+    std::string t = AnsiText(std::string(fields[f], strnlen(fields[f], 31)));
     if (t.empty() || t[0] == '(') t = "--" + t;
     notes[f] = TakeFirstReference(t);
     texts[f] = Cut(t, kLongWidth);
@@ -212,12 +216,15 @@ void DutyDecoded::LoadRegimes(bool canary) {
                             canary ? ac_->can_field4 : ac_->field4,
                             canary ? ac_->can_field5 : ac_->field5};
   for (int f = 0; f < 3; ++f) {
-    const std::string stored = codepage::OemToAnsi(std::string(sources[f], strnlen(sources[f], 31)));
-    for (int k = 0; k < kRegimeGroups[f].count; ++k) {
+    // The groups of one field take the same numbers and text.
+    TVaskOrig& first = *groups_[kRegimeGroups[f].groups[0]];
+    std::string text = AnsiText(std::string(sources[f], strnlen(sources[f], 31)));
+    TakeNoteMarks(text, first.NotasRegCom, LargeNoteMark::kStop);
+    first.Regime = Cut(SpacedDashes(text), kLongWidth);
+    for (int k = 1; k < kRegimeGroups[f].count; ++k) {
       TVaskOrig& g = *groups_[kRegimeGroups[f].groups[k]];
-      std::string text = stored;
-      TakeNoteMarks(text, g.NotasRegCom, LargeNoteMark::kStop);
-      g.Regime = Cut(SpacedDashes(text), kLongWidth);
+      g.NotasRegCom.AddList(first.NotasRegCom);
+      g.Regime = first.Regime;
     }
   }
 }

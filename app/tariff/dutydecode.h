@@ -18,8 +18,8 @@
 #include "foundation/xstringlist.h"
 #include "tariff/codekey.h"
 #include "tariff/dutyentries.h"
-#include "tariff/origins.h"
 #include "tariff/orders.h"
+#include "tariff/origins.h"
 #include "vask32.h"
 
 namespace velor::tariff {
@@ -109,6 +109,7 @@ class DutyDecoded {
 
   ACode* ac_;
   std::array<std::unique_ptr<TVaskOrig>, kOriginGroupCount> groups_;
+  std::unique_ptr<DutyReadCache> cache_;  // the last decode's, for its entries
   std::uint64_t generation_ = 0;
 };
 

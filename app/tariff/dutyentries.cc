@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 #include <cstring>
 
 #include "codepage/codepage.h"
 #include "foundation/formatsettings.h"
-#include "foundation/vtprintf.h"
 #include "tariff/countrylist.h"
 #include "tariff/dutydecode.h"
 #include "tariff/origins.h"
@@ -26,7 +24,8 @@ std::string FieldText(const char (&field)[N]) {
 // reader (index part - 1), "" when missing.
 std::string LinePart(const char* line, int part) {
   if (!line) return "";
-  std::vector<char> dest(std::strlen(line) + 1);
+  static thread_local std::vector<char> dest;
+  dest.resize(std::strlen(line) + 1);
   const char* got = AgrGetUnit(line, part - 1, dest.data(), static_cast<int>(dest.size()));
   return got ? std::string(got) : std::string();
 }
@@ -44,7 +43,7 @@ long DigitValue(const std::string& s) {
 }
 
 std::string DecimalNumber(const char* number, std::size_t size) {
-  std::string n = codepage::OemToAnsi(std::string(number, strnlen(number, size)));
+  std::string n = AnsiText(std::string(number, strnlen(number, size)));
   const char separator = foundation::DecimalSeparator();
   if (separator != ',') std::replace(n.begin(), n.end(), ',', separator);
   return n;
@@ -66,7 +65,15 @@ std::string SortedCodes(const std::string& codes, bool sort) {
   return out;
 }
 
-std::string ShownText(const std::string& stored, TVaskDer::Kind kind) {
+}  // namespace
+
+std::string AnsiText(std::string oem) {
+  for (unsigned char c : oem)
+    if (c >= 0x80) return codepage::OemToAnsi(oem);
+  return oem;
+}
+
+std::string ShownEntryText(const std::string& stored, std::uint8_t kind) {
   switch (kind) {
     case TVaskDer::kPreference:
       return SortedCodes(stored, stored.size() >= 3);
@@ -77,6 +84,8 @@ std::string ShownText(const std::string& stored, TVaskDer::Kind kind) {
       return stored;
   }
 }
+
+namespace {
 
 void SetUpNotes(foundation::XListInt& list, const char* name) {
   list.SetName(name);
@@ -106,23 +115,56 @@ std::string LevyName(const foundation::XStringList* levies, std::uint8_t code) {
   return "";
 }
 
+// ---- DutyReadCache
+
+namespace {
+template <typename LookUp>
+const std::string& Remembered(std::vector<std::pair<std::uint8_t, std::string>>& seen,
+                              std::uint8_t code, LookUp look_up) {
+  for (const auto& [c, name] : seen)
+    if (c == code) return name;
+  seen.emplace_back(code, look_up());
+  return seen.back().second;
+}
+}  // namespace
+
+const std::string& DutyReadCache::Unit(std::uint8_t code) {
+  return Remembered(units_, code,
+                    [&] { return UnitName(lookups_ ? lookups_->Units() : nullptr, code); });
+}
+
+const std::string& DutyReadCache::Levy(std::uint8_t code) {
+  return Remembered(levies_, code,
+                    [&] { return LevyName(lookups_ ? lookups_->Levies() : nullptr, code); });
+}
+
+const std::pair<TOrderBlock, std::uint16_t>* DutyReadCache::Order(const std::string& digits) {
+  for (const auto& [d, found] : orders_)
+    if (d == digits) return found.get();
+  auto found = std::make_unique<std::pair<TOrderBlock, std::uint16_t>>();
+  if (!lookups_ || !lookups_->FindOrder(digits.c_str(), found->first, found->second)) found.reset();
+  orders_.emplace_back(digits, std::move(found));
+  return orders_.back().second.get();
+}
+
 // ---- TVaskTribList
 
-TVaskTribList::TVaskTribList(const ASum& sum, DutyLookups* lookups) {
+TVaskTribList::TVaskTribList(const ASum& sum, DutyReadCache* cache) {
   const int count = std::min<int>(sum.count, 4);
+  items_.reserve(count);
   for (int i = 0; i < count; ++i) {
     const ASummand& s = sum.summand[i];
     TVaskTrib t;
-    t.qualifier = codepage::OemToAnsi(FieldText(s.qualifier));
+    t.qualifier = AnsiText(FieldText(s.qualifier));
     t.code = s.unit;
     if (s.kind == TVaskTrib::kExac) {
       t.kind = TVaskTrib::kExac;
-      t.name = LevyName(lookups ? lookups->Levies() : nullptr, s.unit);
+      t.name = cache ? cache->Levy(s.unit) : std::string();
       t.text = t.name + t.qualifier;
     } else if (s.kind == TVaskTrib::kSpec) {
       t.kind = TVaskTrib::kSpec;
       t.number = DecimalNumber(s.number, sizeof s.number);
-      t.name = UnitName(lookups ? lookups->Units() : nullptr, s.unit);
+      t.name = cache ? cache->Unit(s.unit) : std::string();
       t.text = t.number + " " + t.name + t.qualifier;
     } else {
       t.kind = TVaskTrib::kPct;
@@ -143,17 +185,17 @@ TVaskDer::TVaskDer(TVaskOrig* group, const DutyReadContext& context, int column,
       column_(column),
       line_(line),
       kind_(kind),
-      text_(ShownText(text, kind)),
+      text_(text),
+      cache_(context.cache),
       generation_(*context.generation),
       current_(context.generation) {
   SetUpNotes(notes_, "TVaskDer.Notas");
   if (!line_) return;
   origin_ = line_->origin < kOriginGroupCount ? line_->origin : -1;
-  if (const ASum* stage = StageOf(column_)) main_ = TVaskTribList(*stage, context.lookups);
   for (int b = 0; b < 2; ++b) {
     const ASum* block = VaskSumBlock(ac_, line_->bound[b].get());
     if (!block || column_ < 0 || column_ >= kStageCount || block[column_].count == 0) continue;
-    bounds_[b].components = std::make_unique<TVaskTribList>(block[column_], context.lookups);
+    has_bound_[b] = true;
     bounds_[b].kind = line_->bound_kind[b];
     bounds_[b].name = AgrMinName(line_->bound_kind[b]);
   }
@@ -162,12 +204,37 @@ TVaskDer::TVaskDer(TVaskOrig* group, const DutyReadContext& context, int column,
   const std::string order = FieldText(line_->order);
   if (!order.empty()) {
     order_display_ = tariff::OrderDisplay(order.c_str());
-    if (context.lookups) has_block_ = context.lookups->FindOrder(order.c_str(), block_, order_value_);
-    if (!has_block_) {
-      block_ = {};
-      order_value_ = 0;
+    if (const auto* found = cache_ ? cache_->Order(order) : nullptr) {
+      block_ = std::make_unique<TOrderBlock>(found->first);
+      order_value_ = found->second;
     }
   }
+}
+
+void TVaskDer::BuildComponents() const {
+  if (built_) return;
+  built_ = true;
+  if (const ASum* stage = StageOf(column_)) main_ = TVaskTribList(*stage, cache_);
+  for (int b = 0; b < 2; ++b) {
+    if (!has_bound_[b]) continue;
+    const ASum* block = VaskSumBlock(ac_, line_->bound[b].get());
+    bounds_[b].components = std::make_unique<TVaskTribList>(block[column_], cache_);
+  }
+}
+
+const TVaskTribList& TVaskDer::Main() const {
+  Checked().BuildComponents();
+  return main_;
+}
+
+const TVaskDer::Bound& TVaskDer::GetBound(int i) const {
+  Checked().BuildComponents();
+  return bounds_[i & 1];
+}
+
+const TOrderBlock& TVaskDer::OrderBlock() const {
+  static const TOrderBlock kNone = {};
+  return Checked().block_ ? *block_ : kNone;
 }
 
 const TVaskDer& TVaskDer::Checked() const {
@@ -185,9 +252,12 @@ std::vector<std::string> TVaskDer::GetCountries() const {
   std::vector<std::string> out;
   const std::string& text = Checked().text_;
   std::string codes;
-  if (kind_ == kPreference) codes = text;
-  else if (kind_ == kMeasure && text.size() > 2) codes = text.substr(2);
-  else return out;
+  if (kind_ == kPreference)
+    codes = text;
+  else if (kind_ == kMeasure && text.size() > 2)
+    codes = text.substr(2);
+  else
+    return out;
   std::size_t start = 0;
   for (;;) {
     const std::size_t sep = codes.find(", ", start);
@@ -213,11 +283,11 @@ bool TVaskDer::HasNotasReduccion() const {
 bool TVaskDer::IsEqual(const TVaskDer& other) const {
   Checked();
   other.Checked();
-  if (main_.Text() != other.main_.Text()) return false;
+  if (Main().Text() != other.Main().Text()) return false;
   for (int b = 0; b < 2; ++b) {
     if (bounds_[b].kind != other.bounds_[b].kind) return false;
-    const TVaskTribList* x = bounds_[b].components.get();
-    const TVaskTribList* y = other.bounds_[b].components.get();
+    const auto& x = GetBound(b).components;
+    const auto& y = other.GetBound(b).components;
     if (x && y && x->Text() != y->Text()) return false;
   }
   if (order_display_ != other.order_display_) return false;
@@ -249,9 +319,24 @@ void TVaskDer::AddDumpCountry(const std::string& code) {
 
 TVaskDerFull::TVaskDerFull(TVaskOrig* group, const DutyReadContext& context, TVaskDer::Kind kind,
                            const std::string& text, ADuty* line)
-    : der_(std::make_unique<TVaskDer>(group, context, context.column, line, text, kind)) {
-  if (context.canary)
-    final_ = std::make_unique<TVaskDer>(group, context, kFinalStage, line, text, kind);
+    : der_(group, context, context.column, line, ShownEntryText(text, kind), kind),
+      group_(group),
+      context_(context),
+      line_(line),
+      kind_(kind) {}
+
+TVaskDer* TVaskDerFull::Final() const {
+  if (!context_.canary) return nullptr;
+  if (!final_) {
+    final_.emplace(group_, context_, kFinalStage, line_, der_.GetText(), kind_);
+    final_->dump_ = der_.Checked().dump_;
+  }
+  return &*final_;
+}
+
+void TVaskDerFull::AddDumpCountry(const std::string& code) {
+  der_.AddDumpCountry(code);
+  if (final_) final_->AddDumpCountry(code);
 }
 
 // ---- TVaskOrig
@@ -277,7 +362,10 @@ void TVaskOrig::Clear() {
   NotasRegCom.Clear();
 }
 
-void TVaskOrig::Add(std::unique_ptr<TVaskDerFull> entry, TVaskDerFullList* view) {
+void TVaskOrig::Add(const DutyReadContext& context, TVaskDer::Kind kind, const std::string& text,
+                    std::uint32_t line, TVaskDerFullList* view) {
+  auto entry =
+      std::make_unique<TVaskDerFull>(this, context, kind, text, VaskLine(context.ac, line));
   all_.push_back(entry.get());
   view->push_back(entry.get());
   owned_.push_back(std::move(entry));
@@ -285,33 +373,18 @@ void TVaskOrig::Add(std::unique_ptr<TVaskDerFull> entry, TVaskDerFullList* view)
 
 void TVaskOrig::Load(const AOrigin& o, const DutyReadContext& context) {
   Clear();
-  ACode* ac = context.ac;
-  Add(std::make_unique<TVaskDerFull>(this, context, TVaskDer::kBase, Name(),
-                                     VaskLine(ac, o.main[0].get())),
-      &kind01_);
-  const int mains = std::min<int>(o.main_count, kMainSlots);
-  for (int i = 1; i < mains; ++i) {
-    const char* text = VaskText(ac, o.country[i].get());
-    Add(std::make_unique<TVaskDerFull>(this, context, TVaskDer::kPreference,
-                                       codepage::OemToAnsi(text ? text : ""),
-                                       VaskLine(ac, o.main[i].get())),
-        &kind01_);
-  }
-  const int pcts = std::min<int>(o.pct_count, kListSlots);
-  for (int i = 0; i < pcts; ++i) {
-    const char* text = VaskText(ac, o.pct_text[i].get());
-    Add(std::make_unique<TVaskDerFull>(this, context, TVaskDer::kMeasure,
-                                       codepage::OemToAnsi(text ? text : ""),
-                                       VaskLine(ac, o.pct[i].get())),
-        &kind2_);
-  }
-  const int amps = std::min<int>(o.amp_count, kListSlots);
-  for (int i = 0; i < amps; ++i) {
-    const std::string code = codepage::OemToAnsi(std::string(o.amp_code[i], strnlen(o.amp_code[i], 1)));
-    Add(std::make_unique<TVaskDerFull>(this, context, TVaskDer::kCode, code,
-                                       VaskLine(ac, o.amp[i].get())),
-        &kind3_);
-  }
+  auto pool_text = [&](const VaskCell32& cell) {
+    const char* text = VaskText(context.ac, cell.get());
+    return AnsiText(text ? text : "");
+  };
+  Add(context, TVaskDer::kBase, Name(), o.main[0].get(), &kind01_);
+  for (int i = 1; i < std::min<int>(o.main_count, kMainSlots); ++i)
+    Add(context, TVaskDer::kPreference, pool_text(o.country[i]), o.main[i].get(), &kind01_);
+  for (int i = 0; i < std::min<int>(o.pct_count, kListSlots); ++i)
+    Add(context, TVaskDer::kMeasure, pool_text(o.pct_text[i]), o.pct[i].get(), &kind2_);
+  for (int i = 0; i < std::min<int>(o.amp_count, kListSlots); ++i)
+    Add(context, TVaskDer::kCode, AnsiText(std::string(o.amp_code[i], strnlen(o.amp_code[i], 1))),
+        o.amp[i].get(), &kind3_);
 }
 
 TVaskDerFull* TVaskOrig::FindEntryByCountry(const std::string& code) const {
@@ -320,25 +393,18 @@ TVaskDerFull* TVaskOrig::FindEntryByCountry(const std::string& code) const {
   return nullptr;
 }
 
-namespace {
-void AddToEntry(TVaskDerFull& entry, const std::string& code) {
-  entry.Der().AddDumpCountry(code);
-  if (entry.Final()) entry.Final()->AddDumpCountry(code);
-}
-}  // namespace
-
 void TVaskOrig::AddDumpCountry(const std::string& code) {
   if (!CountryListContains(DumpCountries, code))
     DumpCountries += (DumpCountries.empty() ? "" : ", ") + code;
-  if (!FindEntryByCountry(code) && Base()) AddToEntry(*Base(), code);
+  if (!FindEntryByCountry(code) && Base()) Base()->AddDumpCountry(code);
   for (std::size_t i = 1; i < kind01_.size(); ++i)
-    if (CountryListContains(kind01_[i]->Der().GetText(), code)) AddToEntry(*kind01_[i], code);
+    if (CountryListContains(kind01_[i]->Der().GetText(), code)) kind01_[i]->AddDumpCountry(code);
   for (TVaskDerFull* e : kind2_) {
     const std::string& text = e->Der().GetText();
     if (text.size() > 2 && CountryListContains(std::string_view(text).substr(2), code))
-      AddToEntry(*e, code);
+      e->AddDumpCountry(code);
   }
-  for (TVaskDerFull* e : kind3_) AddToEntry(*e, code);
+  for (TVaskDerFull* e : kind3_) e->AddDumpCountry(code);
 }
 
 }  // namespace velor::tariff

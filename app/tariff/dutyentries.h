@@ -4,13 +4,16 @@
 // (TVaskTribList of TVaskTrib).
 //
 // Entries read the measure record (ACode) of the read that made them through
-// the resolvers of vask32.h only. Every object here is rebuilt by the next
-// read of the owning record and invalid after it: a TVaskDer keeps the read
-// generation it was made in, and debug builds check it on use.
+// the resolvers of vask32.h only; their components and, in Canary mode,
+// their column-8 twins are made on first use, from that same read. Every
+// object here is rebuilt by the next read of the owning record and invalid
+// after it: a TVaskDer keeps the read generation it was made in, and debug
+// builds check it on use.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,12 +27,34 @@ namespace velor::tariff {
 class TVaskOrig;
 class DutyLookups;
 
+// An OEM text of a record in ANSI (plain ASCII, what most duty texts are,
+// as it is).
+std::string AnsiText(std::string oem);
+
+// What one read looks up, each looked up once: the unit and levy texts of
+// the AN and EX lists, the FILE-M records of its orders (a Canary read's
+// two columns share them). Nil look-ups find nothing.
+class DutyReadCache {
+ public:
+  explicit DutyReadCache(DutyLookups* lookups) : lookups_(lookups) {}
+  const std::string& Unit(std::uint8_t code);
+  const std::string& Levy(std::uint8_t code);
+  // The order's decoded first record, or nil when FILE-M does not hold it.
+  const std::pair<TOrderBlock, std::uint16_t>* Order(const std::string& digits);
+
+ private:
+  DutyLookups* lookups_;
+  std::vector<std::pair<std::uint8_t, std::string>> units_, levies_;
+  std::vector<std::pair<std::string, std::unique_ptr<std::pair<TOrderBlock, std::uint16_t>>>>
+      orders_;
+};
+
 // What the entries need of the read that builds them.
 struct DutyReadContext {
-  ACode* ac = nullptr;            // the parsed record (owned by the reader)
-  DutyLookups* lookups = nullptr;  // FILE-M, AN and EX look-ups
-  bool canary = false;            // Canary mode: a second column-8 entry
-  int column = 6;                 // the current duty column
+  ACode* ac = nullptr;                        // the parsed record (owned by the reader)
+  DutyReadCache* cache = nullptr;             // FILE-M, AN and EX, looked up once a read
+  bool canary = false;                        // Canary mode: a second column-8 entry
+  int column = 6;                             // the current duty column
   const std::uint64_t* generation = nullptr;  // the reader's read counter
 };
 
@@ -50,7 +75,7 @@ class TVaskTribList {
  public:
   // An empty list for a missing stage.
   TVaskTribList() = default;
-  TVaskTribList(const ASum& sum, DutyLookups* lookups);
+  TVaskTribList(const ASum& sum, DutyReadCache* cache);
 
   const std::vector<TVaskTrib>& Items() const { return items_; }
   const std::string& Text() const { return text_; }
@@ -65,6 +90,11 @@ class TVaskTribList {
 std::string UnitName(const foundation::XStringList* units, std::uint8_t code);
 std::string LevyName(const foundation::XStringList* levies, std::uint8_t code);
 
+// An entry's text as shown from the stored one: the country codes of kinds
+// 1 (three characters or more) and 2 (more than four, after the
+// two-character prefix) sorted, "," shown as ", "; other kinds as stored.
+std::string ShownEntryText(const std::string& stored, std::uint8_t kind);
+
 // One duty entry in one column.
 class TVaskDer {
  public:
@@ -73,12 +103,11 @@ class TVaskDer {
   struct Bound {
     std::unique_ptr<TVaskTribList> components;  // nil: no bound, or its stage is empty
     std::uint8_t kind = 0;
-    std::string name;  // AgrMinName of the kind ("MP")
+    const char* name = "";  // AgrMinName of the kind ("MP"), the library's text
   };
 
   // `line` may be nil (a group without a main line): no components, no
-  // notes, no order. `text` is the stored country text (kinds 1, 2), the
-  // group name (0) or the code (3).
+  // notes, no order. `text` is the text as shown (ShownEntryText).
   TVaskDer(TVaskOrig* group, const DutyReadContext& context, int column, ADuty* line,
            const std::string& text, Kind kind);
   TVaskDer(const TVaskDer&) = delete;
@@ -89,13 +118,15 @@ class TVaskDer {
   int Column() const { return column_; }
   // The text as shown: codes of kinds 1 and 2 sorted, "," as ", ".
   const std::string& GetText() const { return Checked().text_; }
-  const TVaskTribList& Main() const { return Checked().main_; }
-  const Bound& GetBound(int i) const { return Checked().bounds_[i & 1]; }
+  // The components are built on first use, from the same read.
+  const TVaskTribList& Main() const;
+  const Bound& GetBound(int i) const;
   const foundation::XListInt& Notas() const { return Checked().notes_; }
   const std::string& OrderDisplay() const { return Checked().order_display_; }
   // Whether FILE-M holds the order; then its block and further value.
-  bool HasOrderBlock() const { return Checked().has_block_; }
-  const TOrderBlock& OrderBlock() const { return Checked().block_; }
+  bool HasOrderBlock() const { return Checked().block_ != nullptr; }
+  // All texts empty when FILE-M does not hold the order.
+  const TOrderBlock& OrderBlock() const;
   std::uint16_t OrderValue() const { return Checked().order_value_; }
   // The group whose letter the line carries (-1 without a line).
   int OriginIndex() const { return Checked().origin_; }
@@ -124,9 +155,12 @@ class TVaskDer {
   // Whether the entry belongs to its reader's last read.
   bool IsCurrent() const { return generation_ == *current_; }
 
+  friend class TVaskDerFull;
+
  private:
   const TVaskDer& Checked() const;
   const ASum* StageOf(int column) const;
+  void BuildComponents() const;
 
   TVaskOrig* group_;
   ACode* ac_;
@@ -134,12 +168,14 @@ class TVaskDer {
   ADuty* line_;
   Kind kind_;
   std::string text_;
-  TVaskTribList main_;
-  Bound bounds_[2];
+  DutyReadCache* cache_;
+  mutable bool built_ = false;
+  mutable TVaskTribList main_;
+  mutable Bound bounds_[2];  // kinds and names at once, components with main_
+  bool has_bound_[2] = {false, false};
   foundation::XListInt notes_;
   std::string order_display_;
-  bool has_block_ = false;
-  TOrderBlock block_ = {};
+  std::unique_ptr<TOrderBlock> block_;  // nil unless FILE-M holds the order
   std::uint16_t order_value_ = 0;
   int origin_ = -1;
   std::string dump_;
@@ -153,13 +189,22 @@ class TVaskDerFull {
  public:
   TVaskDerFull(TVaskOrig* group, const DutyReadContext& context, TVaskDer::Kind kind,
                const std::string& text, ADuty* line);
-  TVaskDer& Der() const { return *der_; }
-  // Nil outside Canary mode.
-  TVaskDer* Final() const { return final_.get(); }
+  TVaskDer& Der() { return der_; }
+  const TVaskDer& Der() const { return der_; }
+  // Nil outside Canary mode. Made on first use from the same read, with the
+  // anti-dumping countries the current-column entry has by then.
+  TVaskDer* Final() const;
+  // Adds an anti-dumping country to both entries.
+  void AddDumpCountry(const std::string& code);
 
  private:
-  std::unique_ptr<TVaskDer> der_;
-  std::unique_ptr<TVaskDer> final_;
+  TVaskDer der_;
+  // For the column-8 entry.
+  TVaskOrig* group_;
+  DutyReadContext context_;
+  ADuty* line_;
+  TVaskDer::Kind kind_;
+  mutable std::optional<TVaskDer> final_;
 };
 
 using TVaskDerFullList = std::vector<TVaskDerFull*>;
@@ -201,14 +246,16 @@ class TVaskOrig {
   // "%" entry naming it, every "&" entry.
   void AddDumpCountry(const std::string& code);
 
-  std::string Regime;          // import trade regime (ANSI, " - " between codes)
-  std::string DumpCountries;   // ", " between codes
-  std::string Aiem;            // AIEM text (Canary mode)
-  std::int32_t AiemNote = 0;   // its note number, 0 none
+  std::string Regime;                // import trade regime (ANSI, " - " between codes)
+  std::string DumpCountries;         // ", " between codes
+  std::string Aiem;                  // AIEM text (Canary mode)
+  std::int32_t AiemNote = 0;         // its note number, 0 none
   foundation::XListInt NotasRegCom;  // "TVaskOrig.NotasRegCom", sorted, no duplicates
 
  private:
-  void Add(std::unique_ptr<TVaskDerFull> entry, TVaskDerFullList* view);
+  // Appends an entry for the line `line` names to the list and to `view`.
+  void Add(const DutyReadContext& context, TVaskDer::Kind kind, const std::string& text,
+           std::uint32_t line, TVaskDerFullList* view);
 
   int index_;
   std::vector<std::unique_ptr<TVaskDerFull>> owned_;

@@ -68,15 +68,16 @@ class TDBDer::Lookups : public DutyLookups {
     return true;
   }
 
-  // The description keeps its class default of ShowErrors: a code without
+  // The description keeps the class default of ShowErrors: a code without
   // a description line says so as any description read does.
   bool DumpLines(const TCodeKey& key, std::string& dump_text,
                  std::vector<std::string>& lines) override {
-    TDescDB desc;
-    if (!desc.ReadCode(key)) return false;
-    dump_text = desc.DumpText();
+    if (!desc_) desc_ = std::make_unique<TDescDB>();
+    desc_->ShowErrors = TCustomDesc::GetShowErrors();
+    if (!desc_->ReadCode(key)) return false;
+    dump_text = desc_->DumpText();
     foundation::XStringList list;
-    desc.GetDumpLines(list);
+    desc_->GetDumpLines(list);
     for (int i = 0; i < list.Count(); ++i) lines.emplace_back(list.GetStr(i) ? list.GetStr(i) : "");
     return true;
   }
@@ -97,7 +98,9 @@ class TDBDer::Lookups : public DutyLookups {
 
  private:
   TDBDer& owner_;
+  // Made on first use and kept for the reads after it.
   std::unique_ptr<TDBMpk> orders_;
+  std::unique_ptr<TDescDB> desc_;
 };
 
 // ---- TDBDer
@@ -135,15 +138,24 @@ bool TDBDer::ReadRecord(int mode) {
   } else if (mode == dblayer::kModeNext || mode == dblayer::kModePrevious) {
     if (!has_walk_position_) return false;
     db.SelectKey(kKeyRef);
-    ReadEvent decode = std::move(OnRead);
-    OnRead = nullptr;
+    // The engine steps from its current record; another record on this
+    // table may have moved it: then it is put back on the one decoded last.
     bool placed = false;
     try {
-      placed = TDBVarRecord::ReadPosition(walk_position_);
+      placed = db.CurrentPosition() == walk_position_;
     } catch (const foundation::Exception&) {
-      placed = false;
+      placed = false;  // no current record
     }
-    OnRead = std::move(decode);
+    if (!placed) {
+      ReadEvent decode = std::move(OnRead);
+      OnRead = nullptr;
+      try {
+        placed = TDBVarRecord::ReadPosition(walk_position_);
+      } catch (const foundation::Exception&) {
+        placed = false;
+      }
+      OnRead = std::move(decode);
+    }
     if (!placed) return false;
   } else {
     db.SelectKey(kKeyCode);
@@ -191,7 +203,7 @@ bool TDBDer::FindCode(const char* text) {
   search_text_ = t;
   dblayer::TDB& db = OpenDB();
   db.SelectKey(kKeyCode);
-  db.SetKeyStr(t);
+  db.SetKeyStr(t.substr(0, static_cast<std::size_t>(CodeKeyLen())));
   return ReadRecord(dblayer::kModePrefix);
 }
 

@@ -20,9 +20,9 @@ inline constexpr std::size_t kElemAgrRecordSize = 256;
 inline constexpr std::size_t kElemAgrKeyLength = 6;
 
 struct TElemAgrFields {
-  std::string Code;     // 4 characters
-  std::string SubCode;  // collapsed
-  std::int32_t Nota = 0;  // 0 without a note number
+  std::string Code;        // 4 characters
+  std::string SubCode;     // collapsed
+  std::int32_t Nota = 0;   // 0 without a note number
   std::string Amounts[3];  // "12,5 Eur.QN"
 };
 

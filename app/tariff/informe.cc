@@ -445,7 +445,7 @@ void Report::AppendDerBlock(const TVaskDer& e, bool favourable, bool show_countr
   block += "<dd>" + e.Main().Text() + "</dd>";
   for (int b = 0; b < 2; ++b)
     if (const auto& list = e.GetBound(b).components)
-      block += "<dd>" + e.GetBound(b).name + " " + list->Text() + "</dd>";
+      block += "<dd>" + std::string(e.GetBound(b).name) + " " + list->Text() + "</dd>";
   out_ += "<p><br>" + block + "<p>" + exceptions;
   TNotaDer note;
   if (note.Load(record_, e, false)) out_ += std::string(note.Html()) + "<p>";

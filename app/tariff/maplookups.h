@@ -20,7 +20,7 @@ class MapDutyLookups : public DutyLookups {
   std::map<std::string, std::string> dumps;      // code key text -> anti-dumping text
   std::map<std::string, std::string> countries;  // two-letter code -> origin letters
   foundation::XStringList units, levies;
-  std::vector<std::string> messages;             // what Message was given
+  std::vector<std::string> messages;  // what Message was given
 
   bool CanaryRecord(const TCodeKey& key, std::string& record) override {
     auto it = canary.find(CodeKeyText(key));

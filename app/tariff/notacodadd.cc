@@ -681,7 +681,7 @@ bool TNotaCodAdd::ElemAgricolaPage(const std::string& code) {
   body_.AppendStr(entry.Main().Text());
   for (int b = 0; b < 2; ++b)
     if (const auto& list = entry.GetBound(b).components)
-      body_.AppendStr("<br>" + entry.GetBound(b).name + " " + list->Text());
+      body_.AppendStr("<br>" + std::string(entry.GetBound(b).name) + " " + list->Text());
   body_.Append(codepage::Ansi("<p></b>los Elementos Agrícolas tienen los siguientes valores:<p>")
                    .c_str());
   body_.Append("<table align=center cellpadding=4 border><tr>");

@@ -44,10 +44,10 @@ void TNotaCodExt::LoadCodes(const char* key, int group, char direction, const ch
   std::string item;
   for (bool ok = record_->ReadRecord(dblayer::kModePrefix); ok;
        ok = record_->ReadRecord(dblayer::kModeNextPrefix)) {
-    const CodExtStep step = CodExtRecordStep(
-        std::string_view(record_->Text(), record_->TextLength()), code,
-        static_cast<std::size_t>(ShortCodeLen()), group, direction, Given(countries) ? countries : "",
-        in_group, item);
+    const CodExtStep step =
+        CodExtRecordStep(std::string_view(record_->Text(), record_->TextLength()), code,
+                         static_cast<std::size_t>(ShortCodeLen()), group, direction,
+                         Given(countries) ? countries : "", in_group, item);
     if (step == CodExtStep::kStop) break;
     if (step == CodExtStep::kAdd) items.push_back(item);
   }
@@ -91,7 +91,8 @@ bool TNotaCodExt::Load(const char* key, int group, char direction, const char* c
       current_country = sigla;
       if (std::isalpha(static_cast<unsigned char>(sigla[0])) && country.FindSigla(sigla.c_str())) {
         CloseTable(body_, open);
-        body_.Append(codepage::Ansi("<p>Los siguientes códigos sólo son aplicables para <b>").c_str());
+        body_.Append(
+            codepage::Ansi("<p>Los siguientes códigos sólo son aplicables para <b>").c_str());
         body_.AppendStr(HtmlEscape(country.Name()));
         body_.Append("</b>.");
       }

@@ -1,5 +1,7 @@
 #include "tariff/notadump.h"
 
+#include <algorithm>
+
 #include "codepage/codepage.h"
 #include "foundation/msgdlg.h"
 #include "tariff/codekey.h"
@@ -27,14 +29,13 @@ void TNotaDump::LoadKeys(const char* key) {
   db->SetKeyStr("DP" + (key ? CodeKeyToStr(key) : std::string()));
   for (bool ok = record.ReadRecord(dblayer::kModePrefix); ok;
        ok = record.ReadRecord(dblayer::kModeNextPrefix))
-    keys_.AddStr(std::string_view(record.Text(), std::min<std::size_t>(record.TextLength(),
-                                                                        kDumpIdLength)));
+    keys_.AddStr(
+        std::string_view(record.Text(), std::min<std::size_t>(record.TextLength(), kDumpIdLength)));
 }
 
 bool TNotaDump::Render(std::string& out, const char* text, bool canary, const char* filter,
                        const CountryNameLookup& lookup) {
-  if (lookup)
-    return RenderDumpText(out, text ? text : "", canary, filter ? filter : "", lookup);
+  if (lookup) return RenderDumpText(out, text ? text : "", canary, filter ? filter : "", lookup);
   TDBPais country;
   return RenderDumpText(out, text ? text : "", canary, filter ? filter : "",
                         [&](const std::string& sigla, std::string& name) {
@@ -49,9 +50,10 @@ bool TNotaDump::Load(const DutyDecoded& record, const char* filter) {
   if (record.Fields.DumpText.empty()) return false;
   LoadKeys(record.Fields.CodeKey);
   if (keys_.Count() == 0) {
-    foundation::ErrorBoxFmt(ApplicationTitleText().c_str(),
-                            codepage::Ansi("No hay información de Derechos Anti-Dumping para %s").c_str(),
-                            {record.Fields.DottedCode});
+    foundation::ErrorBoxFmt(
+        ApplicationTitleText().c_str(),
+        codepage::Ansi("No hay información de Derechos Anti-Dumping para %s").c_str(),
+        {record.Fields.DottedCode});
     return false;
   }
   const char* shown = filter != nullptr && *filter != 0 ? filter : nullptr;

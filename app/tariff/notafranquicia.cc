@@ -3,7 +3,6 @@
 #include <cstring>
 #include <optional>
 
-#include "brix32.h"
 #include "codepage/codepage.h"
 #include "tariff/codekey.h"
 #include "tariff/noterecords.h"
@@ -15,10 +14,7 @@ namespace velor::tariff {
 namespace {
 
 std::string Part(const char* text, int column) {
-  const char* start = nullptr;
-  int length = 0;
-  if (rsbufget(text, 0, column, '|', '\r', &start, &length) != 0 || start == nullptr) return {};
-  return std::string(start, static_cast<std::size_t>(length));
+  return FieldColumn(text, 0, column);
 }
 
 // The FILE-H note `key` and "<p>", or nothing without one.

@@ -50,8 +50,7 @@ bool TNotaRegCom::Load(const DutyDecoded& record, int group) {
   if (numbers.Count() == 0) return false;
   const int chapter = KeyChapter(record.Fields.CodeKey);
   TDBNotaDerSpain notes;
-  return AppendNotes(body_, numbers, notes,
-                     [&](int n) { return notes.FindDerNota(chapter, n); });
+  return AppendNotes(body_, numbers, notes, [&](int n) { return notes.FindDerNota(chapter, n); });
 }
 
 }  // namespace velor::tariff

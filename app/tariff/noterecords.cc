@@ -1,6 +1,7 @@
 #include "tariff/noterecords.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,58 +13,24 @@
 
 namespace velor::tariff {
 
-namespace {
-
-dblayer::TDB* Bound(dblayer::TDB* db, const char* no_init) {
-  if (!IsOpenTable(db)) throw foundation::Exception(no_init);
-  return db;
-}
-
-// Column `column` of row `row` of a field buffer (columns "|", rows CR).
-std::string Column(const char* text, int row, int column) {
-  const char* start = nullptr;
-  int length = 0;
-  if (rsbufget(text, row, column, '|', '\r', &start, &length) != 0 || start == nullptr) return {};
-  return std::string(start, static_cast<std::size_t>(length));
-}
-
-}  // namespace
-
 // ---- TDBNotaNCan
 
 TDBNotaNCan::TDBNotaNCan() {
-  SetDB(Bound(CanaryNoteTable(), "TDBNotaNCan: dbNc no init!"));
+  SetDB(RequireOpenTable(CanaryNoteTable(), "TDBNotaNCan: dbNc no init!"));
 }
 
-// ---- TNoteTextRecord
-
-TNoteTextRecord::TNoteTextRecord(dblayer::TDB* db, std::int32_t prefix, NoteBody kind)
-    : KeyPrefix(prefix), kind_(kind) {
-  SetDB(db);
-  OnRead = [this](dblayer::TAbstractRecord&, bool& accept) { Decode(accept); };
-}
-
-TNoteTextRecord::~TNoteTextRecord() = default;
-
-void TNoteTextRecord::Decode(bool& /*accept*/) {
-  text_length_ = 0;
-  text_length_ =
-      DecodeRecordBody(*this, KeyPrefix > 0 ? static_cast<std::uint32_t>(KeyPrefix) : 0, kind_);
-}
-
-const char* TNoteTextRecord::Text() const {
-  const std::uint8_t* data = Data();
-  return data != nullptr ? reinterpret_cast<const char*>(data) : "";
-}
+// ---- keyed texts
 
 TDBNotaE_Lzw::TDBNotaE_Lzw()
-    : TNoteTextRecord(Bound(NoteTableE(), "dbE no init!"), 12, NoteBody::kCompressed) {}
+    : TNoteTextRecord(RequireOpenTable(NoteTableE(), "dbE no init!"), 12, NoteBody::kCompressed) {}
 
 TDBNotaH::TDBNotaH()
-    : TNoteTextRecord(Bound(NoteTableH(), "TDBNotaH: dbH no init!"), 16, NoteBody::kPlain) {}
+    : TNoteTextRecord(RequireOpenTable(NoteTableH(), "TDBNotaH: dbH no init!"), 16,
+                      NoteBody::kPlain) {}
 
 TDBNotaNX_Lzw::TDBNotaNX_Lzw()
-    : TNoteTextRecord(Bound(ExplanatoryNoteTable(), "dbNx no init!"), 5, NoteBody::kCompressed) {}
+    : TNoteTextRecord(RequireOpenTable(ExplanatoryNoteTable(), "dbNx no init!"), 5,
+                      NoteBody::kCompressed) {}
 
 bool TDBNotaNX_Lzw::FindCode(const char* key) {
   int chapter = 0, heading = 0;
@@ -81,7 +48,7 @@ bool TDBNotaNX_Lzw::FindCode(const char* key) {
 // ---- TElemAgr
 
 TElemAgr::TElemAgr() {
-  SetDB(Bound(NoteTableEA(), "TDBNotaEA: dbEA no init!"));
+  SetDB(RequireOpenTable(NoteTableEA(), "TDBNotaEA: dbEA no init!"));
   SetBuffer(record_, static_cast<std::uint16_t>(sizeof record_));
   OnRead = [this](dblayer::TAbstractRecord&, bool& accept) { Decode(accept); };
 }
@@ -95,17 +62,20 @@ void TElemAgr::Decode(bool& accept) {
 
 bool TElemAgr::Find(const char* code, const char* sub_code, const char* /*text*/) {
   if (code == nullptr || *code == 0 || sub_code == nullptr || *sub_code == 0) return false;
-  std::string key(code, strnlen(code, 4));
-  key.resize(4, ' ');
-  std::string sub(sub_code, strnlen(sub_code, 2));
-  sub.resize(2, ' ');
   dblayer::TDB* db = DB();
   db->SelectKey(0);
-  db->SetKeyStr(key + sub);
+  db->SetKeyFmt("%4S%-2S", {code, sub_code});
   return ReadRecord(dblayer::kModeEqual);
 }
 
 // ---- loaders
+
+std::string FieldColumn(const char* text, int row, int column) {
+  const char* start = nullptr;
+  int length = 0;
+  if (rsbufget(text, row, column, '|', '\r', &start, &length) != 0 || start == nullptr) return {};
+  return std::string(start, static_cast<std::size_t>(length));
+}
 
 bool AppendNotaE(std::string& out, std::string_view key) {
   TDBNotaE record;
@@ -129,7 +99,7 @@ bool LoadIEData(std::string& out, int number, int kind) {
     db->SetKeyFmt("NIEX%c|%d|", {digit, number});
     for (bool ok = record.ReadRecord(dblayer::kModePrefix); ok;
          ok = record.ReadRecord(dblayer::kModeNextPrefix))
-      names.push_back(Column(record.Text(), 0, 1));
+      names.push_back(FieldColumn(record.Text(), 0, 1));
   }
   TDBNotaE record;
   record.KeyPrefix = 4;
@@ -142,7 +112,7 @@ bool LoadIEData(std::string& out, int number, int kind) {
     static constexpr int kOrder[] = {1, 2, 3, 4, 0, 5, 6, 7};
     for (std::size_t i = 0; i < std::size(kOrder); ++i) {
       if (i > 0) out += '\t';
-      out += Column(record.Text(), 0, kOrder[i]);
+      out += FieldColumn(record.Text(), 0, kOrder[i]);
     }
     out += ';';
   }

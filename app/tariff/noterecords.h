@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "dblayer/record.h"
@@ -20,30 +21,6 @@ class TDBNotaNCan : public TDBNotaN {
  public:
   VELOR_CLASS(TDBNotaNCan)
   TDBNotaNCan();
-};
-
-// A keyed text of a note table: the body after KeyPrefix bytes (0 keeps the
-// whole key in the text), decoded as `kind`. Installs Decode as OnRead.
-class TNoteTextRecord : public dblayer::TDBVarRecord {
- public:
-  VELOR_CLASS(TNoteTextRecord)
-  ~TNoteTextRecord() override;
-
-  virtual void Decode(bool& accept);
-
-  // The decoded text of the last read (empty before one), followed by its
-  // zero byte.
-  const char* Text() const;
-  std::uint32_t TextLength() const { return text_length_; }
-
-  std::int32_t KeyPrefix;
-
- protected:
-  TNoteTextRecord(dblayer::TDB* db, std::int32_t prefix, NoteBody kind);
-
- private:
-  NoteBody kind_;
-  std::uint32_t text_length_ = 0;
 };
 
 // FILE-E, compressed, key prefix 12 unless set otherwise. Raises Exception
@@ -96,8 +73,8 @@ class TElemAgr : public dblayer::TDBFixRecord {
   TElemAgr();
   ~TElemAgr() override;
 
-  // The record of the additional code (cut or padded to 4) and sub-code
-  // (left-justified in 2), exact. An empty code or sub-code gives false
+  // The record of the key "%4S%-2S" (the additional code cut or padded to
+  // 4, the sub-code left-justified in 2), exact. An empty code or sub-code gives false
   // without a read. `text` selects nothing: the record has no field for it.
   bool Find(const char* code, const char* sub_code, const char* text);
 
@@ -109,6 +86,10 @@ class TElemAgr : public dblayer::TDBFixRecord {
   unsigned char record_[kElemAgrRecordSize] = {};
   TElemAgrFields fields_;
 };
+
+// Sub-field `column` of field `row` of a note's field buffer (columns
+// "|", rows CR); empty when missing.
+std::string FieldColumn(const char* text, int row, int column);
 
 // Reads FILE-E's record of exactly `key` (raw bytes) and, when found,
 // appends its text to `out`.

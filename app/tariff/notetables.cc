@@ -61,6 +61,11 @@ dblayer::TDB* ExplanatoryNoteTable() {
   return g_nx;
 }
 
+dblayer::TDB* RequireOpenTable(dblayer::TDB* db, const char* no_init) {
+  if (!IsOpenTable(db)) throw foundation::Exception(no_init);
+  return db;
+}
+
 void ResetNoteState() {
   g_n = g_e = g_h = g_ea = g_nc = g_nx = nullptr;
 }
@@ -69,8 +74,7 @@ std::uint32_t DecodePlainBody(dblayer::TDBVarRecord& record, std::uint32_t prefi
   return DecodeRecordBody(record, prefix, NoteBody::kPlain);
 }
 
-std::uint32_t DecodeRecordBody(dblayer::TDBVarRecord& record, std::uint32_t prefix,
-                               NoteBody kind) {
+std::uint32_t DecodeRecordBody(dblayer::TDBVarRecord& record, std::uint32_t prefix, NoteBody kind) {
   const std::uint8_t* data = record.Data();
   const std::uint32_t length = data ? record.LastLength() : 0;
   std::string body;
@@ -108,27 +112,31 @@ const char* TDBNotaN::Text() const {
 }
 
 TDBNotaNSpain::TDBNotaNSpain() {
-  if (!IsOpenTable(g_n)) throw foundation::Exception("TDBNotaNSpain: dbN no init!");
-  SetDB(g_n);
+  SetDB(RequireOpenTable(g_n, "TDBNotaNSpain: dbN no init!"));
 }
 
-// ---- TDBNotaE
+// ---- TNoteTextRecord, TDBNotaE
 
-TDBNotaE::TDBNotaE() {
-  if (!IsOpenTable(g_e)) throw foundation::Exception("TDBNotaE: dbE no init!");
-  SetDB(g_e);
+TNoteTextRecord::TNoteTextRecord(dblayer::TDB* db, std::int32_t prefix, NoteBody kind)
+    : KeyPrefix(prefix), kind_(kind) {
+  SetDB(db);
   OnRead = [this](dblayer::TAbstractRecord&, bool& accept) { Decode(accept); };
 }
 
-TDBNotaE::~TDBNotaE() = default;
+TNoteTextRecord::~TNoteTextRecord() = default;
 
-void TDBNotaE::Decode(bool& /*accept*/) {
-  text_length_ = DecodePlainBody(*this, KeyPrefix > 0 ? static_cast<std::uint32_t>(KeyPrefix) : 0);
+void TNoteTextRecord::Decode(bool& /*accept*/) {
+  text_length_ = 0;
+  text_length_ =
+      DecodeRecordBody(*this, KeyPrefix > 0 ? static_cast<std::uint32_t>(KeyPrefix) : 0, kind_);
 }
 
-const char* TDBNotaE::Text() const {
+const char* TNoteTextRecord::Text() const {
   return TextOf(*this, text_length_ + 1);
 }
+
+TDBNotaE::TDBNotaE()
+    : TNoteTextRecord(RequireOpenTable(g_e, "TDBNotaE: dbE no init!"), 12, NoteBody::kPlain) {}
 
 // ---- list loaders
 

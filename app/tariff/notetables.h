@@ -38,14 +38,16 @@ dblayer::TDB* CanaryNoteTable();
 dblayer::TDB* ExplanatoryNoteTable();
 // No table bound.
 void ResetNoteState();
+// `db` when it is open; else raises Exception `no_init` (a record class's
+// "no init" text).
+dblayer::TDB* RequireOpenTable(dblayer::TDB* db, const char* no_init);
 
 // The plain body of `record`'s last read, from byte `prefix` on, decoded as
 // above into its buffer; returns the decoded length (without the zero).
 std::uint32_t DecodePlainBody(dblayer::TDBVarRecord& record, std::uint32_t prefix);
 // The same for either body kind (notebody.h); a damaged compressed body
 // raises ELzwError with the record's text left empty.
-std::uint32_t DecodeRecordBody(dblayer::TDBVarRecord& record, std::uint32_t prefix,
-                               NoteBody kind);
+std::uint32_t DecodeRecordBody(dblayer::TDBVarRecord& record, std::uint32_t prefix, NoteBody kind);
 
 // Numbered notes: key prefix 5, plain body. Abstract: the tables' classes
 // derive from it.
@@ -77,24 +79,37 @@ class TDBNotaNSpain : public TDBNotaN {
   TDBNotaNSpain();
 };
 
-// FILE-E: keyed texts, symbol lists and documents; plain body, key prefix
-// 12 unless set otherwise (0 keeps the whole key in the text). Raises
-// Exception "TDBNotaE: dbE no init!" when FILE-E is not open.
-class TDBNotaE : public dblayer::TDBVarRecord {
+// A keyed text of a note table: the body after KeyPrefix bytes (0 keeps the
+// whole key in the text), decoded as `kind`. Installs Decode as OnRead.
+class TNoteTextRecord : public dblayer::TDBVarRecord {
  public:
-  VELOR_CLASS(TDBNotaE)
-  TDBNotaE();
-  ~TDBNotaE() override;
+  VELOR_CLASS(TNoteTextRecord)
+  ~TNoteTextRecord() override;
 
   virtual void Decode(bool& accept);
 
+  // The decoded text of the last read (empty before one), followed by its
+  // zero byte.
   const char* Text() const;
   std::uint32_t TextLength() const { return text_length_; }
 
-  std::int32_t KeyPrefix = 12;
+  std::int32_t KeyPrefix;
+
+ protected:
+  TNoteTextRecord(dblayer::TDB* db, std::int32_t prefix, NoteBody kind);
 
  private:
+  NoteBody kind_;
   std::uint32_t text_length_ = 0;
+};
+
+// FILE-E: keyed texts, symbol lists and documents; plain body, key prefix
+// 12 unless set otherwise. Raises Exception "TDBNotaE: dbE no init!" when
+// FILE-E is not open.
+class TDBNotaE : public TNoteTextRecord {
+ public:
+  VELOR_CLASS(TDBNotaE)
+  TDBNotaE();
 };
 
 // Clears `list`, then adds "symbol=text" for every FILE-E record whose key

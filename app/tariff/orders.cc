@@ -33,8 +33,7 @@ class RecordBytes {
   // The text of the field of `width` bytes at `at`, ending at its first zero.
   std::string Text(std::size_t at, std::size_t width) const {
     std::string out;
-    for (std::size_t i = 0; i < width && At(at + i) != 0; ++i)
-      out += static_cast<char>(At(at + i));
+    for (std::size_t i = 0; i < width && At(at + i) != 0; ++i) out += static_cast<char>(At(at + i));
     return out;
   }
 
@@ -54,8 +53,8 @@ std::string JournalText(const RecordBytes& r, std::size_t at) {
   const unsigned char kind = r.At(at);
   if (kind == 0) return "";
   const char* kind_text = kind == 'R' ? "R/CE" : kind == 'D' ? "D/CE" : "";
-  const std::string rest = kind == 'R' || kind == 'D' ? r.Text(at + 1, kJournalLength - 1)
-                                                      : r.Text(at, kJournalLength);
+  const std::string rest =
+      kind == 'R' || kind == 'D' ? r.Text(at + 1, kJournalLength - 1) : r.Text(at, kJournalLength);
   return foundation::VtFormat("%s %7S", {kind_text, codepage::OemToAnsi(rest)});
 }
 

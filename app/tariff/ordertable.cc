@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tariff/database.h"
+#include "tariff/tables.h"
 #include "tariff/tablespec.h"
 
 namespace velor::tariff {
@@ -26,7 +27,8 @@ void TDBMpk::Decode(bool& /*accept*/) {
 bool TDBMpk::FindOrden(const char* digits) {
   dblayer::TDB& db = OpenDB();
   db.SelectKey(0);
-  db.SetKeyFmt("D%s", {digits ? digits : ""});
+  const std::string key = std::string("D") + (digits ? digits : "");
+  db.SetKeyStr(key.substr(0, static_cast<std::size_t>(TableKeyLength(TariffTable::kFileM, 0))));
   return ReadRecord(dblayer::kModeEqual);
 }
 

@@ -49,6 +49,11 @@ TableDef TableDefinition(TariffTable table) {
   return {table, "", 0, none, 0, {}, M::kAlways};
 }
 
+int TableKeyLength(TariffTable table, int key) {
+  const TableDef def = TableDefinition(table);
+  return key >= 0 && key < def.keyCount ? def.keys[key].length : 0;
+}
+
 const char* TableName(TariffTable table) {
   switch (table) {
     case TariffTable::kFileI:

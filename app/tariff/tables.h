@@ -67,6 +67,9 @@ struct TableDef {
 // The definition of a table under the present code-key length.
 TableDef TableDefinition(TariffTable table);
 
+// The length of key number `key` of `table` (0 for a key the table lacks).
+int TableKeyLength(TariffTable table, int key);
+
 // The table at position i (0 .. kTariffTableCount - 1) of the open order.
 inline TariffTable TableAt(int i) {
   return static_cast<TariffTable>(i);

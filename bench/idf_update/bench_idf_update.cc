@@ -10,12 +10,18 @@
 //
 // Figures (engine time / SQLite time):
 //   engine.<op>.<n>.vs_sqlite   op = build, lookup, range, scan (goal <= 1.0)
-//   engine.lookup_scale         engine lookup cost at 10^6 over 10^4 (goal <= 2)
+//   engine.lookup.1000000.misses_per_lookup_vs_sqlite   reads from the OS per
+//                               lookup at 10^6, engine over SQLite (its page
+//                               cache misses), same memory (goal <= 1.0)
+//   engine.build.100000.syscalls_per_insert   system calls of the engine's
+//                               file layer per insert of the 10^5 build, the
+//                               close's write-out included (goal < 0.1)
 //   engine.build_scale          engine build at 10^6 over 10^5 (goal <= 12)
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +41,7 @@
 #include "key_compare.h"
 #include "record_write.h"
 #include "tree_search.h"
+#include "fault/fault.h"
 
 namespace e = velor::engine;
 
@@ -82,7 +89,18 @@ DbFileSpec Spec() {
 
 struct Times {
   double build = 0, lookup = 0, range = 0, scan = 0;
+  double lookup_reads = 0;  // reads from the OS during the timed lookups
+  double build_calls = 0;   // engine: file-layer system calls of the build
 };
+
+namespace fault = velor::fault;
+
+int SystemCalls() {
+  int calls = 0;
+  for (int op = 0; op < static_cast<int>(fault::Op::kCount); ++op)
+    calls += fault::Calls(static_cast<fault::Op>(op));
+  return calls;
+}
 
 // ---- engine ----
 
@@ -149,6 +167,7 @@ Times RunEngine(const std::string& dir, std::uint32_t n) {
   std::filesystem::remove(dir + "/bench.dtf");
   const DbFileSpec spec = Spec();
   auto start = std::chrono::steady_clock::now();
+  fault::Reset();
   eng.h = e::dbCreateOpen(eng.env, idf.c_str(), nullptr, 0, &spec, 9);
   if (!eng.h) std::abort();
   std::uint8_t record[kRecordLength];
@@ -158,13 +177,16 @@ Times RunEngine(const std::string& dir, std::uint32_t n) {
   }
   e::dbCloseFile(eng.h);
   t.build = Seconds(start);
+  t.build_calls = SystemCalls();
 
   eng.h = e::dbOpenFile(eng.env, idf.c_str(), nullptr, nullptr, 5);
   if (!eng.h) std::abort();
   volatile std::uint64_t sink = eng.Lookups(n, kLookups);
+  fault::Reset();
   start = std::chrono::steady_clock::now();
   sink = sink + eng.Lookups(n, kLookups);
   t.lookup = Seconds(start);
+  t.lookup_reads = fault::Calls(fault::Op::kRead);
   sink = sink + eng.Ranges(n, kRanges);
   start = std::chrono::steady_clock::now();
   sink = sink + eng.Ranges(n, kRanges);
@@ -267,9 +289,13 @@ Times RunSqlite(const std::string& dir, std::uint32_t n) {
     return sum;
   };
   volatile std::uint64_t sink = lookups();
+  int misses = 0, highest = 0;
+  sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 1);
   start = std::chrono::steady_clock::now();
   sink = sink + lookups();
   t.lookup = Seconds(start);
+  sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 0);
+  t.lookup_reads = misses;
   sink = sink + ranges();
   start = std::chrono::steady_clock::now();
   sink = sink + ranges();
@@ -306,8 +332,12 @@ int main() {
     Ratio("lookup", n, engine[s].lookup, sqlite.lookup);
     Ratio("range", n, engine[s].range, sqlite.range);
     Ratio("scan", n, engine[s].scan, sqlite.scan);
+    if (n == 1000000)
+      velor::bench::Figure("engine.lookup.1000000.misses_per_lookup_vs_sqlite",
+                           engine[s].lookup_reads / std::max(1.0, sqlite.lookup_reads));
+    if (n == 100000)
+      velor::bench::Figure("engine.build.100000.syscalls_per_insert", engine[s].build_calls / n);
   }
-  velor::bench::Figure("engine.lookup_scale", engine[2].lookup / engine[0].lookup);
   velor::bench::Figure("engine.build_scale", engine[2].build / engine[1].build);
   std::filesystem::remove_all(dir);
   return 0;

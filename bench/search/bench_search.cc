@@ -3,8 +3,14 @@
 //                          of one record on a warm cache (budget: 0)
 //   walk_10x_ratio         a full mode-6 walk of 20,000 records against one
 //                          of 2,000 (budget: at most 12, a linear walk); the
-//                          cache (8 slots) holds the leaves of neither table,
-//                          so both walks read their leaves the same way
+//                          page cache (8 slots) holds the leaves of neither
+//                          table and the data cache (32 KiB) the records of
+//                          neither, so both walks read the same way
+//   walk_cached_vs_uncached  the 20,000-record walk with that data cache
+//                          against the same walk with the data cache off
+//                          (budget: at most 1.0; the records, 100 bytes each,
+//                          lie in another order than the key's, and the data
+//                          file is 70 times the cache)
 //   lookup_ns, walk_ns_per_record   the plain costs behind them
 #include <stdlib.h>
 
@@ -16,6 +22,7 @@
 
 #include "bench_figures.h"
 #include "bulk_loader.h"
+#include "dtf_io.h"
 #include "env.h"
 #include "idf_open.h"
 #include "record_read.h"
@@ -26,7 +33,8 @@ namespace {
 namespace eng = velor::engine;
 using velor::engine::testing::Record;
 
-constexpr std::uint16_t kRecordLength = 40;
+constexpr std::uint16_t kRecordLength = 100;
+constexpr std::size_t kDataCacheBytes = 32 * 1024;
 
 // A 20-byte text key over 4096-byte pages, full pages.
 DbFileSpec Spec() {
@@ -62,6 +70,7 @@ int main() {
   eng::NetworkMode = 0;
   eng::DbEnvironment* env = nullptr;
   eng::dbAllocEnv(&env, 8, 0);
+  eng::SetDataCacheBytes(env, kDataCacheBytes);
 
   const std::string small = Load(env, dir, 2000), large = Load(env, dir, 20000);
   std::uint8_t buf[kRecordLength];
@@ -96,6 +105,9 @@ int main() {
   const double walk_small = walk(small, 2000, 10), walk_large = walk(large, 20000, 1);
   velor::bench::Figure("walk_ns_per_record", walk_large * 1e6 / 20000);
   velor::bench::Figure("walk_10x_ratio", walk_large / walk_small);
+  eng::SetDataCacheBytes(env, 0);
+  const double walk_uncached = walk(large, 20000, 1);
+  velor::bench::Figure("walk_cached_vs_uncached", walk_large / walk_uncached);
 
   eng::dbFreeEnv(env);
   std::filesystem::remove_all(dir);

@@ -4,6 +4,7 @@
 #include "codes.h"
 #include "dtf.h"
 #include "env.h"
+#include "fatal.h"
 #include "handle.h"
 #include "idf_lock.h"
 #include "idf_open.h"
@@ -62,6 +63,9 @@ void dbGetCacheStats(DbEnvironment* env, int32_t* slots, uint32_t* hits, uint32_
 }
 void dbSetCheckData(DbEnvironment* env, int32_t on) {
   e::dbSetCheckData(Env(env), on != 0);
+}
+void dbSetMessageBoxHook(DbMessageBoxHook hook) {
+  e::SetMessageBoxHook(hook);
 }
 
 DbHandle* dbOpenFile(DbEnvironment* env, const char* index_path, const char* data_path,

@@ -106,6 +106,13 @@ BRIX32_API void dbGetCacheStats(DbEnvironment* env, int32_t* slots, uint32_t* hi
 // (a difference ends the process); 0 switches it off.
 BRIX32_API void dbSetCheckData(DbEnvironment* env, int32_t on);
 
+// Shows a fatal diagnostic before the engine ends the process: `ansi_text`
+// (Windows-1252, lines broken by line feeds) and `title` ("Error"), valid
+// during the call. The program installs one that opens its error box; the
+// default writes the text to the standard error stream. NULL restores it.
+typedef void (*DbMessageBoxHook)(const char* ansi_text, const char* title);
+BRIX32_API void dbSetMessageBoxHook(DbMessageBoxHook hook);
+
 // Progress callback of the data-file scan: phase 1 with the offset of a
 // damaged record header, phase 2 with the offset where a valid header was
 // found again, phase 3 (offset 0) when the search ran to the end.
@@ -151,7 +158,11 @@ BRIX32_API int32_t dtfFileStepNext0(DtfSlot* slot, void* buffer, uint32_t size,
 
 // Opens an index file and its data file with the access flags (exactly one
 // of DB_ACCESS_EXCLUSIVE / DB_ACCESS_SHARED and one of DB_ACCESS_READONLY /
-// DB_ACCESS_READWRITE). With `spec`, the file must match its page size and
+// DB_ACCESS_READWRITE). A shared handle writes every operation at once; an
+// exclusive read-write one keeps its records, pages and header in the caches
+// until it is written out (when a cache needs the room, dbFlushFile,
+// dbUnlockFile, dbTempCloseFile, dbCloseFile), and leaves the same files. An
+// index file shorter than its header's page count says is refused (17794). With `spec`, the file must match its page size and
 // keys (17811). `data_path` is accepted and not used. Returns the handle, or
 // NULL with the code left in the environment (dbGetErrCode). A file locked or
 // opened without sharing elsewhere returns a handle that is not open yet
@@ -173,8 +184,9 @@ BRIX32_API void dbCloseOldest(void);
 BRIX32_API void dbCloseAll(DbEnvironment* env);
 // 1 when `path` names an existing file, else 0.
 BRIX32_API int32_t dbExistFile(const char* path);
-// Writes the header and the cached pages of the handle and flushes both
-// files to the disk. 0 for a handle that is not open.
+// Writes the handle out (for an exclusive read-write handle also the records
+// and allocation table it holds back, then its pages and header) and flushes
+// both files to the disk. 0 for a handle that is not open.
 BRIX32_API int32_t dbFlushFile(DbHandle* handle);
 // Fills *spec from the index header ("spanish" names the sort sequence of a
 // file with a collated key). 17785 for NULL spec.
@@ -212,7 +224,9 @@ BRIX32_API int32_t dbSetNetwork(int32_t mode);
 // One more lock level on the handle's index file (the first takes the lock,
 // retried per the wait callback, and reloads the header). 0 or 17787.
 BRIX32_API int32_t dbLockFile(DbHandle* handle);
-// One lock level less; the last releases the lock.
+// One lock level less; the last releases the lock. An exclusive handle,
+// which takes no lock, is written out instead (as dbFlushFile, without the
+// flush to the disk).
 BRIX32_API int32_t dbUnlockFile(DbHandle* handle);
 // Locks every open handle of the environment; at the first failure releases
 // one level of every open handle and returns that code.

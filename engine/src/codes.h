@@ -69,6 +69,12 @@ enum DbErrorCode : std::int32_t {
   kDbBufferTooSmall = 17832,
 };
 
+// A tree that disagrees with itself (a height that names the root as a leaf,
+// a chain item whose neighbour does not link back) is reported with the
+// engine's code for a damaged record position, refusing the operation
+// before anything is changed.
+inline constexpr std::int32_t kDbTreeDamaged = kDbRecordMisaligned;
+
 inline constexpr std::int32_t kDbFirstCode = 17777;
 inline constexpr std::int32_t kDbLastCode = 17832;
 

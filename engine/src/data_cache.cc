@@ -1,5 +1,6 @@
 #include "data_cache.h"
 
+#include <algorithm>
 #include <new>
 
 namespace velor::engine {
@@ -23,7 +24,20 @@ void DataCache::SetCapacity(std::size_t bytes) {
     ++bits;
   }
   cells_.assign(n == 0 ? 0 : cells, Cell{});
+  misses_.assign(n == 0 ? 0 : cells / 2, kNoKey);
   shift_ = 64 - bits;
+}
+
+bool DataCache::SecondTouch(int slot, std::uint32_t number) {
+  if (misses_.empty()) return false;
+  const std::uint64_t key = Key(slot, number);
+  std::uint64_t& cell = misses_[Home(key) >> 1];
+  if (cell == key) {
+    cell = kNoKey;
+    return true;
+  }
+  cell = key;
+  return false;
 }
 
 std::size_t DataCache::Home(std::uint64_t key) const {
@@ -95,6 +109,7 @@ void DataCache::Release(int i) {
   Erase(e.key);
   e.key = kNoKey;
   e.block.valid = 0;
+  e.block.dirty = false;
   free_.push_back(i);
 }
 
@@ -133,9 +148,24 @@ DataCache::Block* DataCache::Take(int slot, std::uint32_t number) {
   Entry& e = entries_[static_cast<std::size_t>(i)];
   e.key = Key(slot, number);
   e.block.valid = 0;
+  e.block.dirty = false;
   Insert(e.key, i);
   PushFront(i);
   return &e.block;
+}
+
+int DataCache::DirtyVictim() const {
+  if (entries_.empty() || !free_.empty() || tail_ < 0) return -1;
+  const Entry& e = entries_[static_cast<std::size_t>(tail_)];
+  return e.block.dirty ? static_cast<int>(e.key >> 32) : -1;
+}
+
+void DataCache::DirtyBlocks(int slot, std::vector<std::uint32_t>& out) const {
+  out.clear();
+  for (const Entry& e : entries_)
+    if (e.key != kNoKey && e.block.dirty && e.key >> 32 == static_cast<std::uint32_t>(slot))
+      out.push_back(static_cast<std::uint32_t>(e.key));
+  std::sort(out.begin(), out.end());
 }
 
 void DataCache::Drop(int slot, std::uint32_t number) {

@@ -28,6 +28,7 @@ class DataCache {
   struct Block {
     std::uint8_t* data = nullptr;  // kDataBlockSize bytes
     std::uint32_t valid = 0;       // bytes from the block's start that hold file data
+    bool dirty = false;            // newer than the file (a write-back slot's)
   };
 
   explicit DataCache(std::size_t bytes = kDefaultDataCacheBytes);
@@ -45,12 +46,29 @@ class DataCache {
   Block* Find(int slot, std::uint32_t number);
   // As Find, leaving the recency order alone.
   Block* Peek(int slot, std::uint32_t number);
-  // A block for (slot, number), most recent, its old content gone (valid 0):
-  // a free one or the least recently used. nullptr when the capacity is 0 or
-  // its buffer cannot be allocated. requires: (slot, number) is not held.
+  // The slot whose dirty block Take would give up next (-1 when Take would
+  // find a free block or a clean one): the caller writes that slot back
+  // first.
+  int DirtyVictim() const;
+  // The numbers of `slot`'s dirty blocks, ascending, into `out`.
+  void DirtyBlocks(int slot, std::vector<std::uint32_t>& out) const;
+
+  // A block for (slot, number), most recent, its old content gone (valid 0,
+  // clean): a free one or the least recently used. nullptr when the capacity
+  // is 0 or its buffer cannot be allocated. requires: (slot, number) is not
+  // held.
   Block* Take(int slot, std::uint32_t number);
 
-  // Drops one block (nothing when not held).
+  // Whether block `number` of `slot` was asked for recently without being
+  // taken in: remembers the block in a small table of recent misses (one
+  // cell per block of capacity, the newest miss of a cell winning) and says
+  // whether it was there already. Blocks are taken in on such a second touch
+  // only, so that a walk over far more data than the cache holds reads what
+  // it needs and does not churn the cache with whole blocks.
+  bool SecondTouch(int slot, std::uint32_t number);
+
+  // Drops one block (nothing when not held), dirty or not: the caller has
+  // written what it must keep.
   void Drop(int slot, std::uint32_t number);
   // Drops every block of `slot` numbered `first` or above.
   void DropFrom(int slot, std::uint32_t first);
@@ -85,6 +103,7 @@ class DataCache {
   std::vector<Entry> entries_;
   std::unique_ptr<std::uint8_t[]> memory_;  // capacity blocks, once one is taken
   std::vector<Cell> cells_;                 // linear probing, a power of two >= 2 x capacity
+  std::vector<std::uint64_t> misses_;       // recent misses, cells_.size() / 2 cells
   int shift_ = 64;                          // 64 - log2(cells_.size())
   std::vector<int> free_;                   // entries not in use
   int head_ = -1;                           // most recent

@@ -46,6 +46,7 @@ ReadResult ReadBytes(DtfSlot* slot, std::uint64_t offset, void* buffer, std::siz
 // A read of the file itself: the read-back check must see the disk, and the
 // scan reads each byte once, which a cache would only be churned by.
 ReadResult ReadFileBytes(DtfSlot* slot, std::uint64_t offset, void* buffer, std::size_t n) {
+  DtfWriteBack(slot);  // what the slot holds back must be in the file first
   std::size_t done = 0;
   std::uint32_t code = slot->file.ReadAt(offset, buffer, n, &done);
   return Classify(code, done, n);
@@ -304,6 +305,9 @@ std::int32_t dtfOpenFile(DbEnvironment* env, const char* path, DtfSlot** out, st
   free_slot->scan_offset = 0;
   free_slot->write_log = nullptr;
   free_slot->cache_used = false;
+  free_slot->read_end = 0;
+  free_slot->write_back = false;
+  free_slot->dirty_blocks = 0;
   free_slot->end_known = false;
   RegisterLive(LiveKind::kDtfSlot, free_slot);
   *out = free_slot;
@@ -545,6 +549,7 @@ const DtfOps* DtfOpsForType(int type) {
 
 std::int32_t dtfFlush(DtfSlot* slot) {
   if (!DtfSlotValid(slot) || !slot->file.is_open()) return kDbDtfClosed;
+  DtfWriteBack(slot);
   return Done(slot, static_cast<std::int32_t>(slot->file.Flush()));
 }
 

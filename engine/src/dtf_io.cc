@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codes.h"
 #include "data_cache.h"
 #include "env.h"
+#include "fatal.h"
 #include "idf_lock.h"
 
 namespace velor::engine {
@@ -15,8 +17,158 @@ constexpr std::uint64_t kBlock = kDataBlockSize;
 // largest class with its header. Longer reads go to the file.
 constexpr std::uint64_t kMaxRunBlocks = (64512 + kBlock - 1) / kBlock + 1;
 
+// The most blocks one write-back write takes.
+constexpr std::uint64_t kWriteBackRunBlocks = 16;
+
 int SlotIndex(const DtfSlot* slot) {
   return static_cast<int>(slot - slot->env->dtf_slots.data());
+}
+
+bool WritesBack(const DtfSlot* slot) {
+  return slot->write_back && DtfSlotCaches(slot);
+}
+
+[[noreturn]] void WriteBackFailed(DtfSlot* slot, std::uint32_t code) {
+  const char* path = slot->path.c_str();
+  if (code == 0) DbFatal(slot->env, kDbWriteData, "%s: dtfWriteBack: Disco lleno\n", path);
+  const char* text = THFileErrMsg(static_cast<std::int32_t>(code));
+  DbFatal(slot->env, kDbWriteData, "%s: dtfWriteBack: Error %d: %s\n", path,
+          static_cast<int>(code), text ? text : "");
+}
+
+// Writes every dirty block of `slot` (the counter may lag: the cache is
+// asked).
+void WriteBackSlot(DtfSlot* slot) {
+  DbEnvironment* env = slot->env;
+  DataCache& cache = env->data_cache;
+  const int s = SlotIndex(slot);
+  std::vector<std::uint32_t>& numbers = env->write_back_blocks;
+  cache.DirtyBlocks(s, numbers);
+  if (numbers.empty()) {
+    slot->dirty_blocks = 0;
+    return;
+  }
+  std::vector<std::uint8_t>& run = env->write_back_run;
+  if (run.size() < kWriteBackRunBlocks * kBlock) {
+    try {
+      run.resize(kWriteBackRunBlocks * kBlock);
+    } catch (const std::bad_alloc&) {
+      run.clear();  // one block per write then
+    }
+  }
+  const std::uint64_t runs_of = std::max<std::uint64_t>(1, run.size() / kBlock);
+  const std::uint64_t position = slot->file.position();
+  for (std::size_t i = 0; i < numbers.size();) {
+    // A run: consecutive blocks, each but the last one full.
+    std::size_t j = i + 1;
+    DataCache::Block* last = cache.Peek(s, numbers[i]);
+    while (j < numbers.size() && j - i < runs_of && numbers[j] == numbers[j - 1] + 1 &&
+           last->valid == kBlock) {
+      last = cache.Peek(s, numbers[j]);
+      ++j;
+    }
+    const std::uint64_t start = std::uint64_t{numbers[i]} * kBlock;
+    const std::uint8_t* bytes = nullptr;
+    std::size_t n = 0;
+    if (j == i + 1) {
+      bytes = last->data;
+      n = last->valid;
+    } else {
+      for (std::size_t k = i; k < j; ++k) {
+        DataCache::Block* b = cache.Peek(s, numbers[k]);
+        std::memcpy(run.data() + n, b->data, b->valid);
+        n += b->valid;
+      }
+      bytes = run.data();
+    }
+    std::size_t put = 0;
+    const std::uint32_t code = slot->file.WriteAt(start, bytes, n, &put);
+    if (code != 0 || put < n) WriteBackFailed(slot, code);
+    for (std::size_t k = i; k < j; ++k) cache.Peek(s, numbers[k])->dirty = false;
+    i = j;
+  }
+  slot->dirty_blocks = 0;
+  slot->file.Seek(static_cast<std::int64_t>(position), SeekFrom::kStart, nullptr);
+}
+
+// A block for (s, number), after writing back the slot whose dirty block
+// would make room.
+DataCache::Block* TakeBlock(DbEnvironment* env, int s, std::uint32_t number) {
+  DataCache& cache = env->data_cache;
+  for (int victim; (victim = cache.DirtyVictim()) >= 0;)
+    WriteBackSlot(&env->dtf_slots[static_cast<std::size_t>(victim)]);
+  return cache.Take(s, number);
+}
+
+// A write of a write-back slot into its blocks. False when it cannot be
+// kept there (no block to be had, a write past the end, a block the file
+// does not hold whole): the caller writes back and writes through.
+// *code gets a read failure of a block taken in.
+bool WriteIntoCache(DtfSlot* slot, std::uint64_t offset, const void* data, std::size_t n,
+                    std::uint32_t* code) {
+  *code = 0;
+  std::uint64_t end = 0;
+  if ((*code = DtfFileEnd(slot, &end)) != 0) return true;
+  if (offset > end) return false;
+  DataCache& cache = slot->env->data_cache;
+  const int s = SlotIndex(slot);
+  const std::uint64_t stop = offset + n;
+  const auto* src = static_cast<const std::uint8_t*>(data);
+  for (std::uint64_t b = offset / kBlock; b <= (stop - 1) / kBlock; ++b) {
+    const std::uint64_t start = b * kBlock;
+    const auto number = static_cast<std::uint32_t>(b);
+    DataCache::Block* block = cache.Find(s, number);
+    if (!block) {
+      block = TakeBlock(slot->env, s, number);
+      if (!block) return false;
+      slot->cache_used = true;
+      if (start < slot->end) {
+        // Not held, so wholly in the file (dirty blocks leave the cache only
+        // written): read it in to write into it.
+        const std::uint64_t want = std::min<std::uint64_t>(kBlock, slot->end - start);
+        std::size_t got = 0;
+        *code = slot->file.ReadAt(start, block->data, want, &got);
+        if (*code != 0 || got < want) {
+          cache.Drop(s, number);
+          if (*code != 0) return true;
+          DtfForget(slot);  // the file is not what the slot took it for
+          return false;
+        }
+        block->valid = static_cast<std::uint32_t>(got);
+      }
+    }
+    const std::uint64_t lo = std::max(offset, start);
+    const std::uint64_t hi = std::min(stop, start + kBlock);
+    std::memcpy(block->data + (lo - start), src + (lo - offset), hi - lo);
+    block->valid = std::max<std::uint32_t>(block->valid, static_cast<std::uint32_t>(hi - start));
+    if (!block->dirty) {
+      block->dirty = true;
+      ++slot->dirty_blocks;
+    }
+  }
+  if (stop > slot->end) slot->end = stop;
+  slot->file.Seek(static_cast<std::int64_t>(stop), SeekFrom::kStart, nullptr);
+  return true;
+}
+
+// Whether a read that misses at block `first` takes the blocks of
+// [first, last] that the cache does not hold in whole: when the read starts
+// within a block after where the last one ended (the access runs forward
+// through the file), or when each of them was missed recently (a second
+// touch), or when the slot holds dirty blocks (the file is not the whole
+// truth then). Otherwise the read takes the rest of its bytes from the file
+// and nothing in, so a walk over far more records than the cache holds costs
+// one read of each record, as without the cache.
+bool ReadsBlocksIn(DtfSlot* slot, DataCache& cache, int s, std::uint64_t offset,
+                   std::uint64_t first, std::uint64_t last) {
+  if (slot->dirty_blocks != 0) return true;
+  if (offset >= slot->read_end && offset - slot->read_end < kBlock) return true;
+  bool all = true;
+  for (std::uint64_t b = first; b <= last; ++b)
+    if ((b == first || !cache.Peek(s, static_cast<std::uint32_t>(b))) &&
+        !cache.SecondTouch(s, static_cast<std::uint32_t>(b)))
+      all = false;
+  return all;
 }
 
 }  // namespace
@@ -25,7 +177,12 @@ bool DtfSlotCaches(const DtfSlot* slot) {
   return !FlagsTakeLocks(slot->flags) && slot->env->data_cache.capacity_blocks() > 0;
 }
 
+void DtfWriteBack(DtfSlot* slot) {
+  if (slot->dirty_blocks != 0) WriteBackSlot(slot);
+}
+
 void DtfForget(DtfSlot* slot) {
+  DtfWriteBack(slot);
   if (!slot->cache_used) return;
   slot->env->data_cache.DropFrom(SlotIndex(slot), 0);
   slot->cache_used = false;
@@ -46,6 +203,7 @@ std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::
   if (n == 0 || !slot->file.is_open() || blocks > kMaxRunBlocks ||
       blocks > std::max<std::size_t>(1, cache.capacity_blocks() / 2))
     return slot->file.ReadAt(offset, buffer, n, done);
+  const int s = SlotIndex(slot);
   std::vector<std::uint8_t>& scratch = slot->env->data_scratch;
   if (scratch.size() < kMaxRunBlocks * kBlock) {
     try {
@@ -57,7 +215,6 @@ std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::
 
   auto* out = static_cast<std::uint8_t*>(buffer);
   const std::uint64_t stop = offset + n;
-  const int s = SlotIndex(slot);
   std::uint64_t got = 0;  // bytes delivered from `offset` on
   std::uint32_t code = 0;
   bool at_end = false;
@@ -75,6 +232,14 @@ std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::
       ++b;
       continue;
     }
+    if (!ReadsBlocksIn(slot, cache, s, offset, b, last)) {
+      // The rest from the file (what the cache holds of it equals the file).
+      const std::uint64_t lo = std::max(offset, start);
+      std::size_t direct = 0;
+      code = slot->file.ReadAt(lo, out + (lo - offset), stop - lo, &direct);
+      got += direct;
+      break;
+    }
     // The blocks not held from here on come in one read.
     std::uint64_t e = b;
     while (e < last && !cache.Peek(s, static_cast<std::uint32_t>(e + 1))) ++e;
@@ -83,7 +248,8 @@ std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::
     if (run_end <= start) break;  // past the end
     // A run of one block is read straight into it; longer runs go through
     // the scratch buffer.
-    DataCache::Block* direct = b == e ? cache.Take(s, static_cast<std::uint32_t>(b)) : nullptr;
+    DataCache::Block* direct =
+        b == e ? TakeBlock(slot->env, s, static_cast<std::uint32_t>(b)) : nullptr;
     std::uint8_t* const target = direct ? direct->data : scratch.data();
     std::size_t run_got = 0;
     code = slot->file.ReadAt(start, target, run_end - start, &run_got);
@@ -117,7 +283,7 @@ std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::
       }
     }
     for (std::uint64_t k = b; !direct && keep && k <= e && k * kBlock < run_stop; ++k) {
-      DataCache::Block* block = cache.Take(s, static_cast<std::uint32_t>(k));
+      DataCache::Block* block = TakeBlock(slot->env, s, static_cast<std::uint32_t>(k));
       if (!block) break;
       const std::uint64_t bytes = std::min(kBlock, run_stop - k * kBlock);
       std::memcpy(block->data, scratch.data() + (k - b) * kBlock, bytes);
@@ -135,12 +301,22 @@ std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::
   }
   // The position moves as a read of the file would move it.
   slot->file.Seek(static_cast<std::int64_t>(offset + got), SeekFrom::kStart, nullptr);
+  slot->read_end = offset + got;
   if (done) *done = static_cast<std::size_t>(got);
   return code;
 }
 
 std::uint32_t DtfWriteAt(DtfSlot* slot, std::uint64_t offset, const void* data, std::size_t n,
                          std::size_t* done) {
+  if (n != 0 && WritesBack(slot)) {
+    std::uint32_t code = 0;
+    if (WriteIntoCache(slot, offset, data, n, &code)) {
+      if (done) *done = code == 0 ? n : 0;
+      return code;
+    }
+    // Written through from here, after what is dirty (file order kept).
+    DtfWriteBack(slot);
+  }
   std::size_t put = 0;
   const std::uint32_t code = slot->file.WriteAt(offset, data, n, &put);
   if (done) *done = put;
@@ -175,6 +351,7 @@ std::uint32_t DtfWriteAt(DtfSlot* slot, std::uint64_t offset, const void* data, 
 }
 
 std::uint32_t DtfCut(DtfSlot* slot, std::uint64_t length) {
+  DtfWriteBack(slot);  // the file then holds everything up to the end
   const std::uint32_t code = slot->file.Truncate(length);
   if (!slot->cache_used) return code;
   if (code != 0 || !DtfSlotCaches(slot) || (slot->end_known && length > slot->end)) {
@@ -211,6 +388,7 @@ std::uint32_t DtfFileEnd(DtfSlot* slot, std::uint64_t* end) {
 }
 
 void SetDataCacheBytes(DbEnvironment* env, std::size_t bytes) {
+  for (DtfSlot& slot : env->dtf_slots) DtfWriteBack(&slot);
   for (DtfSlot& slot : env->dtf_slots) {
     slot.cache_used = false;
     slot.end_known = false;

@@ -9,7 +9,14 @@
 // data cache (data_cache.h) and the file's end is remembered, so an append
 // needs no status call. Writes go to the file first (write-through) and then
 // into the blocks they overlap; a failed or short write or cut drops the
-// slot's blocks and its end. While the slot may be shared with another
+// slot's blocks and its end. A write-back slot (one an exclusive read-write
+// index handle uses, DtfSlot::write_back) keeps its writes in the cache
+// instead, as dirty blocks, until DtfWriteBack writes them in file order: at
+// the handle's write-out, before a cut, a read of the file itself, a flush
+// or a close, and when the cache needs the room (then the whole slot is
+// written back). A failed write-back ends the process (17830); the handle's
+// files may then be torn, as with a failed write-out of its index pages.
+// While the slot may be shared with another
 // process, every read goes to the file and nothing is kept. Within one
 // environment a file has one writable slot at most: its share mode refuses a
 // second open that could write, and read-only slots write nothing.
@@ -37,8 +44,13 @@ std::uint32_t DtfWriteAt(DtfSlot* slot, std::uint64_t offset, const void* data, 
 std::uint32_t DtfCut(DtfSlot* slot, std::uint64_t length);
 // File::Size of the slot's file (no status call while the end is known).
 std::uint32_t DtfFileEnd(DtfSlot* slot, std::uint64_t* end);
-// Drops what the slot keeps of its file (blocks and end).
+// Drops what the slot keeps of its file (blocks and end), writing its dirty
+// blocks back first.
 void DtfForget(DtfSlot* slot);
+// Writes the slot's dirty blocks to the file in file order, runs of whole
+// blocks in one write each; the blocks stay, clean. Fatal (17830) when a
+// write fails or comes out short.
+void DtfWriteBack(DtfSlot* slot);
 
 // Sets the capacity of the environment's data cache (0 turns it off),
 // dropping what every slot kept.

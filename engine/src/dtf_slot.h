@@ -41,6 +41,11 @@ struct DtfSlot {
   bool cache_used = false;  // blocks may be cached or the end is known
   bool end_known = false;   // `end` is the file's length
   std::uint64_t end = 0;    // the file's length while end_known
+  std::uint64_t read_end = 0;  // where the last read through the cache ended
+  // Set while an exclusive read-write index handle uses the slot: its writes
+  // stay in the data cache as dirty blocks until the handle's write-out.
+  bool write_back = false;
+  std::uint32_t dirty_blocks = 0;  // of this slot in the data cache
 };
 
 }  // namespace velor::engine

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "codes.h"
+#include "dtf_io.h"
 #include "fatal.h"
 #include "handle.h"
 #include "registry.h"
@@ -117,6 +118,7 @@ void dbFreeEnv(DbEnvironment* env) {
   dbCloseAll(env);
   for (DtfSlot& slot : env->dtf_slots) {
     if (slot.use_count == 0) continue;
+    DtfWriteBack(&slot);
     UnregisterLive(LiveKind::kDtfSlot, &slot);
     slot.file.Close();
   }

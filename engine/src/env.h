@@ -121,6 +121,10 @@ struct DbEnvironment {
   // and the buffer its reads of several blocks go through.
   velor::engine::DataCache data_cache;
   std::vector<std::uint8_t> data_scratch;
+  // What a write-back of dirty blocks goes through (a read may be using
+  // data_scratch when a block it takes in makes room by writing back).
+  std::vector<std::uint8_t> write_back_run;
+  std::vector<std::uint32_t> write_back_blocks;
 
   DbLockWaitCallback lock_wait_callback = nullptr;
   bool lock_wait_enabled = false;

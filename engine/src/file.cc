@@ -11,20 +11,17 @@
 
 #include "brix32.h"
 #include "path/path.h"
-#include "util/fault.h"
+#include "sharemode/sharemode.h"
+#include "fault/fault.h"
 #include "util/open_retry.h"
 #include "winerror/winerror.h"
 
 namespace velor::engine {
-namespace sys = velor::util::sys;
-namespace fault = velor::util::fault;
+namespace sys = velor::sys;
+namespace fault = velor::fault;
 using winerror::Op;
 
 namespace {
-
-// Share-mode markers: OFD read locks on single bytes at kMarkerBase + k.
-constexpr off_t kMarkerBase = off_t{1} << 32;
-enum Marker : off_t { kReads = 0, kWrites = 1, kRefusesReaders = 2, kRefusesWriters = 3 };
 
 constexpr std::uint32_t kNegativeSeek = 131;
 
@@ -42,21 +39,8 @@ struct flock MakeLock(short type, off_t start, off_t length) {
   return lk;
 }
 
-// Whether another open file description holds a lock on the marker byte.
-// A query that fails counts as held: refusing is the safe answer.
-bool MarkerHeldElsewhere(int fd, Marker m) {
-  struct flock lk = MakeLock(F_WRLCK, kMarkerBase + m, 1);
-  if (sys::FcntlLock(fd, F_OFD_GETLK, &lk) != 0) return true;
-  return lk.l_type != F_UNLCK;
-}
-
 // Sharing that an access flag word grants other users.
-struct Sharing {
-  bool write_access;
-  bool share_read;
-  bool share_write;
-};
-Sharing SharingOf(std::uint32_t flags) {
+sharemode::Sharing SharingOf(std::uint32_t flags) {
   if (flags & DB_ACCESS_READONLY) return {false, true, false};
   if (flags & DB_ACCESS_SHARED) return {true, true, true};
   return {true, false, false};
@@ -89,26 +73,7 @@ File& File::operator=(File&& other) noexcept {
 }
 
 std::uint32_t File::TakeShareMarkers(std::uint32_t flags) {
-  Sharing s = SharingOf(flags);
-  // Take our own markers first, then look for conflicting ones: of two opens
-  // racing each other, at least one sees the other.
-  std::vector<Marker> mine{kReads};
-  if (s.write_access) mine.push_back(kWrites);
-  if (!s.share_read) mine.push_back(kRefusesReaders);
-  if (!s.share_write) mine.push_back(kRefusesWriters);
-  for (Marker m : mine) {
-    struct flock lk = MakeLock(F_RDLCK, kMarkerBase + m, 1);
-    if (sys::FcntlLock(fd_, F_OFD_SETLK, &lk) != 0) {
-      int err = errno;
-      return (err == EAGAIN || err == EACCES) ? winerror::kSharingViolation
-                                              : ErrnoCode(err, Op::Other);
-    }
-  }
-  bool conflict = MarkerHeldElsewhere(fd_, kRefusesReaders) ||
-                  (s.write_access && MarkerHeldElsewhere(fd_, kRefusesWriters)) ||
-                  (!s.share_read && MarkerHeldElsewhere(fd_, kReads)) ||
-                  (!s.share_write && MarkerHeldElsewhere(fd_, kWrites));
-  return conflict ? winerror::kSharingViolation : 0;
+  return sharemode::Take(fd_, SharingOf(flags));
 }
 
 std::uint32_t File::OpenExisting(const std::string& path, std::uint32_t flags, bool random_access) {

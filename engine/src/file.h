@@ -11,12 +11,11 @@
 // - Whole-file locks are open-file-description (OFD) locks over
 //   [0, 0xFFFFFFFF), a write lock on a read-write descriptor and a read lock
 //   on a read-only one, never blocking: a lock held elsewhere gives 33.
-// - Windows share modes are emulated with OFD read locks on marker bytes at
-//   2^32 + k, far beyond any data: one marker says "someone reads", one
-//   "someone writes", one "someone refuses readers", one "someone refuses
-//   writers". An open that would conflict gives 32. Access flags 5 and 6 read
-//   and share reading; 9 reads and writes and shares nothing; 10 reads and
-//   writes and shares both.
+// - Windows share modes are emulated with the marker bytes of
+//   platform/sharemode (OFD read locks at 2^32 + k, far beyond any data). An
+//   open that would conflict gives 32. Access flags 5 and 6 read and share
+//   reading; 9 reads and writes and shares nothing; 10 reads and writes and
+//   shares both.
 //
 // Locks and share modes are advisory on Linux: they bind every descriptor
 // opened through this layer, in this process or another, and nothing else.

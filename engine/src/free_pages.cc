@@ -35,9 +35,13 @@ std::int32_t ReservePages(DbHandle* h, OperationUnit& unit, std::uint32_t n) {
   if (header.free_count() >= n) return 0;
   const std::uint32_t missing = n - header.free_count();
   const std::uint32_t page_size = header.page_size();
-  std::uint64_t length = 0;
-  if (std::uint32_t code = h->index_file.Size(&length); code != 0)
-    return static_cast<std::int32_t>(code);
+  std::uint64_t length = h->length;
+  if (!h->length_known) {
+    if (std::uint32_t code = h->index_file.Size(&length); code != 0)
+      return static_cast<std::int32_t>(code);
+    h->length = length;
+    h->length_known = (h->flags & DB_ACCESS_EXCLUSIVE) != 0;
+  }
   if (length != std::uint64_t{header.page_count()} * page_size) return kDbGarbage;
   if (header.page_count() + missing > kMaxPageCount) return kDbDiskFull;
   std::uint8_t bytes[kPageBufferSize];
@@ -46,6 +50,7 @@ std::int32_t ReservePages(DbHandle* h, OperationUnit& unit, std::uint32_t n) {
     std::memset(bytes, 0, page_size);
     idf::Put16(bytes, header.free_count() ? header.free_list() : 0);
     if (std::int32_t code = unit.AppendIndexPage(page, bytes); code != 0) return code;
+    h->length += page_size;
     // The page is taken soon (NewPage reads its link): cached, it is not read back.
     CachePage(h, WorkPage{page, bytes}, false);
     header.set_free_list(page);

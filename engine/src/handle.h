@@ -58,6 +58,15 @@ struct DbHandle {
   std::uint8_t search_key_length = 0;
   velor::engine::DbCursor cursor;
   bool header_dirty = false;
+  // An exclusive handle's header as its last operation left it (change
+  // counter raised), not yet on page 0: the handle's next write-out writes
+  // it, after the data blocks and the index pages.
+  bool header_pending = false;
+  std::array<std::uint8_t, 845> pending_header{};
+  // An exclusive handle's index file length, known from its open on (nobody
+  // else changes the file), so that reserving pages needs no status call.
+  bool length_known = false;
+  std::uint64_t length = 0;
   std::uint16_t lock_nesting = 0;
   std::uint16_t min_record_length = 0;  // largest end of any key part
   std::uint32_t marker = 0;             // kHandleMarker while the handle exists

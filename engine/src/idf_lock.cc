@@ -104,17 +104,31 @@ std::int32_t dbLockFile(DbHandle* handle) {
   return SetResult(env, LockIndex(handle));
 }
 
+namespace {
+
+// An exclusive handle takes no lock; its unlock is where a caller that
+// grouped operations gets them written out.
+void WriteOutIfExclusive(DbHandle* h) {
+  if (h->flags & DB_ACCESS_EXCLUSIVE) WriteOut(h);
+}
+
+}  // namespace
+
 std::int32_t dbUnlockFile(DbHandle* handle) {
   DbEnvironment* env = ValidateHandle(handle);
   if (std::int32_t code = EnsureOpen(handle); code != 0) return code;
+  WriteOutIfExclusive(handle);
   return SetResult(env, UnlockIndex(handle));
 }
 
 std::int32_t dbUnlockAll(DbEnvironment* env) {
   DbEnvironment* e = RequireEnv(env);
   if (!e) return kDbNotAllowed;
-  for (DbHandle* h : e->handles)
-    if (h && h->open) UnlockIndex(h);
+  for (DbHandle* h : e->handles) {
+    if (!h || !h->open) continue;
+    WriteOutIfExclusive(h);
+    UnlockIndex(h);
+  }
   return SetResult(e, 0);
 }
 

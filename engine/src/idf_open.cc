@@ -72,10 +72,14 @@ std::int32_t CompareSpec(const idf::Header& header, const DbFileSpec& spec) {
 // Reads and checks the header into the handle's buffer.
 std::int32_t LoadVerifiedHeader(DbHandle* h, const DbFileSpec* spec, bool first) {
   std::uint8_t fresh[idf::kHeaderSize];
-  ReadHeaderBytes(h, fresh);
+  if (std::int32_t code = ReadHeaderIfPresent(h, fresh); code != 0) return code;
   idf::Header header(fresh);
   if (!header.signature_ok()) return first ? kDbNotIdf : kDbIdfDamaged;
   if (!idf::HeaderLayoutValid(fresh)) return kDbIdfDamaged;
+  std::uint64_t length = 0;
+  if (std::int32_t code = CheckIndexLength(h, fresh, &length); code != 0) return code;
+  h->length_known = (h->flags & DB_ACCESS_EXCLUSIVE) != 0;
+  h->length = length;
   if (first && spec) {
     if (std::int32_t code = CompareSpec(header, *spec); code != 0) return code;
   }
@@ -150,6 +154,10 @@ std::int32_t OpenSteps(DbHandle* h, const DbFileSpec* spec, bool first) {
     if (std::int32_t c = dtfOpenFile(env, data.c_str(), &slot, h->flags); c != 0)
       return FailOpen(h, c);
     h->dtf = slot;
+    // Nobody else can open the pair meanwhile: the data file is written back
+    // with the handle's index pages.
+    if ((h->flags & DB_ACCESS_EXCLUSIVE) && (h->flags & DB_ACCESS_READWRITE))
+      slot->write_back = true;
   }
   AppendOpen(h);
   h->open = true;
@@ -160,11 +168,12 @@ std::int32_t TempClose(DbHandle* h) {
   DbEnvironment* env = h->env;
   env->last_error = 0;
   if (!h->open) return 0;
+  // The data file's blocks, the pages and the header reach the files first.
+  WriteOut(h);
   if (h->dtf) {
     if (std::int32_t code = dtfCloseFile(h->dtf); code != 0) return SetResult(env, code);
     h->dtf = nullptr;
   }
-  if (h->header_dirty) WriteHeader(h);
   DropPages(h);
   ReleaseAllLocks(h);
   h->index_file.Close();
@@ -287,7 +296,7 @@ std::int32_t dbFlushFile(DbHandle* handle) {
   env->last_error = 0;
   if (!handle->open) return 0;
   if (std::int32_t code = LockIndex(handle); code != 0) return SetResult(env, code);
-  if (handle->header_dirty) WriteHeader(handle);
+  WriteOut(handle);
   DropPages(handle);
   std::int32_t code = static_cast<std::int32_t>(handle->index_file.Flush());
   if (code == 0 && idf::Header(handle->header.get()).dtf_type() != 4 && handle->dtf)

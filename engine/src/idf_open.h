@@ -23,7 +23,8 @@ struct DbHandle;
 // dbOpenFile: NULL env is the default one. Returns the handle, or NULL with
 // the code in the environment: 17815 flags, 17777, 17797 no slot, 17785 no
 // path, 17795 missing (or a name over 20 characters), 17790 / 17791 rights,
-// 17792 too many open files, 17809 not an index file, 17794 damaged header,
+// 17792 too many open files, 17809 not an index file, 17794 damaged header
+// or a file shorter than its page count x page size,
 // 17811 specification differs, 17810 data-file type, 17800 no data file, or
 // the data-file open's code. 17787 (locked or shared elsewhere) returns a
 // handle that is not open yet, with last error 0; its next use opens it.
@@ -40,8 +41,9 @@ std::int32_t dbTempCloseAll(DbEnvironment* env);
 void dbCloseOldest();
 // 1 when `path` names an existing file, else 0.
 std::int32_t dbExistFile(const char* path);
-// Writes the handle out (header, pages, OS buffers of both files) under the
-// lock. 0 for a handle that is not open.
+// Writes the handle out (WriteOut of page_cache.h: held-back data blocks,
+// pages, header) and the OS buffers of both files, under the lock. 0 for a
+// handle that is not open.
 std::int32_t dbFlushFile(DbHandle* handle);
 // Fills *spec from the header ("spanish" names the sort sequence whenever a
 // key collates). 17785 for NULL spec.

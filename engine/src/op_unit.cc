@@ -117,7 +117,7 @@ void OperationUnit::Commit(bool write_header) {
   if (!shared_) {
     for (Staged& s : staged_) CachePage(h_, WorkPage{s.page, s.bytes.get()}, true);
     Detach();
-    if (h_->header_dirty || write_header) WriteHeader(h_);
+    if (h_->header_dirty || write_header) DeferHeader(h_);
     return;
   }
   for (Staged& s : staged_) {
@@ -191,6 +191,7 @@ void OperationUnit::Rollback() {
   // Best effort: a write that fails here leaves what it could not restore.
   for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) PutBack(*it);
   if (index_grew_) {
+    h_->length_known = false;  // the cut may fail
     h_->index_file.Truncate(std::uint64_t{start_pages_} * page_size_);
     ForgetPagesFrom(h_, start_pages_);
   }

@@ -16,8 +16,11 @@
 // pair is left either as before the operation or with it complete.
 //
 // Commit on an exclusive handle keeps the write-back of the cache: staged
-// pages enter the cache dirty and the header is written; a failure there is
-// fatal and may leave the files torn.
+// pages enter the cache dirty, the header is kept pending (DeferHeader) and
+// the data file's writes stay dirty in the data cache (an exclusive
+// read-write handle's slot writes back); all of it reaches the files at the
+// handle's next write-out (page_cache.h). A failure there is fatal and may
+// leave the files torn.
 //
 // Rollback (a refused update, a failed store or reservation) puts both files,
 // the header image and the cursor back as they were at the start, on either

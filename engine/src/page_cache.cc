@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "codes.h"
+#include "dtf_io.h"
 #include "fatal.h"
 #include "handle.h"
 #include "idf_format.h"
@@ -10,6 +11,8 @@
 
 namespace velor::engine {
 namespace {
+
+static_assert(sizeof(DbHandle::pending_header) == idf::kHeaderSize);
 
 const char* SystemText(std::uint32_t code) {
   const char* text = THFileErrMsg(static_cast<std::int32_t>(code));
@@ -90,6 +93,22 @@ void WriteNode(CacheNode* n) {
   }
 }
 
+void PutPendingHeader(DbHandle* h) {
+  std::uint8_t page[kPageBufferSize] = {};
+  std::memcpy(page, h->pending_header.data(), idf::kHeaderSize);
+  WritePage(h, 0, page);
+  h->header_pending = false;
+}
+
+// The write-out an eviction makes: what the handle's finished operations
+// left (an operation under way keeps its pages on its stage and its header
+// in the image, so both stay out).
+void WriteOutFinished(DbHandle* h) {
+  if (h->dtf) DtfWriteBack(h->dtf);
+  FlushPages(h);
+  if (h->header_pending) PutPendingHeader(h);
+}
+
 void Free(DbEnvironment* env, CacheNode* n) {
   if (n->owner) env->cache_index.erase(CacheKey(n->owner, n->page));
   n->owner = nullptr;
@@ -112,6 +131,7 @@ void Place(DbHandle* h, const WorkPage& work, bool dirty) {
     CacheList& list = env->probation_list.tail ? env->probation_list : env->protected_list;
     node = list.tail;
     Unlink(list, node);
+    if (node->dirty && (node->owner->flags & DB_ACCESS_EXCLUSIVE)) WriteOutFinished(node->owner);
     WriteNode(node);
     Free(env, node);
   }
@@ -232,12 +252,35 @@ void FlushPages(DbHandle* h) {
 }
 
 void WriteOut(DbHandle* h) {
-  if (h->header_dirty) WriteHeader(h);
+  if (h->dtf) DtfWriteBack(h->dtf);
   FlushPages(h);
+  if (h->header_dirty)
+    WriteHeader(h);
+  else if (h->header_pending)
+    PutPendingHeader(h);
 }
 
 void ReadHeaderBytes(DbHandle* h, std::uint8_t* dest) {
   ReadChecked(h, 0, 0, dest, idf::kHeaderSize);
+}
+
+std::int32_t ReadHeaderIfPresent(DbHandle* h, std::uint8_t* dest) {
+  std::uint64_t size = 0;
+  if (std::uint32_t code = h->index_file.Size(&size); code != 0)
+    return static_cast<std::int32_t>(code);
+  if (size < idf::kHeaderSize) return kDbIdfDamaged;
+  ReadHeaderBytes(h, dest);
+  return 0;
+}
+
+std::int32_t CheckIndexLength(DbHandle* h, const std::uint8_t* header, std::uint64_t* length) {
+  const idf::Header view(const_cast<std::uint8_t*>(header));  // only read
+  std::uint64_t size = 0;
+  if (std::uint32_t code = h->index_file.Size(&size); code != 0)
+    return static_cast<std::int32_t>(code);
+  if (length) *length = size;
+  const std::uint64_t needed = std::uint64_t{view.page_count()} * view.page_size();
+  return size < needed ? kDbIdfDamaged : 0;
 }
 
 std::int32_t TryWriteHeader(DbHandle* h) {
@@ -245,10 +288,21 @@ std::int32_t TryWriteHeader(DbHandle* h) {
   ++h->change_counter;
   header.set_change_counter(static_cast<std::uint16_t>(header.change_counter() + 1));
   h->header_dirty = false;
+  h->header_pending = false;
   h->cursor.path_valid = false;
   std::uint8_t page[kPageBufferSize] = {};
   std::memcpy(page, h->header.get(), idf::kHeaderSize);
   return TryWritePage(h, 0, page);
+}
+
+void DeferHeader(DbHandle* h) {
+  idf::Header header(h->header.get());
+  ++h->change_counter;
+  header.set_change_counter(static_cast<std::uint16_t>(header.change_counter() + 1));
+  h->header_dirty = false;
+  h->cursor.path_valid = false;
+  std::memcpy(h->pending_header.data(), h->header.get(), idf::kHeaderSize);
+  h->header_pending = true;
 }
 
 void WriteHeader(DbHandle* h) {
@@ -257,8 +311,9 @@ void WriteHeader(DbHandle* h) {
 
 std::int32_t ReloadHeader(DbHandle* h) {
   std::uint8_t fresh[idf::kHeaderSize];
-  ReadHeaderBytes(h, fresh);
+  if (std::int32_t code = ReadHeaderIfPresent(h, fresh); code != 0) return code;
   if (!idf::Header(fresh).signature_ok() || !idf::HeaderLayoutValid(fresh)) return kDbIdfDamaged;
+  if (std::int32_t code = CheckIndexLength(h, fresh); code != 0) return code;
   std::memcpy(h->header.get(), fresh, idf::kHeaderSize);
   h->header_dirty = false;
   const std::uint16_t counter = idf::Header(fresh).change_counter();

@@ -11,7 +11,9 @@
 //
 // Writes: a shared handle writes every put page to the file at once; an
 // exclusive handle's pages stay dirty in the cache until evicted, dropped or
-// flushed. Every page I/O failure is fatal (status 34) with the index file's
+// flushed. Evicting a dirty page of an exclusive handle writes the whole
+// handle out (its data blocks, every dirty page, its pending header), so
+// the file shows one of its states between operations. Every page I/O failure is fatal (status 34) with the index file's
 // name, the page and the system text.
 #pragma once
 
@@ -68,20 +70,38 @@ void ForgetPagesFrom(DbHandle* handle, std::uint16_t first);
 void DropPages(DbHandle* handle, bool write_dirty = true);
 // Writes every dirty node of the handle and keeps the nodes.
 void FlushPages(DbHandle* handle);
-// Writes the handle out in one call: dirty header, then dirty pages.
+// Writes the handle out: the dirty blocks of its data file (an exclusive
+// read-write handle's, dtf_io.h), its dirty pages, then its header (dirty:
+// WriteHeader; pending: as it was left). Everything stays cached, clean.
+// Each failure takes its fatal path.
 void WriteOut(DbHandle* handle);
 
 // Reads the first 845 bytes of the index file into `dest`; the failures of a
 // page-0 read are fatal as for ReadPage.
 void ReadHeaderBytes(DbHandle* handle, std::uint8_t* dest);
+// ReadHeaderBytes for an open or a reload: a file too short to hold the 845
+// bytes is refused with 17794 instead of ending the process.
+std::int32_t ReadHeaderIfPresent(DbHandle* handle, std::uint8_t* dest);
+// Whether the index file holds every page the header `header` counts: 17794
+// when it is shorter than page count x page size (a copy cut short), the
+// file's own code when its length cannot be had, else 0. A longer file
+// passes; the page reservation refuses to grow it (17816).
+std::int32_t CheckIndexLength(DbHandle* handle, const std::uint8_t* header,
+                              std::uint64_t* length = nullptr);
 // Raises both change counters, clears the header-dirty and path-valid flags
 // and writes the header as page 0 (zero-filled after the 845 bytes).
 void WriteHeader(DbHandle* handle);
 // WriteHeader without the fatal path: the code of TryWritePage. The counters
 // and flags change either way.
 std::int32_t TryWriteHeader(DbHandle* handle);
-// Reads the header afresh: a header that fails the layout checks gives 17794
-// and changes nothing. A changed counter drops the handle's pages and clears
+// What WriteHeader does on an exclusive handle at the end of an operation:
+// the counters and flags change as there, and the header is kept as pending
+// for the handle's next write-out instead of written (page_cache.h's
+// write-out points: eviction of one of its dirty pages, flush, unlock,
+// temporary close, close).
+void DeferHeader(DbHandle* handle);
+// Reads the header afresh: a header that fails the layout checks, or one that
+// counts more pages than the file holds, gives 17794 and changes nothing. A changed counter drops the handle's pages and clears
 // the cursor's path-valid flag. 0 otherwise.
 std::int32_t ReloadHeader(DbHandle* handle);
 

@@ -71,6 +71,10 @@ std::int32_t UpdateLocked(DbHandle* h, std::uint8_t* record, std::uint16_t lengt
     unit.Rollback();
     return refused;
   }
+  if (std::int32_t code = CheckTreeHeights(h); code != 0) {
+    unit.Rollback();
+    return code;
+  }
   if (std::int32_t code = ReserveForInsert(h, unit); code != 0) {
     unit.Rollback();
     return code;
@@ -223,6 +227,7 @@ std::int32_t dbClearIdfFile(DbHandle* h) {
         // The cleared header goes first: a file cut under a header
         // that still names its pages would be torn.
         WriteHeader(h);
+        h->length_known = false;
         if (std::uint32_t cut = h->index_file.Truncate(std::uint64_t{pages} * header.page_size());
             cut != 0) {
           std::memcpy(h->header.get(), old, sizeof old);

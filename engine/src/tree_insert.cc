@@ -212,6 +212,18 @@ std::int32_t NextCounter(DbHandle* h, std::size_t k, std::uint32_t* value) {
   return 0;
 }
 
+std::int32_t CheckTreeHeights(DbHandle* h) {
+  idf::Header header = HeaderOf(h);
+  if (header.record_count() == 0) return 0;
+  for (std::size_t k = 0; k < header.key_count(); ++k) {
+    if (std::int32_t code = TreeHeightCode(h, k); code != 0) {
+      h->env->error_detail = static_cast<std::uint16_t>(k);
+      return code;
+    }
+  }
+  return 0;
+}
+
 std::int32_t ReserveForInsert(DbHandle* h, OperationUnit& unit) {
   idf::Header header = HeaderOf(h);
   std::uint32_t worst = 0;
@@ -229,6 +241,7 @@ UpdateResult InsertRecord(DbHandle* h, OperationUnit& unit, std::uint8_t* record
   const std::size_t keys = header.key_count();
   DbEnvironment* env = h->env;
   if (length < h->min_record_length) return {kDbRecordTooSmall};
+  if (std::int32_t code = CheckTreeHeights(h); code != 0) return {code};
   if (std::int32_t code = ReserveForInsert(h, unit); code != 0) return {code, true};
 
   // The bytes keys are built from: the caller's record, or its first bytes

@@ -100,6 +100,14 @@ bool PrefixMatches(DbHandle* h, const DbCursor& c, const KeyLayout& layout, Sear
 
 }  // namespace
 
+std::int32_t TreeHeightCode(const DbHandle* h, std::size_t key) {
+  idf::Header header = HeaderOf(h);
+  const std::uint8_t height = header.key(key).height();
+  if (header.record_count() == 0) return kDbNotFound;
+  if (height == 0 || height > kMaxHeight) return kDbTreeTooDeep;
+  return height == 1 ? kDbTreeDamaged : 0;
+}
+
 std::int32_t DescendTree(DbHandle* h, DbCursor& c, std::size_t key, Descent how, const KeyBuffer& s,
                          bool* equal) {
   idf::Header header = HeaderOf(h);
@@ -109,10 +117,9 @@ std::int32_t DescendTree(DbHandle* h, DbCursor& c, std::size_t key, Descent how,
   c.key_in_use = static_cast<std::int32_t>(key);
   c.depth = desc.height();
   if (equal) *equal = false;
-  if (header.record_count() == 0) return kDbNotFound;
-  if (c.depth == 0 || c.depth > kMaxHeight) {
-    c.depth = 0;  // nothing below may index the path
-    return kDbTreeTooDeep;
+  if (std::int32_t code = TreeHeightCode(h, key); code != 0) {
+    if (code != kDbNotFound) c.depth = 0;  // nothing below may index the path
+    return code;
   }
 
   const KeyLayout layout = KeyLayout::From(header, key);
@@ -165,7 +172,7 @@ bool StepEntry(DbHandle* h, DbCursor& c, bool forward) {
   return true;
 }
 
-void TakePosition(DbHandle* h, DbCursor& c, bool chain_last) {
+std::int32_t TakePosition(DbHandle* h, DbCursor& c, bool chain_last) {
   idf::KeyDesc desc = HeaderOf(h).key(static_cast<std::size_t>(c.key_in_use));
   PageBuffer buf;
   idf::LeafView leaf = LoadLeaf(h, c, desc, buf);
@@ -174,18 +181,22 @@ void TakePosition(DbHandle* h, DbCursor& c, bool chain_last) {
     c.current = leaf.position(i);
   } else {
     const idf::ChainRef first = leaf.chain(i);
-    c.chain_first_page = first.page;
-    c.chain_first_item = first.item;
     idf::ChainItem item = ChainAt(h, desc, first, buf);
     idf::ChainRef ref = first;
     if (chain_last) {
+      // A backward walk starts here; with this link checked, each of its
+      // steps checked in MoveCursor reaches the first item again or fails.
       ref = item.prev;
       item = ChainAt(h, desc, ref, buf);
+      if (!SameRef(item.next, first.page, first.item)) return kDbTreeDamaged;
     }
+    c.chain_first_page = first.page;
+    c.chain_first_item = first.item;
     MakeCurrent(c, ref, item);
   }
   c.found = true;
   c.path_valid = true;
+  return 0;
 }
 
 void EntryKey(DbHandle* h, const DbCursor& c, KeyBuffer& out) {
@@ -228,8 +239,7 @@ std::int32_t SearchTree(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t 
       break;
   }
   if (!ok) return kDbNotFound;
-  TakePosition(h, c, mode == kModeLast);
-  return 0;
+  return TakePosition(h, c, mode == kModeLast);
 }
 
 std::int32_t MoveCursor(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t mode, SearchKey s) {
@@ -248,19 +258,21 @@ std::int32_t MoveCursor(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t 
     PageBuffer buf;
     const idf::ChainRef current{c.chain_current_page, c.chain_current_item};
     const bool on_first = SameRef(current, c.chain_first_page, c.chain_first_item);
-    if (!forward && !on_first) {
-      const idf::ChainRef prev = ChainAt(h, desc, current, buf).prev;
-      MakeCurrent(c, prev, ChainAt(h, desc, prev, buf));
+    // A step within the chain: the item stepped to must link back, else the
+    // chain is damaged (an item naming itself or an earlier item would
+    // otherwise make the walk circle for ever).
+    auto step = [&](idf::ChainRef to) -> std::int32_t {
+      const idf::ChainItem item = ChainAt(h, desc, to, buf);
+      const idf::ChainRef back = forward ? item.prev : item.next;
+      if (!SameRef(back, current.page, current.item)) return kDbTreeDamaged;
+      MakeCurrent(c, to, item);
       c.found = c.path_valid = true;
       return 0;
-    }
+    };
+    if (!forward && !on_first) return step(ChainAt(h, desc, current, buf).prev);
     if (forward) {
       const idf::ChainRef next = ChainAt(h, desc, current, buf).next;
-      if (!SameRef(next, c.chain_first_page, c.chain_first_item)) {
-        MakeCurrent(c, next, ChainAt(h, desc, next, buf));
-        c.found = c.path_valid = true;
-        return 0;
-      }
+      if (!SameRef(next, c.chain_first_page, c.chain_first_item)) return step(next);
     }
   }
   if (!StepEntry(h, c, forward)) return kDbNoMoreRecords;
@@ -273,8 +285,7 @@ std::int32_t MoveCursor(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t 
       return kDbNoMoreRecords;
     }
   }
-  TakePosition(h, c, !forward);
-  return 0;
+  return TakePosition(h, c, !forward);
 }
 
 std::int32_t Relocate(DbHandle* h, DbCursor& c, std::size_t key) {

@@ -9,7 +9,7 @@
 // private cursor starts as DbCursor{} or as a copy of the handle's.
 //
 // What a cursor holds after a positioning in key k (DbCursor in handle.h):
-//   key_in_use = k; depth = k's height (2..4; 1 is read as a lone leaf);
+//   key_in_use = k; depth = k's height (2..4);
 //   path[0 .. depth-1], level 0 the root, level depth-1 the leaf:
 //     page  = the page read at that level,
 //     count = its item count (internal: children; leaf: items),
@@ -34,7 +34,11 @@
 // environment's work pages are not touched, so a caller may hold pages in
 // them across these calls. Nothing here allocates. Damaged pages take the
 // fatal path of the checked views (idf_pages.h, 17794); no count, child or
-// chain link read from disk is used unchecked.
+// chain link read from disk is used unchecked. A height or a chain link that
+// disagrees with the pages is refused with 17805 (kDbTreeDamaged) instead:
+// a height of 1 while records exist (every tree the engine builds has a root
+// internal page over its leaves), and a chain step whose new item does not
+// link back to the one it came from (so a chain walk always ends).
 //
 // requires (all functions): the handle is open, its header is loaded, and
 // `key` is below the header's key count.
@@ -73,10 +77,15 @@ struct SearchKey {
   std::size_t length;
 };
 
+// What the header says of `key`'s tree before any page is read: 0; 17778
+// when the file has no records; 17817 for a height of 0 or above 4 and 17805
+// for a height of 1 while records exist.
+std::int32_t TreeHeightCode(const DbHandle* h, std::size_t key);
+
 // Modes 0..5 from the root of `key` (any other mode: 17785). Codes: 0;
 // 17778 when the file has no records or nothing matches (after a mode-0
-// miss the path is filled to the insertion point, see above); 17817 for a
-// height of 0 or above 4 while records exist.
+// miss the path is filled to the insertion point, see above); the height
+// codes of TreeHeightCode.
 std::int32_t SearchTree(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t mode, SearchKey s);
 
 // Modes 6..9 from the cursor's current record in `key` (any other mode:
@@ -86,7 +95,8 @@ std::int32_t SearchTree(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t 
 // mode 7 to the previous item unless on the chain's first, the others to the
 // next item unless that is the first again. Codes: 0; 17779 when the file
 // has no records, at either end of the tree, or when mode 8 / 9 reaches an
-// entry that does not match.
+// entry that does not match; 17805 when the chain item stepped to does not
+// link back to the current one.
 std::int32_t MoveCursor(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t mode, SearchKey s);
 
 // Re-locates the cursor's `current` record in `key`: reads the record's
@@ -110,7 +120,7 @@ enum class Descent { kByKey, kFirst, kLast };
 // leaf; kFirst / kLast: index 0 / count - 1 everywhere). *equal (may be
 // null) tells whether the leaf holds an item equal to s at full length; the
 // leaf index is then that item, else the insertion point. Clears found and
-// path_valid. Codes: 0, 17778 (no records), 17817 (height).
+// path_valid. Codes: 0 and those of TreeHeightCode.
 std::int32_t DescendTree(DbHandle* h, DbCursor& c, std::size_t key, Descent how, const KeyBuffer& s,
                          bool* equal);
 
@@ -120,8 +130,10 @@ bool StepEntry(DbHandle* h, DbCursor& c, bool forward);
 
 // Sets `current` (and for a chained key chain_first / chain_current, at the
 // chain's first item, or its last when `chain_last`) from the leaf entry the
-// path stands on, and marks the cursor found and path_valid.
-void TakePosition(DbHandle* h, DbCursor& c, bool chain_last);
+// path stands on, and marks the cursor found and path_valid. 0, or 17805
+// when the chain's last item does not link forward to its first (nothing
+// is set then).
+std::int32_t TakePosition(DbHandle* h, DbCursor& c, bool chain_last);
 
 // The key bytes of the leaf entry the path stands on (zero beyond the key
 // length).

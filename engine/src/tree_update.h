@@ -44,6 +44,12 @@ UpdateResult InsertRecord(DbHandle* h, OperationUnit& unit, std::uint8_t* record
                           std::uint16_t length, const DtfPosition* position, bool counters,
                           const std::function<std::int32_t()>& before_store = {});
 
+// Whether every key's height lets an insert go on (TreeHeightCode of
+// tree_search.h; 17778 of an empty file is no refusal): 0, or the first
+// failing key's code with the error detail set to that key. Runs before
+// anything is reserved, so a refused file is left untouched.
+std::int32_t CheckTreeHeights(DbHandle* h);
+
 // The pages an insert reserves at the keys' present heights (ReservePages).
 std::int32_t ReserveForInsert(DbHandle* h, OperationUnit& unit);
 

@@ -19,13 +19,13 @@
 #include "handle.h"
 #include "record_write.h"
 #include "test_support.h"
-#include "util/fault.h"
+#include "fault/fault.h"
 #include "write_support.h"
 
 namespace velor::engine {
 namespace {
 
-namespace fault = util::fault;
+namespace fault = velor::fault;
 using testing::TempDir;
 
 TEST(DataCacheBlocks, TakeFindAndDropAgreeWithAModel) {
@@ -288,6 +288,57 @@ TEST(FreshReads, SharedSlotsInNetworkModeReadTheFileEveryTime) {
   dbFreeEnv(envs[0]);
   dbFreeEnv(envs[1]);
   NetworkMode = 0;
+}
+
+// A read that misses the cache takes its block in only when the access runs
+// forward from the last read or comes back to a block missed recently; else
+// it reads just the record, so a walk over far more records than the cache
+// holds costs one read per record.
+TEST(ReadPolicy, BlocksComeInOnAForwardRunOrASecondTouch) {
+  NetworkMode = 0;
+  TempDir dir;
+  const std::string path = dir.File("p.dtf");
+  testing::MakeType0(path);
+  DbEnvironment* env = nullptr;
+  ASSERT_EQ(dbAllocEnv(&env, 8, 0), 0);
+  SetDataCacheBytes(env, 16 * kDataBlockSize);
+  DtfSlot* slot = nullptr;
+  ASSERT_EQ(dtfOpenFile(env, path.c_str(), &slot, 9), 0);
+  std::vector<DtfPosition> at(200);
+  for (auto& p : at) ASSERT_EQ(dtfPut(slot, &p, std::vector<std::uint8_t>(100, 7)), 0);
+  DtfForget(slot);
+  const int s = static_cast<int>(slot - env->dtf_slots.data());
+  auto held = [&](int i) {
+    return env->data_cache.Peek(s, static_cast<std::uint32_t>(at[i].offset / kDataBlockSize)) !=
+           nullptr;
+  };
+  std::vector<std::uint8_t> buf(100);
+  // Reads that each cost `calls` read calls, leaving the record's block held
+  // or not.
+  struct Step {
+    int record;
+    int calls;
+    bool held_after;
+    const char* what;
+  };
+  const Step steps[] = {
+      {150, 1, false, "a far record: its bytes only"},
+      {10, 1, false, "another far one, backwards"},
+      {150, 1, true, "the first again: a second touch takes the block in"},
+      {151, 0, true, "its neighbour is in the block"},
+      {40, 1, false, "far again"},
+      {41, 1, true, "the next record runs forward: its block comes in"},
+      {42, 0, true, "and serves the records after it"},
+  };
+  for (const Step& step : steps) {
+    fault::Reset();
+    DtfPosition p = at[static_cast<std::size_t>(step.record)];
+    ASSERT_EQ(dtfGet(slot, &p, buf, 0, 0), 0) << step.what;
+    EXPECT_EQ(buf, std::vector<std::uint8_t>(100, 7)) << step.what;
+    EXPECT_EQ(fault::Calls(fault::Op::kRead), step.calls) << step.what;
+    EXPECT_EQ(held(step.record), step.held_after) << step.what;
+  }
+  dbFreeEnv(env);
 }
 
 // An update whose store is refused after the old record left the data file

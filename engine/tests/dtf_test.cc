@@ -18,14 +18,14 @@
 #include "filecheck/filecheck.h"
 #include "registry.h"
 #include "test_support.h"
-#include "util/fault.h"
+#include "fault/fault.h"
 
 namespace velor::engine {
 namespace {
 
 using testing::Bytes;
 using testing::TempDir;
-namespace fault = util::fault;
+namespace fault = velor::fault;
 
 std::vector<std::uint8_t> Record(std::size_t n, std::uint8_t seed = 1) {
   std::vector<std::uint8_t> r(n);

@@ -12,13 +12,13 @@
 
 #include "brix32.h"
 #include "test_support.h"
-#include "util/fault.h"
+#include "fault/fault.h"
 
 namespace velor::engine {
 namespace {
 
 using testing::TempDir;
-namespace fault = util::fault;
+namespace fault = velor::fault;
 
 constexpr std::uint32_t kFlags[] = {5, 6, 9, 10};
 

@@ -19,7 +19,7 @@
 
 namespace velor::engine::testing {
 namespace {
-namespace fault = velor::util::fault;
+namespace fault = velor::fault;
 
 std::vector<int> g_phases;
 std::vector<LockWaitInfo> g_infos;

@@ -15,7 +15,7 @@
 
 namespace velor::engine::testing {
 namespace {
-namespace fault = velor::util::fault;
+namespace fault = velor::fault;
 
 using OpenTest = IdfTest;
 

@@ -2,9 +2,14 @@
 // scratch folder.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -12,9 +17,26 @@
 #include "env.h"
 #include "idf_open.h"
 #include "test_support.h"
-#include "util/fault.h"
+#include "fault/fault.h"
 
 namespace velor::engine::testing {
+
+// Runs `work` in a child process in which the `nth` write from then on
+// fails with EIO, its standard error (where a fatal text goes) discarded;
+// the child ends with work's result. Returns the child's wait status.
+inline int RunWithFailingWrite(int nth, const std::function<int()>& work) {
+  pid_t child = fork();
+  if (child == 0) {
+    int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, 2);
+    velor::fault::Reset();
+    velor::fault::FailNth(velor::fault::Op::kWrite, nth, EIO);
+    _exit(work());
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  return status;
+}
 
 struct PartSpec {
   std::uint16_t offset;
@@ -50,12 +72,12 @@ inline DbFileSpec TwoKeySpec(std::uint16_t page_size = 1024) {
 class IdfTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    velor::util::fault::Reset();
+    velor::fault::Reset();
     NetworkMode = 0;
     ASSERT_EQ(velor::engine::dbAllocEnv(&env_, 8, 0), 0);
   }
   void TearDown() override {
-    velor::util::fault::Reset();
+    velor::fault::Reset();
     velor::engine::dbFreeEnv(env_);
   }
   std::string Path(const std::string& name) const { return dir_.File(name); }

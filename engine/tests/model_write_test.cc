@@ -32,7 +32,7 @@ DbFileSpec MixSpec(const MixCase& c) {
 class ModelMix : public WriteTest, public ::testing::WithParamInterface<MixCase> {
  protected:
   void SetUp() override {
-    velor::util::fault::Reset();
+    velor::fault::Reset();
     NetworkMode = 0;
     ASSERT_EQ(dbAllocEnv(&env_, GetParam().cache_slots, 0), 0);
   }

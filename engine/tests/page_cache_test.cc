@@ -20,7 +20,7 @@
 
 namespace velor::engine::testing {
 namespace {
-namespace fault = velor::util::fault;
+namespace fault = velor::fault;
 
 class CacheTest : public IdfTest {
  protected:
@@ -288,10 +288,10 @@ TEST_F(CacheTest, FlushAndTemporaryCloseWriteTheHandleOut) {
   EXPECT_FILES_SOUND({path});
 }
 
-// Exclusive handles write back: a write-out writes the dirty header first,
-// then the dirty pages. When one of those writes fails the process ends on
-// the fatal path, and the file holds the previous write-out's state with the
-// writes made before the failure on top: whole pages, old or new, which the
+// Exclusive handles write back: a write-out writes the dirty pages, then the
+// dirty header. When one of those writes fails the process ends on the fatal
+// path, and the file holds the previous write-out's state with the writes
+// made before the failure on top: whole pages, old or new, which the
 // independent checker names as damage unless none had been written yet.
 TEST_F(CacheTest, FailedWriteOutLeavesWholePagesAndTheCheckerNamesTheDamage) {
   dbFreeEnv(env_);
@@ -327,18 +327,10 @@ TEST_F(CacheTest, FailedWriteOutLeavesWholePagesAndTheCheckerNamesTheDamage) {
   // the new state.
   auto run = [&](int failing_write) {
     WriteBytes(path, before);
-    pid_t child = fork();
-    if (child == 0) {
-      int null_fd = open("/dev/null", O_WRONLY);
-      dup2(null_fd, 2);  // the fatal message
-      fault::Reset();
-      fault::FailNth(fault::Op::kWrite, failing_write, EIO);
+    return RunWithFailingWrite(failing_write, [&] {
       WriteOut(h);
-      _exit(0);
-    }
-    int status = -1;
-    waitpid(child, &status, 0);
-    return status;
+      return 0;
+    });
   };
   int writes = 0;
   std::vector<std::vector<std::uint8_t>> files;
@@ -350,10 +342,10 @@ TEST_F(CacheTest, FailedWriteOutLeavesWholePagesAndTheCheckerNamesTheDamage) {
     EXPECT_EQ(WEXITSTATUS(status), 34) << "write " << k;
     ++writes;
   }
-  ASSERT_EQ(writes, 4);  // the header and three pages
+  ASSERT_EQ(writes, 4);  // three pages and the header
   const std::vector<std::uint8_t>& after = files.back();
   EXPECT_FILES_SOUND({path});
-  EXPECT_EQ(files.front(), before);  // the header write failed: nothing changed
+  EXPECT_EQ(files.front(), before);  // the first write failed: nothing changed
 
   std::vector<int> new_pages_before;  // pages already new after the earlier failures
   for (int k = 0; k < writes; ++k) {

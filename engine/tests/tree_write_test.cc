@@ -82,7 +82,7 @@ struct OrderCase {
 class InsertOrders : public TreeWriteTest, public ::testing::WithParamInterface<OrderCase> {
  protected:
   void SetUp() override {
-    velor::util::fault::Reset();
+    velor::fault::Reset();
     NetworkMode = 0;
     ASSERT_EQ(dbAllocEnv(&env_, GetParam().cache_slots, 0), 0);
   }

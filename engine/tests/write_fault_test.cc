@@ -14,12 +14,12 @@
 #include <functional>
 
 #include "fatal.h"
-#include "util/fault.h"
+#include "fault/fault.h"
 #include "write_support.h"
 
 namespace velor::engine::testing {
 namespace {
-namespace fault = velor::util::fault;
+namespace fault = velor::fault;
 
 // 96-byte unique key (capacity 9, half-fill 5) and a chained i32.
 DbFileSpec FaultSpec() {

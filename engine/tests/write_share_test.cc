@@ -5,12 +5,13 @@
 #include <unistd.h>
 
 #include "idf_lock.h"
-#include "util/fault.h"
+#include "fault/fault.h"
+#include "record_read.h"
 #include "write_support.h"
 
 namespace velor::engine::testing {
 namespace {
-namespace fault = velor::util::fault;
+namespace fault = velor::fault;
 
 DbFileSpec OneKey() {
   return MakeSpec(32, 1024, {{0, {{0, 24, 0}}}});
@@ -28,19 +29,39 @@ class WriteCountTest : public WriteTest {
   }
 };
 
-TEST_F(WriteCountTest, ExclusiveBuildWritesEachPageOnceAtWriteOut) {
+// Every system call the file layer makes, of any kind.
+int SystemCalls() {
+  int calls = 0;
+  for (int op = 0; op < static_cast<int>(fault::Op::kCount); ++op)
+    calls += fault::Calls(static_cast<fault::Op>(op));
+  return calls;
+}
+
+TEST_F(WriteCountTest, ExclusiveBuildWritesEverythingOnceAtWriteOut) {
   DbHandle* h = Make(OneKey(), kExclusive);
   const int n = 2000;
   fault::Reset();
   for (int i = 0; i < n; ++i) ASSERT_EQ(Insert(h, Named((i * 7919) % n)), 0);
   const idf::Header header(h->header.get());
   const int pages = header.page_count() - 1;
-  // During the build: one data-file append and one header per insert, and
-  // the append of each page as it is reserved; no page is rewritten.
-  EXPECT_EQ(fault::Calls(fault::Op::kWrite), 2 * n + pages);
+  // During the build the only system calls are the appends of the pages the
+  // inserts reserve: records, the allocation table, pages and the header
+  // wait in the caches.
+  EXPECT_EQ(fault::Calls(fault::Op::kWrite), pages);
+  EXPECT_LE(SystemCalls(), pages + 2);
+  EXPECT_LT(SystemCalls(), n / 10);
+  // The count and the walks see what waits.
+  std::uint32_t count = 0;
+  ASSERT_EQ(dbRecordCount(h, &count), 0);
+  EXPECT_EQ(count, static_cast<std::uint32_t>(n));
+  EXPECT_EQ(WalkKey(h, 0).size(), static_cast<std::size_t>(n));
   fault::Reset();
   ASSERT_EQ(dbFlushFile(h), 0);
-  EXPECT_EQ(fault::Calls(fault::Op::kWrite), pages - header.free_count());
+  // The write-out: the data file in runs of up to 16 blocks, each page in
+  // use once, the header.
+  const std::uint64_t blocks = (FileSize(Path("t.dtf")) + 4095) / 4096;
+  const int runs = static_cast<int>((blocks + 15) / 16);
+  EXPECT_EQ(fault::Calls(fault::Op::kWrite), runs + pages - header.free_count() + 1);
   fault::Reset();
   ExpectMatchesModel(h);
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "path/path.h"
-#include "util/fault.h"
+#include "fault/fault.h"
 
 namespace velor::util {
 namespace {

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "path/path.h"
-#include "util/fault.h"
+#include "fault/fault.h"
 #include "util/format.h"
 #include "util/fullpath.h"
 #include "util/libmsg.h"

@@ -120,17 +120,20 @@ void Exercise(eng::DbHandle* h, const std::uint8_t* data, std::size_t size) {
       read(10);
       for (int i = 0; i < 3; ++i) read(mode % 2 ? 7 : 6);
     }
+    // Walks read until the engine reports an end or an error, as callers
+    // do: the engine must end them on any page bytes (the run's -timeout
+    // catches one that does not).
     read(4);
-    for (int i = 0; i < 80 && read(6) == 0; ++i) {
+    while (read(6) == 0) {
     }
     read(5);
-    for (int i = 0; i < 80 && read(7) == 0; ++i) {
+    while (read(7) == 0) {
     }
     read(0);
-    for (int i = 0; i < 10 && read(8) == 0; ++i) {
+    while (read(8) == 0) {
     }
     read(1);
-    for (int i = 0; i < 10 && read(9) == 0; ++i) {
+    while (read(9) == 0) {
     }
     // Another key from the current record: a re-locate.
     eng::dbSelectKey(h, (k + 1) % 4);

@@ -56,8 +56,8 @@ void Exercise(DutyDecoded& d, const std::string& sigla) {
   const TVaskDer* previous = nullptr;
   for (int g = 0; g < kOriginGroupCount; ++g) {
     TVaskOrig& group = d.Group(g);
-    Check(group.All().size() == group.Preferences().size() + group.Measures().size() +
-                                    group.Codes().size());
+    Check(group.All().size() ==
+          group.Preferences().size() + group.Measures().size() + group.Codes().size());
     group.FindEntryByCountry(sigla);
     group.AddDumpCountry(sigla);
     for (const TVaskDerFull* e : group.All()) {

@@ -59,6 +59,41 @@ std::string WithTrailingSlash(std::string_view dir) {
   return out;
 }
 
+bool Absolute(std::string_view p, std::string* out) {
+  if (p.empty()) return false;
+  std::string whole = Normalize(p);
+  if (whole[0] != '/') {
+    char* cwd = ::getcwd(nullptr, 0);
+    if (!cwd) return false;
+    std::string absolute = cwd;
+    std::free(cwd);
+    absolute += '/';
+    absolute += whole;
+    whole = std::move(absolute);
+  }
+  std::vector<std::string_view> parts;
+  std::string_view rest = whole;
+  while (!rest.empty()) {
+    std::size_t slash = rest.find('/');
+    std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    if (part == "..") {
+      if (parts.empty()) return false;
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+  }
+  std::string result;
+  for (std::string_view part : parts) {
+    result += '/';
+    result += part;
+  }
+  if (result.empty()) result.assign(1, '/');  // assign: GCC 12 warns on = "/"
+  *out = std::move(result);
+  return true;
+}
+
 std::string ProgramPath() {
   std::vector<char> buf(256);
   for (;;) {

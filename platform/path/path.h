@@ -23,6 +23,14 @@ std::string BaseName(std::string_view p);
 // `dir` normalised and ending in '/' (unless empty).
 std::string WithTrailingSlash(std::string_view dir);
 
+// The absolute form of `p`, made lexically: '\' taken as '/', a relative
+// path joined to the current directory, "." dropped, ".." removing the
+// component before it, repeated and trailing separators dropped ("/" stays).
+// Symbolic links are not followed and the disk is not asked. False (and
+// `out` untouched) when `p` is empty, ".." climbs above the root, or the
+// current directory cannot be read.
+bool Absolute(std::string_view p, std::string* out);
+
 // The running program's full path and its folder (ending in '/'), from
 // /proc/self/exe.
 std::string ProgramPath();

@@ -23,7 +23,7 @@ std::string OrDash(const std::string& s) {
 
 std::string Bound(const TVaskDer::Bound& b) {
   if (!b.components) return "-";
-  return b.name + " " + b.components->Text();
+  return std::string(b.name) + " " + b.components->Text();
 }
 
 std::string Components(const TVaskDer& d) {
@@ -40,7 +40,8 @@ std::string Entry(const TVaskDer& d) {
   out += " | notes " + Numbers(d.Notas());
   std::string order = "-";
   if (!d.OrderDisplay().empty())
-    order = d.OrderDisplay() + "/" + (d.HasOrderBlock() ? std::string(d.OrderBlock().country) : "-");
+    order =
+        d.OrderDisplay() + "/" + (d.HasOrderBlock() ? std::string(d.OrderBlock().country) : "-");
   out += " | order " + order;
   out += " | dump " + OrDash(d.DumpCountries()) + "\n";
   return out;

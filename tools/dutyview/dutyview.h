@@ -18,7 +18,8 @@
 //     regime: <text> notes <n,...|->
 //     aiem: <text> note <n>                      (Canary mode only)
 //     dump: <countries>
-//     <kind> "<text>" <line letter|-> = <main|-> | <bound 1> | <bound 2> | notes <..> | order <..> | dump <..>
+//     <kind> "<text>" <line letter|-> = <main|-> | <bound 1> | <bound 2>
+//         | notes <n,...|-> | order <order|-> | dump <countries|->   (one line)
 //       c8 = <main|-> | <bound 1> | <bound 2>     (Canary mode: the column-8 entry)
 //
 // entries in list order (base, "!", "%", "&"); a bound is "<name> <text>" or

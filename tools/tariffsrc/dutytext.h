@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tariff/origins.h"
+
 namespace velor::tariffsrc {
 
 // One summand of a sum, in the stored texts' units: a percentage, a levy code
@@ -57,8 +59,9 @@ struct Group {
   std::vector<GroupItem> items;
 };
 
-// The origin letters of the seven groups, in section order.
-inline constexpr char kGroupLetters[8] = "CEMLT12";
+// The origin letters of the seven groups, in section order (the duty
+// library's letters).
+inline constexpr const auto& kGroupLetters = tariff::kDutyOriginLetters;
 
 struct DutyRecord {
   std::string r_text;                 // text of a leading "r" field, or empty for none

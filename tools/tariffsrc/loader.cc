@@ -14,6 +14,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "tariff/origins.h"
 #include "tariffsrc/dutytext.h"
 #include "tariffsrc/keys.h"
 #include "tariffsrc/markup.h"
@@ -64,7 +65,7 @@ constexpr UniqueKey kUniqueKeys[] = {
 };
 
 constexpr const char* kSymbolLists[] = {"OBS", "RC", "RA", "AR", "UN"};
-constexpr const char* kOriginLetters = "CEMAT12";
+constexpr const char* kOriginLetters = tariff::kCountryOriginLetters;
 
 // Units and levies are alike: one ASCII letter with its text and an optional
 // description, written as numbered FILE-N lines.

@@ -2,6 +2,9 @@
 // caller's buffer, variable records into a TBuffer.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "dblayer/db.h"
 #include "fixture.h"
 #include "records.h"
+#include "fault/fault.h"
 
 namespace velor::dblayer {
 namespace {
@@ -55,6 +59,28 @@ class FixReadTest : public DbTest {
 };
 
 using Codes = std::vector<std::string>;
+
+// The engine's fatal path (here a page that cannot be read) shows the
+// engine's text in the program's error box, captioned as the engine gives
+// it, before the process ends with the engine's status.
+void ReadThroughAFailingDisk(ui::headless::Headless& ui) {
+  static ui::headless::Headless* shown = &ui;
+  shown = &ui;
+  std::atexit([] {
+    for (const auto& d : shown->Dialogs())
+      std::fprintf(stderr, "box [%s] %s\n", d.caption.c_str(), d.text.c_str());
+  });
+  ui.Queue(ui::headless::Answer::Press(ui::headless::Key::Enter));
+  velor::fault::FailNth(velor::fault::Op::kRead, 1, EIO, 0);
+  TFixRow r;
+  r.ReadRecord(kModeFirst);
+}
+
+TEST_F(FixReadTest, AnEngineFatalShowsItsTextInAnErrorBoxThenEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ReadThroughAFailingDisk(ui_), ::testing::ExitedWithCode(34),
+              "box \\[Error\\] FIX.IDF: ReadPage: Error leyendo pag [0-9]+[[:space:]]+Error 30: ");
+}
 
 TEST_F(FixReadTest, WalksEveryKeyBothWays) {
   TFixRow r;

@@ -13,7 +13,7 @@
 #include "filecheck/testing.h"
 #include "fixture.h"
 #include "records.h"
-#include "util/fault.h"
+#include "fault/fault.h"
 
 namespace velor::dblayer {
 namespace {
@@ -32,7 +32,7 @@ using testing::VarRecord;
 using testing::VarSpec;
 using ui::headless::Answer;
 using ui::headless::Key;
-namespace fault = velor::util::fault;
+namespace fault = velor::fault;
 
 using Codes = std::vector<std::string>;
 

@@ -17,7 +17,7 @@
 
 #include "codepage/codepage.h"
 #include "ui/headless/headless.h"
-#include "util/fault.h"
+#include "fault/fault.h"
 
 namespace velor::foundation {
 namespace {
@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using ui::headless::Answer;
 using ui::headless::Headless;
-namespace fault = util::fault;
+namespace fault = velor::fault;
 using fault::Op;
 
 class IniFile : public ::testing::Test {

@@ -4,6 +4,8 @@
 // in-memory records for the load's messages and errors.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,7 +16,7 @@
 #include "tariff/mapcodaddsource.h"
 #include "tariff/notacodadd.h"
 #include "tariff/options.h"
-#include "tariff/tests/notes_fixture.h"
+#include "tariff/tests/docs_fixture.h"
 #include "ui/htmllinks.h"
 
 namespace velor::tariff {
@@ -38,7 +40,7 @@ std::string TableExt(int rows, int columns, const std::string& ff, const std::st
   return s + "#F1:Fila#F2:Subfila#C1:Columna#C2:Subcolumna#FF:" + ff + "#CC:" + cc + "#FC:" + fc;
 }
 
-class CodAdd : public NotesDatabase {
+class CodAdd : public DocsDatabase {
  protected:
   void SetUp() override {
     NotesDatabase::SetUp();
@@ -60,6 +62,18 @@ TEST_F(CodAdd, ScriptedWalkFromTheMainPageToTheElementPage) {
   ASSERT_EQ(note.TableNames().Count(), 2);
   EXPECT_STREQ(note.TableNames().GetStr(0), "XTCM001");
   EXPECT_STREQ(note.TableNames().GetStr(1), "XTPR001");
+  const TCATableExt& ext = *note.Tables()[0]->Items[0]->TableExt;
+  EXPECT_EQ(ext.Code(), "1704");
+  EXPECT_EQ(ext.Kind(), 'A');
+  EXPECT_EQ(ext.Title(TCATableExt::kF2), "Subrango - sacarosa");
+  EXPECT_EQ(ext.Help(TCATableExt::kF1), A("Contenido en peso de sacarosa,<p>incluido el azúcar "
+                                          "invertido expresado en sacarosa"));
+  ASSERT_EQ(ext.RowRanges().size(), 2u);
+  EXPECT_EQ(ext.RowRanges()[0].Leaf, -1);
+  EXPECT_EQ(ext.RowRanges()[0].SubRanges[1].Leaf, 1);
+  EXPECT_EQ(ext.RowRanges()[1].Leaf, 2);
+  EXPECT_EQ(ext.Cells().size(), 9u);
+  EXPECT_EQ(ext.Cells()[5], "X12");
   const std::string pos = std::to_string(der().Fields().Position);
   const std::string link = "NtCA?c=" + pos + "&o=4&i=0&Cat=";
   HtmlLinkDriver view(note);
@@ -170,6 +184,11 @@ TEST_F(CodAdd, ScriptedWalkFromTheMainPageToTheElementPage) {
                        "<td align=center> 25,50 Eur.QN </td><td align=center> 10,20 Eur.QN </td>"
                        "<td align=center> 4,10 Eur.QN </td></tr></table></center>"));
   EXPECT_FALSE(Has(fin, "<ol>"));
+  {
+    const std::string path = std::string(VELOR_TARIFF_DATA) + "/sample_codadd.htm";
+    std::ofstream(path, std::ios::binary) << fin;
+    std::printf("additional-code page: %s\n", path.c_str());
+  }
 
   // Going back to a page already in the history cuts it there.
   view.Click(link + "TableIdx&Table=0");
@@ -434,6 +453,23 @@ TEST_F(CodAdd, MalformedDataFailsTheLoad) {
     }
     EXPECT_FALSE(note.AnswersLinks) << c.what;
   }
+}
+
+TEST_F(CodAdd, NotesTheDutyNotesLackAreNamed) {
+  auto source = std::make_unique<MapSource>();
+  source->Table("CM005", "@B300     #t");
+  TElemAgrFields f;
+  f.Nota = 7;
+  f.Amounts[0] = "1 Eur.QN";
+  source->elements.emplace("B300|TT", f);
+  source->elements.emplace("B300|MA", f);
+  TNotaCodAdd note(std::move(source));
+  ASSERT_TRUE(note.Load(der().Decoded(), Entry(2, 1)));
+  std::string back;
+  ASSERT_NE(note.GetHtml("cat=SearchCA&CodAdd=B300", back), nullptr);
+  EXPECT_TRUE(Has(note.Html(), "<td align=center> MA (1) </td>"));
+  EXPECT_TRUE(Has(note.Html(), "<td align=center> TN (1) </td>"));  // the third-country values
+  EXPECT_TRUE(Has(note.Html(), "<ol><p><li>Nota 7 no encontrada</ol>"));
 }
 
 TEST_F(CodAdd, OneTableOfOneBareItemOpensOnTheRowRangeForm) {

@@ -1,5 +1,7 @@
 // Countries (FILE-P) and order records (FILE-M) of the built sample and of
 // the test source duty_cases.json.
+#include "tariff/countries.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,7 @@
 
 #include "codepage/codepage.h"
 #include "dblayer/dbfields.h"
-#include "tariff/countries.h"
+#include "dblayer/engine_seam.h"
 #include "tariff/countrylist.h"
 #include "tariff/dutyrecord.h"
 #include "tariff/ordertable.h"
@@ -23,16 +25,6 @@ using ui::headless::Key;
 
 std::string A(const char* utf8) {
   return codepage::FromUtf8(codepage::Page::Cp1252, utf8);
-}
-
-// The message of what `f` raises ("" when it raises nothing).
-std::string Raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const foundation::Exception& e) {
-    return e.Message();
-  }
-  return "";
 }
 
 class Countries : public TariffDatabase {
@@ -50,16 +42,6 @@ class Countries : public TariffDatabase {
       out.push_back(static_cast<TDBPais&>(list.Item(i).Record()).Name());
     return out;
   }
-  // Expects one error box with `text`, answered.
-  void ExpectBox(const std::string& text, const std::function<void()>& f) {
-    ui_.SetFailureHandler(nullptr);
-    ui_.Queue(Answer::Press(Key::Enter));
-    const std::size_t before = ui_.Dialogs().size();
-    f();
-    ASSERT_EQ(ui_.Dialogs().size(), before + 1) << text;
-    EXPECT_EQ(ui_.Dialogs().back().text, text);
-    ui_.SetFailureHandler([](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; });
-  }
 };
 
 TEST_F(Countries, SearchListsByCodeTwoLetterCodeOrName) {
@@ -68,16 +50,16 @@ TEST_F(Countries, SearchListsByCodeTwoLetterCodeOrName) {
     std::vector<const char*> names;  // UTF-8
   };
   const std::vector<Case> cases = {
-      {"7", {"China", "Corea del Sur", "Japón"}},                            // code prefix
-      {"00", {"Francia", "Países Bajos", "Alemania", "Italia"}},             // in CODE order
-      {"041", {"Islas Feroe"}},                                              // three digits
-      {"ca", {"Canadá"}},                                  // a two-letter code, not the names
-      {"CA", {"Canadá"}},                                  // either case
-      {"co", {"Corea del Sur", "Costa de Marfil"}},        // no such code: names
-      {"es", {"Estados Unidos"}},                          // likewise
-      {"isl", {"Islandia", "Islas Feroe"}},                // three letters: names
-      {"0010", {}},                                        // four digits: a name search
-      {"tunez", {"Túnez"}},                                // typed without the accent
+      {"7", {"China", "Corea del Sur", "Japón"}},                 // code prefix
+      {"00", {"Francia", "Países Bajos", "Alemania", "Italia"}},  // in CODE order
+      {"041", {"Islas Feroe"}},                                   // three digits
+      {"ca", {"Canadá"}},                            // a two-letter code, not the names
+      {"CA", {"Canadá"}},                            // either case
+      {"co", {"Corea del Sur", "Costa de Marfil"}},  // no such code: names
+      {"es", {"Estados Unidos"}},                    // likewise
+      {"isl", {"Islandia", "Islas Feroe"}},          // three letters: names
+      {"0010", {}},                                  // four digits: a name search
+      {"tunez", {"Túnez"}},                          // typed without the accent
       {"JAPON", {"Japón"}},
       {"zz", {}},
   };
@@ -90,12 +72,13 @@ TEST_F(Countries, SearchListsByCodeTwoLetterCodeOrName) {
 
 TEST_F(Countries, EmptySearchLoadsEveryCountryInNameOrderUnderTheBusyCursor) {
   const std::vector<const char*> all = {
-      "Alemania", "Argelia",     "Argentina", "Bangladés",      "Brasil",        "Camboya",
-      "Canadá",   "China",       "Corea del Sur", "Costa de Marfil", "Egipto",    "Estados Unidos",
-      "Etiopía",  "Francia",     "India",     "Islandia",       "Islas Feroe",   "Israel",
-      "Italia",   "Jamaica",     "Japón",     "Kenia",          "Liechtenstein", "Marruecos",
-      "Noruega",  "Países Bajos", "Portugal", "Senegal",        "Sudáfrica",     "Suiza",
-      "Túnez",    "Turquía"};
+      "Alemania",     "Argelia",        "Argentina",     "Bangladés",     "Brasil",
+      "Camboya",      "Canadá",         "China",         "Corea del Sur", "Costa de Marfil",
+      "Egipto",       "Estados Unidos", "Etiopía",       "Francia",       "India",
+      "Islandia",     "Islas Feroe",    "Israel",        "Italia",        "Jamaica",
+      "Japón",        "Kenia",          "Liechtenstein", "Marruecos",     "Noruega",
+      "Países Bajos", "Portugal",       "Senegal",       "Sudáfrica",     "Suiza",
+      "Túnez",        "Turquía"};
   std::vector<std::string> expected;
   for (const char* n : all) expected.push_back(A(n));
   EXPECT_EQ(SearchNames(""), expected);
@@ -113,7 +96,8 @@ TEST_F(Countries, FindsDecodeTheRecordAndMissesGiveTheCountryMessage) {
   ASSERT_TRUE(p.FindCode("400"));
   EXPECT_EQ(p.Name(), "Estados Unidos");
   EXPECT_EQ(p.Sigla(), "US");
-  ASSERT_TRUE(p.FindSigla("IS"));
+  ASSERT_TRUE(p.FindSigla("ISL"));  // the text cut at the key's two bytes
+  EXPECT_EQ(p.Sigla(), "IS");
   EXPECT_EQ(p.InfoText(), A("Espacio Económico Europeo"));
   EXPECT_EQ(p.ShortText(), "EEE");
   ASSERT_TRUE(p.FindName(A("Japón").c_str()));
@@ -150,8 +134,8 @@ TEST_F(Countries, OriginLettersAndTheirGroups) {
     int group;            // of the main letter
   };
   const std::vector<Case> cases = {
-      {"FR", "C", 0}, {"FO", "ET", 1}, {"TR", "MT", 2}, {"ET", "2A", 6},
-      {"ZA", "AT1", 4},  // main letter T, not the first
+      {"FR", "C", 0},  {"FO", "ET", 1},  {"TR", "MT", 2},
+      {"ET", "2A", 6}, {"ZA", "AT1", 4},  // main letter T, not the first
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(p.FindSigla(c.sigla));
@@ -159,14 +143,16 @@ TEST_F(Countries, OriginLettersAndTheirGroups) {
     std::string letters;
     for (int i = 0; i < p.OrigCount(); ++i) letters += p.GetOrig(i);
     EXPECT_EQ(letters, c.letters) << c.sigla;
-    for (char l : std::string("CEMAT12")) EXPECT_EQ(p.HasOrig(l), c.letters.find(l) != std::string::npos) << c.sigla << l;
+    for (char l : std::string("CEMAT12"))
+      EXPECT_EQ(p.HasOrig(l), c.letters.find(l) != std::string::npos) << c.sigla << l;
     EXPECT_FALSE(p.HasOrig(0)) << c.sigla;  // an unused byte is no letter
     EXPECT_EQ(p.OrigIndex(), c.group) << c.sigla;
     const std::string bounds = A("País 'TDBPais.GetOrig: Index out of bounds' no encontrado");
-    EXPECT_EQ(Raised([&] { p.GetOrig(p.OrigCount()); }), bounds) << c.sigla;
-    EXPECT_EQ(Raised([&] { p.GetOrig(-1); }), bounds) << c.sigla;
+    EXPECT_EQ(RaisedMessage([&] { p.GetOrig(p.OrigCount()); }), bounds) << c.sigla;
+    EXPECT_EQ(RaisedMessage([&] { p.GetOrig(-1); }), bounds) << c.sigla;
   }
-  EXPECT_EQ(Raised([] { OrigIndex('L'); }), "Invalid Orig L");  // a duty letter, not a country one
+  EXPECT_EQ(RaisedMessage([] { OrigIndex('L'); }),
+            "Invalid Orig L");  // a duty letter, not a country one
 }
 
 TEST_F(Countries, IdsReadBackAndBadIdsReport) {
@@ -180,6 +166,27 @@ TEST_F(Countries, IdsReadBackAndBadIdsReport) {
   q.SetRecordID(id);
   EXPECT_EQ(q.Sigla(), "KE");
   EXPECT_TRUE(q.FindID(id));
+
+  // A miss (the engine's "not found") reports the ID.
+  struct MissingRecord : dblayer::DbEngine {
+    std::uint32_t at = 0;
+    std::int32_t ReadPositionedRecord(DbHandle* handle, std::uint32_t position, void* buffer,
+                                      std::uint16_t size, std::uint16_t* length,
+                                      std::uint16_t offset, std::uint16_t count) override {
+      if (position == at) return dblayer::kCodeNotFound;
+      return DbEngine::ReadPositionedRecord(handle, position, buffer, size, length, offset, count);
+    }
+  } missing;
+  missing.at = static_cast<std::uint32_t>(id);
+  {
+    dblayer::SetEngine(&missing);
+    struct Restore {
+      ~Restore() { dblayer::SetEngine(nullptr); }
+    } restore;
+    const std::string message = A("País 'ID: ") + std::to_string(id) + "' no encontrado";
+    ExpectBox(message, [&] { EXPECT_FALSE(q.SearchID(id)); });
+    EXPECT_EQ(RaisedMessage([&] { q.SetRecordID(id); }), message);
+  }
 
   // An offset where no record starts is no miss but a damaged read: the
   // engine's code, raised by the database layer, before any message.
@@ -222,23 +229,23 @@ TEST_F(TariffDatabase, TheRecordClassesRefuseTablesNotOpen) {
       {"TDBDer: FdbD no init!", [] { TDBDer r; }},
       {"TDBDerCan: dbDc no init!", [] { TDBDerCan r; }},
   };
-  for (const Case& c : cases) EXPECT_EQ(Raised(c.create), c.text);
+  for (const Case& c : cases) EXPECT_EQ(RaisedMessage(c.create), c.text);
   // With the database open but without the Canary module.
   ui_.SetFailureHandler(nullptr);
   ui_.Queue(Answer::Press(Key::Enter));
   OpenDatabase(DataDir("no-cfile-d").c_str());
-  EXPECT_EQ(Raised([] { TDBDerCan r; }), "TDBDerCan: dbDc no init!");
+  EXPECT_EQ(RaisedMessage([] { TDBDerCan r; }), "TDBDerCan: dbDc no init!");
 }
 
 TEST_F(TariffDatabase, AnUnknownMainOriginLetterRaises) {
   OpenDatabase(DataDir("duty-cases").c_str());
   TDBPais p;
   ASSERT_TRUE(p.FindSigla("XZ"));
-  EXPECT_EQ(Raised([&] { p.OrigIndex(); }), "Invalid Orig Z");
+  EXPECT_EQ(RaisedMessage([&] { p.OrigIndex(); }), "Invalid Orig Z");
   // The count at bytes 4-5 is 7: only the three letters are read.
   EXPECT_EQ(p.OrigCount(), 3);
   EXPECT_EQ(std::string() + p.GetOrig(0) + p.GetOrig(1) + p.GetOrig(2), "TQ1");
-  EXPECT_EQ(Raised([&] { p.GetOrig(3); }),
+  EXPECT_EQ(RaisedMessage([&] { p.GetOrig(3); }),
             A("País 'TDBPais.GetOrig: Index out of bounds' no encontrado"));
 }
 
@@ -249,10 +256,10 @@ TEST(CountryList, HoldsWholeCodesOnly) {
     bool holds;
   };
   const std::vector<Case> cases = {
-      {"FR, DE", "DE", true},   {"FR,DE", "FR", true},   {"FR, DE", "R,", false},
-      {"FR, DE", "RD", false},  {"FRDE", "RD", false},   {"FRDE", "FR", false},
-      {"FR, DE", "", false},    {"", "FR", false},       {" FR ", "FR", true},
-      {"FR, DE", "fr", false},  {"FR,, DE,", "DE", true}, {"FR, DE", "F", false},
+      {"FR, DE", "DE", true},  {"FR,DE", "FR", true},    {"FR, DE", "R,", false},
+      {"FR, DE", "RD", false}, {"FRDE", "RD", false},    {"FRDE", "FR", false},
+      {"FR, DE", "", false},   {"", "FR", false},        {" FR ", "FR", true},
+      {"FR, DE", "fr", false}, {"FR,, DE,", "DE", true}, {"FR, DE", "F", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(CountryListContains(c.list, c.code), c.holds) << '"' << c.list << "\" " << c.code;
@@ -283,23 +290,24 @@ TEST(OrderRecords, DecodeEveryFieldForm) {
     std::vector<std::pair<std::string, std::string>> expect;  // field, text
   };
   const std::uint16_t date = 0x2A6F;  // 15-03-21
-  const std::string full = OrderRecord(
-      "094450", "US",
-      {{12, "C"},
-       {13, Word(date)},
-       {15, "L123"},
-       {19, Word(date)},
-       {21, "R1234567"},
-       {29, "C045"},
-       {33, Word(0)},
-       {35, "D2021015"},
-       {43, "X123"},
-       {49, "A2026001"},
-       {57, "L7"},
-       {61, Word(31 | 12 << 5 | 127 << 9)},
-       {65, Word(1 | 1 << 5 | 26 << 9)}});
+  const std::string full = OrderRecord("094450", "US",
+                                       {{12, "C"},
+                                        {13, Word(date)},
+                                        {15, "L123"},
+                                        {19, Word(date)},
+                                        {21, "R1234567"},
+                                        {29, "C045"},
+                                        {33, Word(0)},
+                                        {35, "D2021015"},
+                                        {43, "X123"},
+                                        {49, "A2026001"},
+                                        {57, "L7"},
+                                        {61, Word(31 | 12 << 5 | 127 << 9)},
+                                        {65, Word(1 | 1 << 5 | 26 << 9)}});
   const std::vector<Case> cases = {
-      {"full", full, full.size(),
+      {"full",
+       full,
+       full.size(),
        {{"order", "09.4450"},
         {"country", "US"},
         {"date1", "15-03-21"},
@@ -309,19 +317,23 @@ TEST(OrderRecords, DecodeEveryFieldForm) {
         {"act2", "C-045"},
         {"date3", ""},  // 0: no date
         {"journal3", "D/CE 2021015"},
-        {"act3", "X12"},  // no kind: the text cut to 3
+        {"act3", "X12"},           // no kind: the text cut to 3
         {"journal4", " A202600"},  // no kind: 7 characters from the first
         {"act4", "L-  7"},
         {"date5", "31-12-127"},
         {"date6", ""},
         {"date7", "01-01-26"}}},
-      {"group marker, short texts", OrderRecord("090781", "*T", {{21, "R12"}, {35, std::string(1, '\0') + "R1"}}), 67,
+      {"group marker, short texts",
+       OrderRecord("090781", "*T", {{21, "R12"}, {35, std::string(1, '\0') + "R1"}}),
+       67,
        {{"order", "09.0781"},
         {"country", "*T"},
         {"journal2", "R/CE      12"},  // the text right-aligned in its 7 places
         {"journal3", ""},              // a first byte 0: none
         {"act1", "   "}}},             // no kind and no text: the 3 places stay
-      {"short record", full, 20,
+      {"short record",
+       full,
+       20,
        {{"order", "09.4450"},
         {"date1", "15-03-21"},
         {"act1", "L-123"},
@@ -332,8 +344,8 @@ TEST(OrderRecords, DecodeEveryFieldForm) {
   };
   for (const Case& c : cases) {
     TOrderBlock b;
-    const std::uint16_t value = DecodeOrderRecord(
-        reinterpret_cast<const unsigned char*>(c.record.data()), c.length, b);
+    const std::uint16_t value =
+        DecodeOrderRecord(reinterpret_cast<const unsigned char*>(c.record.data()), c.length, b);
     for (const auto& [field, text] : c.expect) {
       const char* got = field == "order"      ? b.order
                         : field == "country"  ? b.country
@@ -361,8 +373,13 @@ TEST(OrderRecords, DecodeEveryFieldForm) {
 
 TEST(OrderRecords, TheBlockSitsAtItsRawOffsets) {
   const std::string r = OrderRecord("094450", "US",
-                                    {{12, "C"}, {13, Word(0x2A6F)}, {15, "L123"}, {47, Word(0x2A6F)},
-                                     {49, "R7654321"}, {57, "C210"}, {63, Word(0x2A6F)}});
+                                    {{12, "C"},
+                                     {13, Word(0x2A6F)},
+                                     {15, "L123"},
+                                     {47, Word(0x2A6F)},
+                                     {49, "R7654321"},
+                                     {57, "C210"},
+                                     {63, Word(0x2A6F)}});
   TOrderBlock b;
   DecodeOrderRecord(reinterpret_cast<const unsigned char*>(r.data()), r.size(), b);
   const char* raw = reinterpret_cast<const char*>(&b);
@@ -370,9 +387,15 @@ TEST(OrderRecords, TheBlockSitsAtItsRawOffsets) {
     std::size_t offset;
     const char* text;
   };
-  for (const Field& f : std::vector<Field>{{0, "09.4450"}, {17, "US"}, {21, "15-03-21"}, {33, "L-123"},
-                                           {142, "15-03-21"}, {154, "R/CE 7654321"}, {171, "C-210"},
-                                           {200, "15-03-21"}, {212, ""}})
+  for (const Field& f : std::vector<Field>{{0, "09.4450"},
+                                           {17, "US"},
+                                           {21, "15-03-21"},
+                                           {33, "L-123"},
+                                           {142, "15-03-21"},
+                                           {154, "R/CE 7654321"},
+                                           {171, "C-210"},
+                                           {200, "15-03-21"},
+                                           {212, ""}})
     EXPECT_STREQ(raw + f.offset, f.text) << f.offset;
   EXPECT_EQ(raw[20], 'C');
 }
@@ -397,8 +420,9 @@ TEST_F(Orders, AnOrderIsReadRecordByRecord) {
   // The sample's order whose journal is neither R nor D, and its group marker.
   ASSERT_TRUE(m.FindOrden("097701"));
   std::vector<std::string> journals;
-  do journals.push_back(std::string(m.Block().country) + " " + m.Block().ref[0].journal + "|" +
-                        m.Block().ref[1].journal + "|" + m.Block().act1);
+  do
+    journals.push_back(std::string(m.Block().country) + " " + m.Block().ref[0].journal + "|" +
+                       m.Block().ref[1].journal + "|" + m.Block().act1);
   while (m.ReadRecord(dblayer::kModeNextEqual));
   std::sort(journals.begin(), journals.end());
   EXPECT_EQ(journals, (std::vector<std::string>{"*L |D/CE 2021015|L-100", "ZA  A202600||X12"}));

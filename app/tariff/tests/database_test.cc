@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -83,7 +86,7 @@ TEST_F(TariffDatabase, TheCompleteSampleOpensWhole) {
   ASSERT_EQ(an.size(), 4u);
   EXPECT_EQ(an[0], "K\tEUR/100 kg\tEuros por 100 kilogramos netos\t\t75");
   const std::vector<std::string> ex = ListLines(SymbolList::kEX);
-  ASSERT_EQ(ex.size(), 2u);
+  ASSERT_EQ(ex.size(), 5u);
   EXPECT_EQ(ex[0], std::string(codepage::Ansi("S\tAD S/Z\tDerecho adicional sobre el azúcar\tS")));
 
   std::string value;
@@ -209,6 +212,34 @@ TEST_F(TariffDatabase, OpeningFailuresRaiseOrEndTheProgram) {
     EXPECT_EQ(ui_.PendingAnswers(), 0u) << c.variant;
     CloseDatabase();
   }
+}
+
+TEST_F(TariffDatabase, AnIndexFileCutShortIsRefusedAtTheOpening) {
+  dblayer::detail::SetFatalErrorRaise(true);
+  namespace fs = std::filesystem;
+  char tmpl[] = "/tmp/tariff_cut_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = std::string(tmpl) + "/";
+  fs::copy(DataDir("sample"), dir);
+  const std::string cut = dir + "FILE-E.IDF";
+  const std::uintmax_t whole = fs::file_size(cut);
+  ASSERT_GT(whole, 2048u);
+  for (std::uintmax_t size : {whole / 2, whole - 1024, whole - 100}) {
+    ResetTariffState();
+    fs::resize_file(cut, size);
+    try {
+      OpenDatabase(dir.c_str());
+      ADD_FAILURE() << size << ": opened";
+    } catch (const dblayer::EDBError& e) {
+      EXPECT_EQ(e.ErrorCode(), 17794) << size;
+      EXPECT_NE(std::string(e.what()).find("Error 17794 en el archivo  '" + cut + "'"),
+                std::string::npos)
+          << e.what();
+    }
+    CloseDatabase();
+    fs::copy_file(DataDir("sample") + "FILE-E.IDF", cut, fs::copy_options::overwrite_existing);
+  }
+  fs::remove_all(tmpl);
 }
 
 TEST_F(TariffDatabase, MissingTableFileEndsTheProgramWithCode2) {

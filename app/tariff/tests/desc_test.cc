@@ -16,7 +16,7 @@
 #include "tariff/desctable.h"
 #include "tariff/tests/tariff_fixture.h"
 #include "tariffsrc/model.h"
-#include "util/fault.h"
+#include "fault/fault.h"
 
 namespace velor::tariff {
 namespace {
@@ -239,8 +239,8 @@ TEST_F(DescTable, ReadsFromAPositionAndTheirRaises) {
 
   // A failing disk read raises EDBError with the system's code.
   {
-    util::fault::Scope scope;
-    util::fault::FailNth(util::fault::Op::kRead, 1, EIO, 0);
+    velor::fault::Scope scope;
+    velor::fault::FailNth(velor::fault::Op::kRead, 1, EIO, 0);
     try {
       desc.ReadRecord(dblayer::kModeLast);
       ADD_FAILURE() << "no raise";

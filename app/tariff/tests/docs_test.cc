@@ -11,7 +11,7 @@
 #include "tariff/doctext.h"
 #include "tariff/notacodadd.h"
 #include "tariff/symboltables.h"
-#include "tariff/tests/notes_fixture.h"
+#include "tariff/tests/docs_fixture.h"
 #include "ui/htmllinks.h"
 
 namespace velor::tariff {
@@ -47,7 +47,7 @@ TEST(DocText, ChapterLinksAndHiddenParts) {
   EXPECT_EQ(SymbolNoteMapPart("", "CF"), "");
 }
 
-class Docs : public NotesDatabase {
+class Docs : public DocsDatabase {
  protected:
   std::unique_ptr<TDBDer> Duty(const char* digits) {
     auto der = std::make_unique<TDBDer>();
@@ -104,6 +104,24 @@ TEST_F(Docs, BuildersCallBackOnceWithTheirTitles) {
                                               A("Nota de Régimen de Comercio Exportación"),
                                               A("Capítulo 22")}));
   for (const Shown& s : shown_) EXPECT_FALSE(s.html.empty()) << s.title;
+
+  shown_.clear();
+  ShowNotaFranquicias(liqueur->Decoded(), Recorder());
+  ShowNotaRegComImportacion(liqueur->Decoded(), 4, Recorder());
+  AnswerBoxes(1);  // chapter 22 has no update note
+  ShowNotaActualizacion(liqueur->Fields().CodeKey, Recorder());
+  EXPECT_EQ(BoxTexts().back(), A("No se encontró la Nota de Estado de Actualización del capítulo 22"));
+  const TVaskDer& third = liqueur->OrigGroup(4).Base()->Der();
+  std::vector<std::string> notes;
+  ShowNotaDerechos(liqueur->Decoded(), third,
+                   [&](const std::string& title, TNota& note, const std::string& header) {
+                     notes.push_back(title + "|" + header + "|" + (note.Html()[0] ? "html" : ""));
+                   });
+  EXPECT_EQ(notes, std::vector<std::string>{"Nota de Derechos||html"});
+  titles.clear();
+  for (const Shown& s : shown_) titles.push_back(s.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{A("Franquicias de Productos Farmacéuticos"),
+                                              A("Nota de Régimen de Comercio Importación")}));
 
   // Nothing to show: no callback.
   shown_.clear();
@@ -193,6 +211,15 @@ TEST_F(Docs, AdditionalInformationAndExplanatoryNotes) {
   const std::string chapter_note = GetNotaExplicativaHtml(chapter, title);
   EXPECT_EQ(chapter_note.rfind(A("<center>Capítulo<b> 09</b><p>"), 0), 0u) << chapter_note;
   EXPECT_EQ(title, "Nota Explicativa");
+}
+
+TEST_F(Docs, CanaryTextsOfAiem) {
+  SetCanaryMode(true);
+  auto soda = Duty("2202990000");
+  EXPECT_EQ(GetAiemText(soda->Decoded()), "5%");
+  auto coffee = Duty("0901110000");
+  EXPECT_EQ(GetAiemText(coffee->Decoded()), "--");  // as stored: no digit at its end
+  SetCanaryMode(false);
 }
 
 TEST_F(Docs, SymbolTables) {

@@ -29,25 +29,8 @@ std::string A(const char* utf8) {
   return codepage::FromUtf8(codepage::Page::Cp1252, utf8);
 }
 
-std::string Key10(const char* digits, char marker = ' ') {
-  TCodeKey key;
-  PadCodeKey(digits, static_cast<int>(std::strlen(digits)), key);
-  key[ShortCodeLen()] = marker;
-  return std::string(key, CodeKeyLen());
-}
-
 std::string Code(const TDBDer& d) {
   return d.Fields().DottedCode;
-}
-
-// The message of what `f` raises ("" when it raises nothing).
-std::string Raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const foundation::Exception& e) {
-    return e.Message();
-  }
-  return "";
 }
 
 class Duties : public TariffDatabase {
@@ -56,16 +39,15 @@ class Duties : public TariffDatabase {
     OpenDatabase(DataDir(variant).c_str());
     SetCanaryMode(canary);
   }
-  // Runs `f` expecting the boxes `texts`, in order, each answered.
+  // Runs `f`, which must show the boxes `texts` in this order, each answered.
   void ExpectBoxes(const std::vector<std::string>& texts, const std::function<void()>& f) {
-    ui_.SetFailureHandler(nullptr);
     for (std::size_t i = 0; i < texts.size(); ++i) ui_.Queue(Answer::Press(Key::Enter));
     const std::size_t before = ui_.Dialogs().size();
     f();
     std::vector<std::string> shown;
-    for (std::size_t i = before; i < ui_.Dialogs().size(); ++i) shown.push_back(ui_.Dialogs()[i].text);
+    for (std::size_t i = before; i < ui_.Dialogs().size(); ++i)
+      shown.push_back(ui_.Dialogs()[i].text);
     EXPECT_EQ(shown, texts);
-    ui_.SetFailureHandler([](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; });
   }
   static bool AllGroupsEmpty(TDBDer& d) {
     for (int g = 0; g < kOriginGroupCount; ++g)
@@ -84,8 +66,17 @@ TEST_F(Duties, EachModeReadsOnItsKey) {
     int mode;
     int key;  // 0 CODE, 1 REF
   };
-  for (const Case& c : std::vector<Case>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 1}, {5, 1}, {6, 1},
-                                          {7, 1}, {8, 0}, {9, 0}, {10, 0}}) {
+  for (const Case& c : std::vector<Case>{{0, 0},
+                                         {1, 0},
+                                         {2, 0},
+                                         {3, 0},
+                                         {4, 1},
+                                         {5, 1},
+                                         {6, 1},
+                                         {7, 1},
+                                         {8, 0},
+                                         {9, 0},
+                                         {10, 0}}) {
     ASSERT_TRUE(d.FindCode("2208"));
     d.DB()->SelectKey(c.mode == 4 || c.mode == 5 || c.mode == 6 || c.mode == 7 ? 0 : 1);
     d.ReadRecord(c.mode);
@@ -100,6 +91,7 @@ TEST_F(Duties, WalksInDocumentOrderFromTheirOwnRecords) {
   EXPECT_EQ(Code(a), "0101.21.00.00");
   ASSERT_TRUE(b.FindCode("8528"));
   EXPECT_EQ(Code(b), "8528.72.10.00");
+  const std::uint32_t at8528 = b.Fields().Position;
   // Each steps from the record it decoded, though b's read moved the cursor.
   ASSERT_TRUE(a.ReadRecord(dblayer::kModeNext));
   EXPECT_EQ(Code(a), "0101.29.00.00");
@@ -109,11 +101,23 @@ TEST_F(Duties, WalksInDocumentOrderFromTheirOwnRecords) {
   EXPECT_EQ(Code(a), "0101.21.00.00");
   ASSERT_TRUE(b.ReadRecord(dblayer::kModePrevious));
   EXPECT_EQ(Code(b), "8528.72.10.00");
+  // Nor does a read of the other that found nothing, or that ran off the end.
+  b.ShowErrors = false;
+  EXPECT_FALSE(b.FindCode("0105"));
+  ASSERT_TRUE(a.ReadRecord(dblayer::kModeNext));
+  EXPECT_EQ(Code(a), "0101.29.00.00");
+  ASSERT_TRUE(b.ReadRecord(dblayer::kModeLast));
+  EXPECT_FALSE(b.ReadRecord(dblayer::kModeNext));
+  ASSERT_TRUE(a.ReadRecord(dblayer::kModePrevious));
+  EXPECT_EQ(Code(a), "0101.21.00.00");
+  ASSERT_TRUE(b.ReadRecord(dblayer::kModePrevious));
+  EXPECT_EQ(Code(b), "9706.10.00.00");
   ASSERT_TRUE(a.ReadRecord(dblayer::kModeLast));
   EXPECT_EQ(Code(a), "9706.90.00.00");
   ASSERT_TRUE(a.ReadRecord(dblayer::kModePrevious));
   EXPECT_EQ(Code(a), "9706.10.00.00");
-  EXPECT_EQ(a.ReadPosition(b.Fields().Position), true);
+  EXPECT_TRUE(a.ReadPosition(at8528));
+  EXPECT_THROW(a.ReadPosition(0), foundation::Exception);  // no record starts there
   EXPECT_EQ(Code(a), "8528.72.10.00");
   // Nothing read yet: modes 6 and 7 are silent misses.
   TDBDer fresh;
@@ -131,7 +135,7 @@ TEST_F(Duties, FindCodeTakesAPrefixUpToTheFirstBlank) {
   ASSERT_TRUE(d.FindCode("22087"));
   EXPECT_EQ(Code(d), "2208.70.10.00");
   EXPECT_FALSE(d.FindCode(nullptr));
-  ASSERT_TRUE(d.FindKey(Key10("0102299100").c_str()));
+  ASSERT_TRUE(d.FindKey(CodeKeyOf("0102299100").c_str()));
   EXPECT_EQ(Code(d), "0102.29.91.00");
 }
 
@@ -145,18 +149,24 @@ TEST_F(Duties, MissesReportWithShowErrorsOnlyShownWhenOn) {
     std::function<bool(TDBDer&)> read;
   };
   const std::vector<Case> cases = {
-      {last, [](TDBDer& d) { return d.ReadRecord(dblayer::kModeLast) && d.ReadRecord(dblayer::kModeNext); }},
-      {first, [](TDBDer& d) { return d.ReadRecord(dblayer::kModeFirst) && d.ReadRecord(dblayer::kModePrevious); }},
+      {last,
+       [](TDBDer& d) {
+         return d.ReadRecord(dblayer::kModeLast) && d.ReadRecord(dblayer::kModeNext);
+       }},
+      {first,
+       [](TDBDer& d) {
+         return d.ReadRecord(dblayer::kModeFirst) && d.ReadRecord(dblayer::kModePrevious);
+       }},
       {"No existe la partida  \"0105\".", [](TDBDer& d) { return d.FindCode("0105"); }},
       // A chapter's text line: its key text has a blank third character.
-      {chapter, [](TDBDer& d) { return d.FindKey(Key10("01", '!').c_str()); }},
+      {chapter, [](TDBDer& d) { return d.FindKey(CodeKeyOf("01", '!').c_str()); }},
       // A code's extra line: its dotted code.
       {"No existe la partida  \"2208.70.10.00\".",
-       [](TDBDer& d) { return d.FindKey(Key10("2208701000", kExtraLineMarker).c_str()); }},
+       [](TDBDer& d) { return d.FindKey(CodeKeyOf("2208701000", kExtraLineMarker).c_str()); }},
   };
   for (const Case& c : cases) {
     TDBDer shown;
-    ExpectBoxes({c.message}, [&] { EXPECT_FALSE(c.read(shown)) << c.message; });
+    ExpectBox(c.message, [&] { EXPECT_FALSE(c.read(shown)) << c.message; });
     TDBDer quiet;
     quiet.ShowErrors = false;
     EXPECT_FALSE(c.read(quiet));
@@ -184,13 +194,14 @@ TEST_F(Duties, OrigGroupRefusesIndexesOutsideTheSeven) {
   TDBDer d;
   EXPECT_EQ(&d.OrigGroup(6), &d.OrigGroup(6));
   for (int bad : {-1, 7})
-    EXPECT_EQ(Raised([&] { d.OrigGroup(bad); }), "TDBDer.OrigGroup: Index out of bounds") << bad;
+    EXPECT_EQ(RaisedMessage([&] { d.OrigGroup(bad); }), "TDBDer.OrigGroup: Index out of bounds")
+        << bad;
 }
 
 TEST_F(Duties, TheCanaryColumnEightEqualsColumnSeven) {
   Open("sample", true);
   TDBDer d;
-  ASSERT_TRUE(d.FindKey(Key10("2208701000").c_str()));
+  ASSERT_TRUE(d.FindKey(CodeKeyOf("2208701000").c_str()));
   int entries = 0;
   for (int g = 0; g < kOriginGroupCount; ++g)
     for (const TVaskDerFull* e : d.OrigGroup(g).All()) {
@@ -203,7 +214,7 @@ TEST_F(Duties, TheCanaryColumnEightEqualsColumnSeven) {
     }
   EXPECT_GT(entries, kOriginGroupCount);
   SetCanaryMode(false);
-  ASSERT_TRUE(d.FindKey(Key10("2208701000").c_str()));
+  ASSERT_TRUE(d.FindKey(CodeKeyOf("2208701000").c_str()));
   EXPECT_EQ(d.OrigGroup(0).Base()->Final(), nullptr);
   EXPECT_EQ(d.OrigGroup(0).Base()->Der().Column(), 6);
 }
@@ -223,7 +234,8 @@ TEST_F(Duties, BrokenRecordsRaiseAndLeaveNoEntries) {
       {"0101300000", false, "Error 1 en derechos", false},
       {"0101300010", false, "Error 2 en derechos", false},   // an origin letter
       {"0101300020", false, "Error 21 en derechos", false},  // a line reference
-      {"0101300030", true, "ReadACodeCan: 0101.30.00.30: Derechos de Canarias no encontrados", true},
+      {"0101300030", true, "ReadACodeCan: 0101.30.00.30: Derechos de Canarias no encontrados",
+       true},
       {"0101300040", true, "ReadACodeCan: Error 1 en Derechos de Canarias", true},
       {"0101300070", false, "Invalid Orig Q", true},  // an anti-dumping country's letter
       {"0101300080", false, "0101300080: Dumping error: [DUMP:Q]", false},  // its description
@@ -231,9 +243,9 @@ TEST_F(Duties, BrokenRecordsRaiseAndLeaveNoEntries) {
   TDBDer d;
   for (const Case& c : cases) {
     SetCanaryMode(c.canary);
-    ASSERT_TRUE(d.FindKey(Key10("0101290000").c_str()));
+    ASSERT_TRUE(d.FindKey(CodeKeyOf("0101290000").c_str()));
     ASSERT_FALSE(AllGroupsEmpty(d));
-    EXPECT_EQ(Raised([&] { d.FindKey(Key10(c.code).c_str()); }), c.message) << c.code;
+    EXPECT_EQ(RaisedMessage([&] { d.FindKey(CodeKeyOf(c.code).c_str()); }), c.message) << c.code;
     EXPECT_TRUE(AllGroupsEmpty(d)) << c.code;
     EXPECT_EQ(d.StoredException() != nullptr, c.stored) << c.code;
     if (c.stored) EXPECT_EQ(d.StoredException()->Message(), c.message);
@@ -287,8 +299,8 @@ TEST_F(Duties, ARecordWithoutVatIsDecodedAfterItsMessage) {
     Open("duty-cases", canary);
     TCustomDesc::SetShowErrors(false);
     TDBDer d;
-    ExpectBoxes({"Esta partida no tiene asignado tipo de IVA o IGIC"},
-                [&] { EXPECT_TRUE(d.FindKey(Key10("0101300050").c_str())) << canary; });
+    ExpectBox("Esta partida no tiene asignado tipo de IVA o IGIC",
+              [&] { EXPECT_TRUE(d.FindKey(CodeKeyOf("0101300050").c_str())) << canary; });
     EXPECT_EQ(d.Fields().Iva, "");
     EXPECT_EQ(d.OrigGroup(4).Base()->Der().Main().Text(), "5 %") << canary;
     CloseDatabase();
@@ -308,13 +320,15 @@ TEST_F(Duties, ManyGoodAndBrokenReadsLeaveNothingBehind) {
     for (std::size_t i = 0; i < std::size(codes); ++i) {
       int got;
       try {
-        got = d.FindKey(Key10(codes[i]).c_str()) ? 1 : 0;
+        got = d.FindKey(CodeKeyOf(codes[i]).c_str()) ? 1 : 0;
       } catch (const foundation::Exception&) {
         got = -1;
         EXPECT_TRUE(AllGroupsEmpty(d));
       }
-      if (round == 0) outcome.push_back(got);
-      else ASSERT_EQ(got, outcome[i]) << codes[i] << " round " << round;
+      if (round == 0)
+        outcome.push_back(got);
+      else
+        ASSERT_EQ(got, outcome[i]) << codes[i] << " round " << round;
     }
   EXPECT_EQ(outcome, (std::vector<int>{1, 1, -1, -1, -1, -1, -1, 1, 1, -1, -1}));
 }
@@ -332,10 +346,14 @@ class Entries : public ::testing::Test {
  protected:
   void SetUp() override { InitCodeSettings(); }
   void Decode(const char* text, bool canary = false) {
-    record_ = Key10("0101300099") + std::string(3, '\0') + text;
+    record_ = Key() + std::string(3, '\0') + text;
     decoded_.Decode(record_.c_str(), record_.size(), 0, canary, canary ? 7 : 6, lookups_);
   }
-  const TVaskDer& Entry(int group, std::size_t i) { return decoded_.Group(group).All().at(i)->Der(); }
+  // The record's code key, without the zero after it.
+  static std::string Key() { return CodeKeyOf("0101300099").substr(0, CodeKeyLen()); }
+  const TVaskDer& Entry(int group, std::size_t i) {
+    return decoded_.Group(group).All().at(i)->Der();
+  }
 
   MapDutyLookups lookups_;
   DutyDecoded decoded_;
@@ -350,14 +368,17 @@ TEST_F(Entries, IsEqualLooksAtEveryPart) {
     const char* what;
   };
   const std::vector<Case> cases = {
-      {0, 0, true, "itself"},           {0, 1, false, "main components"},
-      {0, 2, false, "notes"},           {0, 3, false, "order"},
-      {0, 4, false, "a bound"},         {4, 5, false, "a bound's components"},
-      {4, 6, false, "a bound's kind"},  {7, 8, true, "notes written in another order"},
+      {0, 0, true, "itself"},
+      {0, 1, false, "main components"},
+      {0, 2, false, "notes"},
+      {0, 3, false, "order"},
+      {0, 4, false, "a bound"},
+      {4, 5, false, "a bound's components"},
+      {4, 6, false, "a bound's kind"},
+      {7, 8, true, "notes written in another order"},
       {2, 9, true, "the same line in another list"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(Entry(4, c.a).IsEqual(Entry(4, c.b)), c.equal) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(Entry(4, c.a).IsEqual(Entry(4, c.b)), c.equal) << c.what;
   EXPECT_TRUE(Entry(4, 0).IsEqual(Entry(5, 0))) << "SPG borrows TER's line";
 }
 
@@ -375,8 +396,12 @@ TEST_F(Entries, CompareDutyAndTheMissingLine) {
     const TVaskDer& b;
     int result;
   };
-  for (const Case& c : std::vector<Case>{{five, six, -1}, {six, five, 1}, {five, Entry(4, 2), 0},
-                                         {none, five, -1}, {five, none, 1}, {none, none, 0}})
+  for (const Case& c : std::vector<Case>{{five, six, -1},
+                                         {six, five, 1},
+                                         {five, Entry(4, 2), 0},
+                                         {none, five, -1},
+                                         {five, none, 1},
+                                         {none, none, 0}})
     EXPECT_EQ(c.a.CompareDuty(c.b), c.result) << c.a.GetText() << " / " << c.b.GetText();
 }
 
@@ -387,9 +412,14 @@ TEST_F(Entries, GetClaveLiqOfEachGroupsLine) {
     const char* country;
     char key;
   };
-  for (const Case& c : std::vector<Case>{{0, "FR", '0'}, {4, "US", '1'}, {5, "IN", '2'}, {6, "", '2'},
-                                         {5, "SM", '4'}, {1, "NO", 0}})
-    EXPECT_EQ(Entry(c.group, 0).GetClaveLiq(c.group | 0x80, c.country), c.key) << c.group << c.country;
+  for (const Case& c : std::vector<Case>{{0, "FR", '0'},
+                                         {4, "US", '1'},
+                                         {5, "IN", '2'},
+                                         {6, "", '2'},
+                                         {5, "SM", '4'},
+                                         {1, "NO", 0}})
+    EXPECT_EQ(Entry(c.group, 0).GetClaveLiq(c.group | 0x80, c.country), c.key)
+        << c.group << c.country;
 }
 
 TEST_F(Entries, CountriesNotesAndLookUpsByCountry) {
@@ -409,8 +439,8 @@ TEST_F(Entries, CountriesNotesAndLookUpsByCountry) {
     std::size_t entry;
     bool derechos, reduccion;
   };
-  for (const Notes& n : std::vector<Notes>{{0, false, false}, {2, true, false}, {9, false, true},
-                                           {10, false, false}}) {
+  for (const Notes& n : std::vector<Notes>{
+           {0, false, false}, {2, true, false}, {9, false, true}, {10, false, false}}) {
     EXPECT_EQ(Entry(4, n.entry).HasNotasDerechos(), n.derechos) << n.entry;
     EXPECT_EQ(Entry(4, n.entry).HasNotasReduccion(), n.reduccion) << n.entry;
   }
@@ -430,16 +460,16 @@ TEST_F(Entries, AntiDumpingCountriesGoWhereTheyApply) {
     std::size_t entry;
     const char* dump;
   };
-  for (const Case& c : std::vector<Case>{{0, "ZZ, K1"},  // the base: no "!" entry names them
-                                         {1, ""},        // AA
-                                         {2, "AB"},      // AB names it
-                                         {9, "AB"},      // "%" entry: codes after the prefix
+  for (const Case& c : std::vector<Case>{{0, "ZZ, K1"},        // the base: no "!" entry names them
+                                         {1, ""},              // AA
+                                         {2, "AB"},            // AB names it
+                                         {9, "AB"},            // "%" entry: codes after the prefix
                                          {10, "AB, ZZ, K1"}})  // "&": all
     EXPECT_EQ(Entry(4, c.entry).DumpCountries(), c.dump) << c.entry;
 }
 
 TEST_F(Entries, TheAntiDumpingStepUsesTheCountriesGroups) {
-  lookups_.dumps[Key10("0101300099")] = "FO\nQQ\nZA12";
+  lookups_.dumps[Key()] = "FO\nQQ\nZA12";
   lookups_.countries = {{"FO", "ET"}, {"ZA", "AT1"}};
   Decode(kEntryLines);
   EXPECT_EQ(decoded_.Fields.DumpText, "FO\nQQ\nZA12");
@@ -447,7 +477,7 @@ TEST_F(Entries, TheAntiDumpingStepUsesTheCountriesGroups) {
   for (int g = 0; g < kOriginGroupCount; ++g)
     EXPECT_EQ(decoded_.Group(g).DumpCountries, expected[g]) << g;
   lookups_.countries["QQ"] = "TX";
-  EXPECT_EQ(Raised([&] { Decode(kEntryLines); }), "Invalid Orig X");
+  EXPECT_EQ(RaisedMessage([&] { Decode(kEntryLines); }), "Invalid Orig X");
   for (int g = 0; g < kOriginGroupCount; ++g) EXPECT_TRUE(decoded_.Group(g).All().empty()) << g;
 }
 

@@ -10,8 +10,8 @@
 
 #include "codepage/codepage.h"
 #include "tariff/notacodext.h"
-#include "tariff/notadump.h"
 #include "tariff/notader.h"
+#include "tariff/notadump.h"
 #include "tariff/notafranquicia.h"
 #include "tariff/options.h"
 #include "tariff/tests/notes_fixture.h"
@@ -68,7 +68,7 @@ TEST_F(GoldenNotes, FranchiseWithBothFlagsAndATableSalesList) {
 
 TEST_F(GoldenNotes, ExtendedCodesInThreeDirectionsWithCountryHeaders) {
   TNotaCodExt note;
-  ASSERT_TRUE(note.Load(Key("7304110000").c_str(), -1, 0, nullptr));
+  ASSERT_TRUE(note.Load(CodeKeyOf("7304110000").c_str(), -1, 0, nullptr));
   ExpectGolden("codext.html", note.Html());
 }
 

@@ -20,10 +20,6 @@
 namespace velor::tariff {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 TEST(TNotaLinks, BodyOnlyWhileTheNoteAnswersLinksAndTheBackLinkAlwaysCleared) {
   TNota note;
   note.Body().Append("<p>texto");
@@ -71,16 +67,14 @@ TEST_F(NotesDatabase, VatNotesInListOrderWithARuleBeforeAllButTheFirstNumber) {
   // The first number missing: its message, and the rule before the second.
   Record missing_first("7304110000");
   for (int n : {5, 40, 41}) missing_first.d.NotasIVA.Add(n);
-  AnswerBoxes(1);
-  EXPECT_TRUE(vat.Load(missing_first.d));
+  ExpectBox(A("No se encontró la Nota 5 de \"IVA\""),
+            [&] { EXPECT_TRUE(vat.Load(missing_first.d)); });
   EXPECT_EQ(std::string(vat.Html()), "<hr>" + A(kVat30) + "<hr>" + A(kVat31));
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{A("No se encontró la Nota 5 de \"IVA\"")});
 
   // Nothing appended: false, so no empty window opens.
   Record none("7304110000");
   none.d.NotasIVA.Add(6);
-  AnswerBoxes(1);
-  EXPECT_FALSE(vat.Load(none.d));
+  ExpectBox(A("No se encontró la Nota 6 de \"IVA\""), [&] { EXPECT_FALSE(vat.Load(none.d)); });
   EXPECT_STREQ(vat.Html(), "");
   EXPECT_FALSE(vat.Load(Record("7304110000").d));
 }
@@ -133,17 +127,11 @@ class DumpNotes : public NotesDatabase {
     AppVelorOptions().ReportMode = false;
     NotesDatabase::TearDown();
   }
-  static int Count(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-      ++n;
-    return n;
-  }
 };
 
 TEST_F(DumpNotes, KeysAreTheIdentifiersUnderTheCodesDigitsEvenForAMarkedKey) {
   TNotaDump note;
-  std::string key = Key("7304110000");
+  std::string key = CodeKeyOf("7304110000");
   for (char marker : {' ', '\x80'}) {
     key[10] = marker;
     note.LoadKeys(key.c_str());
@@ -151,7 +139,7 @@ TEST_F(DumpNotes, KeysAreTheIdentifiersUnderTheCodesDigitsEvenForAMarkedKey) {
     EXPECT_STREQ(note.Keys().GetStr(0), "A501");
     EXPECT_STREQ(note.Keys().GetStr(1), "A502");
   }
-  note.LoadKeys(Key("7304190000").c_str());
+  note.LoadKeys(CodeKeyOf("7304190000").c_str());
   EXPECT_EQ(note.Keys().Count(), 0);
 }
 
@@ -192,12 +180,9 @@ TEST_F(DumpNotes, WithoutTextNothingAndWithoutIdentifiersTheBoxInEveryMode) {
   orphan.d.Fields.DumpText = "CN";
   for (bool report : {false, true}) {
     AppVelorOptions().ReportMode = report;
-    AnswerBoxes(1);
-    EXPECT_FALSE(note.Load(orphan.d, nullptr));
-    ASSERT_FALSE(ui_.Dialogs().empty());
+    ExpectBox(A("No hay información de Derechos Anti-Dumping para 7304.19.00.00"),
+              [&] { EXPECT_FALSE(note.Load(orphan.d, nullptr)); });
     EXPECT_EQ(ui_.Dialogs().back().caption, "dbVelor prueba");
-    EXPECT_EQ(ui_.Dialogs().back().text,
-              A("No hay información de Derechos Anti-Dumping para 7304.19.00.00"));
   }
 }
 
@@ -220,9 +205,9 @@ TEST_F(DumpNotes, LoadForEntryFiltersByTheEntrysCountries) {
     bool shown;
     bool china, india;
   } cases[] = {
-      {china, true, true, false},   // kind 1: its country text
-      {quota, false, false, false}, // kind 2: US and CA after the prefix
-      {&base, true, false, true},   // kind 0: its anti-dumping countries
+      {china, true, true, false},    // kind 1: its country text
+      {quota, false, false, false},  // kind 2: US and CA after the prefix
+      {&base, true, false, true},    // kind 0: its anti-dumping countries
   };
   for (const auto& c : cases) {
     TNotaDump note;
@@ -287,11 +272,12 @@ TEST(DumpRender, ItemsAsThePartsOfTheNote) {
        "A&amp;B &lt;&quot;C&quot;&gt;", true},
       {"values are HTML", head + "\\Code\\Pais\\CN\\Txt\\<i>S.A.</i>\\End", false, "",
        "<i>S.A.</i><br>", true},
-      {"a draw with its label", head + "\\Draw\\Suffix\\Cuadro\\Txt\\a  b\\End" + china, false,
-       "", "<b>Cuadro></b><p><pre>a  b</pre><p>", true},
+      {"a draw with its label", head + "\\Draw\\Suffix\\Cuadro\\Txt\\a  b\\End" + china, false, "",
+       "<b>Cuadro></b><p><pre>a  b</pre><p>", true},
       {"an exception without its label", head + china + "\\Excepcion\\Txt\\Muestras\\End", false,
-       "", "<tr><td> </td><td> </td><td> <b><Font Color='Red'>EXCEPCIONES:</Font></b> "
-           "Muestras<br>",
+       "",
+       "<tr><td> </td><td> </td><td> <b><Font Color='Red'>EXCEPCIONES:</Font></b> "
+       "Muestras<br>",
        true},
       {"observations", head + china + "\\EndOrig\\End\\Obsv\\Txt\\Ver\\End", false, "",
        "</table></table><br><br><p><b>OBSERVACIONES:</b><br>Ver<br><br>", true},
@@ -301,12 +287,7 @@ TEST(DumpRender, ItemsAsThePartsOfTheNote) {
   };
   for (const auto& c : cases) {
     std::string out;
-    try {
-      out = Render(c.text, c.canary, c.filter);
-    } catch (const foundation::Exception& e) {
-      ADD_FAILURE() << c.what << ": " << e.what();
-      continue;
-    }
+    EXPECT_EQ(RaisedMessage([&] { out = Render(c.text, c.canary, c.filter); }), "") << c.what;
     if (c.part == nullptr) {
       EXPECT_EQ(out, "<false>") << c.what;
       continue;
@@ -333,24 +314,18 @@ TEST(DumpRender, BrokenTextsRaiseTheirNumberedError) {
       {"\\Text\\Txt\\x\\End", "DUMP. Error 15"},
       {"\\Dump\\End\\Dump\\End", "DUMP. Tipo desconocido 1"},
   };
-  for (const auto& c : cases) {
-    try {
-      Render(c.text);
-      ADD_FAILURE() << "no exception for " << c.text;
-    } catch (const foundation::Exception& e) {
-      EXPECT_EQ(std::string(e.what()), c.message) << c.text;
-    }
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(RaisedMessage([&] { Render(c.text); }), c.message) << c.text;
 }
 
 // ---- franchises
 
 TEST_F(NotesDatabase, FranchiseRowsAreThoseWhoseCodeColumnPrefixesTheCode) {
-  EXPECT_EQ(FranchiseRows(Key("3004200000").c_str(), "FNQ_"), "26787-78-0|Amoxicilina\r");
-  EXPECT_EQ(FranchiseRows(Key("3004209000").c_str(), "FNQ_"),
+  EXPECT_EQ(FranchiseRows(CodeKeyOf("3004200000").c_str(), "FNQ_"), "26787-78-0|Amoxicilina\r");
+  EXPECT_EQ(FranchiseRows(CodeKeyOf("3004209000").c_str(), "FNQ_"),
             "61840-19-2|Gentamicina\r26787-78-0|Amoxicilina\r");
-  EXPECT_EQ(FranchiseRows(Key("3004200000").c_str(), "FNQSAL_"), A("51-05-8|Procaína\r"));
-  EXPECT_EQ(FranchiseRows(Key("3004900000").c_str(), "FNQ_"), "");
+  EXPECT_EQ(FranchiseRows(CodeKeyOf("3004200000").c_str(), "FNQSAL_"), A("51-05-8|Procaína\r"));
+  EXPECT_EQ(FranchiseRows(CodeKeyOf("3004900000").c_str(), "FNQ_"), "");
 }
 
 TEST_F(NotesDatabase, FranchiseFlagsChooseTheLists) {
@@ -430,24 +405,48 @@ TEST_F(NotesDatabase, ExtendedCodesByRangeDirectionCountryAndGroup) {
     const char* countries;
     V items;
   } cases[] = {
-      {"all, sorted by direction, country, code", "7304110000", -1, 0, nullptr,
+      {"all, sorted by direction, country, code",
+       "7304110000",
+       -1,
+       0,
+       nullptr,
        {"4102  E", "4101  I", "4104CNI", "4107USI", "4103  X"}},
-      {"imports take both directions", "7304110000", -1, 'I', "",
+      {"imports take both directions",
+       "7304110000",
+       -1,
+       'I',
+       "",
        {"4101  I", "4104CNI", "4107USI", "4103  X"}},
       {"exports", "7304110000", -1, 'E', nullptr, {"4102  E", "4103  X"}},
-      {"countries keep every-country items", "7304110000", -1, 0, "CN, FR",
+      {"countries keep every-country items",
+       "7304110000",
+       -1,
+       0,
+       "CN, FR",
        {"4102  E", "4101  I", "4104CNI", "4103  X"}},
-      {"a group keeps its countries' items", "7304110000", 0, 0, nullptr,
+      {"a group keeps its countries' items",
+       "7304110000",
+       0,
+       0,
+       nullptr,
        {"4102  E", "4101  I", "4103  X"}},
-      {"TER holds China and the United States", "7304110000", kGroupTER, 'I', nullptr,
+      {"TER holds China and the United States",
+       "7304110000",
+       kGroupTER,
+       'I',
+       nullptr,
        {"4101  I", "4104CNI", "4107USI", "4103  X"}},
-      {"a range ending below the code is skipped", "7304190000", -1, 0, nullptr,
+      {"a range ending below the code is skipped",
+       "7304190000",
+       -1,
+       0,
+       nullptr,
        {"4101  I", "4105  I"}},
       {"a code of another heading", "7306000000", -1, 0, nullptr, {}},
   };
   TNotaCodExt note;
   for (const auto& c : cases) {
-    note.LoadCodes(Key(c.code).c_str(), c.group, c.direction, c.countries);
+    note.LoadCodes(CodeKeyOf(c.code).c_str(), c.group, c.direction, c.countries);
     EXPECT_EQ(Items(note), c.items) << c.what;
   }
 }
@@ -464,7 +463,7 @@ TEST_F(NotesDatabase, ExtendedCodesDocumentOfAnEntry) {
   ASSERT_TRUE(note.LoadForEntry(der.Decoded(), *china));
   EXPECT_EQ(Items(note), (std::vector<std::string>{"4102  E", "4101  I", "4104CNI", "4103  X"}));
   EXPECT_TRUE(Contains(note.Html(), A("sólo son aplicables para <b>China</b>.")));
-  EXPECT_FALSE(note.Load(Key("7306000000").c_str(), -1, 0, nullptr));
+  EXPECT_FALSE(note.Load(CodeKeyOf("7306000000").c_str(), -1, 0, nullptr));
   EXPECT_STREQ(note.Html(), "");
 }
 

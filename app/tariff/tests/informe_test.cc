@@ -11,7 +11,7 @@
 #include "foundation/exceptions.h"
 #include "tariff/informe.h"
 #include "tariff/options.h"
-#include "tariff/tests/notes_fixture.h"
+#include "tariff/tests/docs_fixture.h"
 
 namespace velor::tariff {
 namespace {
@@ -36,7 +36,7 @@ std::string Section(const char* utf8) {
   return InformeSection(A(utf8));
 }
 
-class Informe : public NotesDatabase {
+class Informe : public DocsDatabase {
  protected:
   std::unique_ptr<TDBDer> Duty(const char* digits) {
     auto der = std::make_unique<TDBDer>();

@@ -1,10 +1,11 @@
 // Duty notes on the built sample; the whole two-note, two-row document is a
 // golden file (golden_test.cc).
+#include "tariff/notader.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tariff/notader.h"
 #include "tariff/tests/notes_fixture.h"
 
 namespace velor::tariff {
@@ -17,13 +18,6 @@ const TVaskDer* Measure(TDBDer& der, const char* prefix) {
   return nullptr;
 }
 
-int Count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++n;
-  return n;
-}
-
 TEST_F(NotesDatabase, DutyNoteWithAnOrderWithoutItsFourthReferenceHasAOneRowTable) {
   TDBDer der;
   ReadDuty(der, "7304190000");
@@ -32,10 +26,11 @@ TEST_F(NotesDatabase, DutyNoteWithAnOrderWithoutItsFourthReferenceHasAOneRowTabl
   TNotaDer note;
   ASSERT_TRUE(note.Load(der.Decoded(), *entry, true));
   const std::string html = note.Html();
-  EXPECT_EQ(html.rfind(A("Los tubos de acero inoxidable se despachan con certificado de análisis.")
-                           + "<p><h4 align=center>CONVOCATORIAS</h4>",
-                       0),
-            0u);
+  EXPECT_EQ(
+      html.rfind(A("Los tubos de acero inoxidable se despachan con certificado de análisis.") +
+                     "<p><h4 align=center>CONVOCATORIAS</h4>",
+                 0),
+      0u);
   EXPECT_EQ(Count(html, "<table"), 1);
   EXPECT_EQ(Count(html, "<tr>"), 2);  // the header and one row
   EXPECT_TRUE(html.find("<tr><td>09.0781 </td><td>R/CE 2025311 </td><td> L-330 </td>") !=

@@ -1,6 +1,8 @@
 // The note record classes on the built sample: the tables they need, the key
 // prefixes, both body decoders, the keys of every kind of note with their
 // failure messages, and the list loaders.
+#include "tariff/noterecords.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,7 +14,6 @@
 #include "tariff/elemagr.h"
 #include "tariff/notacodext.h"
 #include "tariff/notekinds.h"
-#include "tariff/noterecords.h"
 #include "tariff/tests/notes_fixture.h"
 #include "vask32.h"
 
@@ -44,14 +45,7 @@ TEST_F(TariffDatabase, NoteRecordsRefuseTablesThatAreNotOpen) {
       {Make<TDBNotaNex>(), "dbNx no init!"},
       {Make<TElemAgr>(), "TDBNotaEA: dbEA no init!"},
   };
-  for (const auto& c : cases) {
-    try {
-      c.make();
-      ADD_FAILURE() << "no exception for " << c.text;
-    } catch (const foundation::Exception& e) {
-      EXPECT_EQ(std::string(e.what()), c.text);
-    }
-  }
+  for (const auto& c : cases) EXPECT_EQ(RaisedMessage([&] { c.make(); }), c.text);
 }
 
 // Reads `key` exactly into `record`.
@@ -69,7 +63,7 @@ TEST_F(NotesDatabase, KeyPrefixDropsThatManyBytesOfTheKey) {
     const char* text;
   } cases[] = {
       {0, "DP730411000001A501"}, {2, "730411000001A501"}, {4, "0411000001A501"},
-      {6, "11000001A501"},       {12, "01A501"},           {14, "A501"},
+      {6, "11000001A501"},       {12, "01A501"},          {14, "A501"},
   };
   TDBNotaE record;
   for (const auto& c : cases) {
@@ -104,7 +98,7 @@ TEST_F(NotesDatabase, BodiesLoseTheirMarksAndCompressedOnesTheirLineEnds) {
             A("<p><b>Notas.</b></p><p>1. Este capítulo no comprende los alimentos dietéticos ni "
               "las bebidas tónicas.</p>"));
   TDBNotaNex explanatory;
-  ASSERT_TRUE(explanatory.FindCode(Key("3004200000").c_str()));
+  ASSERT_TRUE(explanatory.FindCode(CodeKeyOf("3004200000").c_str()));
   EXPECT_EQ(std::string(explanatory.Text()),
             A("<p>Esta partida comprende los medicamentos dosificados o acondicionados para la "
               "venta al por menor.</p>"));
@@ -167,17 +161,19 @@ TEST_F(NotesDatabase, EachKindFindsItsNoteByItsKeyAndNamesItselfWhenMissing) {
        "Exportación de medicamentos sujeta a certificado sanitario.", nullptr},
       {"DC950", Finder<TDBNotaRegComExp>([](auto& r) { return r.FindNotaCap(30, 1950); }),
        "Exportación sujeta a licencia de productos de doble uso.", nullptr},
-      {"INF30", Finder<TDBNotaInfo>([](auto& r) { return r.FindInfoOfKey(Key("3004").c_str()); }),
+      {"INF30",
+       Finder<TDBNotaInfo>([](auto& r) { return r.FindInfoOfKey(CodeKeyOf("3004").c_str()); }),
        "Capítulo revisado en la actualización 0425.", nullptr},
-      {"NT30", Finder<TDBNotaCap>([](auto& r) { return r.FindCapOfKey(Key("3004").c_str()); }),
+      {"NT30",
+       Finder<TDBNotaCap>([](auto& r) { return r.FindCapOfKey(CodeKeyOf("3004").c_str()); }),
        "<p><b>Notas.</b></p><p>1. Este capítulo no comprende los alimentos dietéticos ni las "
        "bebidas tónicas.</p>",
        nullptr},
       // misses
       {"IZ999", Finder<TDBNotaIva>([](auto& r) { return r.FindNota(999); }), nullptr,
        "No se encontró la Nota 999 de \"IVA\""},
-      {"IZ1000 is six bytes", Finder<TDBNotaIva>([](auto& r) { return r.FindNota(1000); }),
-       nullptr, "No se encontró la Nota 1000 de \"IVA\""},
+      {"IZ1000 is six bytes", Finder<TDBNotaIva>([](auto& r) { return r.FindNota(1000); }), nullptr,
+       "No se encontró la Nota 1000 de \"IVA\""},
       {"IGIC", Finder<TDBNotaIGIC>([](auto& r) { return r.FindNota(5); }), nullptr,
        "No se encontró la Nota 5 de \"IGIC\""},
       {"IE Canarias", Finder<TDBNotaIECan>([](auto& r) { return r.FindNota(5); }), nullptr,
@@ -187,13 +183,13 @@ TEST_F(NotesDatabase, EachKindFindsItsNoteByItsKeyAndNamesItselfWhenMissing) {
       {"041000 is six bytes",
        Finder<TDBNotaDerSpain>([](auto& r) { return r.FindDerNota(4, 1000); }), nullptr,
        "No se encontró la Nota 1000 de Derechos del capítulo 4"},
-      {"DC013", Finder<TDBNotaDerSpain>([](auto& r) { return r.FindDerNota(73, 1013); }),
-       nullptr, "No se encontró la Nota 1013 de Derechos del capítulo 73"},
+      {"DC013", Finder<TDBNotaDerSpain>([](auto& r) { return r.FindDerNota(73, 1013); }), nullptr,
+       "No se encontró la Nota 1013 de Derechos del capítulo 73"},
       {"export 1500", Finder<TDBNotaRegComExp>([](auto& r) { return r.FindNotaCap(30, 1500); }),
        nullptr,
        "No se encontró la Nota 1500 de Régimen de Comercio de Exportación del capítulo 30"},
-      {"DC980", Finder<TDBNotaRegComExp>([](auto& r) { return r.FindNotaCap(30, 1980); }),
-       nullptr, "No hay datos de Régimen de Comercio para la Nota 1980"},
+      {"DC980", Finder<TDBNotaRegComExp>([](auto& r) { return r.FindNotaCap(30, 1980); }), nullptr,
+       "No hay datos de Régimen de Comercio para la Nota 1980"},
       {"DC1500 is six bytes",
        Finder<TDBNotaRegComExp>([](auto& r) { return r.FindNotaCap(30, 2500); }), nullptr,
        "No hay datos de Régimen de Comercio para la Nota 2500"},
@@ -201,19 +197,15 @@ TEST_F(NotesDatabase, EachKindFindsItsNoteByItsKeyAndNamesItselfWhenMissing) {
        "No se encontró la Nota de Estado de Actualización del capítulo 5"},
       {"NT05", Finder<TDBNotaCap>([](auto& r) { return r.FindCap(5); }), nullptr,
        "No se encontró la \"Nota de Capítulo\" del capítulo 5"},
-      {"X0501", Finder<TDBNotaNex>([](auto& r) { return r.FindCode(Key("0501100000").c_str()); }),
+      {"X0501",
+       Finder<TDBNotaNex>([](auto& r) { return r.FindCode(CodeKeyOf("0501100000").c_str()); }),
        nullptr, "No se encontró la Nota Explicativa para el código  \"0501100000\""},
   };
   for (const Find& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.message != nullptr) {
-      const std::size_t before = ui_.Dialogs().size();
-      EXPECT_FALSE(c.run(false).first);
-      EXPECT_EQ(ui_.Dialogs().size(), before) << "a box with ShowErrors off";
-      AnswerBoxes(1);
-      EXPECT_FALSE(c.run(true).first);
-      ASSERT_EQ(ui_.Dialogs().size(), before + 1);
-      EXPECT_EQ(ui_.Dialogs().back().text, A(c.message));
+      ExpectNoBox([&] { EXPECT_FALSE(c.run(false).first); });
+      ExpectBox(A(c.message), [&] { EXPECT_FALSE(c.run(true).first); });
     } else {
       const auto [found, text] = c.run(true);
       EXPECT_TRUE(found);
@@ -235,8 +227,9 @@ TEST_F(NotesDatabase, ExciseDataComesInTheDutyLibrarysColumnOrder) {
     int kind;
     const char* list;
   } cases[] = {
-      {0, "F1\tAlcohol etílico\t958,94\tEur/hl\tALC\tAA\tX\t1;"
-          "F2\tMetanol\t0\tEur/hl\tMET\tBB\tY\t2;"},
+      {0,
+       "F1\tAlcohol etílico\t958,94\tEur/hl\tALC\tAA\tX\t1;"
+       "F2\tMetanol\t0\tEur/hl\tMET\tBB\tY\t2;"},
       {1, "F1\tAlcohol etílico (Canarias)\t711,37\tEur/hl\tALC\tAA\tX\t1;"},
   };
   for (const auto& c : cases) {
@@ -265,6 +258,9 @@ TEST_F(NotesDatabase, AgriculturalElementsByCodeAndSubCode) {
   EXPECT_EQ(record.Fields().Nota, 3);
   EXPECT_EQ(record.Fields().Amounts[0], "1 250,5 Eur.QN");
   EXPECT_EQ(record.Fields().Amounts[1], "2 Eur.QN");
+  ASSERT_TRUE(record.Find("7803", "B", nullptr));  // the sub-code left-justified
+  EXPECT_EQ(record.Fields().SubCode, "B");
+  EXPECT_EQ(record.Fields().Amounts[2], "7 Eur.QN");
   EXPECT_FALSE(record.Find("7803", "A1", nullptr));
   EXPECT_FALSE(record.Find("", "A1", nullptr));
   EXPECT_FALSE(record.Find("7801", "", nullptr));

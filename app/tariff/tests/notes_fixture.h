@@ -1,5 +1,5 @@
 // The opened sample database for the note tests, peninsular mode, and the
-// helpers they share: a code's duty record, boxes answered and read back.
+// helpers they share: a code's duty record and text searches.
 #pragma once
 
 #include <string>
@@ -21,28 +21,21 @@ class NotesDatabase : public TariffDatabase {
     SetCanaryMode(false);
   }
 
-  static std::string Key(const char* digits) {
-    TCodeKey key;
-    PadCodeKey(digits, 10, key);
-    return std::string(key, static_cast<std::size_t>(CodeKeyLen()));
-  }
-
   // The duty record of a ten-digit code, read.
   static void ReadDuty(TDBDer& der, const char* digits) {
-    const std::string key = Key(digits);
+    const std::string key = CodeKeyOf(digits);
     ASSERT_TRUE(der.FindKey(key.c_str())) << digits;
   }
-
-  // Answers the next `n` boxes with Enter.
-  void AnswerBoxes(int n) {
-    for (int i = 0; i < n; ++i) ui_.Queue(ui::headless::Answer::Press(ui::headless::Key::Enter));
-  }
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> out;
-    for (const auto& d : ui_.Dialogs()) out.push_back(d.text);
-    return out;
-  }
 };
+
+inline bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+inline int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
 
 // A UTF-8 literal in the program's ANSI page.
 inline std::string A(const char* utf8) {

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "dblayer/db.h"
 #include "dblayer/dbui.h"
+#include "foundation/exceptions.h"
 #include "foundation/xstringlist.h"
 #include "tariff/database.h"
 #include "ui/headless/headless.h"
@@ -25,6 +27,16 @@ inline std::string CodeKeyOf(const std::string& digits, char marker = ' ') {
   std::string key = digits;
   key.resize(10, ' ');
   return key + marker + '\0';
+}
+
+// The message of the Exception `call` raises; "" when it raises none.
+inline std::string RaisedMessage(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const foundation::Exception& e) {
+    return e.Message();
+  }
+  return "";
 }
 
 // Every test starts from the start-up state and leaves nothing open; a

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "util/fault.h"
+#include "fault/fault.h"
 #include "util/open_retry.h"
 
 namespace velor::util {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "util/fault.h"
+#include "fault/fault.h"
 #include "util/fullpath.h"
 #include "util/libmsg.h"
 #include "util/run.h"

@@ -67,6 +67,38 @@ TEST(PathTest, JoinAndSplit) {
   EXPECT_EQ(WithTrailingSlash(""), "");
 }
 
+TEST(PathTest, AbsoluteFoldsDotsWithoutTheDisk) {
+  struct Case {
+    const char* in;
+    const char* out;  // nullptr: refused
+  } cases[] = {
+      {"/a/b", "/a/b"},
+      {"\\a\\b\\", "/a/b"},
+      {"/a/./b//c/", "/a/b/c"},
+      {"/a/b/../c", "/a/c"},
+      {"/a/..", "/"},
+      {"/", "/"},
+      {"/..", nullptr},
+      {"/a/../..", nullptr},
+      {"", nullptr},
+      // Lexical: a name that does not exist is folded all the same.
+      {"/no/such/../thing", "/no/thing"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "untouched";
+    bool ok = Absolute(c.in, &out);
+    EXPECT_EQ(ok, c.out != nullptr) << c.in;
+    EXPECT_EQ(out, c.out ? c.out : "untouched") << c.in;
+  }
+  char* cwd = ::getcwd(nullptr, 0);
+  ASSERT_NE(cwd, nullptr);
+  std::string here = cwd;
+  std::free(cwd);
+  std::string out;
+  ASSERT_TRUE(Absolute("x/./y", &out));
+  EXPECT_EQ(out, (here == "/" ? "" : here) + "/x/y");
+}
+
 TEST(PathTest, ProgramPathIsThisTestProgram) {
   std::string exe = ProgramPath();
   ASSERT_FALSE(exe.empty());

@@ -79,8 +79,54 @@ TEST(WinErrorTest, MappedNumbersHaveSpanishTexts) {
 }
 
 TEST(WinErrorTest, OtherNumbersHaveNoText) {
-  for (std::uint32_t code : {0u, 1u, 7u, 13u, 24u, 31u, 1223u, 17778u, 0xFFFFFFFFu}) {
+  for (std::uint32_t code : {0u, 1u, 7u, 24u, 31u, 10035u, 12002u, 17778u, 0xFFFFFFFFu}) {
     EXPECT_TRUE(SystemText(code).empty()) << code;
+  }
+}
+
+TEST(WinErrorTest, TheUpdatersNumbersHaveTexts) {
+  struct Case {
+    std::uint32_t code;
+    const char* text;
+  };
+  const Case system[] = {
+      {10, "El entorno no es correcto."},
+      {13, "Los datos no son válidos."},
+      {18, "No hay más archivos."},
+      {111, "El nombre del archivo es demasiado largo."},
+      {120, "Esta función no se admite en este sistema."},
+      {161, "La ruta de acceso especificada no es válida."},
+      {1223, "El usuario canceló la operación."},
+      {10061,
+       "No se puede establecer una conexión ya que el equipo de destino denegó expresamente "
+       "dicha conexión."},
+  };
+  for (const Case& c : system) EXPECT_EQ(SystemText(c.code), c.text) << c.code;
+  for (std::uint32_t code : {12002u, 12004u, 12005u, 12006u, 12007u, 12029u, 12030u, 12031u,
+                             12037u, 12038u, 12040u, 12045u, 12152u, 12157u}) {
+    std::string_view text = InternetText(code);
+    EXPECT_FALSE(text.empty()) << code;
+    EXPECT_TRUE(SystemText(code).empty()) << code << ": two tables, two ranges";
+  }
+  EXPECT_EQ(InternetText(12006), "No se reconoce el protocolo de la dirección URL.");
+  for (std::uint32_t code : {0u, 2u, 12001u, 12003u, 12160u}) {
+    EXPECT_TRUE(InternetText(code).empty()) << code;
+  }
+}
+
+TEST(WinErrorTest, SocketErrnoMapsToWinsockNumbersWithTexts) {
+  struct Case {
+    int err;
+    std::uint32_t code;
+  } cases[] = {{0, 0},          {EACCES, 10013},       {EINVAL, 10022},
+               {EMFILE, 10024}, {EAFNOSUPPORT, 10047}, {ENETUNREACH, 10051},
+               {ENOBUFS, 10055}, {ECONNREFUSED, 10061}, {EHOSTUNREACH, 10065},
+               {EXDEV, 31}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(SocketFromErrno(c.err), c.code) << c.err;
+    if (c.code > 31) {
+      EXPECT_FALSE(SystemText(c.code).empty()) << c.code;
+    }
   }
 }
 

@@ -24,7 +24,7 @@
 #include "ui/htmlview/htmlviewlogic.h"
 #include "ui/mainsettings.h"
 #include "ui/shelllink.h"
-#include "util/fault.h"
+#include "fault/fault.h"
 
 namespace velor::navi {
 namespace {
@@ -460,8 +460,8 @@ TEST_F(ViewerLogic, AFailedSaveRaisesTheErrorAndLeavesTheOldFileWhole) {
   logic_.BeginShowHtmlText("Doc", "<p>new", false);
   logic_.FormShow();
   {
-    util::fault::Scope scope;
-    util::fault::FailNth(util::fault::Op::kWrite, 1, ENOSPC);
+    fault::Scope scope;
+    fault::FailNth(fault::Op::kWrite, 1, ENOSPC);
     try {
       logic_.Save();
       ADD_FAILURE() << "no exception";

@@ -1,4 +1,4 @@
-#include "util/fault.h"
+#include "fault/fault.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-namespace velor::util {
+namespace velor {
 namespace {
 
 class FaultTest : public ::testing::Test {
@@ -86,5 +86,23 @@ TEST_F(FaultTest, OpensAndStreams) {
   EXPECT_EQ(sys::Stat(path_.c_str(), &st), 0);
 }
 
+TEST_F(FaultTest, LinksAndOwnership) {
+  std::string other = path_ + ".link";
+  fault::FailNth(fault::Op::kLink, 1, EXDEV);
+  EXPECT_EQ(sys::Link(path_.c_str(), other.c_str()), -1);
+  EXPECT_EQ(errno, EXDEV);
+  EXPECT_EQ(sys::Link(path_.c_str(), other.c_str()), 0);
+  ::unlink(other.c_str());
+  fault::FailNth(fault::Op::kChmod, 1, EPERM);
+  fault::FailNth(fault::Op::kChown, 1, EPERM);
+  EXPECT_EQ(sys::Fchmod(fd_, 0640), -1);
+  EXPECT_EQ(sys::Fchown(fd_, ::geteuid(), ::getegid()), -1);
+  EXPECT_EQ(sys::Fchmod(fd_, 0640), 0);
+  EXPECT_EQ(sys::Fchown(fd_, ::geteuid(), ::getegid()), 0);
+  struct stat st;
+  ASSERT_EQ(::fstat(fd_, &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
 }  // namespace
-}  // namespace velor::util
+}  // namespace velor

@@ -1,10 +1,10 @@
-#include "util/fault.h"
+#include "fault/fault.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace velor::util {
+namespace velor {
 namespace fault {
 namespace {
 
@@ -158,6 +158,18 @@ off_t Lseek(int fd, off_t offset, int whence) {
   if (Failed(fault::Check(fault::Op::kSeek))) return -1;
   return ::lseek(fd, offset, whence);
 }
+int Link(const char* from, const char* to) {
+  if (Failed(fault::Check(fault::Op::kLink))) return -1;
+  return ::link(from, to);
+}
+int Fchmod(int fd, mode_t mode) {
+  if (Failed(fault::Check(fault::Op::kChmod))) return -1;
+  return ::fchmod(fd, mode);
+}
+int Fchown(int fd, uid_t owner, gid_t group) {
+  if (Failed(fault::Check(fault::Op::kChown))) return -1;
+  return ::fchown(fd, owner, group);
+}
 std::FILE* Fopen(const char* path, const char* mode) {
   if (Failed(fault::Check(fault::Op::kOpen))) return nullptr;
   return std::fopen(path, mode);
@@ -182,4 +194,4 @@ std::size_t Fwrite(const void* data, std::size_t size, std::size_t count, std::F
 }
 
 }  // namespace sys
-}  // namespace velor::util
+}  // namespace velor

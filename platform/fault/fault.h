@@ -4,12 +4,12 @@
 // A test arms "the n-th call of operation X (counted from arming) fails with
 // errno E", optionally for several calls in a row, or "moves only k bytes".
 // The wrappers in namespace `sys` below consult the seam and otherwise make
-// the real call; the engine's file layer and this module's own opens call
-// them instead of the bare system calls. With nothing armed the check is one
+// the real call; the engine's file layer, the engine's utility module and
+// the updater call them instead of the bare system calls. With nothing armed the check is one
 // load of a flag.
 //
-// The seam is process-wide state of the library that holds it (each library
-// linking this module has its own) and is not for concurrent use.
+// The seam is process-wide state of the library that holds it (each shared
+// library linking this module has its own) and is not for concurrent use.
 #pragma once
 
 #include <fcntl.h>
@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstdio>
 
-namespace velor::util {
+namespace velor {
 namespace fault {
 
 // The operations that can be made to fail.
@@ -36,6 +36,9 @@ enum class Op {
   kUnlink,    // unlink / remove
   kRename,    // rename
   kSeek,      // lseek
+  kLink,      // link(2)
+  kChmod,     // fchmod
+  kChown,     // fchown
   kCount
 };
 
@@ -97,9 +100,12 @@ int FcntlLock(int fd, int command, struct flock* lock);
 int Unlink(const char* path);
 int Rename(const char* from, const char* to);
 off_t Lseek(int fd, off_t offset, int whence);
+int Link(const char* from, const char* to);
+int Fchmod(int fd, mode_t mode);
+int Fchown(int fd, uid_t owner, gid_t group);
 std::FILE* Fopen(const char* path, const char* mode);
 int Fclose(std::FILE* stream);
 std::size_t Fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* stream);
 }  // namespace sys
 
-}  // namespace velor::util
+}  // namespace velor

@@ -1,0 +1,191 @@
+// Index files damaged in ways the checked page views cannot see on their own:
+// a tree height that disagrees with the pages, chain links that do not link
+// back, and a file cut short. Each is refused with a code and leaves the
+// files as they were; no walk runs for ever.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "idf_pages.h"
+#include "record_read.h"
+#include "record_write.h"
+#include "search_key.h"
+#include "search_support.h"
+
+namespace velor::engine::testing {
+namespace {
+
+class DamagedFileTest : public SearchTest {
+ protected:
+  // Positions by `mode` (search key `key`, 96 bytes, in key `k`).
+  std::int32_t Read(DbHandle* h, std::int32_t mode) {
+    std::uint16_t length = 0;
+    return dbReadRecord(h, mode, ReadBuffer::Of(buffer_), &length, 0, 0);
+  }
+  std::int32_t Position(DbHandle* h, std::size_t k, const KeyBuffer& key, std::int32_t mode) {
+    EXPECT_EQ(dbSelectKey(h, static_cast<std::int32_t>(k)), 0);
+    EXPECT_EQ(dbSetKeyOpaque(h, key.data(), 96), 0);
+    return Read(h, mode);
+  }
+  // Reads by `move` from where the cursor stands until a read fails (at most
+  // `bound` reads); returns the failing code, *reads the successful ones.
+  std::int32_t Walk(DbHandle* h, std::int32_t move, int bound, int* reads) {
+    *reads = 0;
+    for (std::int32_t code; *reads <= bound; ++*reads)
+      if ((code = Read(h, move)) != 0) return code;
+    return 0;
+  }
+  std::uint8_t buffer_[kRecordLength];
+};
+
+TEST_F(DamagedFileTest, AHeightOfOneOnADeeperTreeIsRefusedAndChangesNothing) {
+  struct Case {
+    int records;
+    std::size_t key;
+    int height;  // the tree's real height
+  };
+  const Case cases[] = {{20, kUnique, 2}, {60, kUnique, 3}, {260, kGroup, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.records << " records, key " << c.key);
+    dbCloseFile(LoadTable(c.records, "h" + std::to_string(c.records) + ".idf"));
+    ASSERT_EQ(loaded_.heights[c.key], c.height);
+    auto index = ReadBytes(loaded_.index_path);
+    index[idf::kOffKeys + c.key * idf::kKeyDescSize + idf::kKdHeight] = 1;
+    WriteBytes(loaded_.index_path, index);
+    const auto data = ReadBytes(loaded_.data_path);
+
+    DbHandle* h = Open(loaded_.index_path, DB_ACCESS_EXCLUSIVE | DB_ACCESS_READWRITE);
+    ASSERT_NE(h, nullptr);
+    KeyBuffer stored;
+    BuildKeyBytes(KeyLayout::From(idf::Header(h->header.get()), c.key), records_[3], stored);
+    for (std::int32_t mode : {kModeEqual, kModePrefix, kModeGreaterEqual, kModeFirst, kModeLast})
+      EXPECT_EQ(Position(h, c.key, stored, mode), kDbTreeDamaged) << "mode " << mode;
+    // The other keys still read; a move from there into the damaged key
+    // re-locates through it and is refused the same way.
+    const std::size_t other = c.key == kUnique ? kNumber : kUnique;
+    KeyBuffer none{};
+    ASSERT_EQ(Position(h, other, none, kModeFirst), 0);
+    ASSERT_EQ(dbSelectKey(h, static_cast<std::int32_t>(c.key)), 0);
+    EXPECT_EQ(Read(h, kModeNext), kDbTreeDamaged);
+
+    Record fresh = TableRecord(c.records + 1, c.records + 2);
+    EXPECT_EQ(dbIns(h, fresh.data(), kRecordLength), kDbTreeDamaged);
+    EXPECT_EQ(dbGetErrCode(env_), kDbTreeDamaged);
+    ASSERT_EQ(dbCloseFile(h), 0);
+    EXPECT_EQ(ReadBytes(loaded_.index_path), index);
+    EXPECT_EQ(ReadBytes(loaded_.data_path), data);
+  }
+}
+
+TEST_F(DamagedFileTest, ChainWalksEndWithinTheChainWhenALinkDoesNotLinkBack) {
+  DbHandle* h = LoadTable(60);
+  const KeyModel m = Model(h, kGroup);
+  // A chain of three records that has a value after it.
+  auto three = std::find_if(m.entries.begin(), m.entries.end() - 1,
+                            [](const ModelEntry& e) { return e.offsets.size() == 3; });
+  ASSERT_NE(three, m.entries.end() - 1);
+  // Its items: first, second, third.
+  idf::ChainRef items[3];
+  DbCursor c;
+  ASSERT_EQ(SearchTree(h, c, kGroup, kModeEqual, {&three->key, 96}), 0);
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) {
+      ASSERT_EQ(MoveCursor(h, c, kGroup, kModeNext, {&three->key, 96}), 0);
+    }
+    items[i] = {c.chain_current_page, c.chain_current_item};
+  }
+  ASSERT_EQ(dbCloseFile(h), 0);
+  const auto good = ReadBytes(loaded_.index_path);
+
+  enum Field { kPrev = 0, kNext = 4 };
+  struct Case {
+    int item;
+    Field field;
+    int target;
+    const char* what;
+  };
+  const Case cases[] = {
+      {1, kNext, 1, "second names itself as next"},
+      {1, kPrev, 1, "second names itself as previous"},
+      {2, kNext, 1, "third's next goes back to the second"},
+      {2, kPrev, 0, "third's previous skips to the first"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto bytes = good;
+    const idf::ChainRef at = items[k.item], to = items[k.target];
+    const std::size_t offset =
+        std::size_t{at.page} * 1024 + idf::ChainFirstOffset(72) + 14u * at.item + k.field;
+    idf::Put16(&bytes[offset], to.page);
+    idf::Put16(&bytes[offset + 2], to.item);
+    WriteBytes(loaded_.index_path, bytes);
+    h = Open(loaded_.index_path);
+    ASSERT_NE(h, nullptr);
+    int reads = 0;
+    // Forward from the chain's first record.
+    ASSERT_EQ(Position(h, kGroup, three->key, kModeEqual), 0);
+    EXPECT_EQ(Walk(h, kModeNext, 10, &reads), kDbTreeDamaged);
+    EXPECT_LT(reads, 3);
+    // Backward from the value after it, into the chain from its last record.
+    ASSERT_EQ(Position(h, kGroup, three->key, kModeGreater), 0);
+    EXPECT_EQ(Walk(h, kModePrevious, 10, &reads), kDbTreeDamaged);
+    EXPECT_LT(reads, 3);
+    ASSERT_EQ(dbCloseFile(h), 0);
+  }
+}
+
+TEST_F(DamagedFileTest, AFileShorterThanItsPagesIsRefusedAtOpenAndReload) {
+  dbCloseFile(LoadTable(60));
+  const std::string p = loaded_.index_path;
+  const auto good = ReadBytes(p);
+  const std::size_t whole = good.size();
+  ASSERT_EQ(whole % 1024, 0u);
+  struct Case {
+    std::size_t size;
+    std::int32_t code;
+    const char* what;
+  };
+  const Case cases[] = {
+      {whole / 2 / 1024 * 1024, kDbIdfDamaged, "cut to half"},
+      {whole - 1024, kDbIdfDamaged, "one page short"},
+      {whole - 100, kDbIdfDamaged, "not a whole number of pages"},
+      {500, kDbIdfDamaged, "shorter than the header"},
+      {0, kDbIdfDamaged, "empty"},
+      {whole + 1024, 0, "one page longer"},
+  };
+  for (const Case& c : cases) {
+    auto bytes = good;
+    bytes.resize(c.size, 0);
+    WriteBytes(p, bytes);
+    DbHandle* h = Open(p);
+    EXPECT_EQ(h != nullptr, c.code == 0) << c.what;
+    EXPECT_EQ(dbGetErrCode(env_), c.code) << c.what;
+    dbCloseFile(h);
+  }
+  // Nothing was left open by the refusals.
+  WriteBytes(p, good);
+  DbHandle* lone = Open(p, DB_ACCESS_EXCLUSIVE | DB_ACCESS_READWRITE);
+  ASSERT_NE(lone, nullptr);
+  ASSERT_EQ(dbCloseFile(lone), 0);
+
+  // Cut while open: the reopen of a temporarily closed handle and the reload
+  // under a shared handle's lock both refuse it.
+  std::uint32_t count = 0;
+  DbHandle* temp = Open(p);
+  DbHandle* shared = Open(p, DB_ACCESS_SHARED | DB_ACCESS_READONLY);
+  ASSERT_NE(temp, nullptr);
+  ASSERT_NE(shared, nullptr);
+  ASSERT_EQ(dbTempCloseFile(temp), 0);
+  std::filesystem::resize_file(p, whole - 1024);
+  EXPECT_EQ(dbRecordCount(temp, &count), kDbIdfDamaged);
+  EXPECT_EQ(dbRecordCount(shared, &count), kDbIdfDamaged);
+  std::filesystem::resize_file(p, whole);
+  EXPECT_EQ(dbRecordCount(temp, &count), 0);
+  EXPECT_EQ(count, 60u);
+  EXPECT_EQ(dbRecordCount(shared, &count), 0);
+  dbCloseFile(temp);
+  dbCloseFile(shared);
+}
+
+}  // namespace
+}  // namespace velor::engine::testing

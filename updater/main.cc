@@ -1,0 +1,24 @@
+// The updater program: brings installed components up to date from the
+// update server, or installs one archive from a local file ("-file:").
+#include <signal.h>
+
+#include "args.h"
+#include "phases.h"
+#include "run.h"
+#include "ui.h"
+
+#ifndef VELOR_UPDATER_URL
+#error "VELOR_UPDATER_URL must name the default update server"
+#endif
+
+int main(int argc, char** argv) {
+  // A server or a console that goes away must not end the run unreported.
+  ::signal(SIGPIPE, SIG_IGN);
+  velor::updater::ConsoleUi ui;
+  velor::updater::StubPhases phases;
+  velor::updater::InitSetup setup;
+  setup.defaultUrl = VELOR_UPDATER_URL;
+  setup.ui = &ui;
+  setup.phases = &phases;
+  return velor::updater::XUpdRun(velor::updater::ArgsFromArgv(argc, argv), setup);
+}

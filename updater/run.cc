@@ -1,0 +1,155 @@
+#include "run.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+#include "fault/fault.h"
+#include "log.h"
+#include "phases.h"
+#include "progress_event.h"
+#include "report.h"
+#include "sharemode/sharemode.h"
+#include "ui.h"
+#include "winerror/winerror.h"
+
+namespace velor::updater {
+namespace {
+
+std::atomic<int> g_last_result{0};
+
+// In console mode SIGINT and SIGTERM act as the progress window's Cancel
+// without its question. They are taken by a thread of their own with
+// sigtimedwait, so that the log and the flags are touched outside a signal
+// handler.
+class ConsoleCancel {
+ public:
+  explicit ConsoleCancel(XUpdaterState* state) : state_(state) {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGINT);
+    sigaddset(&set_, SIGTERM);
+    if (pthread_sigmask(SIG_BLOCK, &set_, &saved_) != 0) return;
+    blocked_ = true;
+    watcher_ = std::thread([this] { Watch(); });
+  }
+  ~ConsoleCancel() {
+    stop_.store(true);
+    if (watcher_.joinable()) watcher_.join();
+    if (!blocked_) return;
+    // A signal that came after the watcher stopped is too late to cancel
+    // anything; it must not end the process as the mask goes back.
+    const timespec none{0, 0};
+    while (sigtimedwait(&set_, nullptr, &none) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  }
+  ConsoleCancel(const ConsoleCancel&) = delete;
+  ConsoleCancel& operator=(const ConsoleCancel&) = delete;
+
+ private:
+  void Watch() {
+    const timespec tick{0, 100 * 1000 * 1000};
+    while (!stop_.load()) {
+      if (sigtimedwait(&set_, nullptr, &tick) < 0) continue;
+      XLogPrint(4, "El usuario quiere cancelar la operacion.\r\n");
+      if (state_->Has(XUPD_NO_CANCEL)) {
+        XLogPrint(4, "Ya no se puede cancelar el proceso.\r\n");
+      } else {
+        state_->Set(XUPD_CANCELLED);
+        XLogPrint(4, "Cancelando.\r\n");
+      }
+    }
+  }
+
+  XUpdaterState* state_;
+  sigset_t set_, saved_;
+  bool blocked_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread watcher_;
+};
+
+// Opens the "-file:" archive: read and write, sharing reading, existing only.
+int OpenArchive(XUpdaterState* s) {
+  int fd = sys::Open(s->archivePath.c_str(), O_RDWR | O_CLOEXEC);
+  int code = fd < 0 ? static_cast<int>(winerror::FromErrno(errno)) : 0;
+  if (code == 0) code = static_cast<int>(sharemode::Take(fd, {true, true, false}));
+  if (code != 0) {
+    if (fd >= 0) sys::Close(fd);
+    XLogPrint(2, "Error abriendo archivo. Codigo: %d.\r\n", code);
+    return code;
+  }
+  s->archiveFile = fd;
+  return 0;
+}
+
+int RunPhases(XUpdaterState* s) {
+  if (s->Has(XUPD_FROM_FILE)) {
+    int code = OpenArchive(s);
+    return code != 0 ? code : s->phases->Install(s);
+  }
+  int code = s->phases->Connect(s);
+  if (code != 0) return code;
+  code = s->phases->Query(s);
+  if (code == kResultAvailable && !s->Has(XUPD_CANCELLED)) code = s->phases->Update(s);
+  return code;
+}
+
+}  // namespace
+
+int ExitCodeFor(int result) {
+  switch (result) {
+    case kResultUpdated:
+      return 0;
+    case kResultNoUpdates:
+      return 1;
+    case kResultAvailable:
+      return 2;
+    default:
+      return 4;
+  }
+}
+
+int LastRunResult() {
+  return g_last_result.load();
+}
+
+int XUpdRun(const XArgList& args, const InitSetup& setup) {
+  XLogInit();
+  XUpdaterState* s = nullptr;
+  int result = XUpdInit(&s, args, setup);
+  if (!s) {
+    XLogTerm();
+    g_last_result.store(result);
+    return 4;
+  }
+  {
+    std::unique_ptr<ConsoleCancel> cancel;
+    if (s->Has(XUPD_CONSOLE)) cancel = std::make_unique<ConsoleCancel>(s);
+    if (result == 0) {
+      s->onEvent = XProgressEvent;
+      XLogPrint(5, "Carpeta raiz: \"%s\".\r\n", s->rootFolder.c_str());
+      s->ui->ProgressStart(s);
+      result = RunPhases(s);
+    }
+    XUpdGateWindows(s);
+    if (s->Has(XUPD_UI)) {
+      XProgressEvent(s, 17, nullptr, 1);
+      Report report = MakeReport(*s, result);
+      s->ui->ReportBox(s, report.text, report.icon);
+    }
+    s->ui->ProgressStop(s);
+    XLogPrint(3, "Terminando proceso. Codigo de salida: %d.\r\n", result);
+    XLogErrorCode(s, nullptr, result);
+    if (!s->execPath.empty()) XStartExec(s);
+  }
+  XUpdFree(s);
+  XLogTerm();
+  g_last_result.store(result);
+  return ExitCodeFor(result);
+}
+
+}  // namespace velor::updater
