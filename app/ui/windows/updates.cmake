@@ -1,0 +1,27 @@
+# navi32's update roads (from the web through the updater, from an update
+# disk through its setup program) and the notifier commands; Qt-free, tested
+# on the headless platform with stub programs.
+set(_upd ${CMAKE_CURRENT_LIST_DIR})
+add_library(navi_updates STATIC
+  ${_upd}/update_command.cc
+  ${_upd}/update_disk.cc
+  ${_upd}/update_programs.cc
+  ${_upd}/update_wait.cc)
+target_include_directories(navi_updates PUBLIC ${PROJECT_SOURCE_DIR}/app/ui)
+target_link_libraries(navi_updates PUBLIC navi_ui navi_tariff_codes velor_spawn velor_lockfile
+                      velor_loopback velor_mounts velor_path)
+
+if(VELOR_TESTS)
+  # A stand-in for the updater, bellman and a setup program: records its
+  # argv, working folder and open descriptors, then acts as told.
+  add_executable(update_stub ${_upd}/tests/support/update_stub.cc)
+endif()
+velor_gtest(updates_test LABEL ui AREA updates
+  SOURCES
+    ${_upd}/tests/update_command_test.cc
+    ${_upd}/tests/update_disk_test.cc
+    ${_upd}/tests/update_wait_test.cc
+  LIBS navi_updates velor_ui_headless)
+if(TARGET updates_test)
+  target_compile_definitions(updates_test PRIVATE UPDATE_STUB="$<TARGET_FILE:update_stub>")
+endif()
