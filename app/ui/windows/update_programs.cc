@@ -96,7 +96,9 @@ bool HelperExists(const std::string& program_dir, Helper helper) {
 
 std::uint32_t PrivateFolder(std::string* folder) {
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
-    std::string dir = std::string(runtime) + "/navi32";
+    std::string dir = runtime;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    dir += "/navi32";
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
       // fall through to a folder of our own
     } else if (OwnFolder(dir)) {

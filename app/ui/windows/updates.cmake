@@ -23,6 +23,7 @@ velor_gtest(updates_test LABEL ui AREA updates
     ${_upd}/tests/update_disk_test.cc
     ${_upd}/tests/update_wait_test.cc
     ${_upd}/tests/notifier_test.cc
+    ${_upd}/tests/update_programs_test.cc
   LIBS navi_updates velor_ui_headless)
 if(TARGET updates_test)
   target_compile_definitions(updates_test PRIVATE UPDATE_STUB="$<TARGET_FILE:update_stub>")
