@@ -7,7 +7,8 @@ add_library(navi_updates STATIC
   ${_upd}/update_disk.cc
   ${_upd}/update_programs.cc
   ${_upd}/update_wait.cc
-  ${_upd}/notifier.cc)
+  ${_upd}/notifier.cc
+  ${_upd}/web_update.cc)
 target_include_directories(navi_updates PUBLIC ${PROJECT_SOURCE_DIR}/app/ui)
 target_link_libraries(navi_updates PUBLIC navi_ui navi_tariff_codes velor_spawn velor_lockfile
                       velor_loopback velor_mounts velor_path)
@@ -24,6 +25,7 @@ velor_gtest(updates_test LABEL ui AREA updates
     ${_upd}/tests/update_wait_test.cc
     ${_upd}/tests/notifier_test.cc
     ${_upd}/tests/update_programs_test.cc
+    ${_upd}/tests/web_update_test.cc
   LIBS navi_updates velor_ui_headless)
 if(TARGET updates_test)
   target_compile_definitions(updates_test PRIVATE UPDATE_STUB="$<TARGET_FILE:update_stub>")
