@@ -20,7 +20,9 @@ bool IsQuit(std::string_view data, std::uint32_t sender) {
   return data == kQuitText;
 }
 
-Listener::~Listener() { Close(); }
+Listener::~Listener() {
+  Close();
+}
 
 void Listener::Close() {
   if (fd_ >= 0) ::close(fd_);
@@ -62,8 +64,8 @@ bool Listener::WaitForQuit(int timeout_ms) {
   for (int i = 0; i < 64; ++i) {  // what is pending now, never without bound
     sockaddr_in from{};
     socklen_t flen = sizeof from;
-    ssize_t got = ::recvfrom(fd_, buf, sizeof buf, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
-                             &flen);
+    ssize_t got =
+        ::recvfrom(fd_, buf, sizeof buf, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &flen);
     if (got < 0) {
       if (errno == EINTR) continue;
       break;

@@ -24,9 +24,13 @@ std::string Version(const std::string& text) {
   return std::to_string(major) + "|" + std::to_string(minor);
 }
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& s, const char* prefix) {
+  return s.rfind(prefix, 0) == 0;
+}
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string Quoted(const std::string& s) {
+  return "\"" + s + "\"";
+}
 
 std::string QuotedIfBlank(const std::string& s) {
   return s.find(' ') == std::string::npos ? s : Quoted(s);

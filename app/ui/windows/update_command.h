@@ -25,12 +25,12 @@ namespace velor::navi {
 
 // What the updater is told about this installation.
 struct UpdaterRequest {
-  std::string url;            // UpdateUrl
-  std::string identifier;     // the run's identifier (navi32: empty)
-  std::string app_version;    // "8.24"
-  std::string data_version;   // the installed data update
-  std::string program_dir;    // ends in '/'
-  std::string data_path;      // DataPath, ends in '/'
+  std::string url;           // UpdateUrl
+  std::string identifier;    // the run's identifier (navi32: empty)
+  std::string app_version;   // "8.24"
+  std::string data_version;  // the installed data update
+  std::string program_dir;   // ends in '/'
+  std::string data_path;     // DataPath, ends in '/'
 };
 
 // The updater's vector up to -deps: with `program` as argv[0]: 0, or 87 when

@@ -30,7 +30,9 @@ constexpr const char* kSetupPairs[][2] = {{"SETUP.EXE", "ESETUP.EXE"},
                                           {"SETUP16.EXE", "ESETUP16.EXE"}};
 constexpr const char* kMarker = "SETUP.INI";
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool Match(const char* m, const char* n) {
   // Iterative glob with one backtrack point: linear in practice, never
@@ -111,8 +113,7 @@ struct TActualizeFileFind::Walk {
     for (const std::string& name : subfolders) {
       std::string path = folder + name + "/";
       struct stat st {};
-      if (::lstat(path.c_str(), &st) != 0 || !seen.insert({st.st_dev, st.st_ino}).second)
-        continue;
+      if (::lstat(path.c_str(), &st) != 0 || !seen.insert({st.st_dev, st.st_ino}).second) continue;
       if (Folder(path, depth + 1)) return true;
     }
     return false;

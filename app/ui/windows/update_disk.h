@@ -48,9 +48,9 @@ struct UpdateDisk {
 std::optional<UpdateDisk> FindUpdateDisk(const std::vector<std::string>& roots);
 
 struct DiskUpdateHooks {
-  std::vector<std::string> roots;   // the media (MediaRoots())
-  std::string program_dir;          // ProgramDir()
-  std::string program_file;         // navi32's full path
+  std::vector<std::string> roots;  // the media (MediaRoots())
+  std::string program_dir;         // ProgramDir()
+  std::string program_file;        // navi32's full path
   // The notice window shown while the setup starts, and released.
   std::function<void()> show_notice;
   std::function<void()> hide_notice;

@@ -12,7 +12,9 @@
 namespace velor::navi {
 namespace {
 
-std::uint32_t LastError() { return winerror::FromErrno(errno); }
+std::uint32_t LastError() {
+  return winerror::FromErrno(errno);
+}
 
 bool OwnFolder(const std::string& path) {
   struct stat st {};

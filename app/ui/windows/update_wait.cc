@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "loopback/loopback.h"
 #include "lockfile/lockfile.h"
+#include "loopback/loopback.h"
 #include "spawn/spawn.h"
 #include "ui/platform.h"
 #include "windows/update_command.h"
@@ -50,7 +50,9 @@ void WaitForChild(pid_t pid, int ms) {
 
 }  // namespace
 
-bool WaitingForUpdater() { return waiting; }
+bool WaitingForUpdater() {
+  return waiting;
+}
 
 bool RunAndListen(std::vector<std::string> argv, const std::string& folder,
                   const std::string& lock_folder, const UpdateWaitHooks& hooks, int* code) {

@@ -20,7 +20,7 @@ using codepage::Ansi;
 // the failure's code.
 bool RunUpdater(WebUpdateHost& host, const WebUpdatePlaces& places, const std::string& identifier,
                 int* code) {
-  UpdaterRequest request{places.url,       identifier,        tariff::kProgramVersion,
+  UpdaterRequest request{places.url,          identifier,         tariff::kProgramVersion,
                          places.data_version, places.program_dir, places.data_path};
   std::vector<std::string> argv;
   if (std::uint32_t err = BuildUpdaterArgs("", request, &argv)) {

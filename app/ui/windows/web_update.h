@@ -31,10 +31,10 @@ class WebUpdateHost {
 };
 
 struct WebUpdatePlaces {
-  std::string program_dir;  // ProgramDir()
-  std::string url;          // UpdateUrl
-  std::string data_path;    // DataPath, ends in '/'
-  std::string data_version; // the installed data update
+  std::string program_dir;   // ProgramDir()
+  std::string url;           // UpdateUrl
+  std::string data_path;     // DataPath, ends in '/'
+  std::string data_version;  // the installed data update
 };
 
 void StartWebUpdate(WebUpdateHost& host, const WebUpdatePlaces& places);

@@ -43,9 +43,8 @@ TEST(MountInfoTest, DepthsAccepted) {
 
 TEST(MountInfoTest, EscapesDuplicatesOrderAndBadLines) {
   std::string text = Line("/mnt/zz") + Line("/media/root/MY\\040DISK") + Line("/mnt/zz") +
-                     Line("/media/a\\134b") + "garbage\n" + "1 2 3 4\n" +
-                     Line("/mnt/bad\\04") + Line("/mnt/bad\\9xy") + Line("/mnt/nul\\000") +
-                     Line("/media/tab\\011x");
+                     Line("/media/a\\134b") + "garbage\n" + "1 2 3 4\n" + Line("/mnt/bad\\04") +
+                     Line("/mnt/bad\\9xy") + Line("/mnt/nul\\000") + Line("/media/tab\\011x");
   std::vector<std::string> want = {"/media/a\\b/", "/media/root/MY DISK/", "/media/tab\tx/",
                                    "/mnt/zz/"};
   EXPECT_EQ(want, ParseMountInfo(text));

@@ -11,25 +11,32 @@ TEST(UpdaterArgsTest, VectorAndLineForms) {
     UpdaterRequest request;
     std::string ver;
   } cases[] = {
-      {"plain", {"http://h/u/", "", "8.24", "37.2", "/opt/velor/", "/srv/data/"},
+      {"plain",
+       {"http://h/u/", "", "8.24", "37.2", "/opt/velor/", "/srv/data/"},
        "-ver:@1|0|8|24|/opt/velor/@1|1|37|2|/srv/data/"},
       {"blanks in the folders",
        {"http://h/u/", "", "8.24", "37.2", "/opt/my velor/", "/srv/my data/"},
        "-ver:@1|0|8|24|/opt/my velor/@1|1|37|2|/srv/my data/"},
-      {"data version without a dot", {"http://h/", "", "8.24", "37", "/p/", "/d/"},
+      {"data version without a dot",
+       {"http://h/", "", "8.24", "37", "/p/", "/d/"},
        "-ver:@1|0|8|24|/p/@1|1|37|0|/d/"},
-      {"unknown data version", {"http://h/", "", "8.24", "XX", "/p/", "/d/"},
+      {"unknown data version",
+       {"http://h/", "", "8.24", "XX", "/p/", "/d/"},
        "-ver:@1|0|8|24|/p/@1|1|0|0|/d/"},
-      {"an identifier", {"http://h/", "ID", "8.24", "1.1", "/p/", "/d/"},
+      {"an identifier",
+       {"http://h/", "ID", "8.24", "1.1", "/p/", "/d/"},
        "-ver:ID@1|0|8|24|/p/@1|1|1|1|/d/"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv;
     ASSERT_EQ(0u, BuildUpdaterArgs("/p/updtmp", c.request, &argv)) << c.what;
     ASSERT_EQ(0u, AddNotifySwitch(4321, "/run/u/navi32/upd7.lck", &argv));
-    std::vector<std::string> want = {"/p/updtmp",         "-ui+",
-                                     "-url:" + c.request.url, "-log:-1",
-                                     c.ver,               "-deps:{1|0|X{1|1}}",
+    std::vector<std::string> want = {"/p/updtmp",
+                                     "-ui+",
+                                     "-url:" + c.request.url,
+                                     "-log:-1",
+                                     c.ver,
+                                     "-deps:{1|0|X{1|1}}",
                                      "-notif:4321|/run/u/navi32/upd7.lck"};
     EXPECT_EQ(want, argv) << c.what;
     EXPECT_EQ("/p/updtmp -ui+ \"-url:" + c.request.url + "\" -log:-1 \"" + c.ver +

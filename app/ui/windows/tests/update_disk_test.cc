@@ -22,10 +22,14 @@ TEST(MaskTest, CaseBlindGlob) {
     const char* mask;
     const char* name;
     bool match;
-  } cases[] = {{"SETUP.INI", "setup.ini", true}, {"SETUP.INI", "SETUP.INIX", false},
-               {"*.INI", "a.ini", true},         {"S?TUP.*", "sEtup.exe", true},
-               {"*", "", true},                  {"?", "", false},
-               {"a*b*c", "aXXbYYc", true},       {"a*b*c", "aXXbYY", false}};
+  } cases[] = {{"SETUP.INI", "setup.ini", true},
+               {"SETUP.INI", "SETUP.INIX", false},
+               {"*.INI", "a.ini", true},
+               {"S?TUP.*", "sEtup.exe", true},
+               {"*", "", true},
+               {"?", "", false},
+               {"a*b*c", "aXXbYYc", true},
+               {"a*b*c", "aXXbYY", false}};
   for (const Case& c : cases) EXPECT_EQ(c.match, MaskMatches(c.mask, c.name)) << c.mask;
 }
 
@@ -73,13 +77,13 @@ TEST(FileFindTest, FirstOnlyStopsAtTheFirstMatch) {
 
 TEST(FindUpdateDiskTest, OrderOfRootsPairsAndNames) {
   TempDir t;
-  std::string a = t.path() + "a/", b = t.path() + "b/", c = t.path() + "c/",
-              d = t.path() + "d/", e = t.path() + "e/";
-  WriteFile(a + "SETUP.EXE");           // no marker: skipped
-  WriteFile(b + "x/y/SETUP.INI");       // marker but no setup: skipped
-  WriteFile(c + "ESETUP16.EXE");        // second pair only
+  std::string a = t.path() + "a/", b = t.path() + "b/", c = t.path() + "c/", d = t.path() + "d/",
+              e = t.path() + "e/";
+  WriteFile(a + "SETUP.EXE");      // no marker: skipped
+  WriteFile(b + "x/y/SETUP.INI");  // marker but no setup: skipped
+  WriteFile(c + "ESETUP16.EXE");   // second pair only
   WriteFile(c + "deep/er/SETUP.INI");
-  WriteFile(d + "setup.exe");           // matched ignoring case
+  WriteFile(d + "setup.exe");  // matched ignoring case
   WriteFile(d + "ESETUP.EXE");
   WriteFile(d + "SETUP.INI");
   std::filesystem::create_directories(e + "SETUP.EXE");  // a folder, not a program
@@ -144,8 +148,11 @@ TEST(UpdateFromDiskTest, SetupStartsWithItsArgumentsAndTheLoopEnds) {
   std::string record = t.path() + "record.txt";
   setenv("STUB_RECORD", record.c_str(), 1);
   std::vector<std::string> events;
-  DiskUpdateHooks hooks{{disk}, "/opt/velor/", "/opt/velor/navi32",
-                        [&] { events.push_back("notice"); }, [&] { events.push_back("hide"); },
+  DiskUpdateHooks hooks{{disk},
+                        "/opt/velor/",
+                        "/opt/velor/navi32",
+                        [&] { events.push_back("notice"); },
+                        [&] { events.push_back("hide"); },
                         [&] { events.push_back("end"); }};
   EXPECT_TRUE(UpdateFromDisk(t.path() + "my data", "", hooks));
   EXPECT_EQ((std::vector<std::string>{"notice", "hide", "end"}), events);
@@ -159,8 +166,8 @@ TEST(UpdateFromDiskTest, SetupStartsWithItsArgumentsAndTheLoopEnds) {
   unsetenv("STUB_RECORD");
 
   // A setup that cannot start: the ExecApp box, the loop goes on.
-  std::filesystem::permissions(disk + "SETUP.EXE", std::filesystem::perms::owner_read |
-                                                       std::filesystem::perms::group_read);
+  std::filesystem::permissions(
+      disk + "SETUP.EXE", std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
   events.clear();
   ui.Queue(ui::headless::Answer::Button("Aceptar"));
   EXPECT_TRUE(UpdateFromDisk("/d/", "", hooks));

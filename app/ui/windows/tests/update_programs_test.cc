@@ -21,7 +21,10 @@ TEST(UpdaterCopyTest, ReplacesAnOldCopyWithAnExecutableOne) {
   EXPECT_EQ(0755u, st.st_mode & 07777);
   // Nothing but the two programs is left in the folder.
   int entries = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) { (void)e; ++entries; }
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    (void)e;
+    ++entries;
+  }
   EXPECT_EQ(2, entries);
 }
 

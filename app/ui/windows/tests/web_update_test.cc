@@ -77,9 +77,11 @@ TEST_F(WebUpdateTest, ExitCodesDecideTheNews) {
   }
   // The copy ran, from the program folder, with the installation's versions.
   std::string text = testing::ReadFile(dir_.path() + "record");
-  EXPECT_EQ(0u, text.find(dir_.path() + "updtmp\n-ui+\n-url:http://127.0.0.1:1/updater/\n"
-                                         "-log:-1\n-ver:@1|0|8|24|" + dir_.path() +
-                          "@1|1|37|2|" + dir_.path() + "data/\n-deps:{1|0|X{1|1}}\n-notif:"))
+  EXPECT_EQ(0u, text.find(dir_.path() +
+                          "updtmp\n-ui+\n-url:http://127.0.0.1:1/updater/\n"
+                          "-log:-1\n-ver:@1|0|8|24|" +
+                          dir_.path() + "@1|1|37|2|" + dir_.path() +
+                          "data/\n-deps:{1|0|X{1|1}}\n-notif:"))
       << text;
 }
 
