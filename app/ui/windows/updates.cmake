@@ -30,3 +30,12 @@ velor_gtest(updates_test LABEL ui AREA updates
 if(TARGET updates_test)
   target_compile_definitions(updates_test PRIVATE UPDATE_STUB="$<TARGET_FILE:update_stub>")
 endif()
+
+# Against the real updater and the loopback update server.
+velor_gtest(updates_interop_test LABEL ui AREA updates
+  SOURCES ${_upd}/tests/web_update_interop_test.cc
+  LIBS navi_updates velor_ui_headless updtest)
+if(TARGET updates_interop_test)
+  add_dependencies(updates_interop_test updater)
+  target_compile_definitions(updates_interop_test PRIVATE UPDATER_PROGRAM="$<TARGET_FILE:updater>")
+endif()
