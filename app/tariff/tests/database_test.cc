@@ -72,10 +72,10 @@ TEST_F(TariffDatabase, TheCompleteSampleOpensWhole) {
 
   // The lists in key order, texts converted to ANSI.
   const std::vector<std::string> obs = ListLines(SymbolList::kOBS);
-  ASSERT_EQ(obs.size(), 6u);
+  ASSERT_EQ(obs.size(), 18u);
   EXPECT_NE(std::find(obs.begin(), obs.end(), "CV=Control veterinario en frontera"), obs.end());
   EXPECT_EQ(ListLines(SymbolList::kRC).size(), 4u);
-  EXPECT_EQ(ListLines(SymbolList::kRA).size(), 5u);
+  EXPECT_EQ(ListLines(SymbolList::kRA).size(), 7u);
   EXPECT_EQ(ListLines(SymbolList::kAR).size(), 4u);
   const std::vector<std::string> un = ListLines(SymbolList::kUN);
   ASSERT_EQ(un.size(), 4u);
