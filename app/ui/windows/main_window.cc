@@ -138,7 +138,7 @@ bool MainWindow::CodeHasDuties(const char* key) {
   if (key == nullptr || key[0] == 0 || tariff::IsTextLineKey(key)) return false;
   if (tariff::IsFullCodeKey(key)) return true;
   tariff::TDBDer der;
-  der.SetShowErrors(false);
+  der.ShowErrors = false;
   std::string code = tariff::CodeKeyToStr(key);
   if (!der.FindCode(code.c_str())) return false;
   const char* found = der.Fields().CodeKey;
@@ -371,7 +371,7 @@ void MainWindow::ArchivoClick() {
     tariff::TCodeKey heading_key;
     tariff::MakeCodeKey(chapter, heading, heading_key);
     tariff::TDBDer der;
-    der.SetShowErrors(false);
+    der.ShowErrors = false;
     int c = chapter;
     int h = heading;
     std::string text = tariff::CodeKeyToStr(heading_key);
