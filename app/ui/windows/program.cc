@@ -57,6 +57,7 @@ int RunProgram(foundation::TProgramArgs& args, WindowFactory& factory) {
   SelectUserFromCommandLine(args);
   factory.ShowSplash();
   bool created = Guarded([&] {
+    MainFormStartup(args);
     MainWindow& main = factory.CreateMainForm();
     factory.CreateResults();
     factory.CreateTexts();
