@@ -26,13 +26,6 @@ constexpr int kVkK = 'K';
 constexpr int kVkV = 'V';
 constexpr int kVkX = 'X';
 
-std::string DigitsOf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') out += c;
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -183,11 +176,12 @@ void MainWindow::SearchFor(const std::string& text) {
     OpenFor(current);
     return;
   }
-  // The code typed is the code found: the digits typed begin the key's.
-  std::string typed = DigitsOf(copy);
+  // The code typed is the code found: the typed digits (dots dropped, as
+  // NormalizeCode keeps them) begin with the found code's digits.
+  std::string typed;
+  tariff::NormalizeCode(typed, copy.c_str());
   std::string digits = tariff::CodeKeyToStr(key);
-  bool typed_is_found = !typed.empty() && digits.compare(0, typed.size(), typed) == 0 &&
-                        typed.size() == digits.size();
+  bool typed_is_found = !digits.empty() && typed.starts_with(digits);
   if (typed_is_found && tariff::IsFullCodeKey(key)) {
     OpenFor(key);
   } else {
