@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QKeySequence>
+#include <QLabel>
 #include <QTest>
 #include <QWidget>
 #include <ctime>
@@ -44,6 +45,18 @@ QWidget* KeyTarget(QWidget* w) {
   return w;
 }
 
+// What a box shows: its caption, texts and buttons.
+std::string Describe(QWidget* box) {
+  std::string out = "\"" + box->windowTitle().toStdString() + "\"";
+  for (QLabel* l : box->findChildren<QLabel*>()) {
+    if (!l->text().isEmpty()) out += " \"" + l->text().toStdString() + "\"";
+  }
+  for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) {
+    out += " [" + b->text().toStdString() + "]";
+  }
+  return out;
+}
+
 std::string Rest(const std::vector<std::string>& step, std::size_t from) {
   std::string out;
   for (std::size_t i = from; i < step.size(); ++i) out += (i > from ? " " : "") + step[i];
@@ -55,6 +68,9 @@ std::string Rest(const std::vector<std::string>& step, std::size_t from) {
 ScriptDriver::ScriptDriver(const std::string& path) {
   const char* screens = std::getenv("NAVI32_SCREENS");
   screens_ = screens != nullptr && *screens != 0 ? screens : ".";
+  if (const char* t = std::getenv("NAVI32_STEP_TIMEOUT_MS"); t != nullptr && std::atoi(t) > 0) {
+    step_timeout_ms_ = std::atoi(t);
+  }
   std::ifstream in(path);
   if (!in) {
     std::cout << "script: cannot read " << path << std::endl;
@@ -79,8 +95,7 @@ ScriptDriver::ScriptDriver(const std::string& path) {
   connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
 }
 
-void ScriptDriver::Start(std::uint64_t first_show_ns) {
-  first_show_ns_ = first_show_ns;
+void ScriptDriver::Start() {
   step_started_ms_ = MonotonicNs() / 1000000;
   timer_.start();
 }
@@ -93,7 +108,13 @@ void ScriptDriver::Fail(const std::string& why) {
 
 void ScriptDriver::Tick() {
   if (next_ >= steps_.size()) {
-    timer_.stop();
+    // Past the last step every box is one nobody answers.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      Fail("a box is open after the last step: " + Describe(modal));
+    }
+    if (MonotonicNs() / 1000000 - step_started_ms_ > static_cast<std::uint64_t>(step_timeout_ms_)) {
+      Fail("the script has ended and the program is still running");
+    }
     return;
   }
   // A step may open a modal window whose loop runs the next ticks.
@@ -103,13 +124,12 @@ void ScriptDriver::Tick() {
   if (done) {
     ++next_;
     step_started_ms_ = now_ms;
-  } else if (now_ms - step_started_ms_ > static_cast<std::uint64_t>(kStepTimeoutMs)) {
+  } else if (now_ms - step_started_ms_ > static_cast<std::uint64_t>(step_timeout_ms_)) {
     QWidget* modal = QApplication::activeModalWidget();
     Fail("timed out: " + Rest(steps_[next_], 0) +
-         (modal != nullptr ? " (an unanswered box is open: " + modal->objectName().toStdString() + ")"
-                           : ""));
+         (modal != nullptr ? " (an unanswered box is open: " + Describe(modal) + ")" : ""));
   }
-  if (next_ < steps_.size()) timer_.start();
+  timer_.start();
 }
 
 bool ScriptDriver::Run(const std::vector<std::string>& step) {
@@ -118,6 +138,7 @@ bool ScriptDriver::Run(const std::vector<std::string>& step) {
     if (step.size() < n) Fail("too few words: " + Rest(step, 0));
   };
   if (op == "mark") {
+    if (first_show_ns_ == 0) return false;
     std::cout << "first-show " << first_show_ns_ << std::endl;
     return true;
   }

@@ -1,6 +1,7 @@
 // The script driver of navi32_scripted: steps read from the file named by
 // NAVI32_SCRIPT run one after the other on the event loop, so that modal
 // windows (the search prompt, message boxes) are driven as a user would.
+// A waiting step gives up after NAVI32_STEP_TIMEOUT_MS (default 10000).
 // One step a line ('#' starts a comment):
 //
 //   wait <object>                  until a visible widget of that name exists
@@ -10,7 +11,8 @@
 //   answer <button text>           clicks that button of the open modal box
 //   expect <object> <property> <value>   the widget's property as text
 //   grab <object> <file.png>       a picture into NAVI32_SCREENS (default ".")
-//   mark                           prints "first-show <ns>" (CLOCK_MONOTONIC)
+//   mark                           prints "first-show <ns>" (CLOCK_MONOTONIC) once
+//                                  the main window has been shown
 //   close                          closes the main window
 //
 // A step that fails, or a box nobody answers, prints why and ends the
@@ -29,11 +31,11 @@ class ScriptDriver : public QObject {
  public:
   // Reads the script; a file that cannot be read is a failed step.
   explicit ScriptDriver(const std::string& path);
-  // Starts once the main window is first shown, at `first_show_ns`.
-  void Start(std::uint64_t first_show_ns);
-
-  // Microseconds a waiting step may take.
-  static constexpr int kStepTimeoutMs = 10000;
+  // Starts the steps; they run from the first event loop on, so boxes shown
+  // before the main window are answered too.
+  void Start();
+  // The main window's first show, for "mark".
+  void SetFirstShow(std::uint64_t ns) { first_show_ns_ = ns; }
 
  private:
   void Tick();
@@ -48,6 +50,8 @@ class ScriptDriver : public QObject {
   std::uint64_t first_show_ns_ = 0;
   std::uint64_t step_started_ms_ = 0;
   std::string screens_;
+  // Milliseconds a waiting step may take (NAVI32_STEP_TIMEOUT_MS, else 10 s).
+  int step_timeout_ms_ = 10000;
 };
 
 // CLOCK_MONOTONIC in nanoseconds.

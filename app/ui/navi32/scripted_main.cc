@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<velor::navi::qt::ScriptDriver> driver;
   if (const char* script = std::getenv("NAVI32_SCRIPT"); script != nullptr && *script != 0) {
     driver = std::make_unique<velor::navi::qt::ScriptDriver>(script);
+    driver->Start();
   }
   if (const char* fail = std::getenv("NAVI32_FAIL_WINDOW"); fail != nullptr && *fail != 0) {
     std::string name = fail;
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
   }
   factory.OnFirstShow = [&driver] {
     std::uint64_t at = velor::navi::qt::MonotonicNs();
-    if (driver != nullptr) driver->Start(at);
+    if (driver != nullptr) driver->SetFirstShow(at);
   };
   return velor::navi::RunProgram(velor::foundation::ProgramArgs(), factory);
 }
