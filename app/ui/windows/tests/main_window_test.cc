@@ -169,7 +169,9 @@ TEST_F(MainWindowSample, ArchivoCaptions) {
     main_->ArchivoClick();
     EXPECT_EQ(main_->Menu().ArchivoCapitulo, std::string(Ansi("&Capítulo")) + c.capitulo);
     EXPECT_EQ(main_->Menu().ArchivoPartidaEnabled, c.enabled);
-    if (c.partida != nullptr) EXPECT_EQ(main_->Menu().ArchivoPartida, c.partida);
+    if (c.partida != nullptr) {
+      EXPECT_EQ(main_->Menu().ArchivoPartida, c.partida);
+    }
   }
 }
 

@@ -210,7 +210,9 @@ TEST_F(StartupSwitches, DataFolderFromTheUserThePlainSectionOrTheProgram) {
     SCOPED_TRACE(c.shows);
     std::ofstream(ini, std::ios::trunc) << c.contents;
     foundation::SetIniFileName(ini);
-    if (!c.user.empty()) ASSERT_TRUE(foundation::SetCurrentUser(c.user));
+    if (!c.user.empty()) {
+      ASSERT_TRUE(foundation::SetCurrentUser(c.user));
+    }
     EXPECT_EQ(DataFolder(), c.folder);
     foundation::SetCurrentUser("");
   }
