@@ -7,6 +7,7 @@
 #include "path/path.h"
 #include "tariff/database.h"
 #include "tariff/options.h"
+#include "tariff/sections.h"
 #include "ui/platform.h"
 #include "ui/xguard.h"
 #include "ui/xwutil.h"
@@ -42,6 +43,7 @@ void MainFormStartup(foundation::TProgramArgs& args) {
   try {
     tariff::OpenDatabase(Startup().DataPath.c_str());
     tariff::CheckDataVersion(tariff::kProgramVersion);
+    tariff::LoadSectionTitles();
   } catch (const std::exception& e) {
     foundation::SetFatalErrorRaise(true);
     ShowException(e);
@@ -74,6 +76,7 @@ int RunProgram(foundation::TProgramArgs& args, WindowFactory& factory) {
   }
   int code = factory.RunMessageLoop();
   factory.DestroyWindows();
+  tariff::FreeSectionTitles();
   tariff::CloseDatabase();
   return code;
 }

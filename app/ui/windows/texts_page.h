@@ -7,6 +7,7 @@
 
 #include "tariff/codekey.h"
 #include "tariff/desc.h"
+#include "ui/canvas.h"
 #include "ui/objpage/objpage_item.h"
 
 namespace velor::navi {
@@ -22,6 +23,9 @@ class TextsPage {
   virtual std::unique_ptr<TObjectPageItem> FirstLine() = 0;
   // The description a row shows. requires: `item` is one of this source's.
   virtual const tariff::TCustomDesc& DescOf(const TObjectPageItem& item) = 0;
+  // The code column measured for the rows' fonts on `canvas` (the page was
+  // resized).
+  virtual void Measure(ui::Canvas& canvas) = 0;
   // The rows' paint settings from and to NAVI.INI.
   virtual void LoadSettings() = 0;
   virtual void SaveSettings() = 0;

@@ -31,6 +31,9 @@ class DBTextsPage : public TextsPage {
     return static_cast<const TDBPageItem&>(item).Desc();
   }
 
+  void Measure(ui::Canvas& canvas) override {
+    source_.CodeColumnWidth = MeasureCodeColumn(source_.CodeFonts(), canvas, source_.DashWidth);
+  }
   void LoadSettings() override { source_.LoadSettings(); }
   void SaveSettings() override { source_.SaveSettings(); }
 

@@ -67,6 +67,7 @@ void TextsWindow::Start() {
   } finish{this};
   if (rows_ == nullptr) return;
   rows_->LoadSettings();
+  rows_->Measure(page_.Canvas());
   std::unique_ptr<TObjectPageItem> first = rows_->FirstLine();
   if (first == nullptr) return;
   tariff::TCodeKey first_key;
@@ -176,6 +177,12 @@ void TextsWindow::Closed() {
   GetCurrentCode(key);
   foundation::TXIniFile ini(foundation::GetIniFileName());
   ini.WriteString(foundation::UserSectionName("DBVelor"), "sCode", tariff::CodeKeyToStr(key));
+}
+
+void TextsWindow::Resized() {
+  if (rows_ == nullptr) return;
+  rows_->Measure(page_.Canvas());
+  page_.Invalidate();
 }
 
 void TextsWindow::ReloadSettings() {

@@ -51,6 +51,8 @@ class TextsWindow {
   // FormClose: "sCode" when the page shows rows.
   void Closed();
   void ReloadSettings();
+  // FormResize: the code column measured again.
+  void Resized();
 
   const TextsState& State() const { return state_; }
   TObjectPage& Page() { return page_; }

@@ -199,6 +199,10 @@ bool TFPartidas::eventFilter(QObject* watched, QEvent* event) {
 
 void TFPartidas::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  Guarded([&] {
+    logic_->ReloadSettings();
+    logic_->Resized();
+  });
   main_.StateChanged();
   page_->setFocus();
 }
@@ -206,6 +210,11 @@ void TFPartidas::showEvent(QShowEvent* event) {
 void TFPartidas::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   main_.StateChanged();
+}
+
+void TFPartidas::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (isVisible()) Guarded([&] { logic_->Resized(); });
 }
 
 void TFPartidas::closeEvent(QCloseEvent* event) {

@@ -40,6 +40,7 @@ class TFPartidas : public QWidget, public TextsView {
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void SyncState();

@@ -93,7 +93,9 @@ TEST_F(WindowsQt, F2CodeEnterOpensTheDutiesThenTheTexts) {
   QApplication::processEvents();
   EXPECT_TRUE(duties_->isVisible());
   EXPECT_EQ(duties_->findChild<QLabel*>("Code")->text(), "0101.21.00.00");
-  EXPECT_EQ(main_->Prompt().History().front(), "0101210000");
+  // The typed text, then the code shown before the search on top of it.
+  EXPECT_EQ(main_->Prompt().History(), (std::vector<std::string>{"01", "0101210000"}));
+  EXPECT_EQ(main_->Menu().TitleCode, "0101.21.00.00");
   Save(main_.get(), "main_window.png");
 
   QTest::keyClick(main_.get(), Qt::Key_T, Qt::ControlModifier);
