@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QToolButton>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -95,7 +96,7 @@ TEST_F(WindowsQt, F2CodeEnterOpensTheDutiesThenTheTexts) {
   EXPECT_EQ(duties_->findChild<QLabel*>("Code")->text(), "0101.21.00.00");
   // The typed text, then the code shown before the search on top of it.
   EXPECT_EQ(main_->Prompt().History(), (std::vector<std::string>{"01", "0101210000"}));
-  EXPECT_EQ(main_->Menu().TitleCode, "0101.21.00.00");
+  EXPECT_EQ(main_->findChild<QToolButton*>("btnTitleCode")->text(), "0101.21.00.00");
   Save(main_.get(), "main_window.png");
 
   QTest::keyClick(main_.get(), Qt::Key_T, Qt::ControlModifier);
