@@ -87,6 +87,10 @@ class TextsView {
   virtual bool Visible() const = 0;
   virtual void EnableSearchButtons(bool previous, bool next) = 0;
   virtual void ReloadSettings() = 0;
+  // The listings of the texts table: the chapter or heading of `key`;
+  // `silent` prints without the question.
+  virtual void PrintChapter(const char* key, bool silent) = 0;
+  virtual void PrintHeading(const char* key, bool silent) = 0;
   // "Información Adicional" of the selected line.
   virtual void ShowAdditionalInfo() = 0;
 };

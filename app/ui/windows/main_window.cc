@@ -379,13 +379,13 @@ void MainWindow::ArchivoClick() {
 void MainWindow::PrintChapter() {
   tariff::TCodeKey key;
   CurrentCode(key);
-  host_.PrintChapter(key);
+  if (Windows().texts != nullptr) Windows().texts->PrintChapter(key, settings_.NoAskToPrint);
 }
 
 void MainWindow::PrintHeading() {
   tariff::TCodeKey key;
   CurrentCode(key);
-  host_.PrintHeading(key);
+  if (Windows().texts != nullptr) Windows().texts->PrintHeading(key, settings_.NoAskToPrint);
 }
 
 void MainWindow::ToggleOnTop() {

@@ -53,9 +53,6 @@ class MainFormHost {
   virtual void StateChanged() {}
   virtual void SetStayOnTop(bool /*on*/) {}
   virtual void Close() {}
-  // Commands built by other windows of the program; empty until they are.
-  virtual void PrintChapter(const char* /*key*/) {}
-  virtual void PrintHeading(const char* /*key*/) {}
 };
 
 class MainWindow {

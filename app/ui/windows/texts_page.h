@@ -1,6 +1,6 @@
 // The texts window's rows: the whole texts table as a source of the paged
-// list control, with the look-ups the window makes on it. Bound to the page
-// views of the texts table where the program has them.
+// list control, with the look-ups the window makes on it, over the texts
+// table's page views.
 #pragma once
 
 #include <memory>
@@ -31,8 +31,7 @@ class TextsPage {
   virtual void SaveSettings() = 0;
 };
 
-// The rows over the open texts table; nil when the program is built without
-// the texts table's page views.
+// The rows over the open texts table.
 std::unique_ptr<TextsPage> MakeTextsPage();
 
 }  // namespace velor::navi

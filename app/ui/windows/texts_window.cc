@@ -7,6 +7,9 @@
 #include "tariff/desc.h"
 #include "tariff/options.h"
 #include "tariff/search.h"
+#include "ui/dbpage/dbpage_print.h"
+#include "ui/footertext.h"
+#include "ui/print/dbhead.h"
 #include "windows/main_window.h"
 
 namespace velor::navi {
@@ -41,6 +44,15 @@ TextsWindow::TextsWindow(TObjectPage& page, std::unique_ptr<TextsPage> rows, Mai
     : page_(page), rows_(std::move(rows)), main_(main) {
   if (rows_ != nullptr) page_.SetSource(&rows_->List());
   page_.OnChange = [this](TObjectPage&, TObjectPageItem* item) { Change(item); };
+  page_.OnPrintHeader = [](TObjectPage&, ui::Printer& printer, ui::Rect& r) {
+    PrintPageHeader(printer, "Listado de Partidas", r);
+  };
+  page_.OnPrintFooter = [](TObjectPage&, ui::Printer& printer, ui::Rect& r) {
+    PrintPageFooter(printer, FooterText().c_str(), r);
+  };
+  page_.OnPrintItem = [](TObjectPage&, ui::Printer& printer, TObjectPageItem& item) {
+    PrintItemProgress(printer, item);
+  };
 }
 
 TextsWindow::~TextsWindow() {
@@ -177,6 +189,18 @@ void TextsWindow::Closed() {
   GetCurrentCode(key);
   foundation::TXIniFile ini(foundation::GetIniFileName());
   ini.WriteString(foundation::UserSectionName("DBVelor"), "sCode", tariff::CodeKeyToStr(key));
+}
+
+void TextsWindow::PrintChapter(const char* key, bool silent) {
+  if (rows_ != nullptr) navi::PrintChapter(key, page_, silent);
+}
+
+void TextsWindow::PrintHeading(const char* key, bool silent) {
+  if (rows_ != nullptr) navi::PrintHeading(key, page_, silent);
+}
+
+void TextsWindow::PrintCurrentView(bool silent) {
+  if (rows_ != nullptr && page_.Selected() != nullptr) navi::PrintCurrentView(page_, silent);
 }
 
 void TextsWindow::Resized() {

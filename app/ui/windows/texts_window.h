@@ -51,6 +51,11 @@ class TextsWindow {
   // FormClose: "sCode" when the page shows rows.
   void Closed();
   void ReloadSettings();
+  // The listings: the whole chapter or heading of `key`, or the rows in
+  // view; `silent` prints without the question.
+  void PrintChapter(const char* key, bool silent);
+  void PrintHeading(const char* key, bool silent);
+  void PrintCurrentView(bool silent);
   // FormResize: the code column measured again.
   void Resized();
 

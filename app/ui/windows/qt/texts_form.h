@@ -34,6 +34,8 @@ class TFPartidas : public QWidget, public TextsView {
   void EnableSearchButtons(bool previous, bool next) override;
   void ReloadSettings() override;
   void ShowAdditionalInfo() override {}
+  void PrintChapter(const char* key, bool silent) override { logic_->PrintChapter(key, silent); }
+  void PrintHeading(const char* key, bool silent) override { logic_->PrintHeading(key, silent); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -175,6 +175,15 @@ TEST_F(MainWindowSample, ArchivoCaptions) {
   }
 }
 
+TEST_F(MainWindowSample, ListingsOfTheCurrentCodeWithNoAskToPrint) {
+  texts_.GotoCode(KeyOf("8471").c_str());
+  log_.clear();
+  main_->PrintChapter();
+  main_->Settings().NoAskToPrint = true;
+  main_->PrintHeading();
+  EXPECT_EQ(Join(log_), "texts.printChapter 8471       |texts.printHeading 8471        silent");
+}
+
 TEST_F(MainWindowSample, KeyRouter) {
   struct Case {
     const char* shows;

@@ -140,5 +140,19 @@ TEST_F(TextsWindowSample, EnterOpensTheDutiesOnlyForALineWithDuties) {
   EXPECT_EQ(Join(log_), "");
 }
 
+TEST_F(TextsWindowSample, ListingsOnTheRecordingPrinter) {
+  ui_.TestPrinter().Configure("Impresora", 300, {2480, 3508});
+  Make().Start();
+  texts_window_->GotoCode(KeyOf("0101210000").c_str());
+  // "NoAskToPrint": no question, one document.
+  texts_window_->PrintHeading(KeyOf("0101210000").c_str(), true);
+  ASSERT_EQ(ui_.TestPrinter().Documents().size(), 1u);
+  // The current view asked and cancelled: nothing printed.
+  ui_.Queue(ui::headless::Answer::Button("No"));
+  texts_window_->PrintCurrentView(false);
+  EXPECT_EQ(ui_.TestPrinter().Documents().size(), 1u);
+  EXPECT_EQ(ui_.PendingAnswers(), 0u);
+}
+
 }  // namespace
 }  // namespace velor::navi::test

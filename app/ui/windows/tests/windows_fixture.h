@@ -55,6 +55,12 @@ class FakeTexts : public TextsView {
   }
   void ReloadSettings() override {}
   void ShowAdditionalInfo() override {}
+  void PrintChapter(const char* key, bool silent) override {
+    log_.push_back("texts.printChapter " + tariff::CodeKeyText(key) + (silent ? " silent" : ""));
+  }
+  void PrintHeading(const char* key, bool silent) override {
+    log_.push_back("texts.printHeading " + tariff::CodeKeyText(key) + (silent ? " silent" : ""));
+  }
   tariff::TCodeKey current = {};
   bool visible = false;
 

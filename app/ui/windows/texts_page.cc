@@ -1,10 +1,11 @@
+#include "windows/texts_page.h"
+
 #include <memory>
 
 #include "tariff/desctable.h"
 #include "ui/dbpage/dbpage_item.h"
 #include "ui/dbpage/dbpage_source.h"
 #include "ui/readerrors.h"
-#include "windows/texts_page.h"
 
 namespace velor::navi {
 
