@@ -10,6 +10,7 @@
 #include "ui/dbpage/dbpage_print.h"
 #include "ui/footertext.h"
 #include "ui/print/dbhead.h"
+#include "ui/xwutil.h"
 #include "windows/main_window.h"
 
 namespace velor::navi {
@@ -201,6 +202,32 @@ void TextsWindow::PrintHeading(const char* key, bool silent) {
 
 void TextsWindow::PrintCurrentView(bool silent) {
   if (rows_ != nullptr && page_.Selected() != nullptr) navi::PrintCurrentView(page_, silent);
+}
+
+std::string TextsWindow::EbtiAddress(const char* key) {
+  std::string digits = tariff::CodeKeyToStr(key);
+  if (key == nullptr || tariff::IsTextLineKey(key) || digits.empty()) return "";
+  // The scheme and host come from the settings; anything but a bare http(s)
+  // origin falls back to the built-in one.
+  foundation::TXIniFile ini(foundation::GetIniFileName());
+  std::string base = ini.ReadString("DBVelor", "EbtiBase", VELOR_EBTI_BASE);
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  auto bare_origin = [](const std::string& b) {
+    std::size_t host = b.rfind("https://", 0) == 0 ? 8 : b.rfind("http://", 0) == 0 ? 7 : 0;
+    if (host == 0 || host == b.size()) return false;
+    return b.find_first_of("/?#@ \\", host) == std::string::npos;
+  };
+  if (!bare_origin(base)) base = VELOR_EBTI_BASE;
+  return base + "/taxation_customs/dds2/ebti/ebti_consultation.jsp?Lang=es&nomenc=" +
+         digits.substr(0, 8) +
+         "&Expand=true&offset=1&viewVal=Thumbnail&isVisitedRef=false&allRecords=0";
+}
+
+void TextsWindow::OpenIAVs() {
+  tariff::TCodeKey key;
+  GetCurrentCode(key);
+  std::string address = EbtiAddress(key);
+  if (!address.empty()) OpenWebSite(address);
 }
 
 void TextsWindow::Resized() {

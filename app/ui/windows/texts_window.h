@@ -56,6 +56,11 @@ class TextsWindow {
   void PrintChapter(const char* key, bool silent);
   void PrintHeading(const char* key, bool silent);
   void PrintCurrentView(bool silent);
+  // "IAVs": the binding-tariff-information page of the selected line's first
+  // 8 code digits in the browser; a line without code opens nothing.
+  void OpenIAVs();
+  // That page's address for `key`; empty for a key without code digits.
+  static std::string EbtiAddress(const char* key);
   // FormResize: the code column measured again.
   void Resized();
 

@@ -34,7 +34,6 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   row->setContentsMargins(2, 2, 2, 2);
   layout->addWidget(bar);
   QToolButton* print = AddButton("btnPrint", "Imprimir", "Imprimir Partidas");
-  print->setEnabled(false);
   QToolButton* find = AddButton("btnFind", "Buscar",
                                 FromAnsi(Ansi("Buscar Texto en Partidas o Selecciona un Código - F2")));
   connect(find, &QToolButton::clicked, this,
@@ -98,8 +97,35 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   }
   popup_ = new QMenu(this);
   popup_->setObjectName("DBPagePopUp");
-  popup_->addAction(FromAnsi(Ansi("&Información Adicional")))->setObjectName("ppInformacion");
-  popup_->addAction(FromAnsi(Ansi("&Nota de Capítulo")))->setObjectName("opcNotadeCaptulo");
+  auto add = [this](QMenu* menu, const char* name, const QString& caption, std::function<void()> run) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, [run = std::move(run)] { Guarded(run); });
+    return a;
+  };
+  // The note entries belong to the note windows; shown, disabled until then.
+  popup_->addAction(FromAnsi(Ansi("&Información Adicional")))->setEnabled(false);
+  popup_->addAction(FromAnsi(Ansi("&Nota de Capítulo")))->setEnabled(false);
+  popup_->addAction(FromAnsi(Ansi("Nota &Explicativa")))->setEnabled(false);
+  popup_->addSeparator();
+  add(popup_, "opcIAVs", "IAVs", [this] { logic_->OpenIAVs(); });
+  popup_->addSeparator();
+  auto chapter = [this] { main_.Logic().PrintChapter(); };
+  auto heading = [this] { main_.Logic().PrintHeading(); };
+  auto view = [this] { logic_->PrintCurrentView(main_.Logic().Settings().NoAskToPrint); };
+  add(popup_, "ppImprimirCapitulo", FromAnsi(Ansi("Imprimir &Capítulo")), chapter);
+  ppPartida_ = add(popup_, "opcImprimirPartida", "Imprimir &Partida", heading);
+  add(popup_, "btnPrintVistaActual", "Imprimir Vista &Actual", view);
+  printMenu_ = new QMenu(this);
+  printMenu_->setObjectName("PopupMenu1");
+  add(printMenu_, "ppImprimirCapitulo1", FromAnsi(Ansi("Imprimir &Capítulo")), chapter);
+  printPartida_ = add(printMenu_, "opcImprimirPartida1", "Imprimir &Partida", heading);
+  add(printMenu_, "btnPrintVistaActual1", "Imprimir &Vista Actual", view);
+  connect(print, &QToolButton::clicked, this, [this] {
+    ui::Point p;
+    GetMessagePoint(p);
+    printMenu_->popup(QPoint(p.x, p.y));
+  });
 
   logic_ = std::make_unique<TextsWindow>(page_->Page(), MakeTextsPage(), main_.Logic());
   page_->Page().OnDblClick = [this](TObjectPage&) { logic_->OpenDuties(); };
@@ -146,10 +172,14 @@ QToolButton* TFPartidas::AddButton(const char* name, const QString& text, const 
 
 void TFPartidas::SyncState() {
   const TextsState& s = logic_->State();
-  btnnotas_->setEnabled(s.Notas);
+  // The note commands open the note windows, which this program does not
+  // have yet: their state is kept, the buttons stay disabled.
+  btnnotas_->setEnabled(false);
   btnprevFind_->setEnabled(s.PrevFind);
   btnnextFind_->setEnabled(s.NextFind);
-  btnExplicativas_->setEnabled(s.Explicativas);
+  btnExplicativas_->setEnabled(false);
+  ppPartida_->setEnabled(s.Partida);
+  printPartida_->setEnabled(s.Partida);
   QString text = FromAnsi(s.Observ);
   observ_->setText(observ_->fontMetrics().elidedText(text, Qt::ElideRight, observ_->width() - 4));
   QString hint = FromAnsi(s.ObservHint);

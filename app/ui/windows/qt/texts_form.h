@@ -62,6 +62,9 @@ class TFPartidas : public QWidget, public TextsView {
   QTimer timer_;
   int timerTag_ = 0;
   QMenu* popup_;
+  QMenu* printMenu_;
+  QAction* ppPartida_;
+  QAction* printPartida_;
 };
 
 }  // namespace velor::navi::qt

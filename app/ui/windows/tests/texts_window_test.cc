@@ -154,5 +154,38 @@ TEST_F(TextsWindowSample, ListingsOnTheRecordingPrinter) {
   EXPECT_EQ(ui_.PendingAnswers(), 0u);
 }
 
+TEST_F(TextsWindowSample, EbtiPageOfTheSelectedLine) {
+  const std::string tail =
+      "/taxation_customs/dds2/ebti/ebti_consultation.jsp?Lang=es&nomenc=01012100"
+      "&Expand=true&offset=1&viewVal=Thumbnail&isVisitedRef=false&allRecords=0";
+  struct Case {
+    const char* shows;
+    const char* ini;
+    std::string address;
+  } cases[] = {
+      {"the built-in origin", "", "https://ec.europa.eu" + tail},
+      {"an origin of the settings", "[DBVelor]\nEbtiBase=http://ebti.test/\n", "http://ebti.test" + tail},
+      {"an origin with a path is refused", "[DBVelor]\nEbtiBase=https://h.test/x\n",
+       "https://ec.europa.eu" + tail},
+      {"another scheme is refused", "[DBVelor]\nEbtiBase=file:///etc\n", "https://ec.europa.eu" + tail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    WriteIni(c.ini);
+    EXPECT_EQ(TextsWindow::EbtiAddress(KeyOf("0101210000").c_str()), c.address);
+  }
+  EXPECT_EQ(TextsWindow::EbtiAddress(KeyOf("0101", 'A').c_str()), "");
+
+  WriteIni("");
+  Make().Start();
+  texts_window_->GotoCode(KeyOf("0101210000").c_str());
+  texts_window_->OpenIAVs();
+  ASSERT_EQ(ui_.ShellOpens().size(), 1u);
+  EXPECT_EQ(ui_.ShellOpens()[0], "https://ec.europa.eu" + tail);
+  page_.LineUp(true);  // the text line "Caballos:"
+  texts_window_->OpenIAVs();
+  EXPECT_EQ(ui_.ShellOpens().size(), 1u);
+}
+
 }  // namespace
 }  // namespace velor::navi::test
