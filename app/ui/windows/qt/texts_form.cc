@@ -128,6 +128,12 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   });
 
   logic_ = std::make_unique<TextsWindow>(page_->Page(), MakeTextsPage(), main_.Logic());
+  // The tool bar follows every change of the selected line.
+  page_->Page().OnChange = [this, change = page_->Page().OnChange](TObjectPage& p,
+                                                                    TObjectPageItem* item) {
+    change(p, item);
+    SyncState();
+  };
   page_->Page().OnDblClick = [this](TObjectPage&) { logic_->OpenDuties(); };
   page_->Page().OnKeyDown = [this](TObjectPage&, int& key, TShiftState) {
     if (key == kVkReturn) {
@@ -138,8 +144,12 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   page_->Page().OnMouseDown = [this](TObjectPage& page, TMouseButton button, TShiftState, int x,
                                      int y) {
     if (button != TMouseButton::mbRight) return;
-    page.SelectRow(page.RowAt(y));
-    popup_->popup(page_->mapToGlobal(QPoint(x, y)));
+    // The page takes no calls while it handles the press: the row is
+    // selected, and the menu opened, once the press is over.
+    QTimer::singleShot(0, this, [this, &page, x, y] {
+      Guarded([&] { page.SelectRow(page.RowAt(y)); });
+      popup_->popup(page_->mapToGlobal(QPoint(x, y)));
+    });
   };
   installEventFilter(this);
   page_->installEventFilter(this);
@@ -223,7 +233,6 @@ bool TFPartidas::eventFilter(QObject* watched, QEvent* event) {
       if (r != TextsWindow::KeyResult::kNone) return true;
     }
   }
-  if (event->type() == QEvent::Paint && watched == page_) SyncState();
   return QWidget::eventFilter(watched, event);
 }
 

@@ -103,6 +103,10 @@ TEST_F(WindowsQt, F2CodeEnterOpensTheDutiesThenTheTexts) {
   QApplication::processEvents();
   ASSERT_TRUE(texts_->isVisible());
   QTest::keyClick(texts_->DBPage(), Qt::Key_PageDown);
+  QApplication::processEvents();
+  // The observations follow the line selected by the key.
+  EXPECT_EQ(texts_->findChild<QLabel*>("ObservText")->text().isEmpty(),
+            texts_->Logic().State().Observ.empty());
   Save(texts_.get(), "texts_window.png");
 
   // Esc closes the texts window.
@@ -118,6 +122,21 @@ TEST_F(WindowsQt, F2OnlyWithoutModifiersAlsoFromTheTextsWindow) {
   EXPECT_FALSE(OpensModal(main_.get(), Qt::Key_F2, Qt::ShiftModifier));
   EXPECT_FALSE(OpensModal(texts_->DBPage(), Qt::Key_F2, Qt::ControlModifier));
   EXPECT_TRUE(OpensModal(main_.get(), Qt::Key_F2, Qt::NoModifier));
+}
+
+TEST_F(WindowsQt, ARightClickSelectsTheRowThenOpensThePopUp) {
+  texts_->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(texts_.get()));
+  TObjectPage& page = texts_->DBPage()->Page();
+  ASSERT_GT(page.VisibleCount(), 3);
+  const int y = page.Row(3).Top + page.Row(3).Height / 2;
+  QTest::mouseClick(texts_->DBPage(), Qt::RightButton, {}, QPoint(page.ContentRect().left + 40, y));
+  QApplication::processEvents();
+  EXPECT_EQ(page.SelectedIndex(), 3);
+  auto* popup = texts_->findChild<QMenu*>("DBPagePopUp");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->isVisible());
+  popup->hide();
 }
 
 TEST_F(WindowsQt, CtrlAltVRereadsWithItsBox) {
