@@ -1,6 +1,7 @@
 // navi32's start-up: from exec to the main window's first show, offscreen,
 // on the sample and on the generator's full-size tariff, and against a bare
 // Qt program that shows one empty window. Medians of repeated runs.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>

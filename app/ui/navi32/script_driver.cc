@@ -20,7 +20,8 @@ namespace velor::navi::qt {
 std::uint64_t MonotonicNs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(ts.tv_nsec);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000ull +
+         static_cast<std::uint64_t>(ts.tv_nsec);
 }
 
 namespace {
@@ -178,7 +179,8 @@ bool ScriptDriver::Run(const std::vector<std::string>& step) {
     QKeySequence seq = QKeySequence::fromString(QString::fromStdString(step[2]));
     if (seq.isEmpty()) Fail("no such key: " + step[2]);
     QKeyCombination k = seq[0];
-    QTimer::singleShot(0, w, [w, k] { QTest::keyClick(KeyTarget(w), k.key(), k.keyboardModifiers()); });
+    QTimer::singleShot(0, w,
+                       [w, k] { QTest::keyClick(KeyTarget(w), k.key(), k.keyboardModifiers()); });
     return true;
   }
   if (op == "type") {

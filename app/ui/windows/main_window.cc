@@ -26,7 +26,6 @@ constexpr int kVkK = 'K';
 constexpr int kVkV = 'V';
 constexpr int kVkX = 'X';
 
-
 }  // namespace
 
 MainWindow::MainWindow(ComboEditPrompt& prompt, MainFormHost& host) : prompt_(prompt), host_(host) {
@@ -87,7 +86,8 @@ void MainWindow::SaveOnClose() {
     ini.EraseSection(h);
     std::vector<std::string> history = prompt_.History();
     ini.WriteInteger(h, "Entries", static_cast<int>(history.size()));
-    for (std::size_t i = 0; i < history.size(); ++i) ini.WriteString(h, std::to_string(i), history[i]);
+    for (std::size_t i = 0; i < history.size(); ++i)
+      ini.WriteString(h, std::to_string(i), history[i]);
   }
   AppWindows& w = Windows();
   if (w.duties != nullptr && w.duties->Visible()) w.duties->Close();
@@ -214,7 +214,8 @@ void MainWindow::SearchCodeWord() {
   menu_.SearchDown = true;
   host_.StateChanged();
   std::string text;
-  if (AskSearchText(Ansi("Escriba el código o la descripción de la mercancia:").c_str(), text)) SearchFor(text);
+  if (AskSearchText(Ansi("Escriba el código o la descripción de la mercancia:").c_str(), text))
+    SearchFor(text);
   menu_.SearchDown = Windows().results != nullptr && Windows().results->Visible();
   host_.StateChanged();
 }
@@ -407,8 +408,12 @@ std::string MakerPage(std::string_view path) {
 }
 }  // namespace
 
-void MainWindow::OpenProductsPage() { OpenWebSite(MakerPage("/productos-y-servicios/")); }
-void MainWindow::OpenManualsPage() { OpenWebSite(MakerPage("/soporte/manuales/dbvelor/")); }
+void MainWindow::OpenProductsPage() {
+  OpenWebSite(MakerPage("/productos-y-servicios/"));
+}
+void MainWindow::OpenManualsPage() {
+  OpenWebSite(MakerPage("/soporte/manuales/dbvelor/"));
+}
 
 bool MainWindow::FormKeyDown(int key, TShiftState shift) {
   const bool alt = (shift & ssAlt) != 0;

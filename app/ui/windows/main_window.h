@@ -20,9 +20,9 @@ inline constexpr int kMaxSearchHistory = 20;
 
 // The settings of the user's "DBVelor" section the main window keeps.
 struct MainSettingsState {
-  bool HintFloating = true;   // "Hint"
-  bool MaxInforme = true;     // "MaxInforme"
-  bool AutoOpenTextos = true; // "AutoOpenTextos"
+  bool HintFloating = true;    // "Hint"
+  bool MaxInforme = true;      // "MaxInforme"
+  bool AutoOpenTextos = true;  // "AutoOpenTextos"
   bool TransferANSI = false;
   bool TransferPaisSigla = false;
   bool TransferCheckLiq = false;
@@ -41,7 +41,7 @@ struct MainMenuState {
   std::string ArchivoCapitulo = "&Capítulo";
   std::string ArchivoPartida = "&Partida";
   bool ArchivoPartidaEnabled = true;
-  std::string TitleCode;  // caption of btnTitleCode
+  std::string TitleCode;    // caption of btnTitleCode
   bool SearchDown = false;  // btnsearch
 };
 

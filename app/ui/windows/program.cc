@@ -33,9 +33,15 @@ void WindowStartupActions::SetCanaryMode(bool on) {
   if (Windows().duties != nullptr) Windows().duties->SetCanaryMode(on);
 }
 
-void WindowStartupActions::RefreshArchivoMenu() { main_.ArchivoClick(); }
-void WindowStartupActions::SearchFor(const std::string& text) { main_.SearchFor(text); }
-bool WindowStartupActions::WarnUnsupportedOS() { return navi::WarnUnsupportedOS(); }
+void WindowStartupActions::RefreshArchivoMenu() {
+  main_.ArchivoClick();
+}
+void WindowStartupActions::SearchFor(const std::string& text) {
+  main_.SearchFor(text);
+}
+bool WindowStartupActions::WarnUnsupportedOS() {
+  return navi::WarnUnsupportedOS();
+}
 
 void MainFormStartup(foundation::TProgramArgs& args) {
   TakeCheckSwitch(args);

@@ -18,7 +18,9 @@ StartupState& Startup() {
   return state;
 }
 
-void ResetStartup() { Startup() = StartupState{}; }
+void ResetStartup() {
+  Startup() = StartupState{};
+}
 
 namespace {
 
@@ -110,7 +112,9 @@ OsVersionProvider& Provider() {
 }
 }  // namespace
 
-void SetOsVersionProvider(OsVersionProvider provider) { Provider() = std::move(provider); }
+void SetOsVersionProvider(OsVersionProvider provider) {
+  Provider() = std::move(provider);
+}
 
 bool WarnUnsupportedOS() {
   if (!Provider()) return false;

@@ -19,8 +19,8 @@ class DBTextsPage : public TextsPage {
   TObjectListClass& List() override { return source_; }
 
   std::unique_ptr<TObjectPageItem> ItemForKey(const char* key) override {
-    auto item = std::make_unique<TDBPageItem>(
-        [] { return std::make_unique<tariff::TDesc>(); }, &source_, tariff::dbTextGetFile());
+    auto item = std::make_unique<TDBPageItem>([] { return std::make_unique<tariff::TDesc>(); },
+                                              &source_, tariff::dbTextGetFile());
     if (item->Desc().ReadCode(key)) return item;
     ShowTextsReadError(key);
     return nullptr;
@@ -44,6 +44,8 @@ class DBTextsPage : public TextsPage {
 
 }  // namespace
 
-std::unique_ptr<TextsPage> MakeTextsPage() { return std::make_unique<DBTextsPage>(); }
+std::unique_ptr<TextsPage> MakeTextsPage() {
+  return std::make_unique<DBTextsPage>();
+}
 
 }  // namespace velor::navi

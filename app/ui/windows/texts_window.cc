@@ -218,8 +218,8 @@ std::string TextsWindow::EbtiAddress(const char* key) {
     return b.find_first_of("/?#@ \\", host) == std::string::npos;
   };
   if (!bare_origin(base)) base = VELOR_EBTI_BASE;
-  return base + "/taxation_customs/dds2/ebti/ebti_consultation.jsp?Lang=es&nomenc=" +
-         digits.substr(0, 8) +
+  return base +
+         "/taxation_customs/dds2/ebti/ebti_consultation.jsp?Lang=es&nomenc=" + digits.substr(0, 8) +
          "&Expand=true&offset=1&viewVal=Thumbnail&isVisitedRef=false&allRecords=0";
 }
 

@@ -2,7 +2,6 @@
 // program folder of its own (the program hard-linked, else copied, with its
 // NAVI.INI beside it): what a user sees at start-up, and the exit codes.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -23,8 +22,9 @@ struct ChildRun {
 class Navi32Run : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("navi32_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ =
+        fs::path(::testing::TempDir()) /
+        ("navi32_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     std::error_code ec;
@@ -38,9 +38,10 @@ class Navi32Run : public ::testing::Test {
   }
   // Runs the program with `script` and `args`; a minute at most.
   ChildRun Start(const std::string& script, const std::string& args = "",
-            const std::string& env = "") {
+                 const std::string& env = "") {
     std::ofstream(dir_ / "run.script") << script;
-    std::string cmd = "cd '" + dir_.string() + "' && QT_QPA_PLATFORM=offscreen NAVI32_SCRIPT=run.script " +
+    std::string cmd = "cd '" + dir_.string() +
+                      "' && QT_QPA_PLATFORM=offscreen NAVI32_SCRIPT=run.script " +
                       "NAVI32_SCREENS=screens " + env + " timeout 60 ./navi32_scripted " + args +
                       " > out.txt 2> err.txt";
     int status = std::system(cmd.c_str());

@@ -11,6 +11,7 @@
 #include "ui/qt/qt_convert.h"
 #include "ui/xguard.h"
 #include "ui/xwutil.h"
+#include "windows/qt/speed_button.h"
 #include "windows/startup.h"
 
 namespace velor::navi::qt {
@@ -35,20 +36,25 @@ TMainForm::TMainForm() {
   row->setContentsMargins(2, 2, 2, 2);
   layout->addWidget(bar);
 
-  btnsearch_ = AddButton("btnsearch", "Buscar",
-                         FromAnsi(Ansi("Buscar Texto en Partidas o Selecciona un Código - F2")));
-  connect(btnsearch_, &QToolButton::clicked, this, [this] { Guarded([&] { logic_->SearchCodeWord(); }); });
-  QToolButton* reconst = AddButton("Reconst", "Reconst", FromAnsi(Ansi("Reconstrucción Jerárquica")));
+  btnsearch_ =
+      MakeSpeedButton(this, "btnsearch", "Buscar",
+                      FromAnsi(Ansi("Buscar Texto en Partidas o Selecciona un Código - F2")));
+  connect(btnsearch_, &QToolButton::clicked, this,
+          [this] { Guarded([&] { logic_->SearchCodeWord(); }); });
+  QToolButton* reconst =
+      MakeSpeedButton(this, "Reconst", "Reconst", FromAnsi(Ansi("Reconstrucción Jerárquica")));
   reconst->setEnabled(false);
-  QToolButton* paises = AddButton("btnPaises", FromAnsi(Ansi("Países")), FromAnsi(Ansi("Países")));
+  QToolButton* paises =
+      MakeSpeedButton(this, "btnPaises", FromAnsi(Ansi("Países")), FromAnsi(Ansi("Países")));
   paises->setEnabled(false);
-  btnPartidas_ = AddButton("btnPartidas", "Textos", "Textos");
+  btnPartidas_ = MakeSpeedButton(this, "btnPartidas", "Textos", "Textos");
   connect(btnPartidas_, &QToolButton::clicked, this,
           [this](bool down) { Guarded([&] { logic_->PartidasClick(!down); }); });
-  btnDerechos_ = AddButton("btnDerechos", "Derechos", "Derechos");
+  btnDerechos_ = MakeSpeedButton(this, "btnDerechos", "Derechos", "Derechos");
   connect(btnDerechos_, &QToolButton::clicked, this,
           [this](bool down) { Guarded([&] { logic_->DerechosClick(!down); }); });
-  btnSymbols_ = AddButton("btnSymbols", QString(QChar(0x03A9)), FromAnsi(Ansi("Símbolos")));
+  btnSymbols_ =
+      MakeSpeedButton(this, "btnSymbols", QString(QChar(0x03A9)), FromAnsi(Ansi("Símbolos")));
   btnSymbols_->setEnabled(false);
   for (QToolButton* b : {btnsearch_, reconst, paises, btnPartidas_, btnDerechos_, btnSymbols_}) {
     row->addWidget(b);
@@ -68,15 +74,20 @@ TMainForm::TMainForm() {
   QMenu* listados = archivo->addMenu("Listados");
   archivoCapitulo_ = AddItem(listados, "opcPrintCapitulo", FromAnsi(Ansi("&Capítulo")), {},
                              [this] { logic_->PrintChapter(); });
-  archivoPartida_ = AddItem(listados, "opcPrintPartida", "&Partida", {}, [this] { logic_->PrintHeading(); });
+  archivoPartida_ =
+      AddItem(listados, "opcPrintPartida", "&Partida", {}, [this] { logic_->PrintHeading(); });
   archivo->addSeparator();
   AddItem(archivo, "opcSalir", "&Salir", {}, [this] { close(); });
 
   QMenu* buscar = menus_->addMenu("&Buscar");
-  AddItem(buscar, "SearchAll", "&Buscar Texto...", {}, [this] { logic_->SearchWords(MainWindow::WordSearch::kNew); });
-  AddItem(buscar, "opcBuscarY", "&Y...", {}, [this] { logic_->SearchWords(MainWindow::WordSearch::kAnd); });
-  AddItem(buscar, "opcBuscarO", "&O...", {}, [this] { logic_->SearchWords(MainWindow::WordSearch::kOr); });
-  AddItem(buscar, "opcBuscarYNo", "Y &No...", {}, [this] { logic_->SearchWords(MainWindow::WordSearch::kAndNot); });
+  AddItem(buscar, "SearchAll", "&Buscar Texto...", {},
+          [this] { logic_->SearchWords(MainWindow::WordSearch::kNew); });
+  AddItem(buscar, "opcBuscarY", "&Y...", {},
+          [this] { logic_->SearchWords(MainWindow::WordSearch::kAnd); });
+  AddItem(buscar, "opcBuscarO", "&O...", {},
+          [this] { logic_->SearchWords(MainWindow::WordSearch::kOr); });
+  AddItem(buscar, "opcBuscarYNo", "Y &No...", {},
+          [this] { logic_->SearchWords(MainWindow::WordSearch::kAndNot); });
   buscar->addSeparator();
   mostrar_ = AddItem(buscar, "opcMostrarBusqueda", FromAnsi(Ansi("&Mostrar Búsqueda")),
                      QKeySequence(Qt::ALT | Qt::Key_F2), [this] { logic_->MostrarBusqueda(); });
@@ -94,11 +105,13 @@ TMainForm::TMainForm() {
           [this] { logic_->PartidasClick(false); });
   AddItem(ventana, "opcDerechos", "&Derechos", QKeySequence(Qt::CTRL | Qt::Key_D),
           [this] { logic_->DerechosClick(false); });
-  onTop_ = AddItem(ventana, "opcOnTop", "Mantener Siempre Visible", {}, [this] { logic_->ToggleOnTop(); });
+  onTop_ = AddItem(ventana, "opcOnTop", "Mantener Siempre Visible", {},
+                   [this] { logic_->ToggleOnTop(); });
   onTop_->setCheckable(true);
 
   QMenu* ayuda = menus_->addMenu("Ay&uda");
-  AddItem(ayuda, "opcProductosVelor", "&Productos de Velor", {}, [this] { logic_->OpenProductsPage(); });
+  AddItem(ayuda, "opcProductosVelor", "&Productos de Velor", {},
+          [this] { logic_->OpenProductsPage(); });
   AddItem(ayuda, "opcManualesdeuso", "&Manuales de uso", {}, [this] { logic_->OpenManualsPage(); });
   AddItem(ayuda, "opcInternet", "Velor en &Internet", {}, [] { OpenMakerWebSite(); });
   showNews_ = new QAction(this);
@@ -110,15 +123,8 @@ TMainForm::TMainForm() {
   StateChanged();
 }
 
-TMainForm::~TMainForm() { qApp->removeEventFilter(this); }
-
-QToolButton* TMainForm::AddButton(const char* name, const QString& text, const QString& hint) {
-  auto* b = new QToolButton(this);
-  b->setObjectName(name);
-  b->setText(text);
-  b->setToolTip(hint);
-  b->setAutoRaise(true);
-  return b;
+TMainForm::~TMainForm() {
+  qApp->removeEventFilter(this);
 }
 
 QAction* TMainForm::AddItem(QMenu* menu, const char* name, const QString& caption,
@@ -159,7 +165,8 @@ bool TMainForm::ForwardKey(QKeyEvent* event) {
   int vk = VirtualKeyOf(event->key());
   if (vk == 0) return false;
   bool handled = false;
-  Guarded([&] { handled = logic_->FormKeyDown(vk, ShiftStateOf(event->modifiers(), Qt::NoButton)); });
+  Guarded(
+      [&] { handled = logic_->FormKeyDown(vk, ShiftStateOf(event->modifiers(), Qt::NoButton)); });
   return handled;
 }
 
@@ -176,8 +183,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   // The key preview of this window.
-  if (watched == this || (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this &&
-                          watched != prompt_.get())) {
+  if (watched == this ||
+      (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this &&
+       watched != prompt_.get())) {
     if (ForwardKey(key)) return true;
   }
   return QWidget::eventFilter(watched, event);

@@ -35,7 +35,6 @@ class TMainForm : public QWidget, public MainFormHost {
   void showEvent(QShowEvent* event) override;
 
  private:
-  QToolButton* AddButton(const char* name, const QString& text, const QString& hint);
   QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
                    std::function<void()> run);
 

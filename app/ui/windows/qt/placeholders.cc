@@ -47,7 +47,8 @@ void TFDerechos::ShowCode(const char* key) {
 }
 
 void TFDerechos::PostClose() {
-  QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void TFDerechos::ShowNoteDocument(const std::string& title, const std::string& html) {

@@ -11,7 +11,9 @@ namespace velor::navi::qt {
 
 QtWindowFactory::QtWindowFactory() = default;
 
-QtWindowFactory::~QtWindowFactory() { DestroyWindows(); }
+QtWindowFactory::~QtWindowFactory() {
+  DestroyWindows();
+}
 
 MainWindow& QtWindowFactory::CreateMainForm() {
   if (BeforeCreate) BeforeCreate("MainForm");

@@ -14,6 +14,7 @@
 #include "ui/xguard.h"
 #include "ui/xwutil.h"
 #include "windows/qt/main_form.h"
+#include "windows/qt/speed_button.h"
 
 namespace velor::navi::qt {
 
@@ -33,18 +34,26 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(2, 2, 2, 2);
   layout->addWidget(bar);
-  QToolButton* print = AddButton("btnPrint", "Imprimir", "Imprimir Partidas");
-  QToolButton* find = AddButton("btnFind", "Buscar",
-                                FromAnsi(Ansi("Buscar Texto en Partidas o Selecciona un Código - F2")));
+  QToolButton* print = MakeSpeedButton(this, "btnPrint", "Imprimir", "Imprimir Partidas");
+  QToolButton* find =
+      MakeSpeedButton(this, "btnFind", "Buscar",
+                      FromAnsi(Ansi("Buscar Texto en Partidas o Selecciona un Código - F2")));
   connect(find, &QToolButton::clicked, this,
           [this] { Guarded([&] { main_.Logic().FormKeyDown(kVkF2, 0); }); });
-  btnnotas_ = AddButton("btnnotas", "Info", FromAnsi(Ansi("Información Adicional - Control+A")));
-  btnprevFind_ = AddButton("btnprevFind", "<", FromAnsi(Ansi("Anterior Búsqueda - F5")));
-  connect(btnprevFind_, &QToolButton::clicked, this, [this] { Guarded([&] { main_.Logic().Anterior(); }); });
-  btnnextFind_ = AddButton("btnnextFind", ">", FromAnsi(Ansi("Siguiente Búsqueda - F6")));
-  connect(btnnextFind_, &QToolButton::clicked, this, [this] { Guarded([&] { main_.Logic().Siguiente(); }); });
-  btnExplicativas_ = AddButton("btnExplicativas", "Nota Explicativa", "Muestra Nota Explicativa");
-  for (QToolButton* b : {print, find, btnnotas_, btnprevFind_, btnnextFind_, btnExplicativas_}) row->addWidget(b);
+  btnnotas_ = MakeSpeedButton(this, "btnnotas", "Info",
+                              FromAnsi(Ansi("Información Adicional - Control+A")));
+  btnprevFind_ =
+      MakeSpeedButton(this, "btnprevFind", "<", FromAnsi(Ansi("Anterior Búsqueda - F5")));
+  connect(btnprevFind_, &QToolButton::clicked, this,
+          [this] { Guarded([&] { main_.Logic().Anterior(); }); });
+  btnnextFind_ =
+      MakeSpeedButton(this, "btnnextFind", ">", FromAnsi(Ansi("Siguiente Búsqueda - F6")));
+  connect(btnnextFind_, &QToolButton::clicked, this,
+          [this] { Guarded([&] { main_.Logic().Siguiente(); }); });
+  btnExplicativas_ =
+      MakeSpeedButton(this, "btnExplicativas", "Nota Explicativa", "Muestra Nota Explicativa");
+  for (QToolButton* b : {print, find, btnnotas_, btnprevFind_, btnnextFind_, btnExplicativas_})
+    row->addWidget(b);
   auto* label = new QLabel("Observaciones:", bar);
   label->setObjectName("Label1");
   row->addWidget(label);
@@ -97,7 +106,8 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   }
   popup_ = new QMenu(this);
   popup_->setObjectName("DBPagePopUp");
-  auto add = [this](QMenu* menu, const char* name, const QString& caption, std::function<void()> run) {
+  auto add = [this](QMenu* menu, const char* name, const QString& caption,
+                    std::function<void()> run) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(name);
     connect(a, &QAction::triggered, this, [run = std::move(run)] { Guarded(run); });
@@ -130,7 +140,7 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   logic_ = std::make_unique<TextsWindow>(page_->Page(), MakeTextsPage(), main_.Logic());
   // The tool bar follows every change of the selected line.
   page_->Page().OnChange = [this, change = page_->Page().OnChange](TObjectPage& p,
-                                                                    TObjectPageItem* item) {
+                                                                   TObjectPageItem* item) {
     change(p, item);
     SyncState();
   };
@@ -158,7 +168,7 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   move(0, main_.frameGeometry().bottom() + 2);
   resize(screen.width() * 3 / 4, screen.height() * 3 / 4);
   foundation::RestoreFormPlacement(std::nullopt, foundation::UserSectionName("Partidas"),
-                       reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
+                                   reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
   Guarded([&] { logic_->Start(); });
   SyncState();
 }
@@ -169,15 +179,6 @@ TFPartidas::~TFPartidas() {
                                   reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
   });
   logic_.reset();
-}
-
-QToolButton* TFPartidas::AddButton(const char* name, const QString& text, const QString& hint) {
-  auto* b = new QToolButton(this);
-  b->setObjectName(name);
-  b->setText(text);
-  b->setToolTip(hint);
-  b->setAutoRaise(true);
-  return b;
 }
 
 void TFPartidas::SyncState() {
@@ -223,9 +224,9 @@ bool TFPartidas::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     int vk = VirtualKeyOf(key->key());
     // Keys the page moves by stay with it.
-    bool page_key = watched == page_ && (vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR ||
-                                         vk == VK_NEXT || vk == VK_HOME || vk == VK_END ||
-                                         vk == kVkReturn);
+    bool page_key =
+        watched == page_ && (vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT ||
+                             vk == VK_HOME || vk == VK_END || vk == kVkReturn);
     if (vk != 0 && !page_key) {
       TextsWindow::KeyResult r = TextsWindow::KeyResult::kNone;
       Guarded([&] { r = logic_->KeyDown(vk, ShiftStateOf(key->modifiers(), Qt::NoButton)); });

@@ -46,7 +46,6 @@ class TFPartidas : public QWidget, public TextsView {
 
  private:
   void SyncState();
-  QToolButton* AddButton(const char* name, const QString& text, const QString& hint);
 
   TMainForm& main_;
   ObjectPageWidget* page_;

@@ -27,12 +27,16 @@ TEST_F(MainWindowSample, SearchForDecisionTable) {
   };
   const std::string code_found = "results.returnOnClose 0|results.close|";
   const Case cases[] = {
-      {"full code with duties opens the duties", "0101210000", true, "", "texts.goto 0101210000 |" + code_found + "duties.show|duties.code 0101210000 "},
-      {"the same, dotted", "0101.21.00.00", true, "", "texts.goto 0101210000 |" + code_found + "duties.show|duties.code 0101210000 "},
-      {"partial code reaching a longer one: texts", "0101.21", true, "", "texts.goto 0101210000 |" + code_found + "texts.show"},
+      {"full code with duties opens the duties", "0101210000", true, "",
+       "texts.goto 0101210000 |" + code_found + "duties.show|duties.code 0101210000 "},
+      {"the same, dotted", "0101.21.00.00", true, "",
+       "texts.goto 0101210000 |" + code_found + "duties.show|duties.code 0101210000 "},
+      {"partial code reaching a longer one: texts", "0101.21", true, "",
+       "texts.goto 0101210000 |" + code_found + "texts.show"},
       {"partial code, AutoOpenTextos off: the line found decides", "0101.21", false, "",
        "texts.goto 0101210000 |" + code_found + "duties.show|duties.code 0101210000 "},
-      {"heading typed: texts", "8471", true, "", "texts.goto 8471       |" + code_found + "texts.show"},
+      {"heading typed: texts", "8471", true, "",
+       "texts.goto 8471       |" + code_found + "texts.show"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
@@ -119,7 +123,8 @@ TEST_F(MainWindowSample, SettingsDefaultsWrittenOnReadAndOnClose) {
   main_->ReadSettings();
   const MainSettingsState& s = main_->Settings();
   EXPECT_TRUE(s.HintFloating && s.MaxInforme && s.AutoOpenTextos && s.ShowNews && s.ForceNews);
-  EXPECT_FALSE(s.TransferANSI || s.TransferPaisSigla || s.TransferCheckLiq || s.NoAskToPrint || s.OnTop);
+  EXPECT_FALSE(s.TransferANSI || s.TransferPaisSigla || s.TransferCheckLiq || s.NoAskToPrint ||
+               s.OnTop);
   // Written at once on read: these, not "Hint", "ShowNews", "OnTop", "ForceNews".
   EXPECT_EQ(ReadIniValue("DBVelor", "AutoOpenTextos"), "1");
   EXPECT_EQ(ReadIniValue("DBVelor", "MaxInforme"), "1");
@@ -219,7 +224,8 @@ TEST_F(MainWindowSample, F2AsksAndSearches) {
   prompt_.Queue(Step::Ok());
   EXPECT_TRUE(main_->FormKeyDown(kVkF2, 0));
   EXPECT_EQ(tariff::CodeKeyText(texts_.current), "0101210000 ");
-  EXPECT_EQ(prompt_.Prompt(), std::string(Ansi("Escriba el código o la descripción de la mercancia:")));
+  EXPECT_EQ(prompt_.Prompt(),
+            std::string(Ansi("Escriba el código o la descripción de la mercancia:")));
   EXPECT_EQ(prompt_.History().front(), "0101.21");
 }
 

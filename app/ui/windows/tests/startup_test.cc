@@ -1,5 +1,7 @@
 // The start-up switches in their fixed order, the start-up state they leave
 // and the small helpers, on the headless platform.
+#include "windows/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,7 +16,6 @@
 #include "tariff/options.h"
 #include "ui/headless/headless.h"
 #include "ui/xwutil.h"
-#include "windows/startup.h"
 
 namespace velor::navi {
 namespace {
@@ -86,23 +87,85 @@ TEST_F(StartupSwitches, TableOfCommandLines) {
   const Case cases[] = {
       {"nothing given", {}, true, true, "archivo|news|transfer|os", "", false, "", true},
       {"-doupd before -d: duties shown and update run",
-       {"-d", "-doupd"}, true, true, "duties|archivo|news|transfer|os|update", "", true, "", true},
-      {"-d alone never updates", {"-d"}, true, true, "duties|archivo|news|transfer|os", "", false, "", true},
+       {"-d", "-doupd"},
+       true,
+       true,
+       "duties|archivo|news|transfer|os|update",
+       "",
+       true,
+       "",
+       true},
+      {"-d alone never updates",
+       {"-d"},
+       true,
+       true,
+       "duties|archivo|news|transfer|os",
+       "",
+       false,
+       "",
+       true},
       {"-doupd with a Transfer file: no update, not settled",
-       {"-doupd", "/F:out.txt"}, true, true, "archivo|news|transfer|os", "", true, "", false},
+       {"-doupd", "/F:out.txt"},
+       true,
+       true,
+       "archivo|news|transfer|os",
+       "",
+       true,
+       "",
+       false},
       {"-hupd: takes the text after it",
-       {"-HUPD:http://h/x"}, true, true, "archivo|news|transfer|os", "", false, "http://h/x", true},
+       {"-HUPD:http://h/x"},
+       true,
+       true,
+       "archivo|news|transfer|os",
+       "",
+       false,
+       "http://h/x",
+       true},
       {"-t then -can and -sp with both tariffs",
-       {"-sp", "-t", "-can"}, true, true, "texts|canary|peninsular|archivo|news|transfer|os", "",
-       false, "", true},
+       {"-sp", "-t", "-can"},
+       true,
+       true,
+       "texts|canary|peninsular|archivo|news|transfer|os",
+       "",
+       false,
+       "",
+       true},
       {"-can and -sp removed with the tariffs missing",
-       {"-can", "-sp"}, false, false, "archivo|news|transfer|os", "", false, "", true},
+       {"-can", "-sp"},
+       false,
+       false,
+       "archivo|news|transfer|os",
+       "",
+       false,
+       "",
+       true},
       {"only the first free argument is searched",
-       {"8471", "0101"}, true, true, "archivo|news|search 8471|transfer|os", "0101", false, "", true},
+       {"8471", "0101"},
+       true,
+       true,
+       "archivo|news|search 8471|transfer|os",
+       "0101",
+       false,
+       "",
+       true},
       {"a hyphen or slash anywhere is never search text",
-       {"84-71", "a/b", "-x", "caballos"}, true, true,
-       "archivo|news|search caballos|transfer|os", "84-71|a/b|-x", false, "", true},
-      {"unknown switches stay", {"-zz"}, true, true, "archivo|news|transfer|os", "-zz", false, "",
+       {"84-71", "a/b", "-x", "caballos"},
+       true,
+       true,
+       "archivo|news|search caballos|transfer|os",
+       "84-71|a/b|-x",
+       false,
+       "",
+       true},
+      {"unknown switches stay",
+       {"-zz"},
+       true,
+       true,
+       "archivo|news|transfer|os",
+       "-zz",
+       false,
+       "",
        true},
   };
   for (const Case& c : cases) {
@@ -152,8 +215,11 @@ TEST(SplitVersion, Cases) {
     const char* text;
     const char* major;
     const char* minor;
-  } cases[] = {{"8.24", "8", "24"}, {"245", "245", "0"}, {"1.2.3", "1", "2.3"},
-               {"", "", "0"},        {".", "", ""}};
+  } cases[] = {{"8.24", "8", "24"},
+               {"245", "245", "0"},
+               {"1.2.3", "1", "2.3"},
+               {"", "", "0"},
+               {".", "", ""}};
   for (const Case& c : cases) {
     std::string major = "x", minor = "x";
     SplitVersion(c.text, major, minor);

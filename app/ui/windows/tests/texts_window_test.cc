@@ -1,11 +1,12 @@
 // The texts window's logic on the sample: where it starts, what the selected
 // line turns on, the keys it keeps and passes on, and "sCode" on close.
+#include "windows/texts_window.h"
+
 #include <gtest/gtest.h>
 
 #include "tariff/options.h"
 #include "ui/headless/recording_canvas.h"
 #include "windows/tests/windows_fixture.h"
-#include "windows/texts_window.h"
 
 namespace velor::navi::test {
 namespace {
@@ -164,10 +165,12 @@ TEST_F(TextsWindowSample, EbtiPageOfTheSelectedLine) {
     std::string address;
   } cases[] = {
       {"the built-in origin", "", "https://ec.europa.eu" + tail},
-      {"an origin of the settings", "[DBVelor]\nEbtiBase=http://ebti.test/\n", "http://ebti.test" + tail},
+      {"an origin of the settings", "[DBVelor]\nEbtiBase=http://ebti.test/\n",
+       "http://ebti.test" + tail},
       {"an origin with a path is refused", "[DBVelor]\nEbtiBase=https://h.test/x\n",
        "https://ec.europa.eu" + tail},
-      {"another scheme is refused", "[DBVelor]\nEbtiBase=file:///etc\n", "https://ec.europa.eu" + tail},
+      {"another scheme is refused", "[DBVelor]\nEbtiBase=file:///etc\n",
+       "https://ec.europa.eu" + tail},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);

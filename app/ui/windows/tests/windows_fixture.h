@@ -73,7 +73,9 @@ class FakeResults : public ResultsView {
   explicit FakeResults(CallLog& log) : log_(log) {}
   tariff::TCustomSearch& Search() override { return *search; }
   void SetReturnCode(const char*) override {}
-  void SetReturnOnClose(bool on) override { log_.push_back(std::string("results.returnOnClose ") + (on ? "1" : "0")); }
+  void SetReturnOnClose(bool on) override {
+    log_.push_back(std::string("results.returnOnClose ") + (on ? "1" : "0"));
+  }
   void SetStatusText(std::string_view text) override { status = std::string(text); }
   void ShowResults() override { log_.push_back("results.fill"); }
   void RunChange() override {}
@@ -105,7 +107,9 @@ class FakeDuties : public DutiesView {
     log_.push_back("duties.show");
     visible = true;
   }
-  void ShowCode(const char* key) override { log_.push_back("duties.code " + tariff::CodeKeyText(key)); }
+  void ShowCode(const char* key) override {
+    log_.push_back("duties.code " + tariff::CodeKeyText(key));
+  }
   void Close() override {
     log_.push_back("duties.close");
     visible = false;
@@ -139,7 +143,8 @@ class SampleWindows : public ::testing::Test {
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
     std::remove(ini_.c_str());
     foundation::SetIniFileName(ini_);
-    ui_.SetFailureHandler([](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; });
+    ui_.SetFailureHandler(
+        [](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; });
     tariff::OpenDatabase((std::string(VELOR_TARIFF_DATA) + "/sample/").c_str());
     results_.search = std::make_unique<tariff::TDBSearch>();
     Windows() = AppWindows{&texts_, &results_, &duties_};

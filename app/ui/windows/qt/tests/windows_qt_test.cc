@@ -4,10 +4,10 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QToolButton>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdio>
 #include <memory>
 
@@ -151,11 +151,12 @@ TEST_F(WindowsQt, CtrlAltVRereadsWithItsBox) {
 }
 
 TEST_F(WindowsQt, FormsCarryTheirNames) {
-  for (const char* name : {"ToolBar", "btnsearch", "btnPartidas", "btnDerechos", "btnSymbols", "btnTitleCode"}) {
+  for (const char* name :
+       {"ToolBar", "btnsearch", "btnPartidas", "btnDerechos", "btnSymbols", "btnTitleCode"}) {
     EXPECT_NE(main_->findChild<QWidget*>(name), nullptr) << name;
   }
-  for (const char* name : {"ToolBar", "btnFind", "btnnotas", "btnprevFind", "btnnextFind", "ObservText",
-                           "DBPage", "FalseScrollBar", "btnUp", "btnDown"}) {
+  for (const char* name : {"ToolBar", "btnFind", "btnnotas", "btnprevFind", "btnnextFind",
+                           "ObservText", "DBPage", "FalseScrollBar", "btnUp", "btnDown"}) {
     EXPECT_NE(texts_->findChild<QWidget*>(name), nullptr) << name;
   }
   // F5/F6 start disabled.
