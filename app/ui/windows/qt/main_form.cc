@@ -8,6 +8,7 @@
 
 #include "codepage/codepage.h"
 #include "ui/objpage/qt/objpage_keys.h"
+#include "ui/platform.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/xguard.h"
 #include "ui/xwutil.h"
@@ -76,6 +77,28 @@ TMainForm::TMainForm() {
                              [this] { logic_->PrintChapter(); });
   archivoPartida_ =
       AddItem(listados, "opcPrintPartida", "&Partida", {}, [this] { logic_->PrintHeading(); });
+  // Commands of windows this program does not have yet: shown, disabled.
+  auto later = [](QMenu* menu, const char* name, const QString& caption,
+                  const QKeySequence& keys = {}) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    a->setShortcut(keys);
+    a->setShortcutContext(Qt::ApplicationShortcut);
+    a->setEnabled(false);
+    return a;
+  };
+  later(archivo, "opcApp", FromAnsi(Ansi("&Aplicación...")));
+  QAction* printer =
+      AddItem(archivo, "opcPrinter", "&Impresora...", {}, [] { ui::Platform().PrinterSetup(); });
+  // Enabled only when the system has a printer.
+  printer->setEnabled(!ui::Platform().GlobalPrinter().DeviceName().empty());
+  QMenu* actualizar = archivo->addMenu("A&ctualizar");
+  later(actualizar, "opcActualizarCDROM", "&CD-ROM");
+  later(actualizar, "ActualizarWeb", "&Web");
+  QMenu* notifier = archivo->addMenu("Vavazezozev");
+  later(notifier, "opcBellmanInstall", "&Activar...");
+  later(notifier, "opcBellmanUninstall", "&Desactivar...");
+  later(notifier, "opcBellmanExecute", "&Ejecutar...");
   archivo->addSeparator();
   AddItem(archivo, "opcSalir", "&Salir", {}, [this] { close(); });
 
@@ -100,7 +123,37 @@ TMainForm::TMainForm() {
   AddItem(capitulo_, "opcCapituloRestringir", FromAnsi(Ansi("&Restringir Capítulo...")), {},
           [this] { logic_->CapituloRestringir(); });
 
+  QMenu* explicativas = menus_->addMenu("&Explicativas");
+  later(explicativas, "opcNotasExplicativas", "&Ver Nota", QKeySequence(Qt::CTRL | Qt::Key_E));
+  later(explicativas, "opcFindExplicativas", "&Buscar Texto...", QKeySequence(Qt::Key_F7));
+  later(explicativas, "opcMostrarExplicativas", FromAnsi(Ansi("Mo&strar Búsqueda")),
+        QKeySequence(Qt::ALT | Qt::Key_F7));
+  later(explicativas, "opcLimpiarExplicativas", FromAnsi(Ansi("L&impiar Búsqueda")),
+        QKeySequence(Qt::CTRL | Qt::Key_F7));
+
+  QMenu* notas = menus_->addMenu("&Notas");
+  later(notas, "opcIndiceArancel", "Indice Arancelario");
+  later(notas, "opcIntroduccion", FromAnsi(Ansi("Introducción al Arancel")));
+  later(notas, "opcEnlaces", "&Enlaces");
+  later(notas, "opcOrigen", "&Origen preferencial");
+  notas->addSeparator();
+  later(notas, "opcNotasCapitulo", FromAnsi(Ansi("&Capítulo")), QKeySequence(Qt::CTRL | Qt::Key_N));
+  later(notas, "opcInformacionAdicional", FromAnsi(Ansi("&Información Adicional")),
+        QKeySequence(Qt::CTRL | Qt::Key_A));
+  later(notas, "opcNotasActualizacion", FromAnsi(Ansi("&Actualización Capítulo")));
+  notas->addSeparator();
+  later(notas, "opcNoticias", "&Noticias");
+  showNews_ = AddItem(notas, "opcMostrarNoticias", "&Mostrar Noticias al Entrar", {},
+                      [this] { logic_->ToggleShowNews(); });
+  showNews_->setCheckable(true);
+  notas->addSeparator();
+  later(notas, "opcInforme", "&Informe Arancelario...", QKeySequence(Qt::CTRL | Qt::Key_I));
+
   QMenu* ventana = menus_->addMenu("&Ventana");
+  later(ventana, "opcReconst", FromAnsi(Ansi("&Reconstrucción")),
+        QKeySequence(Qt::CTRL | Qt::Key_R));
+  later(ventana, "opcPaises", FromAnsi(Ansi("&Países")), QKeySequence(Qt::CTRL | Qt::Key_P));
+  later(ventana, "opcSimbolos", FromAnsi(Ansi("&Símbolos")), QKeySequence(Qt::CTRL | Qt::Key_S));
   AddItem(ventana, "opcTextos", "&Textos", QKeySequence(Qt::CTRL | Qt::Key_T),
           [this] { logic_->PartidasClick(false); });
   AddItem(ventana, "opcDerechos", "&Derechos", QKeySequence(Qt::CTRL | Qt::Key_D),
@@ -114,12 +167,13 @@ TMainForm::TMainForm() {
           [this] { logic_->OpenProductsPage(); });
   AddItem(ayuda, "opcManualesdeuso", "&Manuales de uso", {}, [this] { logic_->OpenManualsPage(); });
   AddItem(ayuda, "opcInternet", "Velor en &Internet", {}, [] { OpenMakerWebSite(); });
-  showNews_ = new QAction(this);
+  later(ayuda, "opcAcercade", "Acerca &de");
 
   installEventFilter(this);
   qApp->installEventFilter(this);
   move(0, 0);
   Guarded([&] { logic_->ReadSettings(); });
+  SetStayOnTop(logic_->Settings().OnTop);
   StateChanged();
 }
 
@@ -151,14 +205,16 @@ void TMainForm::StateChanged() {
   btnTitleCode_->setText(FromAnsi(m.TitleCode));
   btnsearch_->setChecked(m.SearchDown);
   onTop_->setChecked(logic_->Settings().OnTop);
+  showNews_->setChecked(logic_->Settings().ShowNews);
   AppWindows& w = Windows();
   btnPartidas_->setChecked(w.texts != nullptr && w.texts->Visible());
   btnDerechos_->setChecked(w.duties != nullptr && w.duties->Visible());
 }
 
 void TMainForm::SetStayOnTop(bool on) {
+  const bool shown = isVisible();
   setWindowFlag(Qt::WindowStaysOnTopHint, on);
-  show();
+  if (shown) show();
 }
 
 bool TMainForm::ForwardKey(QKeyEvent* event) {

@@ -2,6 +2,7 @@
 // clicks under the offscreen platform; pictures go to <build>/screens/.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -159,6 +160,16 @@ TEST_F(WindowsQt, FormsCarryTheirNames) {
                            "ObservText", "DBPage", "FalseScrollBar", "btnUp", "btnDown"}) {
     EXPECT_NE(texts_->findChild<QWidget*>(name), nullptr) << name;
   }
+  // The show and clear search items wait for a search; later windows'
+  // commands are there with their shortcuts, disabled.
+  for (const char* name : {"opcMostrarBusqueda", "opcLimpiarBusqueda", "opcNotasCapitulo",
+                           "opcInforme", "opcPaises", "opcAcercade"}) {
+    QAction* a = main_->findChild<QAction*>(name);
+    ASSERT_NE(a, nullptr) << name;
+    EXPECT_FALSE(a->isEnabled()) << name;
+  }
+  EXPECT_EQ(main_->findChild<QAction*>("opcInformacionAdicional")->shortcut(),
+            QKeySequence(Qt::CTRL | Qt::Key_A));
   // F5/F6 start disabled.
   EXPECT_FALSE(texts_->findChild<QWidget*>("btnprevFind")->isEnabled());
   EXPECT_FALSE(texts_->findChild<QWidget*>("btnnextFind")->isEnabled());
