@@ -128,15 +128,15 @@ TEST_F(WindowsQt, F2OnlyWithoutModifiersAlsoFromTheTextsWindow) {
 TEST_F(WindowsQt, ARightClickSelectsTheRowThenOpensThePopUp) {
   texts_->Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(texts_.get()));
+  QTest::qWait(50);  // the window's first resizes lay the rows out again
   TObjectPage& page = texts_->DBPage()->Page();
   ASSERT_GT(page.VisibleCount(), 3);
   const int y = page.Row(3).Top + page.Row(3).Height / 2;
   QTest::mouseClick(texts_->DBPage(), Qt::RightButton, {}, QPoint(page.ContentRect().left + 40, y));
-  QApplication::processEvents();
-  EXPECT_EQ(page.SelectedIndex(), 3);
   auto* popup = texts_->findChild<QMenu*>("DBPagePopUp");
   ASSERT_NE(popup, nullptr);
-  EXPECT_TRUE(popup->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+  EXPECT_EQ(page.SelectedIndex(), 3);
   popup->hide();
 }
 
