@@ -1,0 +1,120 @@
+// Transfer mode: another program starts navi32 with "/F:" (the file to
+// write), "/L:" (a settlement key) and "/P:" (a country); the switches are
+// checked, the duties window opens on the origin tab and the duty line that
+// best fit them, and its Transfer button writes the line chosen.
+//
+// Everything here is free of the window system: the duties window and the
+// start-up reach it through TransferHost.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ui/windows/origin_tabs.h"
+
+namespace velor::tariff {
+class TDBPais;
+class TVaskDer;
+class TVaskOrig;
+}  // namespace velor::tariff
+
+namespace velor::ui::windows {
+
+// The switch errors: any of them stops the automatic choice of the line.
+enum TransferSwitchError : int {
+  kTransferNoError = -1,
+  kTransferNoFileName = 0,
+  kTransferKeyLength = 1,
+  kTransferKeyFirstChar = 2,
+  kTransferKeyRange = 3,
+  kTransferKeyNotNumeric = 4,
+  kTransferCountryLookup = 5,
+};
+
+// The start-up state of a Transfer session.
+struct TransferState {
+  std::string file_name;  // TransferFileName: "/F:"; empty outside Transfer mode
+  std::string key;        // TransferKey: the 3-character "/L:" key, else empty
+  std::string country;    // TransferCountry: the country's 3-digit code, or empty
+  bool settled = false;   // TransferSettled: a record was written
+};
+
+// "/L:" checked: the key digit (0..4) and key number, or -1 for none.
+struct TransferKeyCheck {
+  std::string key;    // what becomes TransferKey
+  int digit = -1;
+  int number = -1;
+  int error = kTransferNoError;
+  std::string warning;  // ANSI, empty when the key passes
+};
+TransferKeyCheck CheckTransferKey(std::string_view text);
+// Whether `number` is one of the key numbers the writer accepts.
+bool IsAllowedKeyNumber(int number);
+
+// Which of the seven groups a country has (one of its origin letters is the
+// group's).
+OriginTabs::Flags CountryGroups(const tariff::TDBPais& country);
+
+// The origin tab a key digit asks for, among the groups the country has;
+// -1 for none.
+int TransferOriginTab(int digit, bool in_cee, const OriginTabs::Flags& has_group);
+
+// Whether the entry's countries hold the two-letter code.
+using EntryHasCountry = std::function<bool(const tariff::TVaskDer&, const std::string&)>;
+// The row of the duties window's country list to select in `group` (its
+// three lists one after the other) for the key number and the country's
+// two-letter code (empty for none).
+int ChooseTransferLine(const tariff::TVaskOrig& group, int key_number, const std::string& letters,
+                       const EntryHasCountry& has_country);
+
+// What SetupTransferMode needs of the windows.
+class TransferHost {
+ public:
+  virtual ~TransferHost() = default;
+  // A warning box captioned "Atención" (ANSI text).
+  virtual void Warn(const std::string& text) = 0;
+  // The Transfer button visible and the tariff switch enabled exactly when
+  // it is not.
+  virtual void SetTransferButton(bool visible) = 0;
+  virtual bool CanaryMode() const = 0;
+  // The origin dialog over (dialog name, origin letter) pairs: the index
+  // chosen, -1 on Cancel.
+  virtual int AskOrigin(const std::vector<std::pair<std::string, char>>& origins) = 0;
+  // The duties window's tabs and its CEE-visible flag.
+  virtual OriginTabs& Tabs() = 0;
+  virtual void SetCeeVisible(bool on) = 0;
+  // The texts window's current code key.
+  virtual std::string CurrentCodeKey() = 0;
+  // Reads the duties of `key` through the duties window with `tab` current;
+  // the group shown, nil when the record is not found.
+  virtual const tariff::TVaskOrig* ReadDuties(const std::string& key, int tab) = 0;
+  // Shows the duties window with `tab` and `row` selected, the row's click
+  // handler run.
+  virtual void ShowLine(int tab, int row) = 0;
+};
+
+// The switches as found on the command line (nullopt: not given).
+struct TransferSwitches {
+  std::optional<std::string> file;
+  std::optional<std::string> key;
+  std::optional<std::string> country;
+};
+
+// What the setup decided, for the caller and the tests.
+struct TransferSetup {
+  int error = kTransferNoError;
+  int origin_tab = -1;
+  int line = -1;  // the row selected, -1 when none was chosen
+  std::string letters;
+};
+
+// Reads the switches into `state`, tells the host what to show and selects
+// the line. Countries are looked up on FILE-P.
+TransferSetup SetupTransferMode(const TransferSwitches& switches, TransferState& state,
+                                TransferHost& host, const EntryHasCountry& has_country);
+
+}  // namespace velor::ui::windows
