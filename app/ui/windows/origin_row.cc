@@ -77,12 +77,14 @@ void DrawOriginRow(Canvas& canvas, const Font& base, Color brush, const OriginRo
 }
 
 int MeasureOriginRow(Canvas& canvas, const Font& base, const OriginRowLayout& row) {
+  const Color color = canvas.GetTextColor();  // a font change sets the font's colour
   int width = kOriginRowIndent;
   for (const OriginRowRun& run : row.runs) {
     canvas.SetFont(RunFont(base, run));
     width += canvas.TextWidth(run.text);
   }
   canvas.SetFont(base);
+  canvas.SetTextColor(color);
   return width;
 }
 
