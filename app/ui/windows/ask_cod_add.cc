@@ -2,7 +2,7 @@
 
 #include "codepage/codepage.h"
 
-namespace velor::ui::windows {
+namespace velor::navi {
 
 std::vector<CodAddItem> CodAddItems(const CodAddAvailability& a) {
   static constexpr auto kSingle = codepage::Ansi("Código A&dicional");
@@ -28,4 +28,4 @@ int CodAddSingleChoice(const CodAddAvailability& a) {
   return a.franchises ? kCodAddFranchises : kCodAddNone;
 }
 
-}  // namespace velor::ui::windows
+}  // namespace velor::navi

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace velor::ui::windows {
+namespace velor::navi {
 
 // The kinds, as the dialog gives them back.
 enum CodAddKind : int {
@@ -37,4 +37,4 @@ int CodAddResult(const std::vector<CodAddItem>& items, int selected);
 // when the user has to choose.
 int CodAddSingleChoice(const CodAddAvailability& a);
 
-}  // namespace velor::ui::windows
+}  // namespace velor::navi

@@ -8,7 +8,7 @@
 #include "tariff/dutyentries.h"
 #include "ui/windows/transfer_mode.h"
 
-namespace velor::ui::windows {
+namespace velor::navi {
 
 TOrdenDer::TOrdenDer() { record_.ShowErrors = false; }
 
@@ -66,4 +66,4 @@ bool TOrdenDer::OrderForCountry(const std::string& text) {
   return false;
 }
 
-}  // namespace velor::ui::windows
+}  // namespace velor::navi

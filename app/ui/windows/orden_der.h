@@ -16,7 +16,7 @@ class TDBPais;
 class TVaskDer;
 }  // namespace velor::tariff
 
-namespace velor::ui::windows {
+namespace velor::navi {
 
 // The order's texts and the packed value of its last date.
 struct TOrderData {
@@ -52,4 +52,4 @@ class TOrdenDer : public tariff::TNota {
   const tariff::TVaskDer* entry_ = nullptr;  // not owned
 };
 
-}  // namespace velor::ui::windows
+}  // namespace velor::navi

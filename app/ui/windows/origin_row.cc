@@ -2,12 +2,12 @@
 
 #include "tariff/dutyentries.h"
 
-namespace velor::ui::windows {
+namespace velor::navi {
 
 OriginRowLayout OriginRowRuns(const std::string& text, bool heading, bool marked, bool selected) {
   OriginRowLayout row;
-  std::optional<Color> color;
-  if (!selected) color = marked ? clMaroon : clWindowText;
+  std::optional<ui::Color> color;
+  if (!selected) color = marked ? ui::clMaroon : ui::clWindowText;
   const std::size_t colon = text.find(':');
   std::string rest = text;
   if (colon != std::string::npos) {
@@ -47,19 +47,19 @@ OriginRowLayout OriginRowRuns(const tariff::TVaskDer& entry, bool selected,
 
 namespace {
 
-Font RunFont(const Font& base, const OriginRowRun& run) {
-  Font font = base;
-  font.style = run.bold ? (base.style | kBold) : (base.style & ~kBold);
+ui::Font RunFont(const ui::Font& base, const OriginRowRun& run) {
+  ui::Font font = base;
+  font.style = run.bold ? (base.style | ui::kBold) : (base.style & ~ui::kBold);
   return font;
 }
 
 }  // namespace
 
-void DrawOriginRow(Canvas& canvas, const Font& base, Color brush, const OriginRowLayout& row,
-                   const Rect& rect) {
+void DrawOriginRow(ui::Canvas& canvas, const ui::Font& base, ui::Color brush, const OriginRowLayout& row,
+                   const ui::Rect& rect) {
   canvas.SetBrushColor(brush);
   canvas.FillRect(rect);
-  const Color highlight = canvas.GetTextColor();
+  const ui::Color highlight = canvas.GetTextColor();
   int x = rect.left + kOriginRowIndent;
   for (const OriginRowRun& run : row.runs) {
     canvas.SetFont(RunFont(base, run));
@@ -70,14 +70,14 @@ void DrawOriginRow(Canvas& canvas, const Font& base, Color brush, const OriginRo
   canvas.SetFont(base);
   canvas.SetTextColor(highlight);
   if (row.rule) {
-    canvas.SetPen(clBtnShadow, 1);
+    canvas.SetPen(ui::clBtnShadow, 1);
     canvas.MoveTo({0, rect.bottom - 1});
     canvas.LineTo({rect.right, rect.bottom - 1});
   }
 }
 
-int MeasureOriginRow(Canvas& canvas, const Font& base, const OriginRowLayout& row) {
-  const Color color = canvas.GetTextColor();  // a font change sets the font's colour
+int MeasureOriginRow(ui::Canvas& canvas, const ui::Font& base, const OriginRowLayout& row) {
+  const ui::Color color = canvas.GetTextColor();  // a font change sets the font's colour
   int width = kOriginRowIndent;
   for (const OriginRowRun& run : row.runs) {
     canvas.SetFont(RunFont(base, run));
@@ -88,4 +88,4 @@ int MeasureOriginRow(Canvas& canvas, const Font& base, const OriginRowLayout& ro
   return width;
 }
 
-}  // namespace velor::ui::windows
+}  // namespace velor::navi

@@ -16,18 +16,18 @@ namespace velor::tariff {
 class TVaskDer;
 }
 
-namespace velor::ui::windows {
+namespace velor::navi {
 
 struct OriginRowRun {
   std::string text;            // ANSI
   bool bold = false;
-  std::optional<Color> color;  // nullopt: the canvas's colour (a selected row's highlight text)
+  std::optional<ui::Color> color;  // nullopt: the canvas's colour (a selected row's highlight text)
   friend bool operator==(const OriginRowRun&, const OriginRowRun&) = default;
 };
 
 struct OriginRowLayout {
   std::vector<OriginRowRun> runs;  // drawn one after the other
-  bool rule = false;               // a clBtnShadow line along the row's last pixel line
+  bool rule = false;               // a ui::clBtnShadow line along the row's last pixel line
   friend bool operator==(const OriginRowLayout&, const OriginRowLayout&) = default;
 };
 
@@ -44,9 +44,9 @@ OriginRowLayout OriginRowRuns(const std::string& text, bool heading, bool marked
 
 // Paints the row: `rect` filled with `brush`, the runs from rect.left + 2 at
 // rect.top in `base` with their styles.
-void DrawOriginRow(Canvas& canvas, const Font& base, Color brush, const OriginRowLayout& row,
-                   const Rect& rect);
+void DrawOriginRow(ui::Canvas& canvas, const ui::Font& base, ui::Color brush, const OriginRowLayout& row,
+                   const ui::Rect& rect);
 // The width DrawOriginRow covers from the row's left edge.
-int MeasureOriginRow(Canvas& canvas, const Font& base, const OriginRowLayout& row);
+int MeasureOriginRow(ui::Canvas& canvas, const ui::Font& base, const OriginRowLayout& row);
 
-}  // namespace velor::ui::windows
+}  // namespace velor::navi

@@ -2,7 +2,7 @@
 
 #include "tariff/origins.h"
 
-namespace velor::ui::windows {
+namespace velor::navi {
 
 static_assert(OriginTabs::kCount == tariff::kOriginGroupCount);
 
@@ -52,4 +52,4 @@ void OriginTabs::ShowCountryGroups(bool cee_visible, const Flags& has_group) {
   if (!Visible(current_)) current_ = FirstVisible();
 }
 
-}  // namespace velor::ui::windows
+}  // namespace velor::navi

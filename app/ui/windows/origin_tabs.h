@@ -6,7 +6,7 @@
 
 #include <array>
 
-namespace velor::ui::windows {
+namespace velor::navi {
 
 class OriginTabs {
  public:
@@ -54,4 +54,4 @@ class OriginTabs {
   int current_ = 0;
 };
 
-}  // namespace velor::ui::windows
+}  // namespace velor::navi

@@ -10,7 +10,7 @@
 #include "tariff/dutyentries.h"
 #include "tariff/origins.h"
 
-namespace velor::ui::windows {
+namespace velor::navi {
 namespace {
 
 constexpr std::array<int, 17> kAllowedKeyNumbers = {0,  10, 15, 18, 20, 23, 25, 28, 40,
@@ -240,4 +240,4 @@ TransferSetup SetupTransferMode(const TransferSwitches& switches, TransferState&
   return out;
 }
 
-}  // namespace velor::ui::windows
+}  // namespace velor::navi

@@ -22,7 +22,7 @@ class TVaskDer;
 class TVaskOrig;
 }  // namespace velor::tariff
 
-namespace velor::ui::windows {
+namespace velor::navi {
 
 // The switch errors: any of them stops the automatic choice of the line.
 enum TransferSwitchError : int {
@@ -117,4 +117,4 @@ struct TransferSetup {
 TransferSetup SetupTransferMode(const TransferSwitches& switches, TransferState& state,
                                 TransferHost& host, const EntryHasCountry& has_country);
 
-}  // namespace velor::ui::windows
+}  // namespace velor::navi

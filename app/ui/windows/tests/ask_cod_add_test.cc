@@ -9,7 +9,7 @@
 
 #include "codepage/codepage.h"
 
-namespace velor::ui::windows {
+namespace velor::navi {
 namespace {
 
 std::string U(const std::string& ansi) { return codepage::ToUtf8(codepage::Page::Cp1252, ansi); }
@@ -45,4 +45,4 @@ TEST(AskCodAdd, ItemsResultsAndSingleChoiceForEveryFlagCombination) {
 }
 
 }  // namespace
-}  // namespace velor::ui::windows
+}  // namespace velor::navi

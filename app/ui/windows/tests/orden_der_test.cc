@@ -9,7 +9,7 @@
 #include "tariff/dutyentries.h"
 #include "ui/windows/tests/windows_fixture.h"
 
-namespace velor::ui::windows {
+namespace velor::navi {
 namespace {
 
 using OrdenDer = SampleWindows;
@@ -93,4 +93,4 @@ TEST_F(OrdenDer, CountryMatchesOnlyCountriesOfTheEntrysGroup) {
 }
 
 }  // namespace
-}  // namespace velor::ui::windows
+}  // namespace velor::navi

@@ -8,11 +8,13 @@
 
 #include "ui/headless/recording_canvas.h"
 
-namespace velor::ui::windows {
+namespace velor::navi {
 namespace {
 
-using headless::DrawOp;
-using headless::RecordingCanvas;
+using namespace ui;  // colours, fonts and geometry
+
+using ui::headless::DrawOp;
+using ui::headless::RecordingCanvas;
 
 TEST(OriginRow, RunsFromTextKindAndSelection) {
   using R = OriginRowRun;
@@ -40,20 +42,20 @@ TEST(OriginRow, RunsFromTextKindAndSelection) {
 }
 
 TEST(OriginRow, DrawsTheRunsSideBySideAndMeasuresWhatItDraws) {
-  const Font base{"MS Sans Serif", 8, 0, clWindowText};
+  const ui::Font base{"MS Sans Serif", 8, 0, clWindowText};
   for (const OriginRowLayout& row :
        {OriginRowRuns("K1: US, CA", false, true, false), OriginRowRuns("TERCEROS", true, false, false),
         OriginRowRuns("SPG: A", true, false, true)}) {
     RecordingCanvas canvas;
     canvas.SetFont(base);
-    canvas.SetTextColor(clHighlightText);
-    const Rect rect{10, 20, 300, 36};
-    DrawOriginRow(canvas, base, clWindow, row, rect);
+    canvas.SetTextColor(ui::clHighlightText);
+    const ui::Rect rect{10, 20, 300, 36};
+    DrawOriginRow(canvas, base, ui::clWindow, row, rect);
     const auto& ops = canvas.Ops();
     ASSERT_FALSE(ops.empty());
     EXPECT_EQ(ops[0].kind, DrawOp::Kind::Fill);
     EXPECT_EQ(ops[0].box, rect);
-    EXPECT_EQ(ops[0].brush_color, clWindow);
+    EXPECT_EQ(ops[0].brush_color, ui::clWindow);
     int x = rect.left + kOriginRowIndent, right = x;
     std::size_t run = 0;
     bool ruled = false;
@@ -61,26 +63,26 @@ TEST(OriginRow, DrawsTheRunsSideBySideAndMeasuresWhatItDraws) {
       if (op.kind == DrawOp::Kind::Text) {
         ASSERT_LT(run, row.runs.size());
         EXPECT_EQ(op.text, row.runs[run].text);
-        EXPECT_EQ(op.at, (Point{x, rect.top}));
-        EXPECT_EQ((op.font.style & kBold) != 0, row.runs[run].bold) << op.text;
-        EXPECT_EQ(op.text_color, row.runs[run].color.value_or(clHighlightText)) << op.text;
+        EXPECT_EQ(op.at, (ui::Point{x, rect.top}));
+        EXPECT_EQ((op.font.style & ui::kBold) != 0, row.runs[run].bold) << op.text;
+        EXPECT_EQ(op.text_color, row.runs[run].color.value_or(ui::clHighlightText)) << op.text;
         x = op.box.right;
         right = std::max(right, op.box.right);
         ++run;
       } else if (op.kind == DrawOp::Kind::Line) {
         ruled = true;
-        EXPECT_EQ(op.pen_color, clBtnShadow);
-        EXPECT_EQ(op.at, (Point{0, rect.bottom - 1}));
-        EXPECT_EQ(op.to, (Point{rect.right, rect.bottom - 1}));
+        EXPECT_EQ(op.pen_color, ui::clBtnShadow);
+        EXPECT_EQ(op.at, (ui::Point{0, rect.bottom - 1}));
+        EXPECT_EQ(op.to, (ui::Point{rect.right, rect.bottom - 1}));
       }
     }
     EXPECT_EQ(run, row.runs.size());
     EXPECT_EQ(ruled, row.rule);
     EXPECT_EQ(rect.left + MeasureOriginRow(canvas, base, row), right);
     EXPECT_EQ(canvas.GetFont(), base);
-    EXPECT_EQ(canvas.GetTextColor(), clHighlightText);
+    EXPECT_EQ(canvas.GetTextColor(), ui::clHighlightText);
   }
 }
 
 }  // namespace
-}  // namespace velor::ui::windows
+}  // namespace velor::navi

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace velor::ui::windows {
+namespace velor::navi {
 namespace {
 
 // "1011000" -> the flags of tabs 0..6.
@@ -103,4 +103,4 @@ TEST(OriginTabs, CountryGroupsShowExactlyTheCountrysTabs) {
 }
 
 }  // namespace
-}  // namespace velor::ui::windows
+}  // namespace velor::navi

@@ -6,7 +6,7 @@
 #include "codepage/codepage.h"
 #include "ui/windows/transfer_mode.h"
 
-namespace velor::ui::windows {
+namespace velor::navi {
 namespace {
 
 std::string U(const std::string& ansi) { return codepage::ToUtf8(codepage::Page::Cp1252, ansi); }
@@ -72,4 +72,4 @@ TEST(TransferKey, OriginTabByKeyDigitAmongTheCountrysGroups) {
 }
 
 }  // namespace
-}  // namespace velor::ui::windows
+}  // namespace velor::navi

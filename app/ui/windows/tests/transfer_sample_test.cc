@@ -13,8 +13,10 @@
 #include "ui/windows/tests/windows_fixture.h"
 #include "ui/windows/transfer_mode.h"
 
-namespace velor::ui::windows {
+namespace velor::navi {
 namespace {
+
+using namespace ui;  // colours, fonts and geometry
 
 std::string U(const std::string& ansi) { return codepage::ToUtf8(codepage::Page::Cp1252, ansi); }
 
@@ -169,4 +171,4 @@ TEST_F(Transfer, OriginHeadingsAndEntriesOfACodeAsRows) {
 }
 
 }  // namespace
-}  // namespace velor::ui::windows
+}  // namespace velor::navi

@@ -10,7 +10,7 @@
 #include "tariff/dutyrecord.h"
 #include "tariff/tests/tariff_fixture.h"
 
-namespace velor::ui::windows {
+namespace velor::navi {
 
 class SampleWindows : public tariff::TariffDatabase {
  protected:
@@ -39,4 +39,4 @@ class SampleWindows : public tariff::TariffDatabase {
   std::unique_ptr<tariff::TDBDer> duties_;
 };
 
-}  // namespace velor::ui::windows
+}  // namespace velor::navi
