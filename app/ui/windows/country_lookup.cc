@@ -90,7 +90,9 @@ bool CountryLookup::FillList(int sort_key, const std::optional<std::vector<std::
   record.DB()->SelectKey(sort_key);
   for (bool ok = record.ReadRecord(dblayer::kModeFirst); ok;
        ok = record.ReadRecord(dblayer::kModeNext))
-    if (Listed(record, codes)) rows_.push_back({record.Clone(), SortTextOf(record, sort_key)});
+    if (Listed(record, codes))
+      rows_.push_back({record.Clone(), {record.Code(), record.Sigla(), record.Name()},
+                       SortTextOf(record, sort_key)});
   if (filter_.empty()) return false;
   return MatchFilter(FromTable || !codes);
 }
@@ -99,20 +101,25 @@ std::string CountryLookup::StatusText() const {
   return std::string(codepage::Ansi("Países mostrados: ")) + CountText(static_cast<int>(rows_.size()));
 }
 
+int FirstFilterMatch(std::size_t count, const std::function<const CountryRowText&(std::size_t)>& row,
+                     std::string_view filter) {
+  const std::string folded = navi::FoldAccents(filter);
+  using Field = std::string CountryRowText::*;
+  const bool two = filter.size() == 2;
+  const Field order[] = {&CountryRowText::code, two ? &CountryRowText::sigla : &CountryRowText::name,
+                         two ? &CountryRowText::name : &CountryRowText::sigla};
+  for (Field field : order)
+    for (std::size_t i = 0; i < count; ++i)
+      if (StartsWithFolded(row(i).*field, folded)) return static_cast<int>(i);
+  return -1;
+}
+
 bool CountryLookup::MatchFilter(bool typing) {
   selected_ = -1;
   ok_enabled_ = AllowEmpty;
-  const std::string folded = navi::FoldAccents(filter_);
-  using Field = std::string (tariff::TDBPais::*)() const;
-  const Field by_code = &tariff::TDBPais::Code, by_sigla = &tariff::TDBPais::Sigla,
-              by_name = &tariff::TDBPais::Name;
-  const bool two = filter_.size() == 2;
-  const Field order[] = {by_code, two ? by_sigla : by_name, two ? by_name : by_sigla};
-  for (Field field : order) {
-    for (std::size_t i = 0; i < rows_.size() && selected_ < 0; ++i)
-      if (StartsWithFolded((rows_[i].country.get()->*field)(), folded)) selected_ = static_cast<int>(i);
-    if (selected_ >= 0) break;
-  }
+  selected_ = FirstFilterMatch(
+      rows_.size(), [this](std::size_t i) -> const CountryRowText& { return rows_[i].text; },
+      filter_);
   bool removed = false;
   if (selected_ < 0 && typing && !filter_.empty()) {
     // The shorter filter matched before this character: select its row again.

@@ -34,10 +34,21 @@ const char* OriginListName(int group);
 // `count` with the thousands separator of the format settings: "1.234".
 std::string CountText(int count);
 
+// The texts of a row the filter is matched against (ANSI).
+struct CountryRowText {
+  std::string code, sigla, name;
+};
+// The first row whose numeric code, then (a filter of exactly two
+// characters) two-letter code and name, else name and two-letter code,
+// begins with `filter`, accents and case folded; -1 when none does.
+int FirstFilterMatch(std::size_t count, const std::function<const CountryRowText&(std::size_t)>& row,
+                     std::string_view filter);
+
 class CountryLookup {
  public:
   struct Row {
     std::unique_ptr<tariff::TDBPais> country;  // the record's copy, owned
+    CountryRowText text;                       // its code, two-letter code and name
     std::string sort_text;                     // for the in-memory sort
   };
   // Country table keys.

@@ -8,6 +8,7 @@
 #include "tariff/codekey.h"
 #include "tariff/countries.h"
 #include "tariff/dutyentries.h"
+#include "tariff/countryrecord.h"
 #include "tariff/origins.h"
 
 namespace velor::navi {
@@ -88,6 +89,26 @@ OriginTabs::Flags CountryGroups(const tariff::TDBPais& country) {
   return has;
 }
 
+OriginTabs::Flags CountryGroups(const CountryFacts& country) {
+  OriginTabs::Flags has{};
+  for (char letter : country.origins) {
+    const int group = tariff::CountryOriginGroup(letter);
+    if (group >= 0) has[group] = true;
+  }
+  return has;
+}
+
+std::optional<CountryFacts> FindCountryInTable(const std::string& text, bool by_sigla) {
+  tariff::TDBPais country;
+  country.ShowErrors = false;
+  if (!(by_sigla ? country.FindSigla(text.c_str()) : country.FindCode(text.c_str())))
+    return std::nullopt;
+  CountryFacts out{country.Sigla(), country.Code(), "", 0};
+  for (int i = 0; i < country.OrigCount(); ++i) out.origins += country.GetOrig(i);
+  out.main = static_cast<char>(country.Record()[tariff::kCountryMainOrigin.offset]);
+  return out;
+}
+
 int TransferOriginTab(int digit, bool in_cee, const OriginTabs::Flags& has_group) {
   const auto first_of = [&](std::initializer_list<int> groups) {
     for (int g : groups)
@@ -140,14 +161,12 @@ void LookUpCountry(const std::string& text, TransferState& state, TransferSetup&
   state.country = text;
   bool found = false;
   try {
-    tariff::TDBPais country;
-    country.ShowErrors = false;
-    if (country.FindSigla(text.c_str())) {
-      state.country = country.Code();
-      out.letters = country.Sigla();
+    if (auto country = host.FindCountry(text, true)) {
+      state.country = country->code;
+      out.letters = country->sigla;
       found = true;
-    } else if (country.FindCode(text.c_str())) {
-      out.letters = country.Sigla();
+    } else if (auto by_code = host.FindCountry(text, false)) {
+      out.letters = by_code->sigla;
       found = true;
     }
   } catch (const std::exception&) {
@@ -162,21 +181,14 @@ void LookUpCountry(const std::string& text, TransferState& state, TransferSetup&
 
 // The origin the user picks among the country's groups; its main group
 // when it has fewer than two.
-int AskCountryOrigin(tariff::TDBPais& country, TransferHost& host) {
+int AskCountryOrigin(const CountryFacts& country, TransferHost& host) {
   std::vector<std::pair<std::string, char>> origins;
-  if (country.OrigCount() > 1)
-    for (int i = 0; i < country.OrigCount(); ++i) {
-      const char letter = country.GetOrig(i);
+  if (country.origins.size() > 1)
+    for (char letter : country.origins) {
       const int group = tariff::CountryOriginGroup(letter);
       if (group >= 0) origins.emplace_back(kOriginDialogNames[group], letter);
     }
-  if (origins.size() < 2) {
-    try {
-      return country.OrigIndex();
-    } catch (const foundation::Exception&) {
-      return -1;
-    }
-  }
+  if (origins.size() < 2) return tariff::CountryOriginGroup(country.main);
   const int chosen = host.AskOrigin(origins);
   if (chosen < 0 || chosen >= static_cast<int>(origins.size())) return -1;
   return tariff::CountryOriginGroup(origins[chosen].second);
@@ -208,14 +220,18 @@ TransferSetup SetupTransferMode(const TransferSwitches& switches, TransferState&
   if (switches.country) LookUpCountry(*switches.country, state, out, host);
 
   if (!state.country.empty()) {
-    tariff::TDBPais country;
-    country.ShowErrors = false;
-    if (!country.FindCode(state.country.c_str())) {
+    std::optional<CountryFacts> country;
+    try {
+      country = host.FindCountry(state.country, false);
+    } catch (const std::exception&) {
+      country.reset();
+    }
+    if (!country) {
       state.country.clear();
     } else {
-      const OriginTabs::Flags has = CountryGroups(country);
+      const OriginTabs::Flags has = CountryGroups(*country);
       if (key.digit < 0) {
-        out.origin_tab = AskCountryOrigin(country, host);
+        out.origin_tab = AskCountryOrigin(*country, host);
         host.SetCeeVisible(has[0]);
         host.Tabs().ShowCountryGroups(has[0], has);
         host.Tabs().Select(out.origin_tab);
@@ -223,7 +239,7 @@ TransferSetup SetupTransferMode(const TransferSwitches& switches, TransferState&
         const bool in_cee = has[0] || key.digit == 0;
         host.SetCeeVisible(in_cee);
         host.Tabs().ShowCountryGroups(in_cee, has);
-        out.letters = country.Sigla();
+        out.letters = country->sigla;
         out.origin_tab = TransferOriginTab(key.digit, in_cee, has);
       }
     }

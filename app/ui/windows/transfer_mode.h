@@ -59,6 +59,18 @@ bool IsAllowedKeyNumber(int number);
 // group's).
 OriginTabs::Flags CountryGroups(const tariff::TDBPais& country);
 
+// What Transfer mode reads of a country (ANSI texts).
+struct CountryFacts {
+  std::string sigla;    // two-letter code
+  std::string code;     // 3-digit code
+  std::string origins;  // its origin letters (FILE-P letters), in order
+  char main = 0;        // the main origin letter
+};
+OriginTabs::Flags CountryGroups(const CountryFacts& country);
+// The country of FILE-P by its two-letter (`by_sigla`) or 3-digit code,
+// read without a message; nullopt when there is none.
+std::optional<CountryFacts> FindCountryInTable(const std::string& text, bool by_sigla);
+
 // The origin tab a key digit asks for, among the groups the country has;
 // -1 for none.
 int TransferOriginTab(int digit, bool in_cee, const OriginTabs::Flags& has_group);
@@ -81,6 +93,9 @@ class TransferHost {
   // it is not.
   virtual void SetTransferButton(bool visible) = 0;
   virtual bool CanaryMode() const = 0;
+  // A country by its two-letter or 3-digit code (FindCountryInTable in the
+  // program); may raise.
+  virtual std::optional<CountryFacts> FindCountry(const std::string& text, bool by_sigla) = 0;
   // The origin dialog over (dialog name, origin letter) pairs: the index
   // chosen, -1 on Cancel.
   virtual int AskOrigin(const std::vector<std::pair<std::string, char>>& origins) = 0;
@@ -113,7 +128,7 @@ struct TransferSetup {
 };
 
 // Reads the switches into `state`, tells the host what to show and selects
-// the line. Countries are looked up on FILE-P.
+// the line.
 TransferSetup SetupTransferMode(const TransferSwitches& switches, TransferState& state,
                                 TransferHost& host, const EntryHasCountry& has_country);
 

@@ -37,6 +37,9 @@ class Host : public TransferHost {
   void Warn(const std::string& text) override { warnings.push_back(U(text)); }
   void SetTransferButton(bool visible) override { button = visible; }
   bool CanaryMode() const override { return false; }
+  std::optional<CountryFacts> FindCountry(const std::string& text, bool by_sigla) override {
+    return FindCountryInTable(text, by_sigla);
+  }
   int AskOrigin(const std::vector<std::pair<std::string, char>>& origins) override {
     for (const auto& [name, letter] : origins) asked.push_back(name + "=" + letter);
     return answer;
