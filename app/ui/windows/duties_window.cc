@@ -127,6 +127,7 @@ void DutiesWindow::SelectRow(int row) {
   selected_ = row;
   const tariff::TVaskDer& der = rows_[row]->Der();
   labels_.dump = der.DumpCountries();
+  labels_.derechos = DerText ? DerText(der) : der.Main().Text();
   labels_.dump_enabled = !labels_.dump.empty();
   if (der.HasNotasDerechos()) {
     labels_.notes_caption = "Nota &Derechos";

@@ -62,6 +62,7 @@ struct DutiesLabels {
   std::string regcom, regcom_hint, regcom_exp, regcom_exp_hint;
   std::string orden = "Convocatoria: ~ ", orden_lines;
   std::string dump;
+  std::string derechos;  // the selected entry's duty text
   std::string notes_caption = "&Reducci\xf3n", notes_hint;
   bool canary_widgets = false;  // dlTarifEsp, TARIFALabel and the APIC pair shown
   bool apic_shown = false;
@@ -108,6 +109,9 @@ class DutiesWindow {
   // How an entry needs an additional code for its agricultural element
   // (HasElementoAgricola > 0); unset: never.
   std::function<bool(const tariff::TVaskDer&)> ElementoAgricola;
+  // The duty text of an entry for the duty box; unset: its main duty's
+  // components.
+  std::function<std::string(const tariff::TVaskDer&)> DerText;
 
   OriginTabs& Tabs() { return tabs_; }
   bool CeeVisible() const { return cee_visible_; }
