@@ -12,6 +12,14 @@ int Canvas::TextWidth(std::string_view text) {
   return ui::TextWidth(Metrics(), text);
 }
 
+void Canvas::FrameRect(const Rect& r) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  FillRect({r.left, r.top, r.right, r.top + 1});
+  FillRect({r.left, r.bottom - 1, r.right, r.bottom});
+  FillRect({r.left, r.top + 1, r.left + 1, r.bottom - 1});
+  FillRect({r.right - 1, r.top + 1, r.right, r.bottom - 1});
+}
+
 Size Canvas::TextExtent(std::string_view text) {
   const FontMetrics& m = Metrics();
   return {ui::TextWidth(m, text), m.tm.height};

@@ -39,9 +39,16 @@ struct TextRun {
   int underline_at = -1;  // index of a byte drawn underlined (a mnemonic), -1 none
 };
 
+// What a canvas draws on: the screen (a window, an image) or a printer page.
+enum class DeviceKind { Screen, Printer };
+
 class Canvas {
  public:
   virtual ~Canvas() = default;
+
+  // Set by whoever makes the canvas: a printer's canvas says Printer.
+  DeviceKind Device() const { return device_; }
+  void SetDevice(DeviceKind kind) { device_ = kind; }
 
   // requires: nothing. The font takes effect for every later measure and draw.
   virtual void SetFont(const Font& font) = 0;
@@ -80,6 +87,9 @@ class Canvas {
   virtual void SetBrushColor(Color color) = 0;
   virtual Color GetBrushColor() const = 0;
   virtual void FillRect(const Rect& r) = 0;  // with the brush colour
+  // A one-pixel frame just inside `r` in the brush colour (FrameRect); an
+  // empty rectangle draws nothing.
+  void FrameRect(const Rect& r);
 
   // Draws `bitmap` stretched into `dest`; with `transparent`, pixels of that
   // colour are left out (what lies below shows through). An empty bitmap or
@@ -93,6 +103,9 @@ class Canvas {
   int TextWidth(std::string_view text);
   // GetTextExtentPoint32: (TextWidth, tmHeight).
   Size TextExtent(std::string_view text);
+
+ private:
+  DeviceKind device_ = DeviceKind::Screen;
 };
 
 // Width of `text` at the advances of `m`.

@@ -23,6 +23,7 @@ void RecordingPrinter::BeginDoc() {
   aborted_ = false;
   page_number_ = 1;
   canvas_ = RecordingCanvas(dpi_, dpi_);
+  canvas_.SetDevice(DeviceKind::Printer);
   documents_.push_back({title_, {}, false, false});
 }
 

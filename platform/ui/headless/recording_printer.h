@@ -21,8 +21,8 @@ struct PrintedDocument {
 
 class RecordingPrinter : public Printer {
  public:
-  // No printer configured until Configure.
-  RecordingPrinter() = default;
+  // No printer configured until Configure. Its canvas says Printer.
+  RecordingPrinter() { canvas_.SetDevice(DeviceKind::Printer); }
   void Configure(std::string device, int dpi, Size page_pixels);
   void Unconfigure();
 

@@ -45,9 +45,10 @@ void QtPrinter::BeginDoc() {
   painter_ = std::move(painter);
   aborted_ = false;
   page_ = 1;
-  if (!canvas_)
+  if (!canvas_) {
     canvas_ = std::make_unique<QtCanvas>(painter_.get());
-  else
+    canvas_->SetDevice(DeviceKind::Printer);
+  } else
     canvas_->SetPainter(painter_.get());
 }
 
@@ -94,7 +95,10 @@ int QtPrinter::DpiY() const {
 }
 
 Canvas& QtPrinter::GetCanvas() {
-  if (!canvas_) canvas_ = std::make_unique<QtCanvas>(printer_.resolution());
+  if (!canvas_) {
+    canvas_ = std::make_unique<QtCanvas>(printer_.resolution());
+    canvas_->SetDevice(DeviceKind::Printer);
+  }
   return *canvas_;
 }
 

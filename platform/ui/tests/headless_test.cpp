@@ -515,5 +515,30 @@ TEST(Headless, BitmapsRecordedWithTargetAndTransparentColour) {
   EXPECT_EQ(c.Ops()[0].transparent_color, clLime);
 }
 
+TEST(Headless, PrinterCanvasSaysPrinterAndFrameRectDrawsFourEdges) {
+  Headless ui;
+  EXPECT_EQ(ui.ScreenCanvas().Device(), DeviceKind::Screen);
+  RecordingPrinter& printer = ui.TestPrinter();
+  EXPECT_EQ(printer.GetCanvas().Device(), DeviceKind::Printer);
+  printer.Configure("Test", 300, {2480, 3508});
+  printer.BeginDoc();
+  EXPECT_EQ(printer.GetCanvas().Device(), DeviceKind::Printer) << "a new document's canvas too";
+  printer.Abort();
+
+  RecordingCanvas canvas;
+  canvas.SetBrushColor(clRed);
+  canvas.FrameRect({10, 20, 15, 24});
+  canvas.FrameRect({10, 20, 10, 30});  // empty: nothing
+  std::vector<Rect> areas;
+  for (const DrawOp& op : canvas.Ops()) {
+    EXPECT_EQ(op.kind, DrawOp::Kind::Fill);
+    EXPECT_EQ(op.brush_color, clRed);
+    areas.push_back(op.box);
+  }
+  const std::vector<Rect> expected{
+      {10, 20, 15, 21}, {10, 23, 15, 24}, {10, 21, 11, 23}, {14, 21, 15, 23}};
+  EXPECT_EQ(areas, expected);
+}
+
 }  // namespace
 }  // namespace velor::ui::headless
