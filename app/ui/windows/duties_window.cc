@@ -206,7 +206,7 @@ void DutiesWindow::SetCanaryMode(bool on) {
     if (has_record_ && record_->FindKey(key.c_str()))
       ShowRecord();
     else
-      host_.CodeReadError(record_->Fields().DottedCode);
+      host_.CodeReadError(std::string(record_->Fields().CodeKey, tariff::kCodeKeySize));
     return;
   }
   try {
@@ -215,7 +215,7 @@ void DutiesWindow::SetCanaryMode(bool on) {
       has_record_ = true;
       ShowRecord();
     } else {
-      host_.CodeReadError(CodeDigits(key));
+      host_.CodeReadError(key);
     }
   } catch (const std::exception&) {
     // A hidden window's re-read stays quiet; the next show reads again.

@@ -41,7 +41,7 @@ class DutiesHost {
   virtual std::string TextsCurrentCode() = 0;
   // The main window's title code (the dotted code, ANSI).
   virtual void SetTitleCode(const std::string& dotted) = 0;
-  // The read-error warning for the duties of `code`.
+  // The read-error warning for the duties of the code key `code`.
   virtual void CodeReadError(const std::string& code) = 0;
   // The main window's key handler.
   virtual void ForwardKey(int key, TShiftState shift) = 0;

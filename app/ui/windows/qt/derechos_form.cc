@@ -13,6 +13,7 @@
 #include "ui/controls/qt/label_widgets.h"
 #include "ui/objpage/qt/objpage_keys.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/readerrors.h"
 #include "ui/windows/origin_row.h"
 #include "ui/xguard.h"
 
@@ -184,7 +185,10 @@ void TFDerechos::SetTitleCode(const std::string& dotted) {
 }
 
 void TFDerechos::CodeReadError(const std::string& code) {
-  if (OnReadError) OnReadError(code);
+  if (OnReadError)
+    OnReadError(code);
+  else
+    ShowCodeReadError("derechos", code.c_str());
 }
 
 void TFDerechos::ForwardKey(int key, TShiftState shift) {

@@ -38,6 +38,7 @@ class TFDerechos : public QWidget, private DutiesHost {
 
   std::function<std::string()> CurrentTextsCode;
   std::function<void(const std::string&)> OnTitleCode;
+  // The read-error warning for a code key; unset: ShowCodeReadError.
   std::function<void(const std::string&)> OnReadError;
   std::function<void(int, TShiftState)> OnForwardKey;
   std::function<void()> OnPrevious, OnNext, OnTransfer;

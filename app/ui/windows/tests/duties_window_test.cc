@@ -180,7 +180,7 @@ TEST_F(Duties, TariffSwitch) {
   host_.texts_code = tariff::CodeKeyOf("9999999999");
   w.Record().ShowErrors = false;
   w.SetCanaryMode(true);
-  EXPECT_EQ(host_.errors, std::vector<std::string>{"9999999999"});
+  EXPECT_EQ(host_.errors, std::vector<std::string>{tariff::CodeKeyOf("9999999999")});
 
   // Without the module the mode stays off.
   w.SetCanaryMode(false);
