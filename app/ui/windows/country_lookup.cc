@@ -194,6 +194,24 @@ std::string CountryLookup::SectionHint(int section) {
   return "Click para clasificar por " + kWhat[section];
 }
 
+void CountryLookup::Start(const std::optional<std::vector<std::string>>& codes) {
+  const std::string& last = LastCountryName();
+  filter_ = !StartEmpty && IsValidLastCountry(last) ? last : std::string();
+  OriginChanged(false, codes);
+}
+
+void CountryLookup::OriginChanged(bool by_user,
+                                  const std::optional<std::vector<std::string>>& codes) {
+  std::string text;
+  if (const tariff::TDBPais* country = SelectedCountry())
+    text = country->Name();
+  else if (by_user || !StartEmpty)
+    text = LastCountryName();
+  filter_ = IsValidLastCountry(text) ? text : std::string();
+  FillList(SortKey, codes);
+  if (selected_ < 0) ok_enabled_ = AllowEmpty;
+}
+
 bool CountryLookup::IsValidLastCountry(const std::string& text) const {
   const std::string& last = LastCountryName();
   if (text.empty() || last.empty() || origin_ < 0) return false;

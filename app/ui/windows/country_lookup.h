@@ -119,6 +119,16 @@ class CountryLookup {
   // "Click para clasificar por nombre" over sections 0..2, "" elsewhere.
   static std::string SectionHint(int section);
 
+  // The window shows: the filter empty (StartEmpty) or the last country,
+  // then the origin applied.
+  void Start(const std::optional<std::vector<std::string>>& codes = std::nullopt);
+  // The origin combo changed (`by_user`: a change the user made): the
+  // filter becomes the selected country's name or, without one, the last
+  // country's, kept only while IsValidLastCountry accepts it; then the
+  // list is filled again.
+  void OriginChanged(bool by_user,
+                     const std::optional<std::vector<std::string>>& codes = std::nullopt);
+
   // Whether `text` may stand as the filter at the start: not empty, a last
   // country whose name FILE-P holds, of the chosen origin ("TODOS": any).
   bool IsValidLastCountry(const std::string& text) const;

@@ -25,6 +25,9 @@
 #include "ui/windows/origin_row.h"
 #include "ui/windows/qt/answer_dialogs.h"
 #include "ui/windows/qt/derechos_form.h"
+#include "ui/windows/qt/lookup_pais_form.h"
+#include "ui/controls/qt/link_edit_widget.h"
+#include "tariff/countries.h"
 
 namespace velor::navi::qt {
 namespace {
@@ -169,6 +172,31 @@ TEST_F(WindowsQt, QuestionsAnsweredFromTheKeyboard) {
   EXPECT_EQ(origins.SelectedOrigin(), 1);
   ui::qt::test::WhenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
   EXPECT_EQ(origins.exec(), QDialog::Rejected);
+}
+
+TEST_F(WindowsQt, CountryLookupTypedSortedAndAccepted) {
+  TLookUpPais lookup;
+  lookup.Model().StartEmpty = true;
+  std::string shown_filter;
+  int rows_before = 0;
+  ui::qt::test::WhenModal([&](QWidget*) {
+    rows_before = lookup.List()->List().Count();
+    QTest::keyClicks(lookup.Filter(), "frax");  // the x matches nothing and goes
+    shown_filter = lookup.Filter()->text().toStdString();
+    const QPoint sigla(255 + 20, lookup.Header()->height() / 2);
+    QTest::mouseClick(lookup.Header(), Qt::LeftButton, {}, sigla);
+    QTest::mouseClick(lookup.Header(), Qt::LeftButton, {}, sigla);  // Sigla descending
+    EXPECT_EQ(lookup.List()->List().ItemIndex(), lookup.Model().Selected());
+    Save(&lookup, "lookup_pais.png");
+    QTest::keyClick(lookup.Filter(), Qt::Key_Return);
+  });
+  ASSERT_EQ(lookup.exec(), QDialog::Accepted);
+  EXPECT_EQ(rows_before, 32);
+  EXPECT_EQ(shown_filter, "fra");
+  ASSERT_NE(lookup.Model().SelectedCountry(), nullptr);
+  EXPECT_EQ(lookup.Model().SelectedCountry()->Sigla(), "FR");
+  EXPECT_EQ(lookup.Model().ChosenOrigin, 0);
+  EXPECT_FALSE(lookup.Model().SortAscending);
 }
 
 }  // namespace
