@@ -256,4 +256,40 @@ TransferSetup SetupTransferMode(const TransferSwitches& switches, TransferState&
   return out;
 }
 
+bool TransferResultSettles(int result) { return result == 1 || result == 6 || result == 7; }
+
+bool PressTransfer(const tariff::TVaskDerFull* entry, TransferState& state, TransferPressHost& host) {
+  if (!entry) return false;
+  const std::vector<std::string> countries = entry->Der().GetCountries();
+  std::optional<CountryFacts> country;
+  bool taken_here = false;
+  if (!state.country.empty()) {
+    country = host.FindCountry(state.country, false);
+  } else if (countries.size() == 1) {
+    country = host.FindCountry(countries[0], true);
+    taken_here = true;
+  } else if (const std::optional<std::string> code = host.PickCountry()) {
+    country = host.FindCountry(*code, false);
+    taken_here = true;
+  }
+  if (!country) return false;
+  if (taken_here) state.country = country->code;
+  bool settled = false;
+  try {
+    settled = host.CheckCountry(*entry, *country) &&
+              TransferResultSettles(host.WriteRecord(*entry, *country));
+  } catch (...) {
+    // The session stays open; the application's guard shows the error.
+    if (taken_here) state.country.clear();
+    throw;
+  }
+  if (!settled) {
+    if (taken_here) state.country.clear();
+    return false;
+  }
+  state.settled = true;
+  host.CloseProgram();
+  return true;
+}
+
 }  // namespace velor::navi

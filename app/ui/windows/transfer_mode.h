@@ -19,6 +19,7 @@
 namespace velor::tariff {
 class TDBPais;
 class TVaskDer;
+class TVaskDerFull;
 class TVaskOrig;
 }  // namespace velor::tariff
 
@@ -131,5 +132,31 @@ struct TransferSetup {
 // the line.
 TransferSetup SetupTransferMode(const TransferSwitches& switches, TransferState& state,
                                 TransferHost& host, const EntryHasCountry& has_country);
+
+// What the duties window's Transfer button needs.
+class TransferPressHost {
+ public:
+  virtual ~TransferPressHost() = default;
+  // A country by its two-letter or 3-digit code.
+  virtual std::optional<CountryFacts> FindCountry(const std::string& text, bool by_sigla) = 0;
+  // The look-up over the entry's countries: the 3-digit code of the country
+  // chosen with OK, nullopt on Cancel or without one.
+  virtual std::optional<std::string> PickCountry() = 0;
+  // Whether the entry's line applies to the country (CheckPaisInPosicion).
+  virtual bool CheckCountry(const tariff::TVaskDerFull& entry, const CountryFacts& country) = 0;
+  // Writes the record (WriteExportFile): its result code. May raise.
+  virtual int WriteRecord(const tariff::TVaskDerFull& entry, const CountryFacts& country) = 0;
+  // Closes the main window, which ends the program.
+  virtual void CloseProgram() = 0;
+};
+
+// Whether a writer's result settles the session (1, 6 and 7: written).
+bool TransferResultSettles(int result);
+
+// The Transfer button pressed on `entry` (nil: nothing happens). The country
+// is TransferCountry, else the entry's only one, else the one picked in the
+// look-up; a country taken here is forgotten again when the press does not
+// settle. True when the record was written and the program closes.
+bool PressTransfer(const tariff::TVaskDerFull* entry, TransferState& state, TransferPressHost& host);
 
 }  // namespace velor::navi

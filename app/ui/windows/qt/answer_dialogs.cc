@@ -27,6 +27,22 @@ QLabel* IconLabel(QWidget* parent, QStyle::StandardPixmap which) {
   return icon;
 }
 
+// "&Aceptar" (default, OK) and "&Cancelar" (Cancel) on the right of a row.
+QHBoxLayout* OkCancelRow(QDialog* dialog) {
+  auto* ok = new QPushButton(QStringLiteral("&Aceptar"));
+  ok->setObjectName("btnAceptar");
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("&Cancelar"));
+  cancel->setObjectName("btnCancelar");
+  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  return row;
+}
+
 }  // namespace
 
 TFAskCodAdd::TFAskCodAdd(QWidget* parent) : QDialog(parent), group_(new QButtonGroup(this)) {
@@ -40,20 +56,10 @@ TFAskCodAdd::TFAskCodAdd(QWidget* parent) : QDialog(parent), group_(new QButtonG
   box->setObjectName("Codigos");
   box_ = box;
   box->setLayout(new QVBoxLayout);
-  auto* ok = new QPushButton(QStringLiteral("&Aceptar"));
-  ok->setObjectName("btnAceptar");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("&Cancelar"));
-  cancel->setObjectName("btnCancelar");
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   auto* top = new QHBoxLayout;
   top->addWidget(IconLabel(this, QStyle::SP_MessageBoxQuestion));
   top->addWidget(text, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  QHBoxLayout* buttons = OkCancelRow(this);
   auto* all = new QVBoxLayout(this);
   all->addLayout(top);
   all->addWidget(box);
@@ -112,13 +118,6 @@ TPaisOrigen::TPaisOrigen(QWidget* parent) : QDialog(parent) {
   list_ = new ListBoxExWidget(this);
   list_->setObjectName("Origenes");
   list_->Model().OnDblClick = [this] { accept(); };
-  auto* ok = new QPushButton(QStringLiteral("&Aceptar"));
-  ok->setObjectName("btnAceptar");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("&Cancelar"));
-  cancel->setObjectName("btnCancelar");
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   auto* left = new QVBoxLayout;
   left->addWidget(IconLabel(this, QStyle::SP_MessageBoxInformation));
   left->addWidget(text, 1);
@@ -128,10 +127,7 @@ TPaisOrigen::TPaisOrigen(QWidget* parent) : QDialog(parent) {
   auto* body = new QHBoxLayout;
   body->addLayout(left, 1);
   body->addLayout(right, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  QHBoxLayout* buttons = OkCancelRow(this);
   auto* all = new QVBoxLayout(this);
   all->addLayout(body, 1);
   all->addLayout(buttons);

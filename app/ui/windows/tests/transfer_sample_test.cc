@@ -175,3 +175,93 @@ TEST_F(Transfer, OriginHeadingsAndEntriesOfACodeAsRows) {
 
 }  // namespace
 }  // namespace velor::navi
+
+namespace velor::navi {
+namespace {
+
+class PressHost : public TransferPressHost {
+ public:
+  std::optional<CountryFacts> FindCountry(const std::string& text, bool by_sigla) override {
+    return FindCountryInTable(text, by_sigla);
+  }
+  std::optional<std::string> PickCountry() override {
+    ++picks;
+    return picked;
+  }
+  bool CheckCountry(const tariff::TVaskDerFull&, const CountryFacts& c) override {
+    checked.push_back(c.sigla);
+    return check;
+  }
+  int WriteRecord(const tariff::TVaskDerFull&, const CountryFacts& c) override {
+    written.push_back(c.code);
+    if (result < 0) throw std::runtime_error("disco lleno");
+    return result;
+  }
+  void CloseProgram() override { ++closed; }
+
+  std::optional<std::string> picked;
+  bool check = true;
+  int result = 1;
+  int picks = 0, closed = 0;
+  std::vector<std::string> checked, written;
+};
+
+TEST_F(Transfer, TheButtonTakesTheCountrySettlesOrForgetsIt) {
+  tariff::TVaskOrig& group = Group("2208701000", 4);
+  const auto entry = [&](const char* text) {
+    for (const tariff::TVaskDerFull* e : group.All())
+      if (e->Der().GetText() == text) return e;
+    return static_cast<const tariff::TVaskDerFull*>(nullptr);
+  };
+  struct Case {
+    const char* name;
+    const char* entry;
+    const char* country;  // TransferCountry before
+    std::optional<std::string> picked;
+    bool check;
+    int result;  // -1: the writer raises
+    bool settled;
+    const char* after;  // TransferCountry after
+    int picks;
+    std::vector<std::string> written;
+  } cases[] = {
+      {"/P: kept, written", "JP, KR", "732", std::nullopt, true, 1, true, "732", 0, {"732"}},
+      {"/P: kept after a failed check", "JP, KR", "400", std::nullopt, false, 1, false, "400", 0, {}},
+      {"/P: not found: nothing", "JP, KR", "999", std::nullopt, true, 1, false, "999", 0, {}},
+      {"one country taken", "S1ZA", "", std::nullopt, true, 6, true, "388", 0, {"388"}},
+      {"one country, cancelled: forgotten", "S1ZA", "", std::nullopt, true, 2, false, "", 0, {"388"}},
+      {"one country, refused check: forgotten", "S1ZA", "", std::nullopt, false, 1, false, "", 0, {}},
+      {"several: the look-up", "K1CA, US", "", std::string("404"), true, 7, true, "404", 1, {"404"}},
+      {"several, look-up cancelled", "K1CA, US", "", std::nullopt, true, 1, false, "", 1, {}},
+      {"a partial record settles nothing", "K1CA, US", "", std::string("400"), true, 3, false, "", 1,
+       {"400"}},
+  };
+  for (const Case& c : cases) {
+    PressHost host;
+    host.picked = c.picked;
+    host.check = c.check;
+    host.result = c.result;
+    TransferState state;
+    state.file_name = "out.txt";
+    state.country = c.country;
+    ASSERT_NE(entry(c.entry), nullptr) << c.name;
+    EXPECT_EQ(PressTransfer(entry(c.entry), state, host), c.settled) << c.name;
+    EXPECT_EQ(state.settled, c.settled) << c.name;
+    EXPECT_EQ(host.closed, c.settled ? 1 : 0) << c.name;
+    EXPECT_EQ(state.country, c.after) << c.name;
+    EXPECT_EQ(host.picks, c.picks) << c.name;
+    EXPECT_EQ(host.written, c.written) << c.name;
+  }
+
+  PressHost host;
+  TransferState state;
+  EXPECT_FALSE(PressTransfer(nullptr, state, host));  // no selected entry
+  host.result = -1;  // the writer raises: the session stays open, the country taken goes
+  EXPECT_THROW(PressTransfer(entry("S1ZA"), state, host), std::runtime_error);
+  EXPECT_FALSE(state.settled);
+  EXPECT_EQ(state.country, "");
+  EXPECT_EQ(host.closed, 0);
+}
+
+}  // namespace
+}  // namespace velor::navi
