@@ -95,7 +95,7 @@ TLookUpPais::TLookUpPais(QWidget* parent) : QDialog(parent), origin_dialog_(new 
   origins_->OnClick = [this] { Guarded([&] { OriginChange(true); }); };
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-  connect(print_, &QPushButton::clicked, this, [this] { Guarded([&] { Print(); }); });
+  connect(print_, &QPushButton::clicked, this, [this] { Guarded([&] { Print(NoAskToPrint && NoAskToPrint()); }); });
   header_->Model().OnSectionClick = [this](int index) {
     Guarded([&] {
       model_.SortBySection(index);
@@ -234,8 +234,8 @@ void TLookUpPais::accept() {
   if (closes) QDialog::accept();
 }
 
-void TLookUpPais::Print() {
-  if (!ConfirmPrint(false, codepage::Ansi("la lista de países").c_str())) return;
+void TLookUpPais::Print(bool silent) {
+  if (!ConfirmPrint(silent, codepage::Ansi("la lista de países").c_str())) return;
   CountryPrintout out;
   const auto& sections = header_->Model().Sections();
   for (int i = 0; i < 4; ++i) {

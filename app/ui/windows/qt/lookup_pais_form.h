@@ -38,8 +38,11 @@ class TLookUpPais : public QDialog {
   // Sets the filter, fills the list and shows the window modally.
   int exec() override;
   void accept() override;
-  // Prints the rows shown (after the print question).
-  void Print();
+  // Prints the rows shown, after the print question unless `silent` (the
+  // setting that turns it off).
+  void Print(bool silent);
+  // The print button's setting; unset: ask.
+  std::function<bool()> NoAskToPrint;
 
   LinkEditWidget* Filter() const { return filter_; }
   OwnerDrawListWidget* List() const { return list_; }

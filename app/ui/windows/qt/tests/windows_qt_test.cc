@@ -12,6 +12,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #include "tariff/database.h"
@@ -197,6 +199,30 @@ TEST_F(WindowsQt, CountryLookupTypedSortedAndAccepted) {
   EXPECT_EQ(lookup.Model().SelectedCountry()->Sigla(), "FR");
   EXPECT_EQ(lookup.Model().ChosenOrigin, 0);
   EXPECT_FALSE(lookup.Model().SortAscending);
+}
+
+TEST_F(WindowsQt, CountryListPrintedToPdf) {
+  namespace fs = std::filesystem;
+  const std::string pdf = std::string(VELOR_SCREENS_DIR) + "/countries_print.pdf";
+  fs::create_directories(VELOR_SCREENS_DIR);
+  fs::remove(pdf);
+  platform.QtGlobalPrinter().SetPdfOutput(pdf);
+  TLookUpPais lookup;
+  lookup.SetOrigin(5);  // TERCEROS
+  lookup.Print(true);
+  platform.QtGlobalPrinter().SetPdfOutput("");
+  ASSERT_TRUE(fs::exists(pdf));
+  const std::string png = std::string(VELOR_SCREENS_DIR) + "/countries_print";
+  ASSERT_EQ(std::system(
+                ("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + pdf + "' '" + png + "'").c_str()),
+            0);
+  QImage page1(QString::fromStdString(png + ".png"));
+  ASSERT_FALSE(page1.isNull());
+  int inked = 0;
+  for (int y = 0; y < page1.height(); ++y)
+    for (int x = 0; x < page1.width(); ++x) inked += qGray(page1.pixel(x, y)) < 128;
+  EXPECT_GT(inked, 1000);
+  std::printf("print saved: %s.png\n", png.c_str());
 }
 
 }  // namespace
