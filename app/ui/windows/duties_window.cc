@@ -5,7 +5,9 @@
 #include "tariff/codekey.h"
 #include "tariff/database.h"
 #include "tariff/dutyrecord.h"
+#include "tariff/docbuilders.h"
 #include "tariff/dutytables.h"
+#include "tariff/notacodadd.h"
 #include "tariff/notacodext.h"
 #include "ui/windows/orden_der.h"
 #include "ui/windows/transfer_mode.h"
@@ -108,6 +110,7 @@ void DutiesWindow::ShowOrigin(int group) {
   labels_.regcom = std::string(codepage::Ansi("Importación: ~")) + RegimeText(origin.Regime);
   labels_.regcom_hint = kRegimeHint;
   labels_.dl_tarif_esp = record_->OrigGroup(0).AiemNote != 0;
+  labels_.aiem = "AIEM.: ~" + tariff::GetAiemText(record_->Decoded());
   labels_.regcom_button = origin.NotasRegCom.Count() > 0;
   rows_ = origin.All();
   rows_generation_ = record_->Generation();
@@ -127,7 +130,7 @@ void DutiesWindow::SelectRow(int row) {
   selected_ = row;
   const tariff::TVaskDer& der = rows_[row]->Der();
   labels_.dump = der.DumpCountries();
-  labels_.derechos = DerText ? DerText(der) : der.Main().Text();
+  labels_.derechos = DerText ? DerText(der) : tariff::GetDerText(&der);
   labels_.dump_enabled = !labels_.dump.empty();
   if (der.HasNotasDerechos()) {
     labels_.notes_caption = "Nota &Derechos";
@@ -161,7 +164,8 @@ CodAddAvailability DutiesWindow::CodAddFor() const {
   CodAddAvailability a;
   const tariff::TVaskDerFull* entry = SelectedEntry();
   if (!entry) return a;
-  a.codes = ElementoAgricola && ElementoAgricola(entry->Der());
+  a.codes = ElementoAgricola ? ElementoAgricola(entry->Der())
+                             : tariff::HasElementoAgricola(record_->Decoded(), entry->Der()) > 0;
   a.extended = tariff::HasCodigosAdicionalesExt(record_->Decoded(), entry->Der(), 0);
   a.franchises = record_->Fields().Franchise;
   return a;

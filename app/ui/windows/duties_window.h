@@ -59,6 +59,7 @@ struct DutiesLabels {
   std::string apic;
   std::string unidad, unidad_hint;
   std::string canarias;
+  std::string aiem;  // TARIFALabel
   std::string regcom, regcom_hint, regcom_exp, regcom_exp_hint;
   std::string orden = "Convocatoria: ~ ", orden_lines;
   std::string dump;
@@ -106,11 +107,10 @@ class DutiesWindow {
                  const std::function<void(int)>& run);
   // What the additional-code button offers for the selected row.
   CodAddAvailability CodAddFor() const;
-  // How an entry needs an additional code for its agricultural element
-  // (HasElementoAgricola > 0); unset: never.
+  // Whether an entry needs an additional code for its agricultural
+  // element; unset: HasElementoAgricola > 0.
   std::function<bool(const tariff::TVaskDer&)> ElementoAgricola;
-  // The duty text of an entry for the duty box; unset: its main duty's
-  // components.
+  // The duty text of an entry for the duty box; unset: GetDerText.
   std::function<std::string(const tariff::TVaskDer&)> DerText;
 
   OriginTabs& Tabs() { return tabs_; }

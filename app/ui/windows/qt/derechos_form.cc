@@ -9,6 +9,7 @@
 
 #include "tariff/dutyentries.h"
 #include "tariff/dutyrecord.h"
+#include "tariff/symboltables.h"
 #include "ui/controls/qt/control_widgets.h"
 #include "ui/controls/qt/label_widgets.h"
 #include "ui/objpage/qt/objpage_keys.h"
@@ -84,7 +85,9 @@ TFDerechos::TFDerechos(QWidget* parent) : QWidget(parent), logic_(new DutiesWind
     const bool selected = state & kOdsSelected;
     const ui::Font base = paises_->Model().Font();
     DrawOriginRow(canvas, base, canvas.GetBrushColor(),
-                  OriginRowRuns(rows[index]->Der(), selected, ""), rect);
+                  OriginRowRuns(rows[index]->Der(), selected,
+                                tariff::GetEftaRestCountries(rows[index]->Der())),
+                  rect);
   };
   paises_->Model().OnClick = [this] {
     Guarded([&] {
@@ -240,6 +243,7 @@ void TFDerechos::Sync() {
   apic_->Model().SetVisible(l.apic_shown);
   dl_apic_->setVisible(l.apic_shown);
   dl_apic_->setEnabled(l.dl_apic);
+  tarifa_->Model().SetCaption(l.aiem);
   tarifa_->Model().SetVisible(l.canary_widgets);
   dl_tarif_esp_->setVisible(l.canary_widgets);
   dl_tarif_esp_->setEnabled(l.dl_tarif_esp);

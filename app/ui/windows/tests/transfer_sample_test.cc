@@ -9,6 +9,7 @@
 
 #include "codepage/codepage.h"
 #include "tariff/dutyentries.h"
+#include "tariff/symboltables.h"
 #include "ui/windows/origin_row.h"
 #include "ui/windows/tests/windows_fixture.h"
 #include "ui/windows/transfer_mode.h"
@@ -21,8 +22,7 @@ using namespace ui;  // colours, fonts and geometry
 std::string U(const std::string& ansi) { return codepage::ToUtf8(codepage::Page::Cp1252, ansi); }
 
 bool HasCountry(const tariff::TVaskDer& entry, const std::string& code) {
-  const std::vector<std::string> countries = entry.GetCountries();
-  return std::find(countries.begin(), countries.end(), code) != countries.end();
+  return tariff::DerHasCountry(entry, code);
 }
 
 std::string Shown(const OriginTabs& tabs) {
