@@ -29,7 +29,7 @@ void TFBusquedas::SetStatusText(std::string_view text) {
   status_label_->setText(FromAnsi(status_));
 }
 
-TFDerechos::TFDerechos(std::function<void(const std::string&, const std::string&)> show_note)
+DutiesPlaceholder::DutiesPlaceholder(std::function<void(const std::string&, const std::string&)> show_note)
     : show_note_(std::move(show_note)) {
   setObjectName("FDerechos");
   setWindowTitle(FromAnsi(AppCaption("Derechos")));
@@ -39,19 +39,19 @@ TFDerechos::TFDerechos(std::function<void(const std::string&, const std::string&
   layout->addWidget(label_);
 }
 
-void TFDerechos::ShowCode(const char* key) {
+void DutiesPlaceholder::ShowCode(const char* key) {
   tariff::TDottedCode dotted;
   tariff::FormatCode(key, dotted);
   shown_ = dotted;
   label_->setText(FromAnsi(shown_));
 }
 
-void TFDerechos::PostClose() {
+void DutiesPlaceholder::PostClose() {
   QMetaObject::invokeMethod(
       this, [this] { close(); }, Qt::QueuedConnection);
 }
 
-void TFDerechos::ShowNoteDocument(const std::string& title, const std::string& html) {
+void DutiesPlaceholder::ShowNoteDocument(const std::string& title, const std::string& html) {
   if (show_note_) show_note_(title, html);
 }
 

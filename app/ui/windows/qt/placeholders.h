@@ -40,10 +40,10 @@ class TFBusquedas : public QWidget, public ResultsView {
   QLabel* status_label_;
 };
 
-class TFDerechos : public QWidget, public DutiesView {
+class DutiesPlaceholder : public QWidget, public DutiesView {
  public:
   // `show_note` shows a note document in the note viewer.
-  explicit TFDerechos(std::function<void(const std::string&, const std::string&)> show_note);
+  explicit DutiesPlaceholder(std::function<void(const std::string&, const std::string&)> show_note);
   bool Visible() const override { return isVisible(); }
   bool Active() const override { return isActiveWindow(); }
   void Show() override { show(); }

@@ -36,7 +36,7 @@ void QtWindowFactory::CreateTexts() {
 void QtWindowFactory::CreateDuties() {
   if (BeforeCreate) BeforeCreate("FDerechos");
   // The note viewer takes the documents once the program has it.
-  duties_ = std::make_unique<TFDerechos>(nullptr);
+  duties_ = std::make_unique<DutiesPlaceholder>(nullptr);
   Windows().duties = duties_.get();
 }
 

@@ -14,7 +14,7 @@ namespace velor::navi::qt {
 class TMainForm;
 class TFPartidas;
 class TFBusquedas;
-class TFDerechos;
+class DutiesPlaceholder;
 
 class QtWindowFactory : public WindowFactory {
  public:
@@ -43,7 +43,7 @@ class QtWindowFactory : public WindowFactory {
   std::unique_ptr<TMainForm> main_;
   std::unique_ptr<TFBusquedas> results_;
   std::unique_ptr<TFPartidas> texts_;
-  std::unique_ptr<TFDerechos> duties_;
+  std::unique_ptr<DutiesPlaceholder> duties_;
 };
 
 }  // namespace velor::navi::qt

@@ -45,7 +45,7 @@ class WindowsQt : public ui::qt::test::QtPlatformTest {
     Windows().results = results_.get();
     texts_ = std::make_unique<TFPartidas>(*main_);
     Windows().texts = texts_.get();
-    duties_ = std::make_unique<TFDerechos>(nullptr);
+    duties_ = std::make_unique<DutiesPlaceholder>(nullptr);
     Windows().duties = duties_.get();
     main_->show();
     QApplication::setActiveWindow(main_.get());
@@ -82,7 +82,7 @@ class WindowsQt : public ui::qt::test::QtPlatformTest {
   std::unique_ptr<TMainForm> main_;
   std::unique_ptr<TFBusquedas> results_;
   std::unique_ptr<TFPartidas> texts_;
-  std::unique_ptr<TFDerechos> duties_;
+  std::unique_ptr<DutiesPlaceholder> duties_;
 };
 
 TEST_F(WindowsQt, F2CodeEnterOpensTheDutiesThenTheTexts) {
