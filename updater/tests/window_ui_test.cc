@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <sstream>
 #include <thread>
 
 #include "fixture.h"
@@ -245,6 +247,60 @@ TEST_F(WindowUiTest, AFloodOfStepsKeepsTheQueueShortAgainstASlowWindow) {
   EXPECT_EQ(kSteps, ui.Model().position()) << "the last step is the one shown";
   EXPECT_EQ(kSteps, ui.Model().range());
   EXPECT_EQ("fin", ui.Model().status());
+}
+
+// The whole run with windows: the phases on a worker, the report over the
+// progress window, then the window closed, the end signalled and the
+// worker joined before the run's last steps.
+TEST(WindowedRunTest, StopOrder) {
+  Scratch root;
+  Journal journal;
+  RecordingPhases phases(&journal);
+  phases.during["query"] = [](XUpdaterState* s) {
+    XProgressEvent(s, 6, "Consultando", 0);
+  };
+  ScriptedHost host;
+  gui::XWindowUi ui(&host);
+  host.owner = &ui;
+  Headless platform;
+  platform.Queue(Answer::Press(Key::Enter));  // the report
+  const std::thread::id gui_thread = std::this_thread::get_id();
+  std::thread::id query_thread;
+  phases.during["connect"] = [&](XUpdaterState*) { query_thread = std::this_thread::get_id(); };
+  const int code = XUpdRun(ArgsFromVector({"-ui", "-log:7", "-ver:@1|0|8|24|"}),
+                           testing::Setup(root, &ui, &phases));
+  EXPECT_EQ(1, code);
+  EXPECT_NE(gui_thread, query_thread) << "the phases run on the worker";
+  ASSERT_EQ(3u, host.events.size());
+  EXPECT_EQ("show", host.events[0]);
+  EXPECT_EQ(0u, host.events[1].rfind("box ", 0)) << "the report";
+  EXPECT_TRUE(host.box_owned[0]) << "the report is owned by the progress window";
+  EXPECT_EQ("close", host.events[2]);
+  // The log file's messages, without level and time stamp.
+  std::vector<std::string> lines;
+  std::istringstream in(root.Read("updater.log"));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t at = 0;
+    for (int field = 0; field < 3 && at != std::string::npos; ++field) at = line.find(' ', at) + 1;
+    lines.push_back(line.substr(at));
+  }
+  const std::vector<std::string> order = {
+      "Version de Qt: 6.4.",
+      "Version correcta. Inicializando libreria.",
+      "Libreria inicializada.",
+      "Lanzando ventana.",
+      "Ventana iniciada.",
+      "Terminando ventana.",
+      "Ventana terminada: 1.",
+      "Esperando notificacion de finalizacion de thread.",
+      "Notificando finalizacion de thread.",
+      "Notificacion de finalizacion de thread detectada.",
+      "Terminando proceso. Codigo de salida: -201."};
+  std::vector<std::string> got;
+  for (const std::string& l : lines)
+    if (std::find(order.begin(), order.end(), l) != order.end()) got.push_back(l);
+  EXPECT_EQ(order, got);
 }
 
 }  // namespace

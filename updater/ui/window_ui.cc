@@ -160,6 +160,8 @@ void XWindowUi::ProgressStop(XUpdaterState* state) {
     if (window_open_.load()) {
       XLogPrint(7, "Terminando ventana.\r\n");
       Post(Message(kMsgEnd));
+      // Waits until the window has gone, so that its last lines come first.
+      OnGui([] { return 0; });
     }
     XLogPrint(7, "Notificando finalizacion de thread.\r\n");
     OnGui([] {
