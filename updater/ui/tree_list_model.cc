@@ -210,7 +210,8 @@ void XTreeListModel::Paint(Canvas& canvas, const velor::ui::Font& font, int curr
     // The cells.
     for (int c = 0; c < static_cast<int>(columns_.size()); ++c) {
       const Rect cell = Cell(line, c);
-      const Color cell_back = selected && c == 0 ? (strong ? clHighlight : clBtnFace) : back;
+      // The selection's background runs through every cell of the line.
+      const Color cell_back = selected ? (strong ? clHighlight : clBtnFace) : back;
       canvas.SetBrushColor(cell_back);
       canvas.FillRect(cell);
       canvas.SetTextColor(text_color);
