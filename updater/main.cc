@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include "args.h"
+#include "exchange.h"
 #include "phases.h"
 #include "run.h"
 #include "ui.h"
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
 #else
   velor::updater::ConsoleUi ui;
 #endif
-  velor::updater::StubPhases phases;
+  velor::updater::ServerPhases phases;
   velor::updater::InitSetup setup;
   setup.defaultUrl = VELOR_UPDATER_URL;
   setup.ui = &ui;
