@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "codepage/codepage.h"
+#include "format.h"
 #include "deps.h"
 #include "state.h"
 
@@ -27,16 +28,6 @@ constexpr auto kHead = codepage::Ansi(
     "Componente: %s\nVersión actual: %d.%d.%d\nVersión disponible: %d.%d.%d\n"
     "Fecha: %02d-%02d-%04d\n");
 
-// printf of one "%s" format and other numbers, without a length limit.
-template <typename... Args>
-std::string Format(const char* format, Args... args) {
-  int n = std::snprintf(nullptr, 0, format, args...);
-  if (n <= 0) return {};
-  std::string out(static_cast<std::size_t>(n) + 1, '\0');
-  std::snprintf(out.data(), out.size(), format, args...);
-  out.resize(static_cast<std::size_t>(n));
-  return out;
-}
 
 }  // namespace
 
@@ -71,13 +62,13 @@ std::string DetailsText(const XDependency& node) {
   static const XComponent kNone;
   if (!c) c = &kNone;
   const char* name = c->description.c_str();
-  std::string text = Format(kHead.c_str(), name, c->version, c->update, c->sub, c->newVersion,
+  std::string text = FormatText(kHead.c_str(), name, c->version, c->update, c->sub, c->newVersion,
                             c->newUpdate, c->newSub, c->day, c->month, c->year);
   const bool has_text = node.text && node.text[0];
   if (c->flags & XCOMP_FLAG_D) {
-    text += has_text ? std::string("\n") + node.text : Format(kSecurityMode.c_str(), name);
+    text += has_text ? std::string("\n") + node.text : FormatText(kSecurityMode.c_str(), name);
   } else if (c->flags & XCOMP_FLAG_X) {
-    text += has_text ? std::string("\n") + node.text : Format(kWillClose.c_str(), name);
+    text += has_text ? std::string("\n") + node.text : FormatText(kWillClose.c_str(), name);
   } else {
     text += "\n";
     text += kPlain.view();
