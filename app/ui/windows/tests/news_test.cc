@@ -48,6 +48,9 @@ TEST(News, ForcedForEveryValidUserInOneSave) {
   }
   foundation::TXIniFile ini(ini_path);
   ini.Load();
+  std::vector<std::string> users;
+  ini.ReadSection("Users", users);
+  ASSERT_EQ(users.size(), 4u);  // the refused name is there to be skipped
   ASSERT_TRUE(ForceNewsForAllUsers(ini));
   foundation::TXIniFile reread(ini_path);
   reread.Load();
