@@ -1,5 +1,7 @@
 #include "windows/config_logic.h"
 
+#include "foundation/routines.h"
+
 namespace velor::navi {
 
 bool MarginKeyAccepted(std::string_view text, int caret, char key, char separator) {
@@ -13,6 +15,15 @@ bool MarginKeyAccepted(std::string_view text, int caret, char key, char separato
   if (sign && caret != 0) return false;
   if (key == separator && caret == 0) return false;
   return text.find(key) == std::string_view::npos;
+}
+
+MarginValues ConvertMargins(const MarginTexts& t) {
+  MarginValues v;
+  v.left = foundation::StrToFloat(t.left);
+  v.top = foundation::StrToFloat(t.top);
+  v.right = foundation::StrToFloat(t.right);
+  v.bottom = foundation::StrToFloat(t.bottom);
+  return v;
 }
 
 OriginApply ApplyOrigins(const OriginBoxes& boxes, int current_tab, bool transfer_mode) {

@@ -36,6 +36,18 @@ struct OriginApply {
   std::optional<bool> cee_visible;
 };
 
+// The four margin edits' texts, in centimetres.
+struct MarginTexts {
+  std::string top, left, bottom, right;
+};
+struct MarginValues {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+// The margins as numbers under the locale's decimal separator, converted
+// left, top, right, bottom; a text that is no number raises the
+// foundation's EConvertError.
+MarginValues ConvertMargins(const MarginTexts& texts);
+
 // What applying the origin boxes does to the duties window showing
 // `current_tab`; outside Transfer mode only.
 OriginApply ApplyOrigins(const OriginBoxes& boxes, int current_tab, bool transfer_mode);

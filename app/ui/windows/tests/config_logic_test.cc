@@ -2,6 +2,9 @@
 
 #include "windows/config_logic.h"
 
+#include "foundation/exceptions.h"
+#include "foundation/formatsettings.h"
+
 namespace velor::navi {
 namespace {
 
@@ -41,6 +44,23 @@ TEST(Config, MarginKeyFilterUnderBothSeparators) {
       EXPECT_EQ(MarginKeyAccepted(text, c.caret, key, sep), c.accepted) << c.why << " under " << sep;
     }
   }
+}
+
+TEST(Config, MarginsUnderTheLocalesSeparator) {
+  foundation::SetDecimalSeparator(',');
+  MarginValues v = ConvertMargins({"1,5", "2", "0,75", "3"});
+  EXPECT_DOUBLE_EQ(v.top, 1.5);
+  EXPECT_DOUBLE_EQ(v.left, 2);
+  EXPECT_DOUBLE_EQ(v.bottom, 0.75);
+  EXPECT_DOUBLE_EQ(v.right, 3);
+  try {
+    ConvertMargins({"1,5", "2", "", "1.5"});
+    ADD_FAILURE() << "an empty margin converted";
+  } catch (const foundation::EConvertError& e) {
+    // Converted left, top, right, bottom: the right margin fails first.
+    EXPECT_EQ(e.Message(), "'1.5' no es un valor de coma flotante v\xE1lido");
+  }
+  foundation::ResetSeparatorsFromLocale();
 }
 
 TEST(Config, OriginsApply) {
