@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include "args.h"
+#include "exchange.h"
 #include "phases.h"
 #include "run.h"
 #include "ui.h"
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
   // A server or a console that goes away must not end the run unreported.
   ::signal(SIGPIPE, SIG_IGN);
   velor::updater::ConsoleUi ui;
-  velor::updater::StubPhases phases;
+  velor::updater::ServerPhases phases;
   velor::updater::InitSetup setup;
   setup.defaultUrl = VELOR_UPDATER_URL;
   setup.ui = &ui;

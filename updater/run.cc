@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "fault/fault.h"
+#include "journal.h"
 #include "log.h"
 #include "phases.h"
 #include "progress_event.h"
@@ -86,7 +87,17 @@ int OpenArchive(XUpdaterState* s) {
   return 0;
 }
 
+// An installation that a killed run left half-done is put right first, in
+// the root folder and in every component's.
+int RecoverFolders(XUpdaterState* s) {
+  int code = RecoverJournal(s->rootFolder);
+  for (const XComponent* c = s->components; c && code == 0; c = c->next)
+    if (!c->folder.empty()) code = RecoverJournal(c->folder);
+  return code;
+}
+
 int RunPhases(XUpdaterState* s) {
+  if (int code = RecoverFolders(s); code != 0) return code;
   if (s->Has(XUPD_FROM_FILE)) {
     int code = OpenArchive(s);
     return code != 0 ? code : s->phases->Install(s);

@@ -117,6 +117,9 @@ class TCustomDesc : public dblayer::TDBVarRecord {
   const std::string& SymbolNames() const { return symbol_names_; }
   const foundation::XListInt& Years() const { return years_; }
   const foundation::XListInt& Notas() const { return notas_; }
+  // Whether the note numbers are kept sorted (the default) or in the order
+  // of the text.
+  void SetNotasSorted(bool on) { notas_.SetSorted(on); }
   const foundation::XListInt& NotasIva() const { return notas_iva_; }
 
   // Chapter and heading titles are shown in lower case after their first

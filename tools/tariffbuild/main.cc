@@ -7,6 +7,11 @@
 //   --key-flags NAME:K:F write key K of table NAME with flags F
 //   --version TEXT       the data version instead of the source's
 //   --no-version         no data-version record
+//   --drop NAME:KEY      leave out the records of table NAME with key KEY
+//   --body NAME:KEY=TEXT those records' bodies become TEXT (UTF-8; a
+//                        backslash, "x" and two hex digits stand for a byte)
+//   --damage-lzw NAME:KEY write those compressed bodies damaged
+// The last three plant faults after the source check, in the order given.
 // Exit status: 0 written, 1 refused (the reason and the source place on the
 // error stream), 2 bad usage.
 #include <cstdio>
@@ -17,6 +22,7 @@
 
 #include "tariffbuild/news.h"
 #include "tariffbuild/tariffbuild.h"
+#include "tariffsrc/text.h"
 
 namespace {
 
@@ -26,7 +32,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: tariffbuild --source FILE --out DIR [--omit TABLE]... "
                "[--omit-data FILE]... [--key-flags TABLE:KEY:FLAGS] [--version TEXT] "
-               "[--no-version]\n");
+               "[--no-version] [--drop TABLE:KEY]... [--body TABLE:KEY=TEXT]... "
+               "[--damage-lzw TABLE:KEY]...\n");
   return 2;
 }
 
@@ -39,6 +46,28 @@ bool ParseKeyFlags(const std::string& text, tb::KeyFlagsChange& out) {
   if (end != text.c_str() + b) return false;
   out.flags = static_cast<int>(std::strtol(text.c_str() + b + 1, &end, 10));
   return *end == 0 && b + 1 < text.size();
+}
+
+// "TABLE:KEY" or, with `with_body`, "TABLE:KEY=TEXT".
+bool ParseFault(const std::string& text, tb::RecordFault::Kind kind, tb::RecordFault& out) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  if (!velor::tariff::TableFromName(text.substr(0, colon), out.table)) return false;
+  out.kind = kind;
+  std::string key = text.substr(colon + 1);
+  if (kind == tb::RecordFault::kBody) {
+    const std::size_t eq = key.find('=');
+    if (eq == std::string::npos) return false;
+    std::string bad;
+    if (!velor::tariffsrc::EscapedUtf8ToOem(key.substr(eq + 1), out.body, bad)) {
+      std::fprintf(stderr, "tariffbuild: --body: character %s\n", bad.c_str());
+      return false;
+    }
+    key.resize(eq);
+  }
+  if (key.empty()) return false;
+  out.key = key;
+  return true;
 }
 
 }  // namespace
@@ -67,6 +96,13 @@ int main(int argc, char** argv) {
       tb::KeyFlagsChange change;
       if (!ParseKeyFlags(argv[++i], change)) return Usage();
       options.keyFlags = change;
+    } else if (a == "--drop" || a == "--body" || a == "--damage-lzw") {
+      tb::RecordFault fault;
+      const auto kind = a == "--drop"   ? tb::RecordFault::kDrop
+                        : a == "--body" ? tb::RecordFault::kBody
+                                        : tb::RecordFault::kDamageLzw;
+      if (!ParseFault(argv[++i], kind, fault)) return Usage();
+      options.faults.push_back(fault);
     } else if (a == "--version") {
       options.version = argv[++i];
     } else {

@@ -100,4 +100,49 @@ void ApplyVersionOptions(tariffsrc::TariffModel& model, const Options& options) 
   model.version = *options.version;
 }
 
+namespace {
+
+// Whether the head of a record of `table` holds `key`: the key's bytes, then
+// only the padding (blanks or zeros) up to the end of the table's first key.
+bool HeadHoldsKey(TariffTable table, const std::string& head, const std::string& key) {
+  if (head.compare(0, key.size(), key) != 0) return false;
+  const auto& k = tariff::TableDefinition(table).keys[0];
+  const std::size_t end = std::min(head.size(), static_cast<std::size_t>(k.offset + k.length));
+  for (std::size_t i = key.size(); i < end; ++i)
+    if (head[i] != ' ' && head[i] != '\0') return false;
+  return true;
+}
+
+}  // namespace
+
+void ApplyFaults(tariffsrc::TariffModel& model, const std::vector<RecordFault>& faults) {
+  for (const RecordFault& f : faults) {
+    auto& records = model[f.table];
+    const std::string place = std::string(tariff::TableName(f.table)) + ":" + f.key;
+    const auto matches = [&](const tariffsrc::Record& r) { return HeadHoldsKey(f.table, r.head, f.key); };
+    if (std::none_of(records.begin(), records.end(), matches))
+      throw BuildError(place, "no record has this key");
+    switch (f.kind) {
+      case RecordFault::kDrop:
+        records.erase(std::remove_if(records.begin(), records.end(), matches), records.end());
+        break;
+      case RecordFault::kBody:
+        for (auto& r : records)
+          if (matches(r)) r.body = f.body;
+        break;
+      case RecordFault::kDamageLzw:
+        for (auto& r : records) {
+          if (!matches(r)) continue;
+          if (!r.lzw) throw BuildError(place, "the record is not compressed");
+          // The first codes kept, the rest past any code the dictionary holds.
+          std::vector<std::uint8_t> packed = lzwenc::Encode(r.body);
+          for (std::size_t i = 2; i < packed.size(); ++i) packed[i] = 0xFF;
+          r.body.assign(packed.begin(), packed.end());
+          r.lzw = false;
+        }
+        break;
+    }
+  }
+}
+
 }  // namespace velor::tariffbuild

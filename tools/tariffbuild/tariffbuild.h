@@ -17,7 +17,8 @@
 //
 // Variants (for the program's error paths) are options of one run: omit
 // index files or record files, change one key's flags, override or drop the
-// data-version record.
+// data-version record, and plant faults in records (drop them, replace their
+// bodies, damage their compressed bodies) after the self-check.
 #pragma once
 
 #include <optional>
@@ -51,13 +52,32 @@ struct KeyFlagsChange {
   int flags = 0;
 };
 
+// A planted fault of a variant: applied to the model after the self-check,
+// so records the builder would refuse can be written.
+struct RecordFault {
+  enum Kind {
+    kDrop,       // every record of the table whose key is `key` is left out
+    kBody,       // their bodies become `body` (bytes as stored, code page 850)
+    kDamageLzw,  // their compressed bodies are written damaged
+  };
+  Kind kind = kDrop;
+  TariffTable table = TariffTable::kFileD;
+  std::string key;   // the key's bytes, without the padding of the head
+  std::string body;  // kBody
+};
+
 struct Options {
   std::set<TariffTable> omitTables;     // their index files are not written
   std::set<std::string> omitDataFiles;  // record files ("FILE-H.DTF") removed at the end
   std::optional<KeyFlagsChange> keyFlags;
   std::optional<std::string> version;  // replaces the data version
   bool dropVersion = false;            // no data-version record at all
+  std::vector<RecordFault> faults;     // in order
 };
+
+// Applies the planted faults to the model. Raises BuildError for a fault
+// whose key no record of its table has.
+void ApplyFaults(tariffsrc::TariffModel& model, const std::vector<RecordFault>& faults);
 
 // The record file of a table ("FILE-I.DTF", "CVELOR.DTF", ...).
 std::string DataFileName(TariffTable table);

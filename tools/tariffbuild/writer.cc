@@ -123,6 +123,7 @@ void BuildDirectory(const tariffsrc::TariffModel& source, const std::string& out
   tariffsrc::TariffModel model = source;
   ApplyVersionOptions(model, options);
   SelfCheck(model);
+  ApplyFaults(model, options.faults);
 
   fs::path target = fs::path(out).lexically_normal();
   if (target.filename().empty()) target = target.parent_path();

@@ -956,6 +956,9 @@ void Loader::CheckTables() {
     if (!std::is_sorted(records.begin(), records.end(), by_head))
       std::stable_sort(records.begin(), records.end(), by_head);
   }
+  std::string codadd_place;
+  if (std::string e = CheckCodAddRecords(model_[Table::kFileE], codadd_place); !e.empty())
+    throw SourceError(codadd_place, e);
   for (const UniqueKey& k : kUniqueKeys) {
     std::unordered_map<std::string, const Record*> seen;
     for (const Record& r : model_[k.table]) {

@@ -72,10 +72,10 @@ TEST_F(TariffDatabase, TheCompleteSampleOpensWhole) {
 
   // The lists in key order, texts converted to ANSI.
   const std::vector<std::string> obs = ListLines(SymbolList::kOBS);
-  ASSERT_EQ(obs.size(), 6u);
+  ASSERT_EQ(obs.size(), 18u);
   EXPECT_NE(std::find(obs.begin(), obs.end(), "CV=Control veterinario en frontera"), obs.end());
   EXPECT_EQ(ListLines(SymbolList::kRC).size(), 4u);
-  EXPECT_EQ(ListLines(SymbolList::kRA).size(), 5u);
+  EXPECT_EQ(ListLines(SymbolList::kRA).size(), 7u);
   EXPECT_EQ(ListLines(SymbolList::kAR).size(), 4u);
   const std::vector<std::string> un = ListLines(SymbolList::kUN);
   ASSERT_EQ(un.size(), 4u);
@@ -86,7 +86,7 @@ TEST_F(TariffDatabase, TheCompleteSampleOpensWhole) {
   ASSERT_EQ(an.size(), 4u);
   EXPECT_EQ(an[0], "K\tEUR/100 kg\tEuros por 100 kilogramos netos\t\t75");
   const std::vector<std::string> ex = ListLines(SymbolList::kEX);
-  ASSERT_EQ(ex.size(), 2u);
+  ASSERT_EQ(ex.size(), 5u);
   EXPECT_EQ(ex[0], std::string(codepage::Ansi("S\tAD S/Z\tDerecho adicional sobre el azúcar\tS")));
 
   std::string value;

@@ -313,6 +313,14 @@ TEST(Source, RefusesBrokenSourcesWithTheirPlace) {
          j["raw"] = {{"FILE-EA", {{{"key", "7801A1"}, {"body", std::string(250, '1')}}}}};
        },
        "raw.FILE-EA[0]", "FILE-EA record of 256 bytes"},
+      {"additional-code table key with a code over 5 characters",
+       [](json& j) { j["raw"] = {{"FILE-E", {{{"key", "CAXTCM0011"}, {"body", "#x"}}}}}; },
+       "raw.FILE-E[0]", "table code of at most 5"},
+      {"item notes meeting on 12 key bytes",
+       [](json& j) {
+         j["raw"] = {{"FILE-E", {{{"key", "CAXTCM001"}, {"body", "@A1       |(12)(123)|1|2|3#x"}}}}};
+       },
+       "raw.FILE-E[0]", "CANTCM001(123) and CANTCM001(12) meet"},
   };
   for (const Broken& c : cases) {
     json j = Minimal();

@@ -1,0 +1,373 @@
+// The Transfer export around the record: the preference key and the
+// caller's key, the country check, the refusals and the file's failures.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/exceptions.h"
+#include "foundation/formatsettings.h"
+#include "tariff/countries.h"
+#include "tariff/transferfile.h"
+#include "tariff/tests/notes_fixture.h"
+#include "fault/fault.h"
+
+namespace velor::tariff {
+namespace {
+
+namespace fault = velor::fault;
+using ui::headless::Answer;
+
+class Export : public NotesDatabase {
+ protected:
+  void SetUp() override {
+    NotesDatabase::SetUp();
+    // One file per test process: CTest runs the tests side by side.
+    path_ = (std::filesystem::path(::testing::TempDir()) /
+             ("export." + std::to_string(::getpid()) + ".txt"))
+                .string();
+    foundation::SetDecimalSeparator(',');
+  }
+  void TearDown() override {
+    std::filesystem::remove(path_);
+    foundation::SetDecimalSeparator(',');
+    NotesDatabase::TearDown();
+  }
+  void Reopen(const char* variant) {
+    CloseDatabase();
+    ResetTariffState();
+    OpenDatabase(DataDir(variant).c_str());
+  }
+  static std::unique_ptr<TDBPais> Country(const char* sigla) {
+    auto p = std::make_unique<TDBPais>();
+    EXPECT_TRUE(p->FindSigla(sigla)) << sigla;
+    return p;
+  }
+  std::string File() const {
+    std::ifstream in(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void Plant(const std::string& bytes) const {
+    std::ofstream(path_, std::ios::binary) << bytes;
+  }
+  static const TVaskDerFull& Entry(TDBDer& der, int group, int index) {
+    return *der.OrigGroup(group).All().at(static_cast<std::size_t>(index));
+  }
+  // The record of `code`'s entry as WriteExportFile writes it.
+  std::string Record(const char* code, int group, int index, const char* sigla, bool ansi,
+                     bool numeric) {
+    TDBDer der;
+    ReadDuty(der, code);
+    EXPECT_EQ(WriteExportFile(der.Decoded(), "", path_, *Country(sigla), Entry(der, group, index),
+                              ansi, numeric, true),
+              kTransferCalculated);
+    return File();
+  }
+  std::string path_;
+};
+
+// The suffix rules, peninsular and Canary, on 0401.10.00.00's entries
+// (group TER: base; quotas K1 with note 572; suspensions S1 with and without
+// it; quota K1 without; measures S, P, K; Canary K with notes 1051, 1105,
+// 1100 and S with 1021) and on entries of other groups.
+TEST_F(Export, PreferenceKeyDecisionTable) {
+  const struct {
+    bool canary;
+    const char* code;
+    int group, entry;
+    const char* sigla;
+    const char* key;
+  } rows[] = {
+      {false, "0401100000", 4, 0, "US", "100"},  // kind 0
+      {false, "0401100000", 4, 1, "US", "123"},  // K, note 572
+      {false, "0401100000", 4, 2, "JP", "115"},  // S, note 572
+      {false, "0401100000", 4, 3, "KR", "110"},  // S
+      {false, "0401100000", 4, 4, "JP", "123"},  // K, note 572
+      {false, "0401100000", 4, 5, "US", "110"},  // S
+      {false, "0401100000", 4, 6, "US", "100"},  // P
+      {false, "0401100000", 4, 7, "US", "120"},  // K, no 572 (its note 1)
+      {false, "0401100000", 0, 0, "FR", "000"},  // origin C
+      {false, "6109100000", 5, 1, "BR", "200"},  // kind 1, SPG line below TER
+      {false, "6109100000", 4, 1, "KE", "200"},  // kind 1 of TER on an SPG line
+      {false, "1704909900", 1, 1, "IS", "300"},  // EFTA line below TER
+      {true, "0401100000", 4, 1, "US", "123"},   // Canary, no note in a range
+      {true, "0401100000", 4, 3, "KR", "110"},
+      {true, "0401100000", 4, 6, "US", "100"},   // P: no Canary rule
+      {true, "0401100000", 4, 8, "US", "183"},   // K 1051
+      {true, "0401100000", 4, 9, "US", "186"},   // K 1105
+      {true, "0401100000", 4, 10, "US", "185"},  // K 1100
+      {true, "0401100000", 4, 11, "US", "184"},  // S 1021
+      {true, "8703211000", 4, 1, "US", "120"},   // Canary K without notes
+  };
+  // A measure letter without a suffix rule: no key.
+  {
+    TDBDer der;
+    ReadDuty(der, "0401500000");
+    EXPECT_EQ(ComputePreferenceKey(Entry(der, 4, 1).Der(), "US", false), "");
+  }
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.canary ? "canary " : "") + r.code + " " + std::to_string(r.group) +
+                 "/" + std::to_string(r.entry));
+    SetCanaryMode(r.canary);
+    TDBDer der;
+    ReadDuty(der, r.code);
+    EXPECT_EQ(ComputePreferenceKey(Entry(der, r.group, r.entry).Der(), r.sigla, r.canary), r.key);
+  }
+}
+
+TEST_F(Export, CallersKeyFlow) {
+  const std::string question_for_123 =
+      A("La clave de preferencia de entrada no coincide con la calculada por la aplicación.\r"
+        "Original: 123\rCalculada: 100\r\r¿Quiere que la aplicación salve la información con la "
+        "clave \"123\"?");
+  const struct {
+    const char* name;
+    int group;
+    const char* sigla;
+    const char* callers;
+    bool check;
+    int answer;  // 0: no question expected
+    int result;
+    const char* written;  // the key in the record; nullptr: no record
+  } rows[] = {
+      {"000 on a line of origin 0", 0, "FR", "000", true, 0, kTransferCallersKey, "000"},
+      {"000 on another origin", 4, "US", "000", true, ui::IDYES, kTransferCallersKey, "000"},
+      {"equal to the calculated", 4, "US", "100", true, 0, kTransferCalculated, "100"},
+      {"check flag off", 4, "US", "123", false, 0, kTransferCalculated, "100"},
+      {"Yes", 4, "US", "123", true, ui::IDYES, kTransferCallersKey, "123"},
+      {"No", 4, "US", "123", true, ui::IDNO, kTransferDeclined, "100"},
+      {"Cancel", 4, "US", "123", true, ui::IDCANCEL, kTransferCancelled, nullptr},
+      // Not three digits: no caller's key.
+      {"two digits", 4, "US", "12", true, 0, kTransferCalculated, "100"},
+      {"four digits", 4, "US", "1234", true, 0, kTransferCalculated, "100"},
+      {"letters", 4, "US", "1A3", true, 0, kTransferCalculated, "100"},
+      {"empty", 4, "US", "", true, 0, kTransferCalculated, "100"},
+      {"nil", 4, "US", nullptr, true, 0, kTransferCalculated, "100"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    TDBDer der;
+    ReadDuty(der, "0201100000");
+    Plant("an old record");
+    const std::size_t from = ui_.Dialogs().size();
+    if (r.answer) ui_.Queue(Answer::Result(r.answer));
+    EXPECT_EQ(WriteExportFile(der.Decoded(), r.callers, path_, *Country(r.sigla),
+                              Entry(der, r.group, 0), false, true, r.check),
+              r.result);
+    ASSERT_EQ(ui_.Dialogs().size(), from + (r.answer ? 1 : 0));
+    if (r.answer) {
+      const auto& box = ui_.Dialogs().back();
+      EXPECT_EQ(box.caption, A("Atención"));
+      EXPECT_EQ(box.message.icon, ui::MessageIcon::Question);
+      EXPECT_EQ(box.message.buttons.size(), 3u);
+      if (std::string(r.callers) == "123") EXPECT_EQ(box.text, question_for_123);
+    }
+    const std::string file = File();
+    if (!r.written) {
+      EXPECT_EQ(file, "");
+    } else {
+      ASSERT_EQ(file.size(), kTransferRecordSize);
+      EXPECT_EQ(file.substr(15, 3), r.written);
+    }
+  }
+}
+
+TEST_F(Export, SameBytesUnderEitherSeparatorAndCharset) {
+  foundation::SetDecimalSeparator(',');
+  const std::string comma = Record("1704909900", 4, 0, "JP", false, true);
+  foundation::SetDecimalSeparator('.');
+  EXPECT_EQ(Record("1704909900", 4, 0, "JP", false, true), comma);
+  // TransferANSI: the accented bytes of the two texts, nothing else.
+  const std::string ansi = Record("1704909900", 4, 0, "JP", true, true);
+  ASSERT_EQ(ansi.size(), comma.size());
+  for (std::size_t i = 0; i < comma.size(); ++i) {
+    if (ansi[i] == comma[i]) continue;
+    EXPECT_GE(i, 206u) << i;
+    EXPECT_LT(i, 558u) << i;
+    EXPECT_GE(static_cast<unsigned char>(ansi[i]), 0x80) << i;
+  }
+  EXPECT_EQ(ansi.substr(206, 128),
+            A("Artículos de confitería sin cacao (incluido el chocolate blanco).") +
+                std::string(128 - 65, ' '));
+  EXPECT_NE(ansi, comma);
+}
+
+TEST_F(Export, CountryCheck) {
+  TDBDer der;
+  ReadDuty(der, "0201300010");  // TER: base, quota K1 for CA and US
+  const TVaskDerFull& base = Entry(der, 4, 0);
+  const TVaskDerFull& quota = Entry(der, 4, 1);
+  TDBDer pref;
+  ReadDuty(pref, "6109100000");  // TER: base, CI, KE, JM
+  const TVaskDerFull& pref_base = Entry(pref, 4, 0);
+  const TVaskDerFull& pref_ke = Entry(pref, 4, 1);
+  TDBDer codes;
+  ReadDuty(codes, "0203290000");  // TER: base, & K
+  const TVaskDerFull& measure = Entry(codes, 4, 1);
+
+  const std::string not_here = A("El país Japón (JP) no existe en la posición seleccionada.");
+  const std::string choose = A("Debe elegir una posición que contenga el país Kenia (KE).");
+  const struct {
+    const char* name;
+    const TVaskDerFull* entry;
+    const char* sigla;
+    bool fits;
+    std::string box;
+  } rows[] = {
+      {"kind 2 with the country", &quota, "US", true, ""},
+      {"kind 2 without", &quota, "JP", false, not_here},
+      {"kind 1 with the country", &pref_ke, "KE", true, ""},
+      {"kind 1 without", &pref_ke, "JP", false, not_here},
+      {"kind 3", &measure, "JP", true, ""},
+      {"base, no preference names it", &base, "JP", true, ""},
+      {"base, a preference names it", &pref_base, "KE", false, choose},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::size_t from = ui_.Dialogs().size();
+    if (!r.box.empty()) ui_.Queue(Answer::Press(ui::headless::Key::Enter));
+    EXPECT_EQ(CheckPaisInPosicion(r.entry, Country(r.sigla).get()), r.fits);
+    ASSERT_EQ(ui_.Dialogs().size(), from + (r.box.empty() ? 0 : 1));
+    if (!r.box.empty()) {
+      EXPECT_EQ(ui_.Dialogs().back().text, r.box);
+      EXPECT_EQ(ui_.Dialogs().back().caption, A("Atención"));
+      EXPECT_EQ(ui_.Dialogs().back().message.icon, ui::MessageIcon::Error);
+    }
+  }
+  EXPECT_FALSE(CheckPaisInPosicion(nullptr, Country("US").get()));
+  EXPECT_FALSE(CheckPaisInPosicion(&base, nullptr));
+}
+
+// Each refusal: one error box, result 2, the old record gone.
+TEST_F(Export, RefusalsLeaveTheFileEmpty) {
+  Reopen("export-refusals");
+  const std::string no_transfer = "No se puede escribir el registro de Transfer de ";
+  const struct {
+    const char* name;
+    bool canary;
+    const char* code;
+    std::string box;
+    const char* caption;
+    int entry = 0;
+  } rows[] = {
+      {"VAT over 2+2", false, "0201100000",
+       no_transfer + A("0201.10.00.00:\rel valor 123 no cabe en 2+2 cifras (posición 560)"),
+       "Atención"},
+      {"unit over two characters", false, "0201200000",
+       no_transfer + A("0201.20.00.00:\rel dato \"NUM\" no cabe en la posición 564"), "Atención"},
+      {"percentage over 3+2", false, "0201300090",
+       no_transfer + A("0201.30.00.90:\rel valor 1234,5 no cabe en 3+2 cifras (posición 33)"),
+       "Atención"},
+      {"TEXT of five digits", false, "0401500000",
+       no_transfer + A("0401.50.00.00:\rel dato \"12345\" no cabe en la posición 573"), "Atención"},
+      {"AIEM text out of format", true, "0401400000", "Error en formato: 4,5 kg", "Atención"},
+      {"heading unreadable", false, "0902100000", A("Error leyendo código de textos [0902100000]"),
+       "Atención"},
+      {"no preference key", false, "0401500000",
+       no_transfer + "0401.50.00.00:\rla medida \"A1US\" no tiene clave de preferencia definida",
+       "Atención", 1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    SetCanaryMode(r.canary);
+    TDBDer der;
+    ReadDuty(der, r.code);
+    Plant(std::string(747, 'x'));
+    const int entry = r.entry;
+    const std::size_t from = ui_.Dialogs().size();
+    ui_.Queue(Answer::Press(ui::headless::Key::Enter));
+    EXPECT_EQ(WriteExportFile(der.Decoded(), "", path_, *Country("US"), Entry(der, 4, entry),
+                              false, true, true),
+              kTransferCancelled);
+    ASSERT_EQ(ui_.Dialogs().size(), from + 1);
+    EXPECT_EQ(ui_.Dialogs().back().text, r.box);
+    EXPECT_EQ(ui_.Dialogs().back().caption, A(r.caption));
+    EXPECT_EQ(File(), "");
+  }
+}
+
+// The composer alone: an excise column 0 over two bytes is refused; control
+// bytes of a text become blanks.
+TEST_F(Export, ComposerExciseColumnAndControlBytes) {
+  TDBDer der;
+  ReadDuty(der, "0201100000");
+  TransferData data;
+  ASSERT_TRUE(GatherTransferData(der.Decoded(), data));
+  data.description = "Primera\nsegunda\tfin";
+  std::string record, refusal;
+  ASSERT_TRUE(ComposeTransferRecord(Entry(der, 4, 0), "100", {"US", "400"}, data, {}, record,
+                                    refusal));
+  EXPECT_EQ(record.substr(334, 20), "Primera segunda fin ");
+  data.excise = {"D1\t1\t2\tEur.hl;ABC\t1\t2\tEur.hl;"};
+  EXPECT_FALSE(ComposeTransferRecord(Entry(der, 4, 0), "100", {"US", "400"}, data, {}, record,
+                                     refusal));
+  EXPECT_EQ(refusal, A("No se puede escribir el registro de Transfer de 0201.10.00.00:\r"
+                       "el dato \"ABC\" no cabe en la posición 596"));
+}
+
+// The file's own failures, made through the fault seam: each raises with the
+// path; none leaves a record behind, and a failed create asks nothing.
+TEST_F(Export, FileFailuresRaiseWithThePath) {
+  const struct {
+    const char* name;
+    std::function<void()> arm;
+    const char* reason;
+  } rows[] = {
+      {"create", [] { fault::FailNth(fault::Op::kOpen, 1, EACCES); }, "Acceso denegado."},
+      {"write", [] { fault::FailNth(fault::Op::kWrite, 1, ENOSPC); }, nullptr},
+      {"short write, then none", [] {
+         fault::ShortNth(fault::Op::kWrite, 1, 100);
+         fault::FailNth(fault::Op::kWrite, 2, EIO);
+       }, nullptr},
+      {"close", [] { fault::FailNth(fault::Op::kClose, 1, EIO); }, nullptr},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    TDBDer der;
+    ReadDuty(der, "0201100000");
+    Plant(std::string(747, 'x'));
+    const std::size_t from = ui_.Dialogs().size();
+    fault::Scope scope;
+    r.arm();
+    try {
+      // A failed create raises before the question a differing caller's key
+      // would bring.
+      const bool create = std::string(r.name) == "create";
+      WriteExportFile(der.Decoded(), create ? "123" : "", path_, *Country("US"), Entry(der, 4, 0), false, true,
+                      true);
+      ADD_FAILURE() << "no raise";
+    } catch (const foundation::Exception& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(path_ + ": ", 0), 0u) << e.what();
+      if (r.reason) EXPECT_NE(std::string(e.what()).find(A(r.reason)), std::string::npos) << e.what();
+    }
+    fault::Reset();
+    EXPECT_EQ(ui_.Dialogs().size(), from);
+    if (std::string(r.name) != "create") EXPECT_EQ(File(), "");
+  }
+  // A short write alone is finished by the next call.
+  {
+    TDBDer der;
+    ReadDuty(der, "0201100000");
+    fault::Scope scope;
+    fault::ShortNth(fault::Op::kWrite, 1, 100);
+    EXPECT_EQ(WriteExportFile(der.Decoded(), "", path_, *Country("US"), Entry(der, 4, 0), false,
+                              true, true),
+              kTransferCalculated);
+    EXPECT_EQ(File().size(), kTransferRecordSize);
+  }
+  TDBDer der;
+  ReadDuty(der, "0201100000");
+  const std::string missing = (std::filesystem::path(::testing::TempDir()) / "no-such" / "x.txt").string();
+  try {
+    WriteExportFile(der.Decoded(), "", missing, *Country("US"), Entry(der, 4, 0), false, true, true);
+    ADD_FAILURE() << "no raise";
+  } catch (const foundation::Exception& e) {
+    EXPECT_EQ(std::string(e.what()).rfind(missing + ": ", 0), 0u) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace velor::tariff

@@ -1,0 +1,607 @@
+#include "install.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "archive_password.h"
+#include "codepage/codepage.h"
+#include "entry_name.h"
+#include "fault/fault.h"
+#include "journal.h"
+#include "log.h"
+#include "path/path.h"
+#include "sharemode/sharemode.h"
+#include "ui.h"
+#include "ui/dialogs.h"
+#include "winerror/winerror.h"
+#include "zip_entry.h"
+#include "zip_io.h"
+
+namespace velor::updater {
+namespace {
+
+constexpr std::size_t kBlock = 32768;
+
+InstallCommitHook g_commit_hook = nullptr;
+
+int Win(int err, winerror::Op op = winerror::Op::Other) {
+  return static_cast<int>(winerror::FromErrno(err, op));
+}
+
+struct Item {
+  std::string name;  // as checked, '/'-separated
+  bool folder = false;
+  EntryFacts facts;
+  unsigned long externalAttr = 0;
+  bool unixMode = false;   // made on a Unix host: the high half is the mode
+  std::string rel;         // resolved against the disk, relative to the folder
+  bool existed = false;
+  int fd = -1;             // the existing target, held without sharing
+  struct stat old {};
+};
+
+// The entry name's path, component by component, against what is on disk
+// (ignoring ASCII case as a Windows disk does): `rel` the path to use,
+// `missing` the folders to create (relative, parents first). 0 or 161 for a
+// prefix that is not a folder or a link, 5 when a file's place holds a folder.
+int Resolve(const std::string& folder, const std::string& name, bool isFolder, std::string* rel,
+            std::vector<std::string>* missing, bool* exists) {
+  std::string done;
+  bool absent = false;
+  std::size_t start = 0;
+  *exists = false;
+  for (;;) {
+    std::size_t slash = name.find('/', start);
+    bool last = slash == std::string::npos;
+    std::string comp = name.substr(start, last ? std::string::npos : slash - start);
+    std::string next = done.empty() ? comp : done + "/" + comp;
+    if (!absent) {
+      path::Resolved r = path::ResolveCase(folder + next);
+      if (r.match == path::Match::kExact || r.match == path::Match::kCaseBlind) {
+        next = r.path.substr(folder.size());
+        struct stat st {};
+        if (::lstat(r.path.c_str(), &st) != 0) return Win(errno);
+        if (S_ISLNK(st.st_mode)) return kCodeBadPathname;  // never followed
+        if (!last || isFolder) {
+          if (!S_ISDIR(st.st_mode)) return kCodeBadPathname;
+        } else {
+          if (S_ISDIR(st.st_mode)) return static_cast<int>(winerror::kAccessDenied);
+          *exists = true;
+        }
+      } else {
+        absent = true;
+      }
+    }
+    if (absent && (!last || isFolder)) missing->push_back(next);
+    done = next;
+    if (last) break;
+    start = slash + 1;
+  }
+  *rel = done;
+  return 0;
+}
+
+class Installer {
+ public:
+  explicit Installer(XUpdaterState* s) : s_(s) {
+    folder_ = s->current ? s->current->folder : s->rootFolder;
+  }
+  ~Installer() { CloseAll(); }
+
+  int Run() {
+    int result = Open();
+    if (result == 0) result = List();
+    if (result == 0) result = Targets();
+    if (result == 0 && s_->Has(XUPD_BACKUP)) result = Backup();
+    if (result == 0) result = Extract();
+    CloseAll();
+    if (result == 0 && !backupPath_.empty()) RemoveOldBackups();
+    return result == 0 ? kResultUpdated : result;
+  }
+
+ private:
+  int Event(int event, const void* data, std::uint32_t value) {
+    return s_->onEvent ? s_->onEvent(s_, event, data, value) : 0;
+  }
+  bool Cancelled() const { return s_->Has(XUPD_CANCELLED); }
+
+  int Open() {
+    XLogPrint(5, "Abriendo archivo \"%s\".\r\n", s_->archivePath.c_str());
+    zlib_filefunc64_def table;
+    fill_fd_filefunc_over_fd(&table);
+    int error = 0;
+    uf_ = unzOpen2Ex(&s_->archiveFile, &table, &error);
+    if (!uf_) XLogZipError(error);
+    return uf_ ? 0 : error;
+  }
+
+  int List() {
+    XLogPrint(6, "Obteniendo informacion del archivo.\r\n");
+    unz_global_info64 gi{};
+    if (int rc = unzGetGlobalInfo64(uf_, &gi); rc != UNZ_OK) {
+      XLogZipError(rc);
+      return rc;
+    }
+    XLogPrint(5, "El archivo contiene %lu entradas.\r\n", static_cast<unsigned long>(gi.number_entry));
+    XLogPrint(7, "Recorriendo archivo.\r\n");
+    int rc = unzGoToFirstFile(uf_);
+    while (rc == UNZ_OK) {
+      if (Cancelled()) return kCodeCancelled;
+      unz_file_info64 info{};
+      char raw[kMaxEntryName + 2];
+      rc = unzGetCurrentFileInfo64(uf_, &info, raw, sizeof raw, nullptr, 0, nullptr, 0);
+      if (rc != UNZ_OK) break;
+      std::size_t rawLength = info.size_filename < sizeof raw ? info.size_filename : sizeof raw;
+      std::string_view rawName(raw, rawLength);
+      Item item;
+      bool unixHost = (info.version >> 8) == 3;
+      bool link = unixHost && S_ISLNK(static_cast<mode_t>(info.external_fa >> 16));
+      if (info.size_filename > kMaxEntryName || rawName.find('\0') != std::string_view::npos ||
+          link || !CheckEntryName(rawName, &item.name, &item.folder) || Duplicate(item.name)) {
+        std::string shown(rawName.substr(0, rawName.find('\0')));
+        XLogPrint(2, "Entrada no valida en archivo descargado: \"%s\".\r\n", shown.c_str());
+        return kCodeBadData;
+      }
+      if (!item.folder) {
+        if ((info.compression_method != 0 && info.compression_method != Z_DEFLATED) ||
+            (info.flag & 0x40) != 0) {  // other methods, strong encryption
+          XLogZipError(kZipBadArchive);
+          return kZipBadArchive;
+        }
+        item.facts.method = static_cast<int>(info.compression_method);
+        item.facts.encrypted = (info.flag & 1) != 0;
+        item.facts.descriptor = (info.flag & 8) != 0;
+        item.facts.crc = static_cast<std::uint32_t>(info.crc);
+        item.facts.dosTime = static_cast<std::uint32_t>(info.dosDate);
+        item.facts.compressedSize = info.compressed_size;
+        item.facts.size = info.uncompressed_size;
+        item.unixMode = unixHost;
+        item.externalAttr = info.external_fa;
+      }
+      items_.push_back(std::move(item));
+      rc = unzGoToNextFile(uf_);
+    }
+    if (rc == UNZ_END_OF_LIST_OF_FILE) return Cancelled() ? kCodeCancelled : 0;
+    XLogPrint(2, "Error recuperando informacion del archivo descargado.\r\n");
+    XLogZipError(rc);
+    return rc;
+  }
+
+  bool Duplicate(const std::string& name) const {
+    for (const Item& i : items_)
+      if (SameNameIgnoringCase(i.name, name)) return true;
+    return false;
+  }
+
+  int Targets() {
+    s_->Clear(XUPD_RANGE_SET);
+    Event(11, nullptr, static_cast<std::uint32_t>(items_.size()));
+    XLogPrint(5, "Abriendo archivos a reemplazar en \"%s\".\r\n", folder_.c_str());
+    for (std::size_t i = 0; i < items_.size() && !Cancelled(); ++i) {
+      Item& it = items_[i];
+      std::vector<std::string> missing;
+      int code;
+      if (it.folder) {
+        XLogPrint(7, "Comprobando acceso a carpeta \"%s\".\r\n", it.name.c_str());
+        code = Resolve(folder_, it.name, true, &it.rel, &missing, &it.existed);
+      } else {
+        XLogPrint(7, "Archivo: \"%s\". Longitud: %lu.\r\n", it.name.c_str(),
+                  static_cast<unsigned long>(it.facts.size));
+        Event(12, nullptr, static_cast<std::uint32_t>(i));
+        XLogPrint(6, "Abriendo \"%s\".\r\n", it.name.c_str());
+        code = Resolve(folder_, it.name, false, &it.rel, &missing, &it.existed);
+        while (code == 0 && it.existed) {
+          std::string target = folder_ + it.rel;
+          std::string status = "Abriendo \"" + target + "\"";
+          Event(10, status.c_str(), 0);
+          code = OpenTarget(&it);
+          if (code == 0) {
+            XLogPrint(7, "El archivo \"%s\" ya existe.\r\n", target.c_str());
+            break;
+          }
+          XLogPrint(2, "Error abriendo \"%s\". Codigo: %d.\r\n", target.c_str(), code);
+          if (!s_->Has(XUPD_UI) || !s_->ui) break;
+          if (!AskRetry(target, code)) {
+            XLogPrint(4, "Operacion cancelada por el usuario.\r\n");
+            s_->Set(XUPD_CANCELLED);
+            code = kCodeCancelled;
+            break;
+          }
+          code = Resolve(folder_, it.name, false, &it.rel, &(missing = {}), &it.existed);
+        }
+      }
+      if (code != 0) return code;
+      for (std::string& m : missing) AddFolder(m);
+      if (!it.folder) journal_.files.push_back({it.rel, it.existed});
+    }
+    int code = Event(12, nullptr, 0);
+    s_->Clear(XUPD_RANGE_SET);
+    if (Cancelled()) code = kCodeCancelled;
+    XLogPrint(5, "Comprobacion terminada. Codigo: %d.\r\n", code);
+    return code;
+  }
+
+  void AddFolder(const std::string& rel) {
+    for (const std::string& f : journal_.folders)
+      if (SameNameIgnoringCase(f, rel)) return;
+    journal_.folders.push_back(rel);
+  }
+
+  // The existing target, read and written, sharing nothing: 0, 32 when it
+  // is in use (markers held elsewhere, a running program), or the failure.
+  int OpenTarget(Item* it) {
+    std::string target = folder_ + it->rel;
+    int fd = sys::Open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ETXTBSY ? static_cast<int>(winerror::kSharingViolation) : Win(errno);
+    int code = static_cast<int>(sharemode::Take(fd, {true, false, false}));
+    if (code == 0 && sys::Fstat(fd, &it->old) != 0) code = Win(errno);
+    if (code != 0) {
+      sys::Close(fd);
+      return code;
+    }
+    it->fd = fd;
+    return 0;
+  }
+
+  bool AskRetry(const std::string& target, int code) {
+    std::string owner;
+    if (s_->current)
+      owner = std::string(codepage::Ansi("Este archivo pertenece a \"")) + s_->current->description +
+              "\".\n";
+    std::string text = "Error abriendo \"" + target + "\"\nCodigo: " + std::to_string(code) +
+                       "\n\n" + owner +
+                       std::string(codepage::Ansi(
+                           "Posiblemente el archivo esté siendo usado. Asegúrese que nadie tiene "
+                           "abierto el archivo.\n¿Reintentar la operación?"));
+    return s_->ui->MessageBox(s_, text, codepage::Ansi("Atención"),
+                              ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
+  }
+
+  // The backup archive: written under a temporary name and renamed into
+  // place once it closed without error.
+  int Backup() {
+    std::string name;
+    if (s_->current) {
+      const XComponent& c = *s_->current;
+      name = folder_ + std::to_string(c.app) + "_" + std::to_string(c.module) + "_" +
+             std::to_string(c.version) + "_" + std::to_string(c.update) + ".zip";
+    } else {
+      name = folder_ + "bckupd.zip";
+      CopyFile(name, folder_ + "bckupd.bak");
+    }
+    XLogPrint(5, "Iniciando copia de seguridad de archivos a reemplazar.\r\n");
+    XLogPrint(5, "Creando respaldo en \"%s\".\r\n", name.c_str());
+    std::string temp = name + ".tmp";
+    s_->Clear(XUPD_RANGE_SET);
+    zlib_filefunc64_def table;
+    fill_fd_filefunc_by_name(&table);
+    int result = 0;
+    zipFile zf = zipOpen2Ex(temp.c_str(), APPEND_STATUS_CREATE, nullptr, &table, &result);
+    if (!zf) return result;
+    Event(14, nullptr, 0);
+    Event(11, nullptr, 0);
+    for (Item& it : items_) {
+      if (!it.existed || it.folder || result != 0 || Cancelled()) continue;
+      result = BackupOne(zf, it);
+    }
+    std::string comment = Comment();
+    int rc = zipClose(zf, comment.c_str());
+    if (result == 0 && rc != ZIP_OK) result = rc;
+    Event(12, nullptr, 0);
+    s_->Clear(XUPD_RANGE_SET);
+    if (Cancelled()) result = kCodeCancelled;
+    if (result == 0 && sys::Rename(temp.c_str(), name.c_str()) != 0) result = Win(errno);
+    if (result != 0)
+      ::unlink(temp.c_str());
+    else
+      backupPath_ = name;
+    XLogPrint(5, "Copia de seguridad terminada. Codigo: %d.\r\n", result);
+    return result;
+  }
+
+  int BackupOne(zipFile zf, Item& it) {
+    std::string status = "Comprimiendo \"" + it.rel + "\"";
+    Event(16, status.c_str(), 0);
+    XLogPrint(7, "Realizando copia de \"%s\". Longitud: %ld.\r\n", it.rel.c_str(),
+              static_cast<long>(it.old.st_size));
+    zip_fileinfo zi{};
+    std::tm lt{};
+    localtime_r(&it.old.st_mtime, &lt);
+    zi.tmz_date = {static_cast<uInt>(lt.tm_sec), static_cast<uInt>(lt.tm_min),
+                   static_cast<uInt>(lt.tm_hour), static_cast<uInt>(lt.tm_mday),
+                   static_cast<uInt>(lt.tm_mon), static_cast<uInt>(lt.tm_year + 1900)};
+    zi.external_fa = static_cast<uLong>(it.old.st_mode & 0xFFFF) << 16;
+    std::string entry = it.rel;
+    for (char& c : entry)
+      if (c == '/') c = '\\';
+    int rc = zipOpenNewFileInZip4_64(zf, entry.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr,
+                                     Z_DEFLATED, 9, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                     Z_DEFAULT_STRATEGY, nullptr, 0, 3 << 8 | 20, 0, 0);
+    if (rc != ZIP_OK) {
+      XLogPrint(2, "Error insertando nuevo archivo. Codigo: %d.\r\n", rc);
+      XLogZipError(rc);
+      return rc;
+    }
+    s_->Clear(XUPD_RANGE_SET);
+    Event(11, nullptr, static_cast<std::uint32_t>(it.old.st_size));
+    std::vector<char> buf(kBlock);
+    off_t at = 0;
+    int result = 0;
+    while (!Cancelled()) {
+      ssize_t n = sys::Pread(it.fd, buf.data(), buf.size(), at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        result = Win(errno, winerror::Op::Read);
+        break;
+      }
+      if (n == 0) break;
+      if ((rc = zipWriteInFileInZip(zf, buf.data(), static_cast<unsigned>(n))) != ZIP_OK) {
+        result = rc;
+        break;
+      }
+      at += n;
+      Event(12, nullptr, static_cast<std::uint32_t>(at));
+    }
+    rc = zipCloseFileInZip(zf);
+    if (result == 0 && rc != ZIP_OK) result = rc;
+    return result;
+  }
+
+  std::string Comment() const {
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    char head[256];
+    std::snprintf(head, sizeof head,
+                  "Archivo de respaldo creado el %d-%02d-%d a las %d:%02d:%02d por el actualizador "
+                  "online de Velor, S.A.\r\n",
+                  t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+    std::string c = head;
+    c += "PC: \"" + s_->computerName + "\".\r\n";
+    c += "Usuario: \"" + s_->userName + "\"\r\n\r\n";
+    if (const XComponent* k = s_->current) {
+      c += "Este archivo contiene una copia de seguridad de:\r\n";
+      c += "Aplicacion: " + std::to_string(k->app) + "\r\n";
+      c += "Modulo: " + std::to_string(k->module) + "\r\n";
+      c += "Version: " + std::to_string(k->version) + "\r\n";
+      c += "Actualizacion: " + std::to_string(k->update) + "\r\n";
+      c += "Descripcion: " + k->description + ".";
+    } else {
+      c += "La actualizacion se realizo desde un archivo existente con lo que no se dispone de "
+           "mas informacion.";
+    }
+    return c;
+  }
+
+  static void CopyFile(const std::string& from, const std::string& to) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return;
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    char buf[kBlock];
+    ssize_t n;
+    while (out >= 0 && (n = ::read(in, buf, sizeof buf)) > 0)
+      if (::write(out, buf, static_cast<std::size_t>(n)) != n) break;
+    if (out >= 0) ::close(out);
+    ::close(in);
+  }
+
+  // Removes the backups of older versions of this component, only once the
+  // new one exists: "<app>_<module>_<digits>_<digits>.zip" and nothing else.
+  void RemoveOldBackups() {
+    if (!s_->current) return;
+    XLogPrint(7, "Realizando limpieza de anteriores descargas en \"%s\".\r\n", folder_.c_str());
+    std::string prefix = std::to_string(s_->current->app) + "_" + std::to_string(s_->current->module) + "_";
+    DIR* d = ::opendir(folder_.c_str());
+    if (!d) return;
+    std::vector<std::string> doomed;
+    while (dirent* e = ::readdir(d)) {
+      std::string n = e->d_name;
+      if (folder_ + n == backupPath_ || !n.starts_with(prefix) || !n.ends_with(".zip")) continue;
+      std::string rest = n.substr(prefix.size(), n.size() - prefix.size() - 4);
+      std::size_t us = rest.find('_');
+      auto digits = [](std::string_view v) {
+        return !v.empty() && v.find_first_not_of("0123456789") == std::string_view::npos;
+      };
+      if (us == std::string::npos || !digits(rest.substr(0, us)) || !digits(rest.substr(us + 1))) continue;
+      doomed.push_back(folder_ + n);
+    }
+    ::closedir(d);
+    for (const std::string& p : doomed) {
+      if (sys::Unlink(p.c_str()) == 0)
+        XLogPrint(7, "Borrado archivo \"%s\".\r\n", p.c_str());
+      else
+        XLogPrint(4, "Error borrando archivo \"%s\". Codigo: %d.\r\n", p.c_str(), Win(errno));
+    }
+    XLogPrint(7, "Limpieza terminada. Codigo: %d.\r\n", 0);
+  }
+
+  int Extract() {
+    XLogPrint(5, "Iniciando extraccion de archivos en \"%s\".\r\n", folder_.c_str());
+    Event(17, nullptr, 1);
+    int result = Event(13, nullptr, 0);
+    if (result == 0) result = WriteJournal(folder_, journal_);
+    journalWritten_ = result == 0;
+    for (std::size_t i = 0; result == 0 && i < journal_.folders.size(); ++i)
+      if (sys::Mkdir((folder_ + journal_.folders[i]).c_str(), 0755) != 0 && errno != EEXIST)
+        result = Win(errno);
+      else
+        XLogPrint(5, "Creando carpeta \"%s\".\r\n", (folder_ + journal_.folders[i]).c_str());
+    int rc = unzGoToFirstFile(uf_);
+    for (std::size_t i = 0; result == 0 && i < items_.size(); ++i) {
+      if (rc != UNZ_OK) {
+        XLogZipError(rc);
+        result = rc;
+        break;
+      }
+      if (!items_[i].folder) result = Stage(items_[i]);
+      if (result == 0) rc = unzGoToNextFile(uf_);
+      if (rc == UNZ_END_OF_LIST_OF_FILE) rc = UNZ_OK;
+    }
+    // Every staged byte on disk before the first rename, every rename
+    // before the mark: one flush of the file system each, instead of one
+    // per file.
+    if (result == 0) result = SyncFolder();
+    for (std::size_t i = 0, file = 0; result == 0 && i < items_.size(); ++i) {
+      if (items_[i].folder) continue;
+      if (g_commit_hook) g_commit_hook(static_cast<int>(file++));
+      result = Commit(items_[i]);
+    }
+    if (result == 0) result = SyncFolder();
+    if (result == 0) result = MarkJournal(folder_);
+    if (result == 0 && g_commit_hook) g_commit_hook(-1);
+    if (result == 0) {
+      FinishJournal(folder_, journal_);
+    } else if (journalWritten_) {
+      RollBackJournal(folder_, journal_);
+    }
+    if (int e = Event(12, nullptr, 0); result == 0) result = e;
+    s_->Clear(XUPD_RANGE_SET);
+    XLogPrint(5, "Extraccion de archivos terminada. Codigo: %d.\r\n", result);
+    return result;
+  }
+
+  // Flushes the file system of the target folder (syncfs, through the fault
+  // seam as a sync): 0 or the failure.
+  int SyncFolder() {
+    if (fault::Verdict v = fault::Check(fault::Op::kSync); v.error != 0)
+      return Win(v.error, winerror::Op::Write);
+    int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Win(errno);
+    int code = ::syncfs(fd) == 0 ? 0 : Win(errno, winerror::Op::Write);
+    ::close(fd);
+    return code;
+  }
+
+  // Writes the entry into "<target>.updnew", checked (flushed with the
+  // others by SyncFolder).
+  int Stage(Item& it) {
+    std::string target = folder_ + it.rel;
+    std::string fresh = target + kNewSuffix;
+    XLogPrint(7, "Extrayendo archivo \"%s\".\r\n", it.rel.c_str());
+    if (it.facts.encrypted) XLogPrint(5, "El archivo \"%s\" esta encriptado\r\n", it.rel.c_str());
+    int method = 0, level = 0;
+    int rc = unzOpenCurrentFile3(uf_, &method, &level, 1, nullptr);
+    if (rc != UNZ_OK) {
+      XLogZipError(rc);
+      return rc;
+    }
+    s_->Clear(XUPD_RANGE_SET);
+    std::string status = "Extrayendo \"" + it.rel + "\"";
+    if (Event(15, status.c_str(), 0) == 0)
+      Event(11, nullptr, static_cast<std::uint32_t>(it.facts.size));
+    mode_t mode = 0644;
+    if (it.existed)
+      mode = it.old.st_mode & 07777;
+    else if (it.unixMode && ((it.externalAttr >> 16) & 0777) != 0)
+      mode = static_cast<mode_t>((it.externalAttr >> 16) & 01777);
+    int fd = sys::Open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      int code = Win(errno);
+      unzCloseCurrentFile(uf_);
+      return code;
+    }
+    int result = 0;
+    if (sys::Fchmod(fd, mode) != 0) result = Win(errno);
+    if (result == 0 && it.existed && (it.old.st_uid != ::geteuid() || it.old.st_gid != ::getegid()) &&
+        sys::Fchown(fd, it.old.st_uid, it.old.st_gid) != 0)
+      result = Win(errno);
+    std::uint64_t written = 0;
+    EntryDecoder decoder(it.facts, VELOR_ARCHIVE_PASSWORD,
+                         [&](const unsigned char* data, std::size_t count) -> int {
+                           while (count > 0) {
+                             ssize_t n = sys::Write(fd, data, count);
+                             if (n < 0 && errno == EINTR) continue;
+                             if (n <= 0) {
+                               int code = n < 0 ? Win(errno, winerror::Op::Write)
+                                                : static_cast<int>(winerror::kWriteFault);
+                               XLogPrint(2, "Error escribiendo archivo. Codigo: %d.\r\n", code);
+                               return code;
+                             }
+                             data += n;
+                             count -= static_cast<std::size_t>(n);
+                             written += static_cast<std::uint64_t>(n);
+                           }
+                           Event(12, nullptr, static_cast<std::uint32_t>(written));
+                           return 0;
+                         });
+    std::vector<unsigned char> buf(kBlock);
+    std::uint64_t rawRead = 0;
+    while (result == 0) {
+      int n = unzReadCurrentFile(uf_, buf.data(), static_cast<unsigned>(buf.size()));
+      if (n < 0) {
+        XLogZipError(n);
+        result = n;
+        break;
+      }
+      if (n == 0) break;
+      rawRead += static_cast<unsigned>(n);
+      result = decoder.Feed(buf.data(), static_cast<std::size_t>(n));
+    }
+    if (result == 0 && rawRead != it.facts.compressedSize) result = kZipCrcError;
+    if (result == 0) result = decoder.Finish();
+    if (result == kZipCrcError) XLogZipError(result);
+    if (sys::Close(fd) != 0 && result == 0) result = Win(errno, winerror::Op::Write);
+    unzCloseCurrentFile(uf_);
+    return result;
+  }
+
+  // Renames the staged file over its target; the old one stays as
+  // "<target>.updold" until the journal is marked.
+  int Commit(Item& it) {
+    std::string target = folder_ + it.rel;
+    if (it.existed) {
+      std::string old = target + kOldSuffix;
+      if (sys::Link(target.c_str(), old.c_str()) != 0) {
+        int e = errno;
+        bool noLinks = e == EPERM || e == EXDEV || e == EMLINK || e == ENOTSUP || e == ENOSYS;
+        if (!noLinks || sys::Rename(target.c_str(), old.c_str()) != 0) return Win(noLinks ? errno : e);
+      }
+    }
+    if (sys::Rename((target + kNewSuffix).c_str(), target.c_str()) != 0) return Win(errno);
+    return 0;
+  }
+
+  void CloseAll() {
+    if (uf_) {
+      unzClose(uf_);
+      uf_ = nullptr;
+    }
+    bool any = false;
+    for (Item& it : items_)
+      if (it.fd >= 0) {
+        any = true;
+        if (sys::Close(it.fd) != 0)
+          XLogPrint(4, "Error cerrando archivo \"%s\". Codigo: %d.\r\n", it.rel.c_str(), Win(errno));
+        it.fd = -1;
+      }
+    if (any) XLogPrint(7, "Archivos cerrados.\r\n");
+  }
+
+  XUpdaterState* s_;
+  std::string folder_;
+  unzFile uf_ = nullptr;
+  std::vector<Item> items_;
+  InstallJournal journal_;
+  bool journalWritten_ = false;
+  std::string backupPath_;
+};
+
+}  // namespace
+
+void SetInstallCommitHook(InstallCommitHook hook) { g_commit_hook = hook; }
+
+int XUpdInstall(XUpdaterState* state) {
+  Installer installer(state);
+  return installer.Run();
+}
+
+}  // namespace velor::updater

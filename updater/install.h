@@ -1,0 +1,30 @@
+// Installing one update archive (state->archiveFile, open) into the current
+// component's folder, or the root folder without one.
+//
+// Order: list the archive and check every entry name, method and flag;
+// check each target's folder path and open the existing targets without
+// sharing (a busy one asks to retry); with "-backup" write the backup of
+// the files about to be replaced; stage every entry as "<name>.updnew"
+// beside its target, decrypted, inflated, CRC-checked and flushed; then,
+// with cancelling disabled, rename each over its target, keeping the old
+// file as "<name>.updold" until the last rename. The journal (journal.h)
+// records the plan first, so that a failure anywhere, in this run or a
+// killed one, leaves the folder as it was, or fully updated.
+#pragma once
+
+#include "state.h"
+
+namespace velor::updater {
+
+// -200 when everything was installed, else the first failure: 1223
+// cancelled, a Windows number, or a zip code (-1, -103 a bad archive or
+// entry, -105 bad entry data).
+int XUpdInstall(XUpdaterState* state);
+
+// For tests that stop a run half-way: called before each rename of the
+// commit with the file's index, and with -1 once the journal is marked.
+// Null (the default) calls nothing.
+using InstallCommitHook = void (*)(int index);
+void SetInstallCommitHook(InstallCommitHook hook);
+
+}  // namespace velor::updater

@@ -1,0 +1,154 @@
+#include "journal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "entry_name.h"
+#include "fault/fault.h"
+#include "log.h"
+#include "state.h"
+#include "winerror/winerror.h"
+
+namespace velor::updater {
+namespace {
+
+constexpr std::string_view kHeader = "VELORJNL 1";
+
+int Errno() { return static_cast<int>(winerror::FromErrno(errno, winerror::Op::Write)); }
+
+bool Exists(const std::string& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+bool ValidPath(std::string_view p) {
+  std::string name;
+  bool folder = false;
+  return CheckEntryName(p, &name, &folder) && !folder && name == p;
+}
+
+int WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = sys::Write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? Errno() : static_cast<int>(winerror::kWriteFault);
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+int WriteFlushed(const std::string& path, std::string_view text, int flags) {
+  int fd = sys::Open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0) return Errno();
+  int code = WriteAll(fd, text);
+  if (code == 0 && sys::Fsync(fd) != 0) code = Errno();
+  if (sys::Close(fd) != 0 && code == 0) code = Errno();
+  return code;
+}
+
+}  // namespace
+
+std::string FormatJournal(const InstallJournal& j) {
+  std::string out(kHeader);
+  out += '\n';
+  for (const std::string& d : j.folders) out += "D " + d + "\n";
+  for (const JournalFile& f : j.files) out += std::string("F ") + (f.existed ? "1 " : "0 ") + f.path + "\n";
+  if (j.finished) out += "END\n";
+  return out;
+}
+
+bool ParseJournal(std::string_view text, InstallJournal* j) {
+  *j = InstallJournal{};
+  bool first = true;
+  while (!text.empty()) {
+    std::size_t nl = text.find('\n');
+    if (nl == std::string_view::npos) return false;  // every line ends
+    std::string_view line = text.substr(0, nl);
+    text.remove_prefix(nl + 1);
+    if (first) {
+      if (line != kHeader) return false;
+      first = false;
+    } else if (j->finished) {
+      return false;
+    } else if (line == "END") {
+      j->finished = true;
+    } else if (line.starts_with("D ") && j->files.empty() && ValidPath(line.substr(2))) {
+      j->folders.emplace_back(line.substr(2));
+    } else if ((line.starts_with("F 0 ") || line.starts_with("F 1 ")) && ValidPath(line.substr(4))) {
+      j->files.push_back({std::string(line.substr(4)), line[2] == '1'});
+    } else {
+      return false;
+    }
+  }
+  return !first;
+}
+
+int WriteJournal(const std::string& folder, const InstallJournal& journal) {
+  int code = WriteFlushed(folder + kJournalName, FormatJournal(journal), O_CREAT | O_TRUNC);
+  if (code != 0) ::unlink((folder + kJournalName).c_str());  // nothing was changed yet
+  return code;
+}
+
+int MarkJournal(const std::string& folder) {
+  return WriteFlushed(folder + kJournalName, "END\n", O_APPEND);
+}
+
+void RollBackJournal(const std::string& folder, const InstallJournal& j) {
+  for (auto f = j.files.rbegin(); f != j.files.rend(); ++f) {
+    std::string target = folder + f->path;
+    std::string fresh = target + kNewSuffix, old = target + kOldSuffix;
+    bool staged = Exists(fresh);
+    if (staged) ::unlink(fresh.c_str());
+    struct stat o {}, t {};
+    if (::lstat(old.c_str(), &o) == 0) {
+      // A hard link to the target itself (the commit stopped before its
+      // rename) is dropped: rename() does nothing between two links of one file.
+      if (::lstat(target.c_str(), &t) == 0 && o.st_dev == t.st_dev && o.st_ino == t.st_ino)
+        ::unlink(old.c_str());
+      else
+        ::rename(old.c_str(), target.c_str());
+    }
+    else if (!f->existed && !staged)
+      ::unlink(target.c_str());
+  }
+  for (auto d = j.folders.rbegin(); d != j.folders.rend(); ++d) ::rmdir((folder + *d).c_str());
+  ::unlink((folder + kJournalName).c_str());
+}
+
+void FinishJournal(const std::string& folder, const InstallJournal& j) {
+  for (const JournalFile& f : j.files) {
+    std::string target = folder + f.path;
+    std::string fresh = target + kNewSuffix;
+    if (Exists(fresh)) ::rename(fresh.c_str(), target.c_str());
+    ::unlink((target + kOldSuffix).c_str());
+  }
+  ::unlink((folder + kJournalName).c_str());
+}
+
+int RecoverJournal(const std::string& folder) {
+  std::string path = folder + kJournalName;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return 0;
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0 && text.size() < (std::size_t{64} << 20))
+    text.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  XLogPrint(2, "Recuperando instalacion interrumpida en \"%s\".\r\n", folder.c_str());
+  InstallJournal j;
+  if (n < 0 || !ParseJournal(text, &j)) {
+    XLogPrint(2, "Diario de instalacion no valido en \"%s\". Codigo: %d.\r\n", folder.c_str(),
+              kCodeBadData);
+    return kCodeBadData;
+  }
+  if (j.finished)
+    FinishJournal(folder, j);
+  else
+    RollBackJournal(folder, j);
+  return 0;
+}
+
+}  // namespace velor::updater

@@ -1,0 +1,307 @@
+// The updater program itself, started as navi32 starts it, against the
+// loopback server and a fake navi32 (UDP listener, lock file held).
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "brix32.h"
+#include "filecheck/filecheck.h"
+#include "fixture.h"
+#include "lockfile/lockfile.h"
+#include "server.h"
+#include "tree.h"
+#include "zipwriter.h"
+
+extern char** environ;
+
+namespace velor::updater::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using updtest::Request;
+using updtest::StatusReply;
+
+std::int64_t NowNs() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+std::int64_t MtimeNs(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+// navi32 as the updater meets it: listens for the datagram, holds its lock
+// file, and ends a little after "quit" arrived (or after `life_ms`).
+class FakeNavi {
+ public:
+  FakeNavi(const std::string& dir, bool lock, int life_ms = 3000) : dir_(dir) {
+    udp_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(udp_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(udp_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    lock_ = dir + "navi32.lck";
+    int ready[2];
+    if (::pipe(ready) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      lockfile::Holder h;
+      if (lock) lockfile::Hold(lock_, &h);
+      char c = 'r';
+      (void)!::write(ready[1], &c, 1);
+      std::string got;
+      pollfd p{udp_, POLLIN, 0};
+      while (::poll(&p, 1, life_ms) > 0) {  // every datagram, until quiet
+        char buf[64];
+        ssize_t n = ::recv(udp_, buf, sizeof buf, 0);
+        if (n > 0) got += "[" + std::string(buf, static_cast<std::size_t>(n)) + "]";
+        life_ms = 200;
+      }
+      WriteFile(dir_ + "got", got);
+      WriteFile(dir_ + "ended", std::to_string(NowNs()));
+      h.Release();
+      ::_exit(0);
+    }
+    char c;
+    (void)!::read(ready[0], &c, 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+  }
+  ~FakeNavi() { Wait(); ::close(udp_); }
+  void Wait() {
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  int port() const { return port_; }
+  const std::string& lock() const { return lock_; }
+  std::string Got() { Wait(); return ReadFile(dir_ + "got"); }
+  std::int64_t Ended() { Wait(); return std::stoll(ReadFile(dir_ + "ended")); }
+
+ private:
+  std::string dir_, lock_;
+  int udp_ = -1, port_ = 0;
+  pid_t pid_ = -1;
+};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = scratch_("root/");
+    tmp_ = scratch_("tmp/");
+    fs::create_directories(root_);
+    fs::create_directories(tmp_);
+  }
+  // Runs the program; `interrupt_ms` > 0 sends SIGINT after that long.
+  int Run(std::vector<std::string> args, int interrupt_ms = 0) {
+    std::vector<std::string> all{UPDATER_PROGRAM, "-root:" + root_, "-console", "-log:-1"};
+    for (std::string& a : args) all.push_back(std::move(a));
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env{"TMPDIR=" + tmp_, "PATH=/usr/bin:/bin", "TZ=UTC"};
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = scratch_("console.txt");
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) return -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (interrupt_ms > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(interrupt_ms));
+      ::kill(pid, SIGINT);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    console_ = ReadFile(out);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::vector<std::string> Whats(const updtest::Server& s) const {
+    std::vector<std::string> w;
+    for (const Request& r : s.Requests()) w.push_back(r.Header("VELORUPDATERWHAT"));
+    return w;
+  }
+  void Serve(updtest::Server* s, const std::string& zip) {
+    s->Push(StatusReply(-202, {"VELORUPDATERMODULE: 1|0|9|1|20240315|Programa"}));
+    s->Push(StatusReply(-202, {}, zip));
+    s->Push(StatusReply(-201));
+  }
+  std::string Zip() const {
+    return updtest::MakeZip({{.name = "navi32.bin", .data = "new program"},
+                             {.name = "datos/tabla.dat", .data = std::string(9000, 'n'), .encrypt = true}});
+  }
+
+  Scratch scratch_;
+  std::string root_, tmp_, console_;
+};
+
+TEST_F(ProgramTest, NaviQuitsBeforeTheInstallAndTheRunIsAcknowledged) {
+  WriteFile(root_ + "navi32.bin", "old program");
+  updtest::Server server;
+  Serve(&server, Zip());
+  FakeNavi navi(scratch_.path(), true);
+  int exit = Run({"-url:" + server.Url(), "-ver:@1|0|8|24|", "-deps:{1|0|X}",
+                  "-notif:" + std::to_string(navi.port()) + "|" + navi.lock(), "-auto", "-backup"});
+  EXPECT_EQ(exit, 0) << console_;
+  EXPECT_EQ(navi.Got(), "[quit]");
+  EXPECT_GE(MtimeNs(root_ + "navi32.bin"), navi.Ended()) << "installed only after navi32 ended";
+  EXPECT_EQ(Whats(server), (std::vector<std::string>{"QUERY", "UPDATE", "ACKNOWLEGDE|-200"}));
+  EXPECT_EQ(ReadFile(root_ + "navi32.bin"), "new program");
+  EXPECT_EQ(ReadFile(root_ + "datos/tabla.dat"), std::string(9000, 'n'));
+  const std::string list = scratch_("list");
+  ASSERT_EQ(std::system(("unzip -p " + root_ + "1_0_8_24.zip navi32.bin > " + list).c_str()), 0);
+  EXPECT_EQ(ReadFile(list), "old program");
+  EXPECT_TRUE(fs::is_empty(tmp_)) << "no temporary file left";
+  EXPECT_EQ(console_.find("quopa"), std::string::npos);
+  EXPECT_NE(console_.find("Notificando \"quit\" a 1.0 por UDP:"), std::string::npos);
+}
+
+TEST_F(ProgramTest, WithoutXNothingIsSentAndWithoutLockTheUpdaterSleeps) {
+  {
+    WriteFile(root_ + "navi32.bin", "old program");
+    updtest::Server server;
+    Serve(&server, Zip());
+    FakeNavi navi(scratch_.path(), true, 500);
+    EXPECT_EQ(Run({"-url:" + server.Url(), "-ver:@1|0|8|24|", "-deps:{1|0}",
+                   "-notif:" + std::to_string(navi.port()) + "|" + navi.lock(), "-auto"}),
+              0);
+    EXPECT_EQ(navi.Got(), "");
+  }
+  {
+    WriteFile(root_ + "navi32.bin", "old program");
+    updtest::Server server;
+    Serve(&server, Zip());
+    FakeNavi navi(scratch_.path(), false, 500);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run({"-url:" + server.Url(), "-ver:@1|0|8|24|", "-deps:{1|0|X}",
+                   "-notif:" + std::to_string(navi.port()), "-auto"}),
+              0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_EQ(navi.Got(), "[quit]");
+  }
+}
+
+TEST_F(ProgramTest, InterruptInTheLockWaitCancelsWithoutChanges) {
+  WriteFile(root_ + "navi32.bin", "old program");
+  Tree before = Snapshot(root_);
+  updtest::Server server;
+  Serve(&server, Zip());
+  // A navi32 that got the datagram but never ends (within the test).
+  lockfile::Holder held;
+  ASSERT_EQ(lockfile::Hold(scratch_("stuck.lck"), &held), 0u);
+  FakeNavi navi(scratch_.path(), false, 300);
+  EXPECT_EQ(Run({"-url:" + server.Url(), "-ver:@1|0|8|24|", "-deps:{1|0|X}",
+                 "-notif:" + std::to_string(navi.port()) + "|" + scratch_("stuck.lck"), "-auto"},
+                1000),
+            4);
+  EXPECT_EQ(navi.Got(), "[quit]");
+  Tree after = Snapshot(root_);
+  after.erase("updater.log");
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(Whats(server), (std::vector<std::string>{"QUERY", "UPDATE", "ACKNOWLEGDE|1223"}));
+}
+
+TEST_F(ProgramTest, LocalArchiveWithAndWithoutItsOwnBackupName) {
+  for (const std::string name : {"update.zip", "bckupd.zip"}) {
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    WriteFile(root_ + "navi32.bin", "old program");
+    WriteFile(root_ + name, Zip());
+    EXPECT_EQ(Run({"-file:" + name, "-backup"}), 0) << name << console_;
+    EXPECT_EQ(ReadFile(root_ + "navi32.bin"), "new program");
+    const std::string list = scratch_("list");
+    ASSERT_EQ(std::system(("unzip -p " + root_ + "bckupd.zip navi32.bin > " + list).c_str()), 0);
+    EXPECT_EQ(ReadFile(list), "old program") << name;
+    EXPECT_EQ(fs::exists(root_ + "bckupd.bak"), name == "bckupd.zip");
+  }
+}
+
+// The sample tables brought from one version to the next: the files that
+// differ, packed by Debian's zip with the archive password.
+TEST_F(ProgramTest, SampleTablesUpdateToTheNextVersion) {
+  const std::string sample = std::string(VELOR_TARIFF_DATA) + "/sample/";
+  const std::string next = std::string(VELOR_TARIFF_DATA) + "/version-9.0/";
+  ASSERT_TRUE(fs::exists(sample) && fs::exists(next));
+  const Tree a = Snapshot(sample), b = Snapshot(next);
+  std::string names;
+  for (const auto& [name, node] : b)
+    if (!a.contains(name) || !(a.at(name) == node)) names += " " + name;
+  ASSERT_FALSE(names.empty());
+  const std::string zip = scratch_("1_1.zip");
+  ASSERT_EQ(std::system(("cd " + next + " && zip -q -P quopa " + zip + names).c_str()), 0);
+  for (bool local : {false, true}) {
+    fs::remove_all(root_);
+    fs::copy(sample, root_, fs::copy_options::recursive);
+    const Tree old = Snapshot(root_);
+    int exit;
+    updtest::Server server;
+    if (local) {
+      fs::copy_file(zip, root_ + "1_1.zip");
+      exit = Run({"-file:1_1.zip", "-backup"});
+      fs::remove(root_ + "1_1.zip");
+      fs::remove(root_ + "bckupd.zip");
+    } else {
+      server.Push(StatusReply(-202, {"VELORUPDATERMODULE: 1|1|9|0|20240315|Tablas"}));
+      server.Push(StatusReply(-202, {}, ReadFile(zip)));
+      server.Push(StatusReply(-201));
+      exit = Run({"-url:" + server.Url(), "-ver:@1|1|8|30|", "-auto", "-backup"});
+      const std::string list = scratch_("backup.txt");
+      ASSERT_EQ(std::system(("unzip -Z1 " + root_ + "1_1_8_30.zip > " + list).c_str()), 0);
+      std::string listed = ReadFile(list);
+      for (const auto& [name, node] : b)
+        if (a.contains(name) && !(a.at(name) == node))
+          EXPECT_NE(listed.find(name), std::string::npos) << name;
+      fs::remove(root_ + "1_1_8_30.zip");
+    }
+    EXPECT_EQ(exit, 0) << console_;
+    fs::remove(root_ + "updater.log");
+    EXPECT_EQ(Snapshot(root_), b) << (local ? "from file" : "from the server");
+    std::vector<std::string> indexes;
+    for (const auto& e : fs::directory_iterator(root_))
+      if (e.path().extension() == ".IDF" || e.path().extension() == ".idf") indexes.push_back(e.path());
+    filecheck::Report report = filecheck::CheckIndexes(indexes, filecheck::TestOptions());
+    EXPECT_TRUE(report.ok()) << report.Text();
+  }
+  // A table that navi32's engine holds open is busy: 32, nothing changes.
+  fs::remove_all(root_);
+  fs::copy(sample, root_, fs::copy_options::recursive);
+  std::string held;
+  for (const auto& [name, node] : b)
+    if (a.contains(name) && !(a.at(name) == node) && name.ends_with(".IDF")) held = name;
+  ASSERT_FALSE(held.empty());
+  DbEnvironment* env = nullptr;
+  ASSERT_EQ(dbAllocEnv(&env, 16, 0), 0);
+  DbHandle* h = dbOpenFile(env, (root_ + held).c_str(), nullptr, nullptr, DB_ACCESS_SHARED | DB_ACCESS_READONLY);
+  ASSERT_NE(h, nullptr);
+  const Tree old = Snapshot(root_);
+  EXPECT_EQ(Run({"-file:" + zip}), 4);
+  EXPECT_NE(console_.find("Codigo: 32."), std::string::npos);
+  Tree now = Snapshot(root_);
+  now.erase("updater.log");
+  EXPECT_EQ(now, old);
+  dbCloseFile(h);
+  dbFreeEnv(env);
+}
+
+}  // namespace
+}  // namespace velor::updater::testing

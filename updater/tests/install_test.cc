@@ -1,0 +1,454 @@
+#include "install.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+
+#include "fault/fault.h"
+#include "fixture.h"
+#include "journal.h"
+#include "sharemode/sharemode.h"
+#include "tree.h"
+#include "zipwriter.h"
+
+namespace velor::updater::testing {
+namespace {
+
+using updtest::MakeZip;
+using updtest::ZipEntry;
+using updtest::ZipLayout;
+
+// Message boxes answered from a script; the texts are kept.
+class ScriptedUi : public RecordingUi {
+ public:
+  explicit ScriptedUi(Journal* j) : RecordingUi(j) {}
+  std::deque<int> answers;
+  std::vector<std::string> texts;
+  std::function<void()> onBox;
+  int MessageBox(XUpdaterState*, std::string_view text, std::string_view, unsigned) override {
+    texts.emplace_back(text);
+    if (onBox) onBox();
+    int a = answers.empty() ? ui::IDNO : answers.front();
+    if (!answers.empty()) answers.pop_front();
+    return a;
+  }
+};
+
+class InstallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = scratch_("root/");
+    std::filesystem::create_directories(root_);
+    state_.rootFolder = root_;
+  }
+  void TearDown() override {
+    if (state_.archiveFile >= 0) ::close(state_.archiveFile);
+  }
+  // The archive as the open download.
+  void Archive(const std::string& bytes) {
+    if (state_.archiveFile >= 0) ::close(state_.archiveFile);
+    state_.archivePath = scratch_("update.zip");
+    WriteFile(state_.archivePath, bytes);
+    state_.archiveFile = ::open(state_.archivePath.c_str(), O_RDWR | O_CLOEXEC);
+  }
+  int Install(const std::string& bytes) {
+    Archive(bytes);
+    return XUpdInstall(&state_);
+  }
+  // The usual old tree: a file to replace, one that becomes shorter, one
+  // that stays, in a subfolder too.
+  void OldTree() {
+    WriteFile(root_ + "navi32.bin", "old program", 0750);
+    WriteFile(root_ + "datos/tabla.dat", std::string(5000, 'x'), 0640);
+    WriteFile(root_ + "datos/otro.dat", "stays", 0600);
+  }
+  std::vector<ZipEntry> NewEntries() const {
+    return {
+        {.name = "navi32.bin", .data = "new program, longer than before", .mode = 0104755},
+        {.name = "datos\\tabla.dat", .data = "short", .encrypt = true},
+        {.name = "datos/nuevo/", .data = ""},
+        {.name = "datos/nuevo/leame.txt", .data = std::string(70000, 'q'), .encrypt = true,
+         .descriptor = true},
+        {.name = "extra.txt", .data = "stored", .deflate = false},
+    };
+  }
+
+  Scratch scratch_;
+  std::string root_;
+  XUpdaterState state_;
+};
+
+TEST_F(InstallTest, InstallsEveryKindOfEntryAndLeavesNothingBehind) {
+  OldTree();
+  ASSERT_EQ(Install(MakeZip(NewEntries())), kResultUpdated);
+  Tree t = Snapshot(root_);
+  EXPECT_EQ(t["navi32.bin"].bytes, "new program, longer than before");
+  EXPECT_EQ(t["navi32.bin"].mode, 0100750u);  // a replaced file keeps its mode
+  EXPECT_EQ(t["datos/tabla.dat"].bytes, "short");  // cut to its new length
+  EXPECT_EQ(t["datos/tabla.dat"].mode, 0100640u);
+  EXPECT_EQ(t["datos/otro.dat"].bytes, "stays");
+  EXPECT_EQ(t["datos/nuevo/leame.txt"].bytes, std::string(70000, 'q'));
+  EXPECT_EQ(t["datos/nuevo/leame.txt"].mode, 0100644u);
+  EXPECT_EQ(t["extra.txt"].bytes, "stored");
+  EXPECT_TRUE(S_ISDIR(t["datos/nuevo"].mode));
+  EXPECT_EQ(t.size(), 7u) << "no staging file, old copy or journal may stay";
+}
+
+TEST_F(InstallTest, NewFilesTakeTheEntryModeWithoutSetuid) {
+  ASSERT_EQ(Install(MakeZip({{.name = "tool", .data = "x", .mode = 0106750},
+                             {.name = "plain", .data = "y", .mode = 0100000}})),
+            kResultUpdated);
+  Tree t = Snapshot(root_);
+  EXPECT_EQ(t["tool"].mode, 0100750u);
+  EXPECT_EQ(t["plain"].mode, 0100644u);
+}
+
+TEST_F(InstallTest, EntryNamesMeetExistingFilesIgnoringCase) {
+  WriteFile(root_ + "Datos/Tabla.DAT", "old");
+  ASSERT_EQ(Install(MakeZip({{.name = "datos/tabla.dat", .data = "new"}})), kResultUpdated);
+  Tree t = Snapshot(root_);
+  EXPECT_EQ(t["Datos/Tabla.DAT"].bytes, "new");
+  EXPECT_EQ(t.size(), 2u);
+}
+
+TEST_F(InstallTest, RefusesEntryNamesThatLeaveTheFolderBeforeChangingAnything) {
+  OldTree();
+  const Tree before = Snapshot(root_);
+  const std::string outside = scratch_("outside.txt");
+  struct Case {
+    std::string name;
+    std::uint32_t mode = 0100644;
+    std::string also;  // a second entry's name
+  };
+  const Case cases[] = {
+      {"/etc/x"},          {"\\\\server\\share\\x"}, {"C:x"},           {"c:/x"},
+      {"datos/../../x"},   {"..\\x"},                {"./x"},           {"a//b"},
+      {"a\x01z"},          {std::string(260, 'n')},  {"updater.jnl"},   {"datos/x.UPDNEW"},
+      {"x.updold"},        {"link", 0120777},        {"Datos/Tabla.dat", 0100644, "datos/TABLA.DAT"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ZipEntry> entries = {{.name = "navi32.bin", .data = "new"},
+                                     {.name = c.name, .data = "../outside.txt", .mode = c.mode}};
+    if (!c.also.empty()) entries.push_back({.name = c.also, .data = "z"});
+    EXPECT_EQ(Install(MakeZip(entries)), kCodeBadData) << c.name;
+    EXPECT_EQ(Snapshot(root_), before) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(outside));
+  }
+  // A name with a NUL inside its stored length.
+  std::vector<ZipEntry> nul = {{.name = std::string("ok\0../x", 7), .data = "z"}};
+  EXPECT_EQ(Install(MakeZip(nul)), kCodeBadData);
+  EXPECT_EQ(Snapshot(root_), before);
+}
+
+// Patches a little-endian field of the archive.
+void Patch32(std::string* zip, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) (*zip)[at + i] = static_cast<char>(v >> (8 * i));
+}
+void Patch16(std::string* zip, std::size_t at, std::uint16_t v) {
+  (*zip)[at] = static_cast<char>(v);
+  (*zip)[at + 1] = static_cast<char>(v >> 8);
+}
+
+TEST_F(InstallTest, BadArchivesAndBadEntryDataChangeNothing) {
+  OldTree();
+  const Tree before = Snapshot(root_);
+  auto make = [&](ZipEntry second, const std::function<void(std::string*, const ZipLayout&)>& patch,
+                  const std::string& password = "quopa") {
+    ZipLayout where;
+    std::string zip = MakeZip({{.name = "navi32.bin", .data = "new"}, second}, password, "", &where);
+    if (patch) patch(&zip, where);
+    return zip;
+  };
+  ZipEntry plain{.name = "datos/tabla.dat", .data = std::string(3000, 'a') + "tail"};
+  ZipEntry stored{.name = "datos/tabla.dat", .data = "stored bytes", .deflate = false};
+  ZipEntry secret{.name = "datos/tabla.dat", .data = "secret", .encrypt = true};
+  struct Case {
+    const char* what;
+    std::string zip;
+    int code;
+  };
+  const Case cases[] = {
+      {"a flipped data byte (CRC)", make(stored, [](std::string* z, const ZipLayout& w) { (*z)[w.data[1] + 3] ^= 1; }), -105},
+      {"wrong password", make(secret, nullptr, "other"), -105},
+      {"wrong password, descriptor", make(ZipEntry{.name = "d", .data = "s", .encrypt = true, .descriptor = true}, nullptr, "nope"), -105},
+      {"declared size too small (bytes past it)",
+       make(plain, [](std::string* z, const ZipLayout& w) { Patch32(z, w.central[1] + 24, 100); Patch32(z, w.localHeader[1] + 22, 100); }), -105},
+      {"declared size too large (short entry)",
+       make(plain, [](std::string* z, const ZipLayout& w) { Patch32(z, w.central[1] + 24, 9000); Patch32(z, w.localHeader[1] + 22, 9000); }), -105},
+      {"compressed data cut",
+       make(plain, [](std::string* z, const ZipLayout& w) {
+         std::uint32_t c = static_cast<std::uint8_t>((*z)[w.central[1] + 20]) | static_cast<std::uint8_t>((*z)[w.central[1] + 21]) << 8;
+         Patch32(z, w.central[1] + 20, c - 4);
+         Patch32(z, w.localHeader[1] + 18, c - 4);
+       }), -105},
+      {"another method", make(plain, [](std::string* z, const ZipLayout& w) { Patch16(z, w.central[1] + 10, 12); Patch16(z, w.localHeader[1] + 8, 12); }), -103},
+      {"strong encryption", make(secret, [](std::string* z, const ZipLayout& w) { Patch16(z, w.central[1] + 8, 0x41); }), -103},
+      {"no entries", MakeZip({}), -103},
+      {"entry count differs", make(plain, [](std::string* z, const ZipLayout& w) { Patch16(z, w.endRecord + 8, 1); }), -103},
+      {"directory past its record", make(plain, [](std::string* z, const ZipLayout& w) { Patch32(z, w.endRecord + 16, static_cast<std::uint32_t>(w.endRecord)); }), -103},
+      {"not an archive", std::string(400, 'z'), -1},
+      {"empty file", std::string(), -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Install(c.zip), c.code) << c.what;
+    EXPECT_EQ(Snapshot(root_), before) << c.what;
+  }
+}
+
+TEST_F(InstallTest, BusyTargetAsksToRetry) {
+  OldTree();
+  const Tree before = Snapshot(root_);
+  const std::string zip = MakeZip(NewEntries());
+  // Held without sharing elsewhere, as navi32's engine holds its tables.
+  int holder = ::open((root_ + "datos/tabla.dat").c_str(), O_RDWR);
+  ASSERT_EQ(sharemode::Take(holder, {true, false, false}), 0u);
+
+  EXPECT_EQ(Install(zip), 32) << "silent: the sharing violation is the result";
+  EXPECT_EQ(Snapshot(root_), before);
+
+  Journal journal;
+  ScriptedUi ui(&journal);
+  state_.ui = &ui;
+  state_.Set(XUPD_UI);
+  XComponent c;
+  c.description = "Tablas";
+  c.folder = root_;
+  state_.current = &c;
+  ui.answers = {ui::IDYES, ui::IDYES};
+  ui.onBox = [&] {
+    if (ui.texts.size() == 2 && holder >= 0) ::close(std::exchange(holder, -1));  // freed on the 2nd question
+  };
+  EXPECT_EQ(Install(zip), kResultUpdated);
+  ASSERT_EQ(ui.texts.size(), 2u);
+  EXPECT_NE(ui.texts[0].find("Codigo: 32"), std::string::npos);
+  EXPECT_NE(ui.texts[0].find("Este archivo pertenece a \"Tablas\"."), std::string::npos);
+  EXPECT_EQ(ReadFile(root_ + "datos/tabla.dat"), "short");
+
+  // No: cancelled, nothing changed.
+  OldTree();
+  const Tree again = Snapshot(root_);
+  holder = ::open((root_ + "navi32.bin").c_str(), O_RDWR);
+  ASSERT_EQ(sharemode::Take(holder, {true, false, false}), 0u);
+  ui.answers = {ui::IDNO};
+  EXPECT_EQ(Install(zip), kCodeCancelled);
+  EXPECT_TRUE(state_.Has(XUPD_CANCELLED));
+  EXPECT_EQ(Snapshot(root_), again);
+  ::close(holder);
+}
+
+TEST_F(InstallTest, RunningProgramIsBusy) {
+  std::filesystem::copy_file("/bin/sleep", root_ + "navi32.bin");
+  ::chmod((root_ + "navi32.bin").c_str(), 0755);
+  const Tree before = Snapshot(root_);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execl((root_ + "navi32.bin").c_str(), "navi32.bin", "5", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Until the program runs, its file is not busy yet.
+  int result = 0;
+  for (int i = 0; i < 100 && result != 32; ++i) {
+    ::usleep(20 * 1000);
+    result = Install(MakeZip({{.name = "navi32.bin", .data = "new"}}));
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(result, 32);
+  EXPECT_EQ(Snapshot(root_), before);
+}
+
+TEST_F(InstallTest, PathsThroughLinksOrFilesAreRefused) {
+  std::filesystem::create_directories(scratch_("elsewhere"));
+  std::filesystem::create_directory_symlink(scratch_("elsewhere"), root_ + "datos");
+  WriteFile(root_ + "plano", "a file");
+  std::filesystem::create_symlink(scratch_("elsewhere/f"), root_ + "enlace");
+  const Tree before = Snapshot(root_);
+  for (const std::string name : {"datos/x.dat", "plano/x.dat", "enlace", "DATOS/"}) {
+    EXPECT_EQ(Install(MakeZip({{.name = name, .data = "x"}})), kCodeBadPathname) << name;
+    EXPECT_EQ(Snapshot(root_), before);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch_("elsewhere")));
+  }
+}
+
+// Every failure point of the staging and the commit: at each call of the
+// operation the installation fails with the injected code, and the tree is
+// as before, byte for byte; past the last call it succeeds.
+TEST_F(InstallTest, EachFailureLeavesTheTreeAsItWas) {
+  struct Case {
+    fault::Op op;
+    int error;
+    int code;
+  };
+  const Case cases[] = {{fault::Op::kWrite, EIO, 29},
+                        {fault::Op::kLink, EIO, 31},
+                        {fault::Op::kRename, ENOSPC, 112},
+                        {fault::Op::kSync, EIO, 29},
+                        {fault::Op::kMkdir, EACCES, 5}};
+  const std::string zip = MakeZip(NewEntries());
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+    OldTree();
+    const Tree before = Snapshot(root_);
+    int result = 0;
+    for (int nth = 1; nth < 200; ++nth) {
+      fault::Scope scope;
+      Archive(zip);
+      fault::FailNth(c.op, nth, c.error);
+      result = XUpdInstall(&state_);
+      if (result == kResultUpdated) break;
+      EXPECT_EQ(result, c.code) << "call " << nth;
+      EXPECT_EQ(Snapshot(root_), before) << "call " << nth;
+    }
+    EXPECT_EQ(result, kResultUpdated);
+    EXPECT_EQ(ReadFile(root_ + "datos/tabla.dat"), "short");
+  }
+}
+
+TEST_F(InstallTest, LinkUnsupportedFallsBackToRename) {
+  OldTree();
+  fault::Scope scope;
+  fault::FailNth(fault::Op::kLink, 1, EPERM, 0);
+  EXPECT_EQ(Install(MakeZip(NewEntries())), kResultUpdated);
+  EXPECT_EQ(ReadFile(root_ + "navi32.bin"), "new program, longer than before");
+  EXPECT_EQ(Snapshot(root_).size(), 7u);
+}
+
+int g_kill_at = 0;
+
+// A run killed at each rename of the commit: the next run's recovery puts
+// the old tree back; killed once the journal is marked, it finishes the new.
+TEST_F(InstallTest, KilledRunIsRecoveredByTheNext) {
+  const std::string zip = MakeZip(NewEntries());
+  Archive(zip);
+  OldTree();
+  XUpdInstall(&state_);
+  const Tree updated = Snapshot(root_);
+  for (int at : {0, 1, 2, 3, -1}) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+    OldTree();
+    const Tree before = Snapshot(root_);
+    Archive(zip);
+    g_kill_at = at;
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SetInstallCommitHook([](int index) {
+        if (index == g_kill_at) ::_exit(9);
+      });
+      XUpdInstall(&state_);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 9);
+    ASSERT_TRUE(std::filesystem::exists(root_ + kJournalName));
+    EXPECT_EQ(RecoverJournal(root_), 0);
+    EXPECT_EQ(Snapshot(root_), at == -1 ? updated : before) << "killed at " << at;
+  }
+}
+
+TEST_F(InstallTest, JournalThatDoesNotParseStopsWithoutChanges) {
+  OldTree();
+  WriteFile(root_ + "navi32.bin.updold", "older");
+  for (const std::string text : {"VELORJNL 1\nF 1 ../navi32.bin\n", "VELORJNL 2\n", "VELORJNL 1\nF 1 navi32.bin",
+                                 "VELORJNL 1\nEND\nF 1 navi32.bin\n", "garbage"}) {
+    WriteFile(root_ + kJournalName, text);
+    const Tree before = Snapshot(root_);
+    EXPECT_EQ(RecoverJournal(root_), kCodeBadData) << text;
+    EXPECT_EQ(Snapshot(root_), before);
+  }
+}
+
+TEST_F(InstallTest, BackupHoldsTheReplacedFilesAndOnlyOlderBackupsGo) {
+  OldTree();
+  WriteFile(root_ + "1_0_7_3.zip", "older backup");
+  WriteFile(root_ + "1_0_notas.zip", "not a backup");
+  WriteFile(root_ + "1_1_7_3.zip", "another module");
+  XComponent c;
+  c.app = 1;
+  c.version = 8;
+  c.update = 24;
+  c.description = "Programa";
+  c.folder = root_;
+  state_.current = &c;
+  state_.computerName = "PC1";
+  state_.userName = "ana";
+  state_.Set(XUPD_BACKUP);
+  static std::vector<int> events;
+  events.clear();
+  state_.onEvent = [](XUpdaterState*, int event, const void*, std::uint32_t value) {
+    if (event == 17 && value == 1) event = 171;  // cancelling ends here
+    if (events.empty() || events.back() != event) events.push_back(event);
+    return 0;
+  };
+  ASSERT_EQ(Install(MakeZip(NewEntries())), kResultUpdated);
+  // Targets checked, then the backup, then (cancel disabled) the extraction.
+  auto at = [](int e) { return std::find(events.begin(), events.end(), e) - events.begin(); };
+  EXPECT_LT(at(11), at(14));
+  EXPECT_LT(at(14), at(16));
+  EXPECT_LT(at(16), at(171));
+  EXPECT_LT(at(171), at(13));
+  EXPECT_LT(at(13), at(15));
+  EXPECT_LT(at(15), static_cast<long>(events.size()));
+  EXPECT_FALSE(std::filesystem::exists(root_ + "1_0_7_3.zip"));
+  EXPECT_TRUE(std::filesystem::exists(root_ + "1_0_notas.zip"));
+  EXPECT_TRUE(std::filesystem::exists(root_ + "1_1_7_3.zip"));
+  const std::string backup = root_ + "1_0_8_24.zip";
+  ASSERT_TRUE(std::filesystem::exists(backup));
+  const std::string list = scratch_("list.txt");
+  ASSERT_EQ(std::system(("unzip -Z1 " + backup + " > " + list).c_str()), 0);
+  EXPECT_EQ(ReadFile(list), "navi32.bin\ndatos\\tabla.dat\n");  // only files that existed
+  ASSERT_EQ(std::system(("unzip -p " + backup + " navi32.bin > " + list).c_str()), 0);
+  EXPECT_EQ(ReadFile(list), "old program");
+  std::string comment = ReadFile(backup);  // the comment closes the archive
+  EXPECT_NE(comment.find("por el actualizador online de Velor, S.A."), std::string::npos);
+  EXPECT_NE(comment.find("PC: \"PC1\"."), std::string::npos);
+  EXPECT_NE(comment.find("Aplicacion: 1\r\nModulo: 0\r\nVersion: 8\r\nActualizacion: 24\r\nDescripcion: Programa."),
+            std::string::npos);
+  EXPECT_TRUE(comment.ends_with("Descripcion: Programa."));
+}
+
+TEST_F(InstallTest, BackupFromFileCanBeTheArchiveItself) {
+  OldTree();
+  const std::string zip = MakeZip(NewEntries());
+  state_.archivePath = root_ + "bckupd.zip";
+  WriteFile(state_.archivePath, zip);
+  state_.archiveFile = ::open(state_.archivePath.c_str(), O_RDWR | O_CLOEXEC);
+  state_.Set(XUPD_BACKUP);
+  ASSERT_EQ(XUpdInstall(&state_), kResultUpdated);
+  EXPECT_EQ(ReadFile(root_ + "bckupd.bak"), zip);
+  EXPECT_EQ(ReadFile(root_ + "navi32.bin"), "new program, longer than before");
+  const std::string out = scratch_("old.txt");
+  ASSERT_EQ(std::system(("unzip -p " + root_ + "bckupd.zip navi32.bin > " + out).c_str()), 0);
+  EXPECT_EQ(ReadFile(out), "old program");
+}
+
+// Archives made by Debian's zip (plain, folders, -P encrypted) install
+// byte for byte.
+TEST_F(InstallTest, ArchivesOfTheZipToolInstall) {
+  const std::string src = scratch_("src/");
+  WriteFile(src + "a.txt", "alpha\n");
+  WriteFile(src + "sub/b.bin", std::string(100000, 'b') + "end");
+  WriteFile(src + "sub/deeper/c", "");
+  for (const std::string flags : {"-q -r", "-q -r -P quopa"}) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+    const std::string zip = scratch_("tool.zip");
+    std::filesystem::remove(zip);
+    ASSERT_EQ(std::system(("cd " + src + " && zip " + flags + " " + zip + " .").c_str()), 0);
+    ASSERT_EQ(Install(ReadFile(zip)), kResultUpdated) << flags;
+    EXPECT_EQ(Snapshot(root_), Snapshot(src)) << flags;
+  }
+}
+
+}  // namespace
+}  // namespace velor::updater::testing

@@ -1,0 +1,212 @@
+#include "zip_io.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "fault/fault.h"
+#include "log.h"
+#include "zip_entry.h"
+
+namespace velor::updater {
+namespace {
+
+// One open file of a table: its descriptor, our position and the last error.
+struct FdRecord {
+  int fd = -1;
+  bool owned = false;  // closed with the record
+  ZPOS64_T pos = 0;
+  int error = 0;
+};
+
+voidpf OpenByName(voidpf, const void* name, int mode) {
+  int flags = O_CLOEXEC;
+  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ)
+    flags |= O_RDONLY;
+  else if (mode & ZLIB_FILEFUNC_MODE_EXISTING)
+    flags |= O_RDWR;
+  else
+    flags |= O_RDWR | O_CREAT | O_TRUNC;
+  int fd = sys::Open(static_cast<const char*>(name), flags, 0644);
+  if (fd < 0) {
+    XLogPrint(2, "fd_open_file_func: Error. Codigo: %d.\r\n", errno);
+    return nullptr;
+  }
+  auto* r = new (std::nothrow) FdRecord{fd, true, 0, 0};
+  if (!r) {
+    sys::Close(fd);
+    XLogPrint(2, "fd_open_file_func: No hay memoria.\r\n");
+  }
+  return r;
+}
+
+voidpf OpenOverFd(voidpf, const void* name, int) {
+  if (!name) return nullptr;
+  auto* r = new (std::nothrow) FdRecord{*static_cast<const int*>(name), false, 0, 0};
+  if (!r) XLogPrint(2, "fd_open_file_func: No hay memoria.\r\n");
+  return r;
+}
+
+uLong ReadFn(voidpf, voidpf stream, void* buf, uLong size) {
+  auto* r = static_cast<FdRecord*>(stream);
+  uLong done = 0;
+  while (done < size) {
+    ssize_t n = sys::Pread(r->fd, static_cast<char*>(buf) + done, size - done,
+                           static_cast<off_t>(r->pos));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      r->error = errno;
+      XLogPrint(2, "fd_read_file_func: Error. Codigo: %d.\r\n", errno);
+      break;
+    }
+    if (n == 0) break;  // the end of the file is no error
+    done += static_cast<uLong>(n);
+    r->pos += static_cast<ZPOS64_T>(n);
+  }
+  return done;
+}
+
+uLong WriteFn(voidpf, voidpf stream, const void* buf, uLong size) {
+  auto* r = static_cast<FdRecord*>(stream);
+  uLong done = 0;
+  while (done < size) {
+    ssize_t n = sys::Pwrite(r->fd, static_cast<const char*>(buf) + done, size - done,
+                            static_cast<off_t>(r->pos));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      r->error = n < 0 ? errno : EIO;
+      XLogPrint(2, "fd_write_file_func: Error. Codigo: %d.\r\n", r->error);
+      break;
+    }
+    done += static_cast<uLong>(n);
+    r->pos += static_cast<ZPOS64_T>(n);
+  }
+  return done;
+}
+
+ZPOS64_T TellFn(voidpf, voidpf stream) { return static_cast<FdRecord*>(stream)->pos; }
+
+long SeekFn(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto* r = static_cast<FdRecord*>(stream);
+  switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET:
+      r->pos = offset;
+      return 0;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+      r->pos += offset;
+      return 0;
+    case ZLIB_FILEFUNC_SEEK_END: {
+      struct stat st {};
+      if (sys::Fstat(r->fd, &st) != 0) {
+        r->error = errno;
+        XLogPrint(2, "fd_seek_file_func: Error. Codigo: %d.\r\n", errno);
+        return -1;
+      }
+      r->pos = static_cast<ZPOS64_T>(st.st_size) + offset;
+      return 0;
+    }
+    default:
+      return -1;
+  }
+}
+
+int CloseFn(voidpf, voidpf stream) {
+  auto* r = static_cast<FdRecord*>(stream);
+  int rc = 0;
+  if (r->owned && sys::Close(r->fd) != 0) rc = -1;
+  delete r;
+  return rc;
+}
+
+int ErrorFn(voidpf, voidpf stream) {
+  return stream ? static_cast<FdRecord*>(stream)->error : -1;
+}
+
+void FillCommon(zlib_filefunc64_def* t) {
+  t->zread_file = ReadFn;
+  t->zwrite_file = WriteFn;
+  t->ztell64_file = TellFn;
+  t->zseek64_file = SeekFn;
+  t->zclose_file = CloseFn;
+  t->zerror_file = ErrorFn;
+  t->opaque = nullptr;
+}
+
+std::uint32_t Le32(const unsigned char* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+std::uint16_t Le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+// Finds the end-of-central-directory record and checks it: 0, -1 or -103.
+int CheckEndRecord(zlib_filefunc64_def* t, voidpf stream) {
+  if (t->zseek64_file(t->opaque, stream, 0, ZLIB_FILEFUNC_SEEK_END) != 0) return kZipFileError;
+  ZPOS64_T size = t->ztell64_file(t->opaque, stream);
+  if (size < 22) return kZipFileError;
+  ZPOS64_T back = size < 0xFFFF + 22 ? size : 0xFFFF + 22;
+  std::vector<unsigned char> tail(static_cast<std::size_t>(back));
+  if (t->zseek64_file(t->opaque, stream, size - back, ZLIB_FILEFUNC_SEEK_SET) != 0 ||
+      t->zread_file(t->opaque, stream, tail.data(), static_cast<uLong>(back)) != back)
+    return kZipFileError;
+  for (std::size_t i = tail.size() - 22 + 1; i-- > 0;) {
+    const unsigned char* e = tail.data() + i;
+    if (Le32(e) != 0x06054b50) continue;
+    ZPOS64_T at = size - back + i;
+    std::uint16_t disk = Le16(e + 4), cdDisk = Le16(e + 6);
+    std::uint16_t here = Le16(e + 8), total = Le16(e + 10);
+    std::uint32_t cdSize = Le32(e + 12), cdOffset = Le32(e + 16);
+    bool zip64 = here == 0xFFFF || total == 0xFFFF || cdSize == 0xFFFFFFFFu ||
+                 cdOffset == 0xFFFFFFFFu;
+    if (zip64) return 0;  // minizip checks the zip64 records itself
+    if (disk != 0 || cdDisk != 0 || here != total) return kZipBadArchive;
+    if (static_cast<ZPOS64_T>(cdOffset) + cdSize > at) return kZipBadArchive;
+    if (total == 0) return kZipBadArchive;  // nothing to install
+    return 0;
+  }
+  return kZipFileError;
+}
+
+}  // namespace
+
+void fill_fd_filefunc_by_name(zlib_filefunc64_def* table) {
+  FillCommon(table);
+  table->zopen64_file = OpenByName;
+}
+
+void fill_fd_filefunc_over_fd(zlib_filefunc64_def* table) {
+  FillCommon(table);
+  table->zopen64_file = OpenOverFd;
+}
+
+unzFile unzOpen2Ex(const void* name, zlib_filefunc64_def* table, int* error) {
+  *error = 0;
+  voidpf stream = table->zopen64_file(table->opaque, name,
+                                      ZLIB_FILEFUNC_MODE_READ | ZLIB_FILEFUNC_MODE_EXISTING);
+  if (!stream) {
+    *error = kZipFileError;
+    return nullptr;
+  }
+  int code = CheckEndRecord(table, stream);
+  table->zclose_file(table->opaque, stream);
+  if (code != 0) {
+    *error = code;
+    return nullptr;
+  }
+  unzFile reader = unzOpen2_64(name, table);
+  if (!reader) *error = kZipBadArchive;
+  return reader;
+}
+
+zipFile zipOpen2Ex(const void* name, int append, const char** globalComment,
+                   zlib_filefunc64_def* table, int* error) {
+  *error = 0;
+  zipFile writer = zipOpen2_64(name, append, globalComment, table);
+  if (!writer) *error = append == APPEND_STATUS_ADDINZIP ? kZipBadArchive : kZipFileError;
+  return writer;
+}
+
+
+}  // namespace velor::updater
