@@ -2,7 +2,7 @@
 # configuration, about), free of the window system.
 add_library(navi_secondary STATIC about_info.cc about_texts.cc config_logic.cc news.cc)
 if(TARGET navi_dbpage)
-  target_sources(navi_secondary PRIVATE reconstruction.cc)
+  target_sources(navi_secondary PRIVATE config_form.cc reconstruction.cc)
   target_link_libraries(navi_secondary PUBLIC navi_dbpage)
 endif()
 target_include_directories(navi_secondary PUBLIC ${PROJECT_SOURCE_DIR}/app/ui ${PROJECT_SOURCE_DIR}/app)

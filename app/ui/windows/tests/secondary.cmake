@@ -7,10 +7,10 @@ target_compile_definitions(secondary_logic_test PRIVATE
   FIXTURE_LIB="$<TARGET_FILE:velor_version_fixture>")
 
 if(TARGET navi_dbpage_testing AND TARGET tariffbuild)
-  velor_gtest(reconstruction_test LABEL ui AREA secondary FIXTURES tariff_data
-    SOURCES tests/reconstruction_test.cc
+  velor_gtest(secondary_pages_test LABEL ui AREA secondary FIXTURES tariff_data
+    SOURCES tests/reconstruction_test.cc tests/config_form_test.cc
     LIBS navi_secondary navi_dbpage_testing velor_tariffsrc velor_ui_headless)
-  target_compile_definitions(reconstruction_test PRIVATE
+  target_compile_definitions(secondary_pages_test PRIVATE
     VELOR_TARIFF_DATA="${VELOR_TARIFF_DATA}"
     VELOR_SAMPLE_SOURCE="${PROJECT_SOURCE_DIR}/data/sample/tariff.json")
 endif()
