@@ -1,7 +1,7 @@
 # The Qt windows over navi_secondary (included from the parent folder, so
 # paths start at qt/).
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
-add_library(navi_secondary_qt STATIC qt/splash_screen.cc)
+add_library(navi_secondary_qt STATIC qt/config_dialog.cc qt/splash_screen.cc)
 target_link_libraries(navi_secondary_qt PUBLIC navi_secondary navi_controls_qt velor_ui_qt Qt6::Widgets)
 
 if(VELOR_TESTS)
