@@ -154,9 +154,9 @@ std::vector<std::uint8_t> BuildVersionBlock(const VersionRecord& r) {
     for (int i = 0; i < 4; ++i) table[4 + i] = HexDigit(r.code_page >> (12 - 4 * i));
     Node(o, "StringFileInfo", true, [&](std::vector<std::uint8_t>& sfi) {
       Node(sfi, table, true, [&](std::vector<std::uint8_t>& st) {
-        for (const auto& [name, text] : r.strings) {
-          Node(st, name, true, [&](std::vector<std::uint8_t>& s) {
-            auto v = ToUtf16(text);
+        for (const auto& entry : r.strings) {
+          Node(st, entry.first, true, [&](std::vector<std::uint8_t>& s) {
+            auto v = ToUtf16(entry.second);
             s.insert(s.end(), v.begin(), v.end());
             return v.size();
           });
