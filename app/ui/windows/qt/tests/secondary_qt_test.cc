@@ -12,6 +12,7 @@
 #include <set>
 
 #include "ui/qt/tests/qt_test_app.h"
+#include "ui/qt/tests/screens.h"
 #include "ui/xwutil.h"
 #include "windows/qt/config_dialog.h"
 #include "windows/qt/splash_screen.h"
@@ -30,19 +31,10 @@ namespace {
 using SecondaryQt = ui::qt::test::QtPlatformTest;
 
 QString Save(const QImage& image, const char* name) {
-  QDir().mkpath(QStringLiteral(VELOR_SCREENS_DIR));
-  const QString file = QStringLiteral(VELOR_SCREENS_DIR "/") + QLatin1String(name);
-  EXPECT_TRUE(image.save(file));
-  std::printf("picture: %s\n", file.toLocal8Bit().constData());
-  return file;
+  return ui::qt::test::SavePicture(image, QStringLiteral(VELOR_SCREENS_DIR), name);
 }
 
-bool NotBlank(const QImage& image) {
-  std::set<QRgb> colours;
-  for (int y = 0; y < image.height(); y += 2)
-    for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
-  return colours.size() > 3;
-}
+using ui::qt::test::NotBlank;
 
 TEST_F(SecondaryQt, SplashHasNoCaptionBarAndGoesAtTheMainWindowsFirstShow) {
   SetApplicationTitle("dbVelor");
