@@ -14,6 +14,7 @@
 
 #include "fault/fault.h"
 #include "log.h"
+#include "progress_event.h"
 #include "ui.h"
 #include "winerror/winerror.h"
 
@@ -385,7 +386,7 @@ int HttpClient::ReadData(void* buffer, std::size_t count, std::size_t* got) {
 int HttpClient::ReadResponse() {
   XLogPrint(3, "Leyendo respuesta.\r\n");
   s_->Set(XUPD_TRANSFER);
-  s_->Clear(XUPD_RANGE_SET);
+  XProgressNewStep(s_);
   s_->onEvent(s_, 9, "Descargando...", 14);
   curl_off_t length = -1;
   curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);

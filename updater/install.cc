@@ -19,6 +19,7 @@
 #include "journal.h"
 #include "log.h"
 #include "path/path.h"
+#include "progress_event.h"
 #include "sharemode/sharemode.h"
 #include "ui.h"
 #include "ui/dialogs.h"
@@ -183,7 +184,7 @@ class Installer {
   }
 
   int Targets() {
-    s_->Clear(XUPD_RANGE_SET);
+    XProgressNewStep(s_);
     Event(11, nullptr, static_cast<std::uint32_t>(items_.size()));
     XLogPrint(5, "Abriendo archivos a reemplazar en \"%s\".\r\n", folder_.c_str());
     for (std::size_t i = 0; i < items_.size() && !Cancelled(); ++i) {
@@ -224,7 +225,7 @@ class Installer {
       if (!it.folder) journal_.files.push_back({it.rel, it.existed});
     }
     int code = Event(12, nullptr, 0);
-    s_->Clear(XUPD_RANGE_SET);
+    XProgressNewStep(s_);
     if (Cancelled()) code = kCodeCancelled;
     XLogPrint(5, "Comprobacion terminada. Codigo: %d.\r\n", code);
     return code;
@@ -281,7 +282,7 @@ class Installer {
     XLogPrint(5, "Iniciando copia de seguridad de archivos a reemplazar.\r\n");
     XLogPrint(5, "Creando respaldo en \"%s\".\r\n", name.c_str());
     std::string temp = name + ".tmp";
-    s_->Clear(XUPD_RANGE_SET);
+    XProgressNewStep(s_);
     zlib_filefunc64_def table;
     fill_fd_filefunc_by_name(&table);
     int result = 0;
@@ -297,7 +298,7 @@ class Installer {
     int rc = zipClose(zf, comment.c_str());
     if (result == 0 && rc != ZIP_OK) result = rc;
     Event(12, nullptr, 0);
-    s_->Clear(XUPD_RANGE_SET);
+    XProgressNewStep(s_);
     if (Cancelled()) result = kCodeCancelled;
     if (result == 0 && sys::Rename(temp.c_str(), name.c_str()) != 0) result = Win(errno);
     if (result != 0)
@@ -331,7 +332,7 @@ class Installer {
       XLogZipError(rc);
       return rc;
     }
-    s_->Clear(XUPD_RANGE_SET);
+    XProgressNewStep(s_);
     Event(11, nullptr, static_cast<std::uint32_t>(it.old.st_size));
     std::vector<char> buf(kBlock);
     off_t at = 0;
@@ -464,7 +465,7 @@ class Installer {
       RollBackJournal(folder_, journal_);
     }
     if (int e = Event(12, nullptr, 0); result == 0) result = e;
-    s_->Clear(XUPD_RANGE_SET);
+    XProgressNewStep(s_);
     XLogPrint(5, "Extraccion de archivos terminada. Codigo: %d.\r\n", result);
     return result;
   }
@@ -494,7 +495,7 @@ class Installer {
       XLogZipError(rc);
       return rc;
     }
-    s_->Clear(XUPD_RANGE_SET);
+    XProgressNewStep(s_);
     std::string status = "Extrayendo \"" + it.rel + "\"";
     if (Event(15, status.c_str(), 0) == 0)
       Event(11, nullptr, static_cast<std::uint32_t>(it.facts.size));

@@ -48,4 +48,10 @@ int XProgressEvent(XUpdaterState* state, int event, const void* data, std::uint3
   }
 }
 
+void XProgressNewStep(XUpdaterState* state) {
+  if (!state) return;
+  state->Clear(XUPD_RANGE_SET);
+  if (state->ui && state->Has(XUPD_PROGRESS)) state->ui->ProgressNewStep(state);
+}
+
 }  // namespace velor::updater

@@ -20,4 +20,9 @@ namespace velor::updater {
 
 int XProgressEvent(XUpdaterState* state, int event, const void* data, std::uint32_t value);
 
+// Clears XUPD_RANGE_SET before a new step (a new download or installation
+// step) and tells the window, in order with the step's later events, so
+// that the bar takes that step's range. The one way to clear the flag.
+void XProgressNewStep(XUpdaterState* state);
+
 }  // namespace velor::updater

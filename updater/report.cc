@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "format.h"
 #include "errtext.h"
 
 namespace velor::updater {
@@ -17,21 +18,12 @@ constexpr auto kAvailable = Ansi("Disponible: %s versión: %d.%d.%d fecha: %.2d-
 constexpr std::uint32_t kReported = XCOMP_AVAILABLE | XCOMP_SELECTED | XCOMP_UPDATED |
                                     XCOMP_CANCELLED;
 
-template <typename... A>
-std::string Format(const char* format, A... args) {
-  int n = std::snprintf(nullptr, 0, format, args...);
-  if (n <= 0) return {};
-  std::string out(static_cast<std::size_t>(n) + 1, '\0');
-  std::snprintf(out.data(), out.size(), format, args...);
-  out.resize(static_cast<std::size_t>(n));
-  return out;
-}
 
 std::string ComponentLine(const XComponent& c) {
   const char* format = (c.flags & XCOMP_UPDATED)     ? kUpdated.c_str()
                        : (c.flags & XCOMP_CANCELLED) ? kCancelled.c_str()
                                                      : kAvailable.c_str();
-  return Format(format, c.description.c_str(), c.newVersion, c.newUpdate, c.newSub, c.day,
+  return FormatText(format, c.description.c_str(), c.newVersion, c.newUpdate, c.newSub, c.day,
                 c.month, c.year);
 }
 
@@ -46,19 +38,19 @@ Report MakeReport(const XUpdaterState& state, int result) {
   Report report;
   std::string closing;
   if (state.Has(XUPD_CANCELLED)) {
-    closing = Format("%sProceso cancelado por el usuario.", gap);
+    closing = FormatText("%sProceso cancelado por el usuario.", gap);
   } else if (result == kResultNoUpdates) {
-    closing = Format("%sNo hay actualizaciones disponibles.", gap);
+    closing = FormatText("%sNo hay actualizaciones disponibles.", gap);
   } else if (result == kResultUpdated && state.Has(XUPD_FROM_FILE)) {
-    closing = Format("%sActualizado desde \"%s\".", gap, state.archivePath.c_str());
+    closing = FormatText("%sActualizado desde \"%s\".", gap, state.archivePath.c_str());
   } else if (result == kResultUpdated || result == kResultAvailable) {
     closing.clear();
   } else {
     report.icon = ReportIcon::kError;
-    closing = Format("%sEl proceso no se pudo completar.\n\nCodigo: %d\n", gap, result);
+    closing = FormatText("%sEl proceso no se pudo completar.\n\nCodigo: %d\n", gap, result);
     closing += ResultText(&state, result);
     if (state.logFile >= 0 && !state.logPath.empty())
-      closing += Format("\n\nEl archivo de registro reside en:\n\"%s\"", state.logPath.c_str());
+      closing += FormatText("\n\nEl archivo de registro reside en:\n\"%s\"", state.logPath.c_str());
   }
 
   const std::size_t room = kReportMax - 1;

@@ -139,22 +139,31 @@ int XUpdRun(const XArgList& args, const InitSetup& setup) {
   }
   {
     std::unique_ptr<ConsoleCancel> cancel;
-    if (s->Has(XUPD_CONSOLE)) cancel = std::make_unique<ConsoleCancel>(s);
+    // A run with windows takes the signals as the console does.
+    if (s->Has(XUPD_CONSOLE) || s->Has(XUPD_UI)) cancel = std::make_unique<ConsoleCancel>(s);
     if (result == 0) {
       s->onEvent = XProgressEvent;
       XLogPrint(5, "Carpeta raiz: \"%s\".\r\n", s->rootFolder.c_str());
-      s->ui->ProgressStart(s);
-      result = RunPhases(s);
     }
+    // The gate asks the window system, on this thread, before any step.
     XUpdGateWindows(s);
-    if (s->Has(XUPD_UI)) {
-      XProgressEvent(s, 17, nullptr, 1);
-      Report report = MakeReport(*s, result);
-      s->ui->ReportBox(s, report.text, report.icon);
-    }
-    s->ui->ProgressStop(s);
-    XLogPrint(3, "Terminando proceso. Codigo de salida: %d.\r\n", result);
-    XLogErrorCode(s, nullptr, result);
+    const int started = result;
+    result = s->ui->RunWork(s, [s, started] {
+      int code = started;
+      if (code == 0) {
+        s->ui->ProgressStart(s);
+        code = RunPhases(s);
+      }
+      if (s->Has(XUPD_UI)) {
+        XProgressEvent(s, 17, nullptr, 1);
+        Report report = MakeReport(*s, code);
+        s->ui->ReportBox(s, report.text, report.icon);
+      }
+      s->ui->ProgressStop(s);
+      XLogPrint(3, "Terminando proceso. Codigo de salida: %d.\r\n", code);
+      XLogErrorCode(s, nullptr, code);
+      return code;
+    });
     if (!s->execPath.empty()) XStartExec(s);
   }
   XUpdFree(s);

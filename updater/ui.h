@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,15 @@ class UpdaterUi {
   // Starts the progress window when XUPD_PROGRESS is set (a failure clears
   // the flag): 0 or the failure's code, which the run ignores.
   virtual int ProgressStart(XUpdaterState* state) = 0;
+  // Runs the run's steps from the progress window's start to the logged
+  // end (`steps`) and returns their result. A window implementation runs
+  // them on a worker while this thread runs its windows; by default they
+  // run here.
+  virtual int RunWork(XUpdaterState*, const std::function<int()>& steps) { return steps(); }
+  // A new step begins: the worker has cleared XUPD_RANGE_SET
+  // (XProgressNewStep), so the window sets the bar's range again from the
+  // next step or range event. Called only with XUPD_PROGRESS.
+  virtual void ProgressNewStep(XUpdaterState*) {}
   // Ends the progress window, if any, and waits for it; clears
   // XUPD_PROGRESS. Safe to call when none was started.
   virtual void ProgressStop(XUpdaterState* state) = 0;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "codepage/codepage.h"
+#include "foundation/safewrite.h"
 #include "path/path.h"
 #include "fault/fault.h"
 
@@ -244,41 +245,8 @@ bool TXIniFile::Save() {
     ReportNotSaved(path_, read_error_, "not read, so not saved");
     return false;
   }
-  const std::string image = Image();
-  std::string temp = path_ + ".XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  int error = 0;
   const char* stage = "";
-  if (fd < 0) {
-    error = errno;
-    stage = "create";
-  } else {
-    struct stat old;
-    mode_t mode;
-    if (sys::Stat(path_.c_str(), &old) == 0) {
-      mode = old.st_mode & 07777;
-    } else {
-      const mode_t mask = umask(0);
-      umask(mask);
-      mode = 0666 & ~mask;
-    }
-    std::size_t done = 0;
-    while (done < image.size()) {
-      const ssize_t n = sys::Write(fd, image.data() + done, image.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        error = errno;
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    if (!error && fchmod(fd, mode) != 0) error = errno;
-    if (!error && sys::Fsync(fd) != 0) error = errno;
-    if (sys::Close(fd) != 0 && !error) error = errno;
-    if (!error && sys::Rename(temp.c_str(), path_.c_str()) != 0) error = errno;
-    if (error) sys::Unlink(temp.c_str());
-    stage = "write";
-  }
+  const int error = ReplaceFile(path_, Image(), &stage);
   if (error) {
     ReportNotSaved(path_, error, stage);
     return false;

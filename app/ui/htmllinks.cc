@@ -126,9 +126,10 @@ void HtmlLinkModel::Load(std::string_view html) {
     if (!option_has_value) select->OptionValues.back() = Trim(option_text);
     in_option = false;
   };
-  const auto end_select = [&] {
+  const auto end_select = [&](std::size_t at) {
     end_option();
     HtmlControl* select = open_select();
+    if (select) select->End = at;
     if (select && select->Selected < 0 && !select->OptionValues.empty()) select->Selected = 0;
     if (select && select->Selected >= 0)
       select->Value = select->OptionValues[static_cast<std::size_t>(select->Selected)];
@@ -152,6 +153,7 @@ void HtmlLinkModel::Load(std::string_view html) {
       i = close == std::string_view::npos ? html.size() : close + 3;
       continue;
     }
+    const std::size_t start = i;
     const Tag tag = ReadTag(html, i);
     if (in_option && tag.name != "/option") end_option();
     if (tag.name == "a") {
@@ -166,11 +168,11 @@ void HtmlLinkModel::Load(std::string_view html) {
             Trim(anchors_[static_cast<std::size_t>(anchor)].Text);
       anchor = -1;
     } else if (tag.name == "form") {
-      end_select();
+      end_select(start);
       forms_.push_back({tag.Value("method"), tag.Value("action"), {}});
       form = &forms_.back();
     } else if (tag.name == "/form") {
-      end_select();
+      end_select(start);
       form = nullptr;
     } else if (!form) {
       continue;
@@ -190,17 +192,20 @@ void HtmlLinkModel::Load(std::string_view html) {
           tag.Find("value") ? tag.Value("value") : (c.kind == HtmlControl::kCheck ? "on" : "");
       c.Checked = tag.Find("checked") != nullptr;
       if (const Attribute* m = tag.Find("maxlength")) c.MaxLength = Number(m->value, -1);
+      c.Begin = start;
+      c.End = i;
       form->Controls.push_back(std::move(c));
     } else if (tag.name == "select") {
-      end_select();
+      end_select(start);
       HtmlControl c;
       c.kind = HtmlControl::kSelect;
+      c.Begin = start;
       c.Name = tag.Value("name");
       form->Controls.push_back(std::move(c));
       select_form = static_cast<long>(forms_.size()) - 1;
       select_index = static_cast<long>(form->Controls.size()) - 1;
     } else if (tag.name == "/select") {
-      end_select();
+      end_select(i);
     } else if (tag.name == "option" && open_select()) {
       HtmlControl* select = open_select();
       select->OptionValues.push_back(tag.Value("value"));
@@ -211,7 +216,7 @@ void HtmlLinkModel::Load(std::string_view html) {
       option_text.clear();
     }
   }
-  end_select();
+  end_select(html.size());
   if (anchor >= 0)
     anchors_[static_cast<std::size_t>(anchor)].Text =
         Trim(anchors_[static_cast<std::size_t>(anchor)].Text);

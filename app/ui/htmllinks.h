@@ -36,7 +36,11 @@ struct HtmlControl {
   bool Checked = false;  // kCheck: checkbox or radio button
   std::vector<std::string> OptionValues;  // select
   std::vector<std::string> OptionTexts;
-  int Selected = -1;  // select: index of the chosen option
+  int Selected = -1;       // select: index of the chosen option
+  // Where the control stands in the page: from the "<" of its tag to past
+  // its ">" (a select: past "</select>", or to the tag that ended it).
+  std::size_t Begin = 0;
+  std::size_t End = 0;
 };
 
 struct HtmlForm {

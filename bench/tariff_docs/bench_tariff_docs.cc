@@ -47,7 +47,7 @@ std::unique_ptr<MapCodAddSource> Tables(int items, int side) {
   source->Put("CANTCM001(1)", "Nota");
   std::string ranges;
   for (int k = 0; k < side; ++k)
-    ranges += (k ? "|" : "") + std::to_string(k) + "-" + std::to_string(k + 1);
+    ranges.append(k ? "|" : "").append(std::to_string(k)).append("-").append(std::to_string(k + 1));
   std::string ext;
   ext += static_cast<char>(side & 0xFF);
   ext += static_cast<char>(side >> 8);
@@ -105,12 +105,15 @@ int main() {
   const std::size_t grow = file_e.size() * 9;
   for (std::size_t i = 0; i < grow; ++i) {
     const int chapter = 40 + static_cast<int>(i % 50);
-    char code[16];
-    std::snprintf(code, sizeof code, "%02d%08zu", chapter, i);
+    char code[32];
+    std::snprintf(code, sizeof code, "%02d%08zu", chapter, i % 100000000);
     static const char* kPrefixes[] = {"CE", "DP", "@CE"};
-    std::string head = std::string(kPrefixes[i % 3]) + code;
+    std::string head(kPrefixes[i % 3]);
+    head.append(code);
     head.resize(12, '\0');
-    file_e.push_back({head, "|" + std::to_string(i) + "4101  I", false, "grown", true});
+    std::string body("|");
+    body.append(std::to_string(i)).append("4101  I");
+    file_e.push_back({head, body, false, "grown", true});
   }
   std::stable_sort(file_e.begin(), file_e.end(),
                    [](const auto& a, const auto& b) { return a.head < b.head; });

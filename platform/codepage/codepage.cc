@@ -142,4 +142,24 @@ std::string Convert(Page from, Page to, std::string_view bytes) {
   return out;
 }
 
+bool IsValidUtf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::size_t start = i;
+    char32_t ch = detail::DecodeUtf8(bytes.data(), bytes.size(), i);
+    // U+FFFD is also what a bad sequence decodes to; only its own three
+    // bytes are the character itself.
+    if (ch == kFallbackChar && bytes.substr(start, i - start) != "\xEF\xBF\xBD") return false;
+  }
+  return true;
+}
+
+std::string OutsideToUtf8(std::string_view bytes) {
+  return IsValidUtf8(bytes) ? std::string(bytes) : ToUtf8(Page::Cp1252, bytes);
+}
+
+std::string OutsideToAnsi(std::string_view bytes) {
+  return IsValidUtf8(bytes) ? FromUtf8(Page::Cp1252, bytes) : std::string(bytes);
+}
+
 }  // namespace velor::codepage

@@ -117,4 +117,13 @@ consteval Literal<N> Oem(const char (&utf8)[N]) {
   return detail::MakeLiteral(Page::Cp850, utf8);
 }
 
+// Whether `bytes` is well-formed UTF-8 (no overlong forms, surrogates or
+// characters past U+10FFFF; plain ASCII is).
+bool IsValidUtf8(std::string_view bytes);
+// Text from outside the system (a server, a command line) whose encoding
+// nobody states: read as UTF-8 when it is valid UTF-8, else as Windows-1252
+// bytes, the way Windows programs read it. Returned in UTF-8 / in 1252.
+std::string OutsideToUtf8(std::string_view bytes);
+std::string OutsideToAnsi(std::string_view bytes);
+
 }  // namespace velor::codepage

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 namespace velor::path {
@@ -143,6 +144,46 @@ Resolved ResolveCase(std::string_view p) {
 bool IsBareName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   return name.find_first_of("/\\:") == std::string_view::npos;
+}
+
+namespace {
+
+bool IsFolder(const std::string& p) {
+  struct stat st;
+  return !p.empty() && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string EnvOr(const char* name, std::string fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::string(v) : fallback;
+}
+
+// The value of XDG_DOCUMENTS_DIR in a user-dirs.dirs file, "$HOME" expanded;
+// the file's lines read `XDG_DOCUMENTS_DIR="$HOME/Documents"`.
+std::string DocumentsFromUserDirs(const std::string& home) {
+  std::string config = EnvOr("XDG_CONFIG_HOME", home.empty() ? "" : home + "/.config");
+  if (config.empty()) return "";
+  std::ifstream in(config + "/user-dirs.dirs");
+  std::string line;
+  const std::string key = "XDG_DOCUMENTS_DIR=";
+  while (std::getline(in, line)) {
+    if (line.compare(0, key.size(), key) != 0) continue;
+    std::string v = line.substr(key.size());
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    if (v.compare(0, 5, "$HOME") == 0) v = home + v.substr(5);
+    return v;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string UserDocumentsDir() {
+  const std::string home = EnvOr("HOME", "");
+  std::string docs = EnvOr("XDG_DOCUMENTS_DIR", "");
+  if (!IsFolder(docs)) docs = DocumentsFromUserDirs(home);
+  if (!IsFolder(docs)) docs = IsFolder(home) ? home : "/tmp";
+  return WithTrailingSlash(docs);
 }
 
 }  // namespace velor::path

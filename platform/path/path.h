@@ -36,6 +36,11 @@ bool Absolute(std::string_view p, std::string* out);
 std::string ProgramPath();
 std::string ProgramDir();
 
+// The user's documents folder: XDG_DOCUMENTS_DIR from the environment, else
+// from $XDG_CONFIG_HOME/user-dirs.dirs (default ~/.config), when it names an
+// existing folder; else $HOME; else "/tmp". Ends in '/'.
+std::string UserDocumentsDir();
+
 // Result of resolving a path's last component against the disk.
 enum class Match {
   kExact,      // the name exists as given

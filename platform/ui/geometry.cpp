@@ -8,11 +8,15 @@ int KeepInside(int pos, int length, int low, int high) {
   if (pos + length > high) return high - length;
   return pos;
 }
+int Half(int value, Halving halving) {
+  // An arithmetic shift rounds toward minus infinity (C++20).
+  return halving == Halving::Floor ? value >> 1 : value / 2;
+}
 }  // namespace
 
-Point CentredInside(Size size, const Rect& over, const Rect& area) {
-  int x = over.left + (over.Width() - size.width) / 2;
-  int y = over.top + (over.Height() - size.height) / 2;
+Point CentredInside(Size size, const Rect& over, const Rect& area, Halving halving) {
+  int x = over.left + Half(over.Width() - size.width, halving);
+  int y = over.top + Half(over.Height() - size.height, halving);
   return {KeepInside(x, size.width, area.left, area.right),
           KeepInside(y, size.height, area.top, area.bottom)};
 }

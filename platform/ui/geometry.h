@@ -30,11 +30,16 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-// `size` centred over `over` (halves truncated toward zero), then kept inside
+// How a centring halves an odd difference: toward zero (navi32's boxes) or
+// toward minus infinity (the updater's windows).
+enum class Halving { TowardZero, Floor };
+
+// `size` centred over `over` (halves as `halving` says), then kept inside
 // `area`: a left edge before the area's left moves to it, else a right edge
 // past the area's right moves back to it; the same for top and bottom. This
 // is how every message box is placed: on the active window, inside the
 // screen's available geometry.
-Point CentredInside(Size size, const Rect& over, const Rect& area);
+Point CentredInside(Size size, const Rect& over, const Rect& area,
+                    Halving halving = Halving::TowardZero);
 
 }  // namespace velor::ui

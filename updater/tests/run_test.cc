@@ -307,7 +307,9 @@ TEST(UpdaterProgramTest, RunsHeadlessFromTheCommandLine) {
     Scratch root;
     std::string args = c.args;
     if (std::size_t at = args.find("ROOT"); at != std::string::npos) args.replace(at, 4, root.path());
-    std::string command = std::string(UPDATER_PROGRAM) + " " + args;
+    // Without a display, so that "-ui" finds no window system.
+    std::string command = "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY " +
+                          std::string(UPDATER_PROGRAM) + " " + args;
     std::FILE* out = ::popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr);
     std::string text;

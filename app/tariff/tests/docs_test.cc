@@ -212,6 +212,28 @@ TEST_F(Docs, AdditionalInformationAndExplanatoryNotes) {
   EXPECT_EQ(title, "Nota Explicativa");
 }
 
+TEST_F(Docs, CanaryAntiDumpingAndExtendedCodeNotes) {
+  auto tubes = Duty("7304110000");
+  const TVaskDer& third = tubes->OrigGroup(4).Base()->Der();
+  ShowNotaAntiDumping(tubes->Decoded(), third, Recorder());
+  ShowNotaCodigosAdicionales(tubes->Decoded(), third, Recorder());
+  SetCanaryMode(true);
+  auto soda = Duty("2202990000");
+  ShowNotaAIEM(soda->Decoded(), 2, Recorder());
+  auto liqueur = Duty("2208701000");
+  ShowNotaAPIC(liqueur->Decoded(), Recorder());
+  auto coffee = Duty("0901110000");  // IGIC note 1
+  ShowNotaIva(coffee->Decoded(), Recorder());
+  SetCanaryMode(false);
+  std::vector<std::string> titles;
+  for (const Shown& s : shown_) {
+    titles.push_back(s.title);
+    EXPECT_FALSE(s.html.empty()) << s.title;
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Derechos AntiDumping", A("Códigos Adicionales"),
+                                              "Nota de AIEM", "Nota de APIC", "Nota de IGIC"}));
+}
+
 TEST_F(Docs, CanaryTextsOfAiem) {
   SetCanaryMode(true);
   auto soda = Duty("2202990000");

@@ -173,6 +173,20 @@ TEST_F(Informe, ReportModeIsRestoredWhenANoteRaises) {
   EXPECT_FALSE(AppVelorOptions().ReportMode);
 }
 
+TEST_F(Informe, ACodeWithoutItsTextEndsWithTheWarning) {
+  // The duty-cases data: a raw duty record whose code has no text line.
+  CloseDatabase();
+  OpenDatabase(DataDir("duty-cases").c_str());
+  AnswerBoxes(2);  // the duty record's own messages: no VAT, no text line
+  auto der = Duty("0101300050");
+  const std::size_t before = BoxTexts().size();
+  AnswerBoxes(1);
+  EXPECT_EQ(Build(*der, der->OrigGroup(4).Base()->Der(), ""), "");
+  const std::vector<std::string> boxes = BoxTexts();
+  EXPECT_EQ(std::vector<std::string>(boxes.begin() + static_cast<long>(before), boxes.end()),
+            std::vector<std::string>{A("Error leyendo código de textos [0101300050]")});
+}
+
 TEST_F(Informe, ReportModeIsRestoredWhenTheReportEndsEarly) {
   auto der = Duty("2208701000");
   AppVelorOptions().ReportMode = false;

@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "ui/canvas.h"
+#include "ui/objpage/objpage_input.h"  // TMouseButton
 #include "ui/progress.h"
 
 namespace velor::navi {
-
-enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
 struct THeaderSection {
   std::string text;

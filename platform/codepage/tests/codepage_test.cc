@@ -205,3 +205,33 @@ TEST(CodepageTest, LiteralsMatchRunTimeConversion) {
 
 }  // namespace
 }  // namespace velor::codepage
+
+namespace velor::codepage {
+namespace {
+
+TEST(CodepageTest, OutsideTextsAreUtf8WhenValidElseWindows1252) {
+  struct Case {
+    const char* shows;
+    std::string bytes;
+    bool valid;
+    std::string utf8, ansi;
+  } cases[] = {
+      {"ASCII", "Tablas", true, "Tablas", "Tablas"},
+      {"UTF-8 accents", "Versi\xC3\xB3n", true, "Versi\xC3\xB3n", "Versi\xF3n"},
+      {"Windows-1252 accents", "Versi\xF3n", false, "Versi\xC3\xB3n", "Versi\xF3n"},
+      {"a lone continuation byte", "a\x80", false, "a\xE2\x82\xAC", "a\x80"},
+      {"an overlong form", "\xC0\xAF", false, "\xC3\x80\xC2\xAF", "\xC0\xAF"},
+      {"a surrogate", "\xED\xA0\x80", false, "\xC3\xAD\xC2\xA0\xE2\x82\xAC", "\xED\xA0\x80"},
+      {"U+FFFD itself is valid", "\xEF\xBF\xBD", true, "\xEF\xBF\xBD", "?"},
+      {"a cut sequence", "ab\xE2\x82", false, "ab\xC3\xA2\xE2\x80\x9A", "ab\xE2\x82"},
+      {"UTF-8 beyond 1252", "\xE2\x98\x83", true, "\xE2\x98\x83", "?"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.valid, IsValidUtf8(c.bytes)) << c.shows;
+    EXPECT_EQ(c.utf8, OutsideToUtf8(c.bytes)) << c.shows;
+    EXPECT_EQ(c.ansi, OutsideToAnsi(c.bytes)) << c.shows;
+  }
+}
+
+}  // namespace
+}  // namespace velor::codepage

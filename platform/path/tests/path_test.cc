@@ -7,6 +7,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 
 namespace velor::path {
@@ -220,6 +224,65 @@ TEST_F(ResolveCaseTest, UnreadableFolderIsNotFound) {
   Resolved r = ResolveCase(root_ + "Tarifa.DTF/x");
   EXPECT_EQ(r.match, Match::kNotFound);
   EXPECT_EQ(r.path, root_ + "Tarifa.DTF/x");
+}
+
+}  // namespace
+}  // namespace velor::path
+
+namespace velor::path {
+namespace {
+
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnv {
+ public:
+  void Set(const char* name, const std::string& value) {
+    const char* old = getenv(name);
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    if (value.empty()) {
+      unsetenv(name);
+    } else {
+      setenv(name, value.c_str(), 1);
+    }
+  }
+  ~ScopedEnv() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) {
+        setenv(it->first, it->second->c_str(), 1);
+      } else {
+        unsetenv(it->first);
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST(PathTest, UserDocumentsDirPrefersAnExistingXdgFolderElseHome) {
+  namespace fs = std::filesystem;
+  const fs::path home = fs::temp_directory_path() / ("docs_home_" + std::to_string(getpid()));
+  fs::remove_all(home);
+  fs::create_directories(home / ".config");
+  ScopedEnv env;
+  env.Set("HOME", home.string());
+  env.Set("XDG_CONFIG_HOME", "");
+  env.Set("XDG_DOCUMENTS_DIR", "");
+
+  // No user-dirs file: the home folder.
+  EXPECT_EQ(UserDocumentsDir(), home.string() + "/");
+  // The file names a folder that does not exist yet: still the home folder.
+  {
+    std::ofstream out(home / ".config/user-dirs.dirs");
+    out << "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desk\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documentos\"\n";
+  }
+  EXPECT_EQ(UserDocumentsDir(), home.string() + "/");
+  fs::create_directories(home / "Documentos");
+  EXPECT_EQ(UserDocumentsDir(), home.string() + "/Documentos/");
+  // The environment's folder wins when it exists.
+  fs::create_directories(home / "env_docs");
+  env.Set("XDG_DOCUMENTS_DIR", (home / "env_docs").string());
+  EXPECT_EQ(UserDocumentsDir(), home.string() + "/env_docs/");
+  fs::remove_all(home);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ class QtPrinter : public Printer {
   // the system printer.
   void SetPdfOutput(const std::string& path);
   QPrinter& Device() { return printer_; }
+  // The painter of the document in hand, nullptr when not printing.
+  QPainter* Painter() { return painter_.get(); }
 
   std::string DeviceName() override;
   void SetTitle(std::string_view title) override { title_ = title; }

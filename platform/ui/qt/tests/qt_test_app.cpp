@@ -21,12 +21,12 @@ QApplication& App() {
   return *app;
 }
 
-void WhenModal(std::function<void(QWidget*)> keys) {
+void WhenModal(std::function<void(QWidget*)> keys, QWidget* over) {
   auto* poll = new QTimer;
   poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, [poll, keys] {
+  QObject::connect(poll, &QTimer::timeout, [poll, keys, over] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible()) return;
+    if (!modal || modal == over || !modal->isVisible()) return;
     modal->activateWindow();
     if (!QTest::qWaitForWindowActive(modal, 1000)) return;
     poll->stop();

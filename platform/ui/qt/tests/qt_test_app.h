@@ -20,8 +20,9 @@ namespace velor::ui::qt::test {
 QApplication& App();
 
 // Runs `keys` on the modal dialog once it is up and active (polled from the
-// event loop the dialog itself runs).
-void WhenModal(std::function<void(QWidget*)> keys);
+// event loop the dialog itself runs); with `over`, on the next modal dialog
+// other than `over` (one that a modal window opens on top of itself).
+void WhenModal(std::function<void(QWidget*)> keys, QWidget* over = nullptr);
 
 // A test with the QApplication up and the Qt layer installed for its length.
 class QtPlatformTest : public ::testing::Test {

@@ -1,0 +1,100 @@
+// TFHtmlView: the modal note viewer window ("FHtmlView") over HtmlViewer and
+// the Qt-free HtmlViewLogic. Names of the form: the tool bar's btnPrint,
+// btnFind, btnCopy and btnBack, the title panel RightToolBar, the status
+// panel StatusBar and the viewer Viewer; the menus Archivo, Buscar,
+// Selección and Ayuda. Keys reach the window before the viewer.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/htmlview/htmlviewlogic.h"
+#include "ui/htmlview/qt/htmlviewer.h"
+
+namespace velor::navi::qt {
+
+class TFHtmlView : public QDialog, private HtmlPageControl {
+ public:
+  explicit TFHtmlView(QWidget* parent = nullptr);
+  ~TFHtmlView() override;
+
+  // Each shows the window modally and returns once it has closed.
+  void ShowHtmlText(std::string_view title, std::string_view body, bool links);
+  void ShowNote(std::string_view title, tariff::TNota& note, const char* heading = nullptr);
+  void ShowWithSearch(std::string_view title, std::string_view body,
+                      const std::vector<std::string>& words);
+  void ApplyHintMode();
+
+  HtmlViewer* Viewer() const { return viewer_; }
+  HtmlViewLogic& Logic() { return logic_; }
+  QToolButton* BtnPrint() const { return btn_print_; }
+  QToolButton* BtnFind() const { return btn_find_; }
+  QToolButton* BtnCopy() const { return btn_copy_; }
+  QToolButton* BtnBack() const { return btn_back_; }
+  QLabel* RightToolBar() const { return right_tool_bar_; }
+  QLabel* StatusBar() const { return status_bar_; }
+  QWidget* ToolBar() const { return tool_bar_; }
+  QMenu* SelectionMenu() const { return menu_selection_; }
+
+  // The process's one find prompt, made at its first use.
+  static ComboEditPrompt& FindPrompt();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void reject() override;
+
+ private:
+  // HtmlPageControl on the viewer.
+  void LoadPage(std::string_view html) override;
+  void ClearPage() override { viewer_->ClearPage(); }
+  bool FindText(std::string_view text) override { return viewer_->FindText(text); }
+  std::string SelectedText() override { return viewer_->SelectedAnsiText(); }
+  void SelectAll() override { viewer_->SelectAllText(); }
+  void CopySelection() override { viewer_->CopySelection(); }
+  bool Selectable() override { return viewer_->Selectable(); }
+  void SetSelectable(bool on) override { viewer_->SetSelectable(on); }
+  void TakeFocus() override { viewer_->setFocus(); }
+  ui::Color Background() override { return viewer_->DefaultBackground(); }
+  void SetBackground(ui::Color c) override { viewer_->SetDefaultBackground(c); }
+  std::string FontName() override { return viewer_->DefaultFontName(); }
+  void SetFontName(const std::string& name) override { viewer_->SetDefaultFontName(name); }
+  int FontSize() override { return viewer_->DefaultFontSize(); }
+  void SetFontSize(int points) override { viewer_->SetDefaultFontSize(points); }
+  int PrintPageRange(ui::Printer& printer, const HtmlPrintMargins& margins, int first, int last,
+                     const PrintBand& header, const PrintBand& footer) override {
+    return viewer_->PrintPageRange(printer, margins, first, last, header, footer);
+  }
+
+  // Handles the window's keys; true when `e` was one.
+  bool WindowKey(QKeyEvent* e);
+  // Runs a logic call the way every event does (errors in a box), then
+  // brings the widgets up to date.
+  template <typename Fn>
+  void Run(Fn fn);
+  void Sync();
+  void RunModal();
+
+  HtmlViewLogic logic_;
+  HtmlViewer* viewer_;
+  QWidget* tool_bar_;
+  QToolButton* btn_print_;
+  QToolButton* btn_find_;
+  QToolButton* btn_copy_;
+  QToolButton* btn_back_;
+  QLabel* right_tool_bar_;
+  QLabel* status_bar_;
+  QMenu* menu_selection_;
+  QAction* act_print_;
+  QAction* act_copy_;
+  bool closing_ = false;
+};
+
+}  // namespace velor::navi::qt

@@ -1,0 +1,386 @@
+// The HTML viewer component on the real Qt layer (offscreen): look, the
+// tags of the program's documents, no resource loads, raw link texts by
+// clicks, hover, in-page jumps, the two form shapes of the additional-code
+// pages, and printing to PDF with header and footer bands.
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextFrame>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <fstream>
+
+#include "codepage/codepage.h"
+#include "tariff/nota.h"
+#include "ui/htmlview/qt/fhtmlview.h"
+#include "ui/htmlview/qt/htmlviewer.h"
+#include "ui/mainsettings.h"
+#include "ui/qt/qt_convert.h"
+#include "ui/qt/tests/qt_test_app.h"
+#include "viewer_qt_support.h"
+
+namespace velor::navi::qt {
+namespace {
+
+using codepage::Ansi;
+using namespace test;
+using ViewerQt = ui::qt::test::QtPlatformTest;
+
+// A viewer shown at a fixed size.
+struct Shown {
+  Shown() {
+    viewer.resize(640, 480);
+    viewer.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+  }
+  void Load(std::string_view html) {
+    viewer.LoadHtml(html);
+    QApplication::processEvents();
+  }
+  HtmlViewer viewer;
+};
+
+TEST_F(ViewerQt, LookDefaultsMarginsBorderAndSelection) {
+  Shown s;
+  HtmlViewer& v = s.viewer;
+  EXPECT_EQ(v.DefaultBackground(), ui::Color(0xEAFFFF));
+  EXPECT_EQ(v.palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xEA));
+  EXPECT_EQ(v.DefaultFontName(), "Arial");
+  EXPECT_EQ(v.DefaultFontSize(), 10);
+  EXPECT_EQ(v.FixedFontName(), "Courier New");
+  EXPECT_TRUE(v.textInteractionFlags() & Qt::TextSelectableByMouse);
+  v.SetSelectable(false);
+  EXPECT_FALSE(v.textInteractionFlags() & Qt::TextSelectableByMouse);
+  EXPECT_TRUE(v.textInteractionFlags() & Qt::LinksAccessibleByMouse);
+  // The about box's margins: 0 wide, 8 high, and no border.
+  v.SetMargins(0, 8);
+  v.SetBorder(false);
+  s.Load("<p>x");
+  const QTextFrameFormat f = v.document()->rootFrame()->frameFormat();
+  EXPECT_EQ(f.leftMargin(), 0);
+  EXPECT_EQ(f.topMargin(), 8);
+  EXPECT_EQ(v.frameShape(), QFrame::NoFrame);
+}
+
+TEST_F(ViewerQt, TheDocumentsTagsRender) {
+  Shown s;
+  s.Load(Ansi("<body bgcolor=\"#FFFFF0\"><center><h3>Tabla &nbsp;A&amp;B</h3></center>"
+              "<table border=1 cellpadding=3 width='90%'><tr><th valign=top>Código"
+              "<td><table border><tr><td align=center><font face='Courier New' size='2'>"
+              "dentro</font></table></table><pre>  fijo   1</pre>"
+              "<dl><dd>sangría</dl><ul><li>uno<li>dos</ul><ol><li>primero</ol><hr>"
+              "<p>&lt;menor&gt; &quot;cita&quot; &#241; &aacute;</body>"));
+  const std::string text = s.viewer.PageText();
+  for (const char* piece : {"Tabla", "A&B", "Código", "dentro", "  fijo   1", "sangría", "dos",
+                            "<menor> \"cita\" ñ á"}) {
+    EXPECT_NE(text.find(codepage::FromUtf8(codepage::Page::Cp1252, piece)), std::string::npos)
+        << piece;
+  }
+  // "pre" is set in the fixed-pitch font.
+  QTextDocument* doc = s.viewer.document();
+  bool pre_fixed = false;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    if (b.text().contains(QStringLiteral("fijo"))) {
+      const QStringList families = b.begin().fragment().charFormat().fontFamilies().toStringList();
+      const QString fixed = ui::qt::ToQFont({"Courier New", 10, 0, ui::clWindowText}, 96).family();
+      pre_fixed = families.contains(fixed);
+    }
+  }
+  EXPECT_TRUE(pre_fixed);
+  const QImage shot = s.viewer.grab().toImage();
+  EXPECT_GT(Colours(shot), 3);
+  SavePicture(shot, "viewer_tags.png");
+}
+
+TEST_F(ViewerQt, APageNamingExistingFilesOpensNone) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("viewer_files_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  for (const char* name : {"pic.png", "style.css", "page.htm"}) std::ofstream(dir / name) << "x";
+  const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_GE(inotify_add_watch(fd, dir.c_str(), IN_OPEN | IN_ACCESS), 0);
+  {
+    Shown s;
+    const std::string d = dir.string();
+    s.Load("<html><head><link rel=stylesheet href=\"" + d + "/style.css\"></head><body>"
+           "<img src=\"" + d + "/pic.png\" width=40 height=30><img src=\"file://" + d +
+           "/pic.png\"><a href=\"" + d + "/page.htm\">page</a></body></html>");
+    ClickLink(s.viewer, QString::fromStdString(d + "/page.htm"));
+    s.viewer.grab();
+    QApplication::processEvents();
+  }
+  char buffer[4096];
+  EXPECT_LT(read(fd, buffer, sizeof buffer), 0) << "a file of the page was opened";
+  close(fd);
+  fs::remove_all(dir);
+}
+
+TEST_F(ViewerQt, ClickedLinksGiveTheirRawTextAndHoverShowsThem) {
+  const std::string accented(Ansi("#Índice general"));
+  struct Case {
+    std::string href;
+  } cases[] = {{"NtCA?c=1&o=2&i=3&Cat=main&Table=0&Item=1"},
+               {"cat=main"},
+               {"C05"},
+               {"#franq"},
+               {accented},
+               {"norvik_es://32019R0001?x=1&y=2"},
+               {"HtTp://Mixed.Example/Case?A=1"},
+               {std::string(Ansi("celex://a b/ñ"))}};
+  std::string html;
+  for (const Case& c : cases) {
+    // Written as the notes write them: raw, "&" unescaped.
+    html += "<p><a href=\"" + c.href + "\">link " + c.href + "</a>";
+  }
+  Shown s;
+  std::vector<std::string> clicked, covered;
+  s.viewer.OnHotSpotClick = [&](const std::string& link) {
+    clicked.push_back(link);
+    return true;
+  };
+  s.viewer.OnHotSpotCovered = [&](const std::string& link) { covered.push_back(link); };
+  s.Load(html);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(ClickLink(s.viewer, ui::qt::FromAnsi(c.href))) << c.href;
+    ASSERT_FALSE(clicked.empty());
+    EXPECT_EQ(clicked.back(), c.href);
+  }
+  EXPECT_EQ(clicked.size(), std::size(cases));
+  // Hover: the link's text over it, "" once off every link.
+  ASSERT_FALSE(covered.empty());
+  EXPECT_EQ(covered.back(), cases[std::size(cases) - 1].href);
+  QTest::mouseMove(s.viewer.viewport(), QPoint(630, 470));
+  EXPECT_EQ(covered.back(), "");
+}
+
+TEST_F(ViewerQt, UnhandledInPageLinksJumpIgnoringCase) {
+  std::string html = "<p><a href=\"#FRANQ\">to franq</a> <a href=\"" +
+                     std::string(Ansi("#ÍNDICE GENERAL")) + "\">to index</a>";
+  for (int i = 0; i < 120; ++i) html += "<p>filler " + std::to_string(i);
+  html += "<p><a name=\"franq\">Franquicias</a>";
+  for (int i = 0; i < 120; ++i) html += "<p>more " + std::to_string(i);
+  html += std::string(Ansi("<p><a name=\"índice General\">Índice</a>"));
+  for (int i = 0; i < 120; ++i) html += "<p>tail " + std::to_string(i);
+  Shown s;
+  s.viewer.OnHotSpotClick = [](const std::string&) { return false; };
+  s.Load(html);
+  QScrollBar* bar = s.viewer.verticalScrollBar();
+  ASSERT_TRUE(ClickLink(s.viewer, "#FRANQ"));
+  const int franq = bar->value();
+  EXPECT_GT(franq, 0);
+  EXPECT_TRUE(s.viewer.LinkAt(QPoint(5, 5)).empty());
+  bar->setValue(0);
+  ASSERT_TRUE(ClickLink(s.viewer, ui::qt::FromAnsi(Ansi("#ÍNDICE GENERAL"))));
+  EXPECT_GT(bar->value(), franq);
+  EXPECT_FALSE(s.viewer.JumpToAnchor("nowhere"));
+}
+
+constexpr char kSearchForm[] =
+    "<table><tr><td><center><form Method=Post Action=\"NtCA\">"
+    "<input type=HIDDEN Name=c Value=\"1\"><input type=HIDDEN Name=o Value=\"2\">"
+    "<input type=HIDDEN Name=i Value=\"3\"><input type=HIDDEN Name=HREF Value=\"cat=SearchCA\">"
+    "<b>C&oacute;digo Adicional:</b> <input Name=CodAdd type=TEXT MaxLength=4 Size=8> "
+    "<input type=submit value=\"Buscar\"></form></center></table><hr>";
+constexpr char kRangeForm[] =
+    "<form Method=Post Action=\"NtCA\"><input type=HIDDEN Name=HREF "
+    "Value=\"Cat:main$Table:0$Item:1$F1:1\"><table cellpadding=4 border><tr><th>Rango<tr>"
+    "<td align=center><select Name=Rango><option Value=0>&#160;0 - 10"
+    "<option Value=1 selected>&#160;10 - 20<option Value=2>&#160;20 y m&aacute;s"
+    "</select><p><input type=submit Value=\"Seleccionar\"></form></table><p>";
+
+TEST_F(ViewerQt, FormsPostTheirFieldsByEnterAndByClickAndFollowScrolling) {
+  Shown s;
+  std::vector<std::pair<std::string, std::vector<std::string>>> posts;
+  s.viewer.OnFormSubmit = [&](const std::string& action, const std::vector<std::string>& f) {
+    posts.push_back({action, f});
+  };
+  std::string html = std::string(kSearchForm) + kRangeForm;
+  for (int i = 0; i < 80; ++i) html += "<p>after " + std::to_string(i);
+  s.Load(html);
+  const auto& w = s.viewer.ControlWidgets();
+  ASSERT_EQ(w.size(), 4u);
+  auto* code = qobject_cast<QLineEdit*>(w[0]);
+  auto* buscar = qobject_cast<QPushButton*>(w[1]);
+  auto* rango = qobject_cast<QComboBox*>(w[2]);
+  auto* select = qobject_cast<QPushButton*>(w[3]);
+  ASSERT_TRUE(code && buscar && rango && select);
+  EXPECT_EQ(code->maxLength(), 4);
+  EXPECT_EQ(rango->currentIndex(), 1);
+  EXPECT_EQ(rango->count(), 3);
+  EXPECT_EQ(select->text(), QStringLiteral("Seleccionar"));
+  EXPECT_TRUE(code->isVisible());
+
+  // Typed text is cut at MaxLength; Enter posts the search form.
+  code->setFocus();
+  QTest::keyClicks(code, QStringLiteral("41015"));
+  QTest::keyClick(code, Qt::Key_Return);
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].first, "NtCA");
+  EXPECT_EQ(posts[0].second,
+            (std::vector<std::string>{"c=1", "o=2", "i=3", "HREF=cat=SearchCA", "CodAdd=4101"}));
+  // Tab goes on in document order.
+  QTest::keyClick(code, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), buscar);
+  QTest::mouseClick(buscar, Qt::LeftButton);
+  EXPECT_EQ(posts.size(), 2u);
+
+  rango->setCurrentIndex(2);
+  QTest::mouseClick(select, Qt::LeftButton);
+  ASSERT_EQ(posts.size(), 3u);
+  EXPECT_EQ(posts[2].second,
+            (std::vector<std::string>{"HREF=Cat:main$Table:0$Item:1$F1:1", "Rango=2"}));
+
+  const QImage shot = s.viewer.grab().toImage();
+  SavePicture(shot, "viewer_forms.png");
+  // Scrolling moves the controls with the page.
+  const QPoint before = select->pos();
+  s.viewer.verticalScrollBar()->setValue(40);
+  QApplication::processEvents();
+  EXPECT_EQ(select->pos(), before - QPoint(0, 40));
+  // A new page takes the old controls away.
+  s.Load("<p>plain");
+  QApplication::processEvents();
+  EXPECT_TRUE(s.viewer.ControlWidgets().empty());
+}
+
+TEST_F(ViewerQt, FindIgnoresCaseAndAccentsFromTheCursorOnward) {
+  Shown s;
+  s.Load(Ansi("<p>Capítulo uno<p>CAPITULO dos<p>capitulo tres"));
+  s.viewer.moveCursor(QTextCursor::Start);
+  EXPECT_TRUE(s.viewer.FindText("capitulo"));
+  EXPECT_EQ(s.viewer.SelectedAnsiText(), std::string(Ansi("Capítulo")));
+  EXPECT_TRUE(s.viewer.FindText(Ansi("capítulo")));
+  EXPECT_EQ(s.viewer.SelectedAnsiText(), "CAPITULO");
+  EXPECT_TRUE(s.viewer.FindText("CAPITULO"));
+  EXPECT_EQ(s.viewer.SelectedAnsiText(), "capitulo");
+  EXPECT_FALSE(s.viewer.FindText("capitulo"));  // no wrapping
+  EXPECT_FALSE(s.viewer.FindText("a.b"));       // "." is no wildcard
+  s.viewer.SelectAllText();
+  s.viewer.CopySelection();
+  EXPECT_EQ(ui::Platform().ClipboardText().substr(0, 12), std::string(Ansi("Capítulo uno")));
+}
+
+TEST_F(ViewerQt, PrintsEveryPageToPdfWithItsHeaderAndFooter) {
+  Shown s;
+  std::string html = "<h3>Informe</h3>";
+  for (int i = 0; i < 150; ++i) html += "<p>renglón " + std::to_string(i);
+  html += kRangeForm;
+  s.Load(codepage::FromUtf8(codepage::Page::Cp1252, html));
+  const std::string pdf =
+      (std::filesystem::temp_directory_path() / ("viewer_" + std::to_string(getpid()) + ".pdf"))
+          .string();
+  platform.QtGlobalPrinter().SetPdfOutput(pdf);
+  auto header = [](ui::Canvas& c, ui::Point at, int, int page) {
+    c.SetFont({"Arial", 11, 0, ui::clBlack});
+    c.TextOut(at.x, at.y, "Cabecera " + std::to_string(page));
+  };
+  auto footer = [](ui::Canvas& c, ui::Point at, int, int page) {
+    c.SetFont({"Arial", 10, 0, ui::clBlack});
+    c.TextOut(at.x, at.y, "Pie " + std::to_string(page));
+  };
+  const int printed =
+      s.viewer.PrintPageRange(platform.GlobalPrinter(), HtmlPrintMargins{}, 1, 9999, header, footer);
+  const std::vector<std::string> pages = PdfPages(pdf);
+  ASSERT_GE(printed, 2);
+  ASSERT_EQ(static_cast<int>(pages.size()), printed);
+  for (int n = 1; n <= printed; ++n) {
+    const std::string& page = pages[n - 1];
+    EXPECT_NE(page.find("Cabecera " + std::to_string(n)), std::string::npos) << n;
+    EXPECT_NE(page.find("Pie " + std::to_string(n)), std::string::npos) << n;
+    EXPECT_LT(page.find("Cabecera"), page.find("Pie")) << n;
+  }
+  EXPECT_NE(pages[0].find("Informe"), std::string::npos);
+  EXPECT_NE(pages.back().find("10 - 20"), std::string::npos);  // the select's value, framed
+  // Page 2 onward only: the range starts later.
+  EXPECT_EQ(s.viewer.PrintPageRange(platform.GlobalPrinter(), HtmlPrintMargins{}, 2, 2, header,
+                                    footer),
+            1);
+  EXPECT_NE(PdfPages(pdf).at(0).find("Cabecera 2"), std::string::npos);
+  platform.QtGlobalPrinter().SetPdfOutput("");
+  std::filesystem::remove(pdf);
+}
+
+}  // namespace
+}  // namespace velor::navi::qt
+
+namespace velor::navi::qt {
+namespace {
+
+// A note answering every link with a page of that link.
+class EchoNote : public tariff::TNota {
+ public:
+  foundation::THtmlString* GetHtml(const char* link, std::string& back) override {
+    back = "cat=main";
+    body_.SetStr(std::string("<p>page of ") + link + " <a href=\"x\">x</a>");
+    return &body_;
+  }
+};
+
+TEST_F(ViewerQt, AFreedNoteIsNotReachedByTheNextPlainPage) {
+  TFHtmlView view;
+  {
+    auto note = std::make_unique<EchoNote>();
+    note->AnswersLinks = true;
+    note->Body().SetStr("<p><a href=\"cat=one\">one</a>");
+    ui::qt::test::WhenModal([&](QWidget*) {
+      ClickLink(*view.Viewer(), QStringLiteral("cat=one"));
+      EXPECT_TRUE(view.BtnBack()->isVisible());
+      view.close();
+    });
+    view.ShowNote("Nota", *note, nullptr);
+    EXPECT_EQ(view.Logic().ShownNote(), nullptr);
+  }  // the builder frees the note
+  ui::qt::test::WhenModal([&](QWidget*) {
+    EXPECT_FALSE(view.BtnBack()->isVisible());
+    ClickLink(*view.Viewer(), QStringLiteral("x"));
+    QTest::keyClick(view.Viewer()->viewport(), Qt::Key_Escape);
+  });
+  view.ShowHtmlText("Texto", "<p><a href=\"x\">x</a>", true);
+  EXPECT_FALSE(view.isVisible());
+  // A show while one is up is refused.
+  ui::qt::test::WhenModal([&](QWidget*) {
+    EXPECT_THROW(view.ShowHtmlText("otra", "x", false), std::logic_error);
+    view.close();
+  });
+  view.ShowHtmlText("Texto", "<p>y", false);
+}
+
+TEST_F(ViewerQt, TheWindowsFormNamesHintsAndMinimumSize) {
+  TFHtmlView view;
+  MainSettings().HintFloating = false;
+  ui::qt::test::WhenModal([&](QWidget*) {
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("navi32 - Doc"));
+    EXPECT_EQ(view.RightToolBar()->text(), QStringLiteral("Doc"));
+    EXPECT_TRUE(view.StatusBar()->isVisible());
+    for (const char* name : {"btnPrint", "btnFind", "btnCopy", "btnBack", "RightToolBar",
+                             "StatusBar", "Viewer"})
+      EXPECT_NE(view.findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
+    EXPECT_EQ(view.BtnPrint()->toolTip(), QStringLiteral("Imprime el documento - Control+I"));
+    EXPECT_FALSE(view.BtnCopy()->isEnabled());
+    EXPECT_GE(view.minimumWidth(), 15 * view.BtnPrint()->sizeHint().width());
+    EXPECT_GE(view.minimumHeight(), 8 * view.ToolBar()->sizeHint().height());
+    // Hover over a link: the hint, and nothing once off it.
+    const QPoint p = LinkPoint(*view.Viewer(), QStringLiteral("a"));
+    QTest::mouseMove(view.Viewer()->viewport(), p);
+    EXPECT_EQ(view.Logic().Hint(), "Pulse para acceder al enlace");
+    QTest::mouseMove(view.Viewer()->viewport(), QPoint(2, view.Viewer()->viewport()->height() - 2));
+    EXPECT_EQ(view.Logic().Hint(), "");
+    SavePicture(view.grab().toImage(), "viewer_window.png");
+    view.close();
+  });
+  view.ShowHtmlText("Doc", "<p>texto <a href=\"a\">enlace</a>", false);
+  MainSettings().HintFloating = true;
+}
+
+}  // namespace
+}  // namespace velor::navi::qt

@@ -1,0 +1,5 @@
+// The sanitizer build's leak checker ignores fontconfig's caches, which the
+// library keeps to the end of the process by design.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}

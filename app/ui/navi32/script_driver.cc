@@ -1,0 +1,214 @@
+#include "navi32/script_driver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QKeySequence>
+#include <QLabel>
+#include <QTest>
+#include <QWidget>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "ui/platform.h"
+
+namespace velor::navi::qt {
+
+std::uint64_t MonotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000ull +
+         static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
+namespace {
+
+QWidget* FindVisible(const std::string& name) {
+  const QString n = QString::fromStdString(name);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    if (top->objectName() == n) return top;
+    for (QWidget* w : top->findChildren<QWidget*>(n)) {
+      if (w->isVisible()) return w;
+    }
+  }
+  return nullptr;
+}
+
+// The widget that takes keys for `w`: its window's focus widget when it
+// lies inside `w`, else `w`.
+QWidget* KeyTarget(QWidget* w) {
+  QWidget* focus = w->window()->focusWidget();
+  if (focus != nullptr && (focus == w || w->isAncestorOf(focus))) return focus;
+  return w;
+}
+
+// What a box shows: its caption, texts and buttons.
+std::string Describe(QWidget* box) {
+  std::string out = "\"" + box->windowTitle().toStdString() + "\"";
+  for (QLabel* l : box->findChildren<QLabel*>()) {
+    if (!l->text().isEmpty()) out += " \"" + l->text().toStdString() + "\"";
+  }
+  for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) {
+    out += " [" + b->text().toStdString() + "]";
+  }
+  return out;
+}
+
+std::string Rest(const std::vector<std::string>& step, std::size_t from) {
+  std::string out;
+  for (std::size_t i = from; i < step.size(); ++i) out += (i > from ? " " : "") + step[i];
+  return out;
+}
+
+}  // namespace
+
+ScriptDriver::ScriptDriver(const std::string& path) {
+  const char* screens = std::getenv("NAVI32_SCREENS");
+  screens_ = screens != nullptr && *screens != 0 ? screens : ".";
+  if (const char* t = std::getenv("NAVI32_STEP_TIMEOUT_MS"); t != nullptr && std::atoi(t) > 0) {
+    step_timeout_ms_ = std::atoi(t);
+  }
+  std::ifstream in(path);
+  if (!in) {
+    std::cout << "script: cannot read " << path << std::endl;
+    ui::Platform().ExitProcess(3);
+  }
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::istringstream words(line);
+    std::vector<std::string> step;
+    std::string word;
+    while (words >> word) {
+      if (word[0] == '#') break;
+      step.push_back(word);
+    }
+    if (step.empty()) continue;
+    steps_.push_back(step);
+    lines_.push_back(number);
+  }
+  timer_.setInterval(20);
+  connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+}
+
+void ScriptDriver::Start() {
+  step_started_ms_ = MonotonicNs() / 1000000;
+  timer_.start();
+}
+
+void ScriptDriver::Fail(const std::string& why) {
+  std::cout << "script: line " << (next_ < lines_.size() ? lines_[next_] : 0) << ": " << why
+            << std::endl;
+  ui::Platform().ExitProcess(3);
+}
+
+void ScriptDriver::Tick() {
+  if (next_ >= steps_.size()) {
+    // Past the last step every box is one nobody answers.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      Fail("a box is open after the last step: " + Describe(modal));
+    }
+    if (MonotonicNs() / 1000000 - step_started_ms_ > static_cast<std::uint64_t>(step_timeout_ms_)) {
+      Fail("the script has ended and the program is still running");
+    }
+    return;
+  }
+  // A step may open a modal window whose loop runs the next ticks.
+  timer_.stop();
+  bool done = Run(steps_[next_]);
+  std::uint64_t now_ms = MonotonicNs() / 1000000;
+  if (done) {
+    ++next_;
+    step_started_ms_ = now_ms;
+  } else if (now_ms - step_started_ms_ > static_cast<std::uint64_t>(step_timeout_ms_)) {
+    QWidget* modal = QApplication::activeModalWidget();
+    Fail("timed out: " + Rest(steps_[next_], 0) +
+         (modal != nullptr ? " (an unanswered box is open: " + Describe(modal) + ")" : ""));
+  }
+  timer_.start();
+}
+
+bool ScriptDriver::Run(const std::vector<std::string>& step) {
+  const std::string& op = step[0];
+  auto need = [&](std::size_t n) {
+    if (step.size() < n) Fail("too few words: " + Rest(step, 0));
+  };
+  if (op == "mark") {
+    if (first_show_ns_ == 0) return false;
+    std::cout << "first-show " << first_show_ns_ << std::endl;
+    return true;
+  }
+  if (op == "close") {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->objectName() == "MainForm") {
+        // Let this tick end before the window goes.
+        QTimer::singleShot(0, top, [top] { top->close(); });
+        return true;
+      }
+    }
+    Fail("no main window to close");
+  }
+  if (op == "answer") {
+    need(2);
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return false;
+    const QString text = QString::fromStdString(Rest(step, 1));
+    for (QAbstractButton* b : modal->findChildren<QAbstractButton*>()) {
+      if (b->text().remove('&') == text) {
+        QTimer::singleShot(0, b, [b] { b->click(); });
+        return true;
+      }
+    }
+    Fail("the open box has no button \"" + Rest(step, 1) + "\"");
+  }
+  need(2);
+  QWidget* w = FindVisible(step[1]);
+  if (w == nullptr) return false;  // waited for
+  if (op == "wait") return true;
+  if (op == "click") {
+    QTimer::singleShot(0, w, [w] { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); });
+    return true;
+  }
+  if (op == "keys") {
+    need(3);
+    QKeySequence seq = QKeySequence::fromString(QString::fromStdString(step[2]));
+    if (seq.isEmpty()) Fail("no such key: " + step[2]);
+    QKeyCombination k = seq[0];
+    QTimer::singleShot(0, w,
+                       [w, k] { QTest::keyClick(KeyTarget(w), k.key(), k.keyboardModifiers()); });
+    return true;
+  }
+  if (op == "type") {
+    need(3);
+    QString text = QString::fromStdString(Rest(step, 2));
+    QTest::keyClicks(KeyTarget(w), text);
+    return true;
+  }
+  if (op == "expect") {
+    need(4);
+    QVariant v = w->property(step[2].c_str());
+    if (!v.isValid()) Fail(step[1] + " has no property " + step[2]);
+    std::string got = v.toString().toStdString();
+    if (got != Rest(step, 3)) {
+      // Properties can take a moment to settle (a queued close).
+      return false;
+    }
+    return true;
+  }
+  if (op == "grab") {
+    need(3);
+    QDir().mkpath(QString::fromStdString(screens_));
+    std::string path = screens_ + "/" + step[2];
+    if (!w->grab().save(QString::fromStdString(path))) Fail("cannot write " + path);
+    std::cout << "screen " << path << std::endl;
+    return true;
+  }
+  Fail("unknown step: " + op);
+}
+
+}  // namespace velor::navi::qt

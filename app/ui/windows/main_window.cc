@@ -1,0 +1,454 @@
+#include "windows/main_window.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "codepage/codepage.h"
+#include "foundation/msgdlg.h"
+#include "foundation/routines.h"
+#include "foundation/xinifile.h"
+#include "tariff/dutyrecord.h"
+#include "tariff/search.h"
+#include "ui/dialogs.h"
+#include "ui/xwutil.h"
+#include "windows/startup.h"
+
+namespace velor::navi {
+
+using codepage::Ansi;
+using foundation::TXIniFile;
+using foundation::UserSectionName;
+
+namespace {
+
+// Letters as Windows virtual keys.
+constexpr int kVkK = 'K';
+constexpr int kVkV = 'V';
+constexpr int kVkX = 'X';
+
+}  // namespace
+
+MainWindow::MainWindow(ComboEditPrompt& prompt, MainFormHost& host) : prompt_(prompt), host_(host) {
+  prompt_.Model().SetMaxHistory(kMaxSearchHistory);
+  prompt_.SetCaption("Buscar");
+  menu_.CapituloCaption = Ansi("&Capítulo [ Todos ]");
+  menu_.ArchivoCapitulo = Ansi("&Capítulo");
+}
+
+void MainWindow::ReadSettings() {
+  TXIniFile ini(foundation::GetIniFileName());
+  const std::string s = UserSectionName("DBVelor");
+  MainSettingsState& m = settings_;
+  m.HintFloating = ini.ReadBool(s, "Hint", true);
+  m.MaxInforme = ini.ReadBool(s, "MaxInforme", true);
+  m.AutoOpenTextos = ini.ReadBool(s, "AutoOpenTextos", true);
+  m.TransferANSI = ini.ReadBool(s, "TransferANSI", false);
+  m.TransferPaisSigla = ini.ReadBool(s, "TransferPaisSigla", false);
+  m.TransferCheckLiq = ini.ReadBool(s, "TransferCheckLiq", false);
+  m.NoAskToPrint = ini.ReadBool(s, "NoAskToPrint", m.NoAskToPrint);
+  m.ShowNews = ini.ReadBool(s, "ShowNews", true);
+  m.OnTop = ini.ReadBool(s, "OnTop", m.OnTop);
+  m.ForceNews = ini.ReadBool(s, "ForceNews", true);
+  ini.WriteBool(s, "MaxInforme", m.MaxInforme);
+  ini.WriteBool(s, "AutoOpenTextos", m.AutoOpenTextos);
+  ini.WriteBool(s, "TransferANSI", m.TransferANSI);
+  ini.WriteBool(s, "TransferPaisSigla", m.TransferPaisSigla);
+  ini.WriteBool(s, "TransferCheckLiq", m.TransferCheckLiq);
+  ini.WriteBool(s, "NoAskToPrint", m.NoAskToPrint);
+
+  // At most the prompt's limit is read, whatever "Entries" claims; empty
+  // values are left out.
+  const std::string h = UserSectionName("Busquedas");
+  int entries = ini.ReadInteger(h, "Entries", 0);
+  std::vector<std::string> history;
+  for (int i = 0; i < entries && i < kMaxSearchHistory; ++i) {
+    std::string v = ini.ReadString(h, std::to_string(i), "");
+    if (!v.empty()) history.push_back(v);
+  }
+  prompt_.SetHistory(history);
+}
+
+void MainWindow::SaveOnClose() {
+  {
+    TXIniFile ini(foundation::GetIniFileName());
+    const std::string s = UserSectionName("DBVelor");
+    const MainSettingsState& m = settings_;
+    ini.WriteBool(s, "OnTop", m.OnTop);
+    ini.WriteBool(s, "Hint", m.HintFloating);
+    ini.WriteBool(s, "ShowNews", m.ShowNews);
+    ini.WriteBool(s, "ForceNews", false);
+    ini.WriteBool(s, "TransferANSI", m.TransferANSI);
+    ini.WriteBool(s, "TransferPaisSigla", m.TransferPaisSigla);
+    ini.WriteBool(s, "TransferCheckLiq", m.TransferCheckLiq);
+    ini.WriteBool(s, "NoAskToPrint", m.NoAskToPrint);
+    ini.WriteBool(s, "MaxInforme", m.MaxInforme);
+    const std::string h = UserSectionName("Busquedas");
+    ini.EraseSection(h);
+    std::vector<std::string> history = prompt_.History();
+    ini.WriteInteger(h, "Entries", static_cast<int>(history.size()));
+    for (std::size_t i = 0; i < history.size(); ++i)
+      ini.WriteString(h, std::to_string(i), history[i]);
+  }
+  AppWindows& w = Windows();
+  if (w.duties != nullptr && w.duties->Visible()) w.duties->Close();
+  if (w.texts != nullptr) w.texts->Close();
+}
+
+void MainWindow::CurrentCode(tariff::TCodeKey& key) {
+  tariff::ClearCodeKey(key);
+  if (Windows().texts != nullptr) Windows().texts->GetCurrentCode(key);
+}
+
+bool MainWindow::AskSearchText(const char* prompt, std::string& text) {
+  prompt_.SetPrompt(prompt);
+  return prompt_.Execute(nullptr, text) == kComboEditOk;
+}
+
+void MainWindow::PushCurrentCodeToHistory() {
+  tariff::TCodeKey key;
+  CurrentCode(key);
+  if (key[0] == 0 || tariff::IsTextLineKey(key)) return;
+  tariff::TDottedCode dotted;
+  tariff::FormatCode(key, dotted);
+  std::string code = dotted;
+  if (code.empty()) return;
+  std::vector<std::string> history = prompt_.History();
+  for (std::size_t i = 0; i < history.size(); ++i) {
+    if (foundation::IniCompare(history[i], code) == 0) {
+      std::string found = history[i];
+      history.erase(history.begin() + static_cast<std::ptrdiff_t>(i));
+      history.insert(history.begin(), found);
+      prompt_.SetHistory(history);
+      return;
+    }
+  }
+  if (static_cast<int>(history.size()) >= kMaxSearchHistory) history.resize(kMaxSearchHistory - 1);
+  history.insert(history.begin(), code);
+  prompt_.SetHistory(history);
+}
+
+bool MainWindow::CodeHasDuties(const char* key) {
+  if (key == nullptr || key[0] == 0 || tariff::IsTextLineKey(key)) return false;
+  if (tariff::IsFullCodeKey(key)) return true;
+  tariff::TDBDer der;
+  der.ShowErrors = false;
+  std::string code = tariff::CodeKeyToStr(key);
+  if (!der.FindCode(code.c_str())) return false;
+  const char* found = der.Fields().CodeKey;
+  if (tariff::CompareCodeKeys(found, key) == 0) return true;
+  return !tariff::IsTextLineKey(found) && !tariff::IsMarkedCodeKey(found);
+}
+
+void MainWindow::OpenFor(const char* key) {
+  AppWindows& w = Windows();
+  if (CodeHasDuties(key) && w.duties != nullptr) {
+    w.duties->Show();
+    w.duties->ShowCode(key);
+  } else if (w.texts != nullptr) {
+    w.texts->Show();
+  }
+}
+
+void MainWindow::SearchFor(const std::string& text) {
+  AppWindows& w = Windows();
+  if (w.results == nullptr || w.texts == nullptr) return;
+  std::string copy = text;
+  foundation::CollapseSpaces(copy.data());
+  copy.resize(std::strlen(copy.c_str()));
+  bool as_code = false;
+  tariff::TCodeKey key = {};
+  bool found = tariff::SearchCodeOrText(copy.c_str(), as_code, key, w.results->Search());
+  if (!found) {
+    LimpiarBusqueda();
+    return;
+  }
+  if (!as_code) {
+    ShowSearchResult();
+    return;
+  }
+  PushCurrentCodeToHistory();
+  w.texts->GotoCode(key);
+  w.results->SetReturnOnClose(false);
+  w.results->Close();
+  tariff::TCodeKey current;
+  CurrentCode(current);
+  if (!settings_.AutoOpenTextos) {
+    OpenFor(current);
+    return;
+  }
+  // The code typed is the code found: the typed digits (dots dropped, as
+  // NormalizeCode keeps them) begin with the found code's digits.
+  std::string typed;
+  tariff::NormalizeCode(typed, copy.c_str());
+  std::string digits = tariff::CodeKeyToStr(key);
+  bool typed_is_found = !digits.empty() && typed.starts_with(digits);
+  if (typed_is_found && tariff::IsFullCodeKey(key)) {
+    OpenFor(key);
+  } else {
+    w.texts->Show();
+  }
+}
+
+bool MainWindow::ShowSearchResult() {
+  AppWindows& w = Windows();
+  tariff::TCustomSearch& search = w.results->Search();
+  if (search.Count() == 0) {
+    LimpiarBusqueda();
+    return false;
+  }
+  PushCurrentCodeToHistory();
+  w.texts->EnableSearchButtons(true, true);
+  menu_.MostrarBusqueda = true;
+  if (!w.texts->Visible()) w.texts->Show();
+  w.results->ShowResults();
+  char status[96];
+  std::snprintf(status, sizeof status, " Encontradas %d apariciones en %d partidas", search.Count(),
+                search.ResultList().Count());
+  w.results->SetStatusText(status);
+  MostrarBusqueda();
+  host_.StateChanged();
+  return true;
+}
+
+void MainWindow::SearchCodeWord() {
+  menu_.SearchDown = true;
+  host_.StateChanged();
+  std::string text;
+  if (AskSearchText(Ansi("Escriba el código o la descripción de la mercancia:").c_str(), text))
+    SearchFor(text);
+  menu_.SearchDown = Windows().results != nullptr && Windows().results->Visible();
+  host_.StateChanged();
+}
+
+void MainWindow::SearchWords(WordSearch how) {
+  static const char* const kPrompts[] = {"Texto a buscar:", "Texto a buscar (Y...) :",
+                                         "Texto a buscar (O...) :", "Texto a buscar (Y NO...) :"};
+  std::string text;
+  if (!AskSearchText(kPrompts[static_cast<int>(how)], text)) return;
+  tariff::TCustomSearch& search = Windows().results->Search();
+  bool ok = false;
+  switch (how) {
+    case WordSearch::kNew:
+      LimpiarBusqueda();
+      ok = search.NewSearch(text.c_str());
+      break;
+    case WordSearch::kAnd:
+      ok = search.SearchAnd(text.c_str());
+      break;
+    case WordSearch::kOr:
+      ok = search.SearchOr(text.c_str());
+      break;
+    case WordSearch::kAndNot:
+      ok = search.SearchAndNot(text.c_str());
+      break;
+  }
+  if (ok && search.Count() > 0) {
+    ShowSearchResult();
+  } else {
+    LimpiarBusqueda();
+  }
+}
+
+void MainWindow::MostrarBusqueda() {
+  AppWindows& w = Windows();
+  tariff::TCodeKey key;
+  CurrentCode(key);
+  w.results->SetReturnCode(key);
+  w.results->RunChange();
+  w.texts->Show();
+  w.results->Show();
+}
+
+void MainWindow::LimpiarBusqueda() {
+  AppWindows& w = Windows();
+  menu_.MostrarBusqueda = false;
+  if (w.results != nullptr) {
+    w.results->Close();
+    w.results->Deactivate();
+    w.results->Search().Clear();
+  }
+  if (w.texts != nullptr) w.texts->EnableSearchButtons(false, false);
+  host_.StateChanged();
+}
+
+void MainWindow::TogglePrefijos() {
+  menu_.Prefijos = !menu_.Prefijos;
+  Windows().results->Search().SetPluralFolding(menu_.Prefijos);
+  host_.StateChanged();
+}
+
+void MainWindow::CapituloTodos() {
+  menu_.CapituloTodos = true;
+  menu_.CapituloCaption = Ansi("&Capítulo [ Todos ]");
+  Windows().results->Search().SetChapter(0);
+  ShowSearchResult();
+  host_.StateChanged();
+}
+
+void MainWindow::CapituloRestringir() {
+  int chapter = 0;
+  if (!foundation::InputInteger("Buscar", Ansi("Capítulo a restringir:").c_str(), chapter)) return;
+  menu_.CapituloTodos = false;
+  tariff::TCustomSearch& search = Windows().results->Search();
+  search.SetChapter(chapter);
+  char caption[48];
+  std::snprintf(caption, sizeof caption, "%s%d ]", Ansi("&Capítulo [ ").c_str(), chapter);
+  menu_.CapituloCaption = caption;
+  if (search.Count() > 0) ShowSearchResult();
+  host_.StateChanged();
+}
+
+void MainWindow::Anterior() {
+  AppWindows& w = Windows();
+  if (w.duties != nullptr && w.duties->Active()) {
+    w.duties->Previous();
+    return;
+  }
+  tariff::TCustomSearch& search = w.results->Search();
+  if (search.Count() == 0 || search.GetCurrent() <= 0) return;
+  tariff::TCodeKey key;
+  search.GetResultKey(search.GetCurrent() - 1, key);
+  w.texts->GotoCode(key);
+}
+
+void MainWindow::Siguiente() {
+  AppWindows& w = Windows();
+  if (w.duties != nullptr && w.duties->Active()) {
+    w.duties->Next();
+    return;
+  }
+  tariff::TCustomSearch& search = w.results->Search();
+  if (search.GetCurrent() >= search.Count() - 1) return;
+  tariff::TCodeKey key;
+  search.GetResultKey(search.GetCurrent() + 1, key);
+  w.texts->GotoCode(key);
+}
+
+void MainWindow::PartidasClick(bool released) {
+  AppWindows& w = Windows();
+  if (w.texts == nullptr) return;
+  if (released) {
+    w.texts->Close();
+  } else {
+    w.texts->Show();
+  }
+}
+
+void MainWindow::DerechosClick(bool released) {
+  AppWindows& w = Windows();
+  if (released) {
+    if (w.duties != nullptr) w.duties->Close();
+    return;
+  }
+  tariff::TCodeKey key;
+  CurrentCode(key);
+  if (CodeHasDuties(key) && w.duties != nullptr) {
+    w.duties->Show();
+    w.duties->ShowCode(key);
+  } else if (w.texts != nullptr) {
+    w.texts->Show();
+  }
+}
+
+void MainWindow::ArchivoClick() {
+  tariff::TCodeKey key;
+  CurrentCode(key);
+  int chapter = 0;
+  int heading = 0;
+  tariff::KeyChapterHeading(key, chapter, heading);
+  char caption[64];
+  std::snprintf(caption, sizeof caption, "%s\t[ %2.2d ]", Ansi("&Capítulo").c_str(), chapter);
+  menu_.ArchivoCapitulo = caption;
+  menu_.ArchivoPartidaEnabled = heading != 0;
+  if (heading != 0) {
+    // The first duty record at or after the heading names it; with none,
+    // the code's own chapter and heading.
+    tariff::TCodeKey heading_key;
+    tariff::MakeCodeKey(chapter, heading, heading_key);
+    tariff::TDBDer der;
+    der.ShowErrors = false;
+    int c = chapter;
+    int h = heading;
+    std::string text = tariff::CodeKeyToStr(heading_key);
+    if (der.FindCode(text.c_str())) tariff::KeyChapterHeading(der.Fields().CodeKey, c, h);
+    std::snprintf(caption, sizeof caption, "&Partida\t[ %02d.%02d ]", c, h);
+    menu_.ArchivoPartida = caption;
+  }
+  host_.StateChanged();
+}
+
+void MainWindow::PrintChapter() {
+  tariff::TCodeKey key;
+  CurrentCode(key);
+  if (Windows().texts != nullptr) Windows().texts->PrintChapter(key, settings_.NoAskToPrint);
+}
+
+void MainWindow::PrintHeading() {
+  tariff::TCodeKey key;
+  CurrentCode(key);
+  if (Windows().texts != nullptr) Windows().texts->PrintHeading(key, settings_.NoAskToPrint);
+}
+
+void MainWindow::ToggleOnTop() {
+  settings_.OnTop = !settings_.OnTop;
+  host_.SetStayOnTop(settings_.OnTop);
+  host_.StateChanged();
+}
+
+void MainWindow::ToggleShowNews() {
+  settings_.ShowNews = !settings_.ShowNews;
+  host_.StateChanged();
+}
+
+namespace {
+std::string MakerPage(std::string_view path) {
+  std::string site(MakerWebSite());
+  while (!site.empty() && site.back() == '/') site.pop_back();
+  return site + std::string(path);
+}
+}  // namespace
+
+void MainWindow::OpenProductsPage() {
+  OpenWebSite(MakerPage("/productos-y-servicios/"));
+}
+void MainWindow::OpenManualsPage() {
+  OpenWebSite(MakerPage("/soporte/manuales/dbvelor/"));
+}
+
+bool MainWindow::FormKeyDown(int key, TShiftState shift) {
+  const bool alt = (shift & ssAlt) != 0;
+  const bool ctrl = (shift & ssCtrl) != 0;
+  AppWindows& w = Windows();
+  if (key == kVkReturn) {
+    if (w.texts != nullptr) w.texts->Show();
+    return true;
+  }
+  if (key == kVkF2 && (shift & (ssShift | ssAlt | ssCtrl)) == 0) {
+    SearchCodeWord();
+    return true;
+  }
+  if (key == kVkK && ctrl) {
+    if (w.duties != nullptr && w.duties->TariffButtonEnabled()) w.duties->ClickTariffButton();
+    return true;
+  }
+  if (key == kVkV && ctrl && alt) {
+    ReadSettings();
+    CenteredMessageBox(Ansi("Configuración actualizada."), Ansi("Atención"), ui::MB_OK);
+    return true;
+  }
+  if (key == kVkX && ctrl && alt) {
+    OpenSettingsInEditor();
+    return true;
+  }
+  // The database walk and check keys ("-check") belong to the check
+  // module; they are consumed here once it is bound.
+  if (Startup().CheckMode && alt && key >= '0' && key <= '3') return true;
+  return false;
+}
+
+void MainWindow::SetTitleCode(std::string text) {
+  menu_.TitleCode = std::move(text);
+  host_.StateChanged();
+}
+
+}  // namespace velor::navi

@@ -1,0 +1,137 @@
+// The main window's logic (TMainForm without its widgets): the settings it
+// holds, the search prompt's history, what a typed text means, the search
+// commands, the file menu's listing captions and the shortcut router that
+// every window passes its keys to. The Qt form shows the state below and
+// calls these operations from its controls.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tariff/codekey.h"
+#include "ui/controls/combo_edit.h"
+#include "ui/objpage/objpage_input.h"
+#include "windows/app_windows.h"
+
+namespace velor::navi {
+
+inline constexpr int kMaxSearchHistory = 20;
+
+// The settings of the user's "DBVelor" section the main window keeps.
+struct MainSettingsState {
+  bool HintFloating = true;    // "Hint"
+  bool MaxInforme = true;      // "MaxInforme"
+  bool AutoOpenTextos = true;  // "AutoOpenTextos"
+  bool TransferANSI = false;
+  bool TransferPaisSigla = false;
+  bool TransferCheckLiq = false;
+  bool NoAskToPrint = false;
+  bool ShowNews = true;  // "&Mostrar Noticias al Entrar"
+  bool OnTop = false;    // "Mantener Siempre Visible"
+  bool ForceNews = true;
+};
+
+// What the form shows of the main window's state.
+struct MainMenuState {
+  bool MostrarBusqueda = false;  // "&Mostrar Búsqueda" and "&Limpiar Búsqueda"
+  bool Prefijos = true;
+  bool CapituloTodos = true;  // else "&Restringir Capítulo..." checked
+  std::string CapituloCaption = "&Capítulo [ Todos ]";
+  std::string ArchivoCapitulo = "&Capítulo";
+  std::string ArchivoPartida = "&Partida";
+  bool ArchivoPartidaEnabled = true;
+  std::string TitleCode;    // caption of btnTitleCode
+  bool SearchDown = false;  // btnsearch
+};
+
+// The effects of the window that only the form can carry out.
+class MainFormHost {
+ public:
+  virtual ~MainFormHost() = default;
+  // The state changed: the form shows it again.
+  virtual void StateChanged() {}
+  virtual void SetStayOnTop(bool /*on*/) {}
+  virtual void Close() {}
+};
+
+class MainWindow {
+ public:
+  // `prompt` is the search prompt (its MaxHistory becomes 20); both outlive
+  // the window.
+  MainWindow(ComboEditPrompt& prompt, MainFormHost& host);
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // The table of settings from NAVI.INI (the keys marked so are written
+  // back at once) and the search history.
+  void ReadSettings();
+  // Close: the settings, the history ("Busquedas" rewritten) and the
+  // windows' own close.
+  void SaveOnClose();
+
+  // The search decision of a text typed at the prompt.
+  void SearchFor(const std::string& text);
+  bool ShowSearchResult();
+  // F2: the prompt, then SearchFor.
+  void SearchCodeWord();
+  // "&Buscar Texto...", "&Y...", "&O...", "Y &No...".
+  enum class WordSearch { kNew, kAnd, kOr, kAndNot };
+  void SearchWords(WordSearch how);
+  void MostrarBusqueda();
+  void LimpiarBusqueda();
+  void TogglePrefijos();
+  void CapituloTodos();
+  void CapituloRestringir();
+  // Previous / next hit (or the duties window's own buttons when active).
+  void Anterior();
+  void Siguiente();
+
+  void PushCurrentCodeToHistory();
+  bool CodeHasDuties(const char* key);
+  // btnPartidas / btnDerechos; `released` when the speed button was
+  // released by the click.
+  void PartidasClick(bool released);
+  void DerechosClick(bool released);
+  // The file menu's listing captions for the current code.
+  void ArchivoClick();
+  void PrintChapter();
+  void PrintHeading();
+  void ToggleOnTop();
+  void ToggleShowNews();
+  // "Imprimir..." for the web pages of the Ayuda menu.
+  void OpenProductsPage();
+  void OpenManualsPage();
+
+  // The shortcut router; true when the key was handled (consumed).
+  bool FormKeyDown(int key, TShiftState shift);
+
+  void SetTitleCode(std::string text);
+
+  MainSettingsState& Settings() { return settings_; }
+  MainMenuState& Menu() { return menu_; }
+  std::vector<std::string> History() const { return prompt_.History(); }
+  void SetHistory(const std::vector<std::string>& history) { prompt_.SetHistory(history); }
+
+ private:
+  // The current code of the texts window, or a zero key without one.
+  void CurrentCode(tariff::TCodeKey& key);
+  bool AskSearchText(const char* prompt, std::string& text);
+  // Duties shown when the key has them, else the texts window.
+  void OpenFor(const char* key);
+
+  ComboEditPrompt& prompt_;
+  MainFormHost& host_;
+  MainSettingsState settings_;
+  MainMenuState menu_;
+};
+
+// Windows virtual-key numbers the router compares with.
+inline constexpr int kVkReturn = 0x0D;
+inline constexpr int kVkF2 = 0x71;
+inline constexpr int kVkF5 = 0x74;
+inline constexpr int kVkF6 = 0x75;
+inline constexpr int kVkEscape = 0x1B;
+inline constexpr int kVkF12 = 0x7B;
+
+}  // namespace velor::navi

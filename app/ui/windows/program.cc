@@ -1,0 +1,90 @@
+#include "windows/program.h"
+
+#include <exception>
+
+#include "foundation/msgdlg.h"
+#include "foundation/xinifile.h"
+#include "path/path.h"
+#include "tariff/database.h"
+#include "tariff/options.h"
+#include "tariff/sections.h"
+#include "ui/platform.h"
+#include "ui/xguard.h"
+#include "ui/xwutil.h"
+#include "windows/app_windows.h"
+#include "windows/main_window.h"
+
+namespace velor::navi {
+
+AppWindows& Windows() {
+  static AppWindows windows;
+  return windows;
+}
+
+void WindowStartupActions::ShowTexts() {
+  if (Windows().texts != nullptr) Windows().texts->Show();
+}
+
+void WindowStartupActions::ShowDuties() {
+  if (Windows().duties != nullptr) Windows().duties->Show();
+}
+
+void WindowStartupActions::SetCanaryMode(bool on) {
+  if (Windows().duties != nullptr) Windows().duties->SetCanaryMode(on);
+}
+
+void WindowStartupActions::RefreshArchivoMenu() {
+  main_.ArchivoClick();
+}
+void WindowStartupActions::SearchFor(const std::string& text) {
+  main_.SearchFor(text);
+}
+bool WindowStartupActions::WarnUnsupportedOS() {
+  return navi::WarnUnsupportedOS();
+}
+
+void MainFormStartup(foundation::TProgramArgs& args) {
+  TakeCheckSwitch(args);
+  Startup().DataPath = DataFolder();
+  try {
+    tariff::OpenDatabase(Startup().DataPath.c_str());
+    tariff::CheckDataVersion(tariff::kProgramVersion);
+    tariff::LoadSectionTitles();
+  } catch (const std::exception& e) {
+    foundation::SetFatalErrorRaise(true);
+    ShowException(e);
+    ui::Platform().Terminate();
+    ui::Platform().ExitProcess(2);
+  }
+}
+
+int RunProgram(foundation::TProgramArgs& args, WindowFactory& factory) {
+  SetApplicationTitle("dbVelor");
+  tariff::SetApplicationTitleSource([] { return ApplicationTitle(); });
+  foundation::SetIniFileName(path::ProgramDir() + "NAVI.INI");
+  SelectUserFromCommandLine(args);
+  factory.ShowSplash();
+  bool created = Guarded([&] {
+    MainFormStartup(args);
+    MainWindow& main = factory.CreateMainForm();
+    factory.CreateResults();
+    factory.CreateTexts();
+    factory.CreateDuties();
+    factory.CreateHtmlView();
+    WindowStartupActions actions(main);
+    RunStartupSwitches(args, actions);
+  });
+  // With no main window the loop would never end: the message was shown.
+  if (!created && !factory.HasMainForm()) {
+    factory.DestroyWindows();
+    tariff::CloseDatabase();
+    return 1;
+  }
+  int code = factory.RunMessageLoop();
+  factory.DestroyWindows();
+  tariff::FreeSectionTitles();
+  tariff::CloseDatabase();
+  return code;
+}
+
+}  // namespace velor::navi

@@ -1,0 +1,163 @@
+#include "ui/windows/qt/answer_dialogs.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "codepage/codepage.h"
+#include "ui/controls/qt/control_widgets.h"
+#include "ui/qt/qt_convert.h"
+#include "ui/xwutil.h"
+
+namespace velor::navi::qt {
+namespace {
+
+using ui::qt::FromAnsi;
+
+QLabel* IconLabel(QWidget* parent, QStyle::StandardPixmap which) {
+  auto* icon = new QLabel(parent);
+  icon->setPixmap(parent->style()->standardIcon(which).pixmap(32, 32));
+  icon->setAlignment(Qt::AlignTop);
+  return icon;
+}
+
+// "&Aceptar" (default, OK) and "&Cancelar" (Cancel) on the right of a row.
+QHBoxLayout* OkCancelRow(QDialog* dialog) {
+  auto* ok = new QPushButton(QStringLiteral("&Aceptar"));
+  ok->setObjectName("btnAceptar");
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("&Cancelar"));
+  cancel->setObjectName("btnCancelar");
+  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  return row;
+}
+
+}  // namespace
+
+TFAskCodAdd::TFAskCodAdd(QWidget* parent) : QDialog(parent), group_(new QButtonGroup(this)) {
+  setObjectName("FAskCodAdd");
+  setWindowTitle(FromAnsi(AppCaption(codepage::Ansi("Códigos Adicionales"))));
+  auto* text = new QLabel(FromAnsi(codepage::Ansi(
+      "La partida seleccionada dispone de varios tipos de códigos adicionales.\n\n"
+      "Seleccione el tipo de código adicional que quiere consultar y pulse el botón Aceptar.")));
+  text->setWordWrap(true);
+  auto* box = new QGroupBox(FromAnsi(codepage::Ansi(" Códigos Adicionales ")));
+  box->setObjectName("Codigos");
+  box_ = box;
+  box->setLayout(new QVBoxLayout);
+  auto* top = new QHBoxLayout;
+  top->addWidget(IconLabel(this, QStyle::SP_MessageBoxQuestion));
+  top->addWidget(text, 1);
+  QHBoxLayout* buttons = OkCancelRow(this);
+  auto* all = new QVBoxLayout(this);
+  all->addLayout(top);
+  all->addWidget(box);
+  all->addLayout(buttons);
+  resize(360, 240);
+}
+
+void TFAskCodAdd::SetAvailability(const CodAddAvailability& a) {
+  for (QAbstractButton* b : group_->buttons()) {
+    group_->removeButton(b);
+    delete b;
+  }
+  items_ = CodAddItems(a);
+  result_ = kCodAddNone;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    auto* radio = new QRadioButton(FromAnsi(items_[i].caption), box_);
+    group_->addButton(radio, static_cast<int>(i));
+    box_->layout()->addWidget(radio);
+    radio->installEventFilter(this);
+  }
+  if (!items_.empty()) {
+    group_->button(0)->setChecked(true);
+    group_->button(0)->setFocus();
+  }
+}
+
+bool TFAskCodAdd::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::MouseButtonDblClick)
+    if (auto* radio = qobject_cast<QRadioButton*>(watched)) {
+      radio->setChecked(true);
+      accept();
+      return true;
+    }
+  return QDialog::eventFilter(watched, e);
+}
+
+void TFAskCodAdd::accept() {
+  result_ = CodAddResult(items_, group_->checkedId());
+  QDialog::accept();
+}
+
+int TFAskCodAdd::Ask(const CodAddAvailability& a, QWidget* parent) {
+  TFAskCodAdd dialog(parent);
+  dialog.SetAvailability(a);
+  if (dialog.items_.empty()) return kCodAddNone;
+  return dialog.exec() == QDialog::Accepted ? dialog.Result() : kCodAddNone;
+}
+
+TPaisOrigen::TPaisOrigen(QWidget* parent) : QDialog(parent) {
+  setObjectName("PaisOrigen");
+  auto* text = new QLabel(
+      FromAnsi("El pa\xeds seleccionado pertenece a los or\xedgenes mostrados a la derecha."));
+  text->setWordWrap(true);
+  text->setAlignment(Qt::AlignCenter);
+  auto* caption = new QLabel(FromAnsi(codepage::Ansi("Seleccione un orígen:")));
+  list_ = new ListBoxExWidget(this);
+  list_->setObjectName("Origenes");
+  list_->Model().OnDblClick = [this] { accept(); };
+  auto* left = new QVBoxLayout;
+  left->addWidget(IconLabel(this, QStyle::SP_MessageBoxInformation));
+  left->addWidget(text, 1);
+  auto* right = new QVBoxLayout;
+  right->addWidget(caption);
+  right->addWidget(list_, 1);
+  auto* body = new QHBoxLayout;
+  body->addLayout(left, 1);
+  body->addLayout(right, 1);
+  QHBoxLayout* buttons = OkCancelRow(this);
+  auto* all = new QVBoxLayout(this);
+  all->addLayout(body, 1);
+  all->addLayout(buttons);
+  resize(289, 149);
+}
+
+TPaisOrigen::~TPaisOrigen() = default;
+
+void TPaisOrigen::ClearOrigins() {
+  list_->Model().Clear();
+  origins_.clear();
+  list_->SyncScrollBars();
+}
+
+void TPaisOrigen::AddOrigin(const std::string& text, int index) {
+  list_->Model().AddObject(text, nullptr);
+  origins_.push_back(index);
+  list_->SyncScrollBars();
+}
+
+int TPaisOrigen::SelectedOrigin() const {
+  const int i = list_->Model().ItemIndex();
+  return i >= 0 && i < static_cast<int>(origins_.size()) ? origins_[i] : -1;
+}
+
+void TPaisOrigen::showEvent(QShowEvent* e) {
+  setWindowTitle(FromAnsi(AppCaption(codepage::Ansi("Orígenes"))));
+  list_->setFocus();
+  list_->Model().SetItemIndex(origins_.empty() ? -1 : 0);
+  QDialog::showEvent(e);
+}
+
+}  // namespace velor::navi::qt

@@ -1,0 +1,60 @@
+// The two small questions of the answer windows: which kind of additional
+// code to consult (TFAskCodAdd) and which origin of a country (TPaisOrigen).
+#pragma once
+
+#include <QDialog>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/windows/ask_cod_add.h"
+
+class QButtonGroup;
+
+namespace velor::navi::qt {
+
+class ListBoxExWidget;
+
+class TFAskCodAdd : public QDialog {
+ public:
+  explicit TFAskCodAdd(QWidget* parent = nullptr);
+  // Builds the items for the three flags; item 0 selected.
+  void SetAvailability(const CodAddAvailability& a);
+  // The kind chosen: 0 for Cancel.
+  int Result() const { return result_; }
+  // Shown modally; with no kind available not shown, 0.
+  static int Ask(const CodAddAvailability& a, QWidget* parent = nullptr);
+
+  void accept() override;
+
+ protected:
+  // A double click on an item acts as "&Aceptar".
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  std::vector<CodAddItem> items_;
+  QButtonGroup* group_;
+  QWidget* box_;
+  int result_ = kCodAddNone;
+};
+
+class TPaisOrigen : public QDialog {
+ public:
+  explicit TPaisOrigen(QWidget* parent = nullptr);
+  ~TPaisOrigen() override;
+  void ClearOrigins();
+  // An entry named `text` (ANSI) for origin `index` of the country.
+  void AddOrigin(const std::string& text, int index);
+  // The selected entry's origin index, -1 without one.
+  int SelectedOrigin() const;
+  int Count() const { return static_cast<int>(origins_.size()); }
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  ListBoxExWidget* list_;
+  std::vector<int> origins_;
+};
+
+}  // namespace velor::navi::qt

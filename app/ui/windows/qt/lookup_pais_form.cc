@@ -1,0 +1,256 @@
+#include "ui/windows/qt/lookup_pais_form.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "codepage/codepage.h"
+#include "tariff/countries.h"
+#include "tariff/dutytables.h"
+#include "ui/canvas.h"
+#include "ui/controls/qt/control_widgets.h"
+#include "ui/controls/qt/link_edit_widget.h"
+#include "ui/draw_text.h"
+#include "ui/footertext.h"
+#include "ui/platform.h"
+#include "ui/print/confirmprint.h"
+#include "ui/print/xprinter.h"
+#include "ui/qt/qt_canvas.h"
+#include "ui/qt/qt_convert.h"
+#include "ui/windows/country_print.h"
+#include "ui/windows/qt/answer_dialogs.h"
+#include "ui/xguard.h"
+#include "ui/xwutil.h"
+
+namespace velor::navi::qt {
+namespace {
+
+using ui::qt::FromAnsi;
+using ui::qt::ToAnsi;
+
+const ui::Font kListFont{"Arial", 9, 0, ui::clWindowText};
+
+std::array<std::string, 4> RowTexts(const tariff::TDBPais& c) {
+  return {c.Name(), c.Sigla(), c.Code(), c.InfoText()};
+}
+
+}  // namespace
+
+TLookUpPais::TLookUpPais(QWidget* parent) : QDialog(parent), origin_dialog_(new TPaisOrigen(this)) {
+  setObjectName("LookUpPais");
+  resize(482, 353);
+  print_ = new QPushButton(QStringLiteral("Imprimir"));
+  print_->setObjectName("btnImprimir");
+  print_->setToolTip(FromAnsi("Imprime paises mostrados"));
+  auto* label = new QLabel(FromAnsi("&Pa\xeds:"));
+  filter_ = new LinkEditWidget(this);
+  filter_->setObjectName("Texto");
+  filter_->Model().SetShowButton(false);
+  filter_->setToolTip(FromAnsi("Introduzca el c\xf3\x64igo, nombre o sigla del pais"));
+  label->setBuddy(filter_);
+  auto* origins_label = new QLabel(FromAnsi("&Or\xedgenes:"));
+  origins_ = new ComboBoxExWidget(this);
+  origins_->setObjectName("Origenes");
+  for (const char* name : kLookupOriginNames) origins_->addItem(FromAnsi(name));
+  origins_->setCurrentIndex(0);
+  origins_->SyncItems();
+  origins_label->setBuddy(origins_);
+  header_ = new NewHeaderWidget(this);
+  header_->setObjectName("Header");
+  header_->Model().SetSections({{"Nombre", 255}, {"Sigla", 39}, {"C\xf3\x64igo", 41}, {"Origen", 48}});
+  header_->setFixedHeight(20);
+  list_ = new OwnerDrawListWidget(this);
+  list_->setObjectName("Paises");
+  list_->List().SetFont(kListFont);
+  ok_ = new QPushButton(QStringLiteral("&Aceptar"));
+  ok_->setObjectName("btnAceptar");
+  ok_->setDefault(true);
+  ok_->setEnabled(false);
+  cancel_ = new QPushButton(QStringLiteral("&Cancelar"));
+  cancel_->setObjectName("btnCancelar");
+  status_ = new QLabel;
+  status_->setObjectName("Panel2");
+
+  auto* tools = new QHBoxLayout;
+  tools->addWidget(print_);
+  tools->addWidget(label);
+  tools->addWidget(filter_, 1);
+  tools->addWidget(origins_label);
+  tools->addWidget(origins_);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(ok_);
+  bottom->addWidget(cancel_);
+  bottom->addWidget(status_, 1);
+  auto* all = new QVBoxLayout(this);
+  all->addLayout(tools);
+  all->addWidget(header_);
+  all->setSpacing(2);
+  all->addWidget(list_, 1);
+  all->addLayout(bottom);
+
+  connect(filter_, &QLineEdit::textEdited, this, [this] { Guarded([&] { TextChange(); }); });
+  origins_->OnClick = [this] { Guarded([&] { OriginChange(true); }); };
+  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(print_, &QPushButton::clicked, this, [this] { Guarded([&] { Print(NoAskToPrint && NoAskToPrint()); }); });
+  header_->Model().OnSectionClick = [this](int index) {
+    Guarded([&] {
+      model_.SortBySection(index);
+      SyncList();
+    });
+  };
+  header_->Model().OnMouseMove = [this](int x, int) {
+    int left = 0, section = -1;
+    const auto& sections = header_->Model().Sections();
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+      if (x >= left && x < left + sections[i].width) section = static_cast<int>(i);
+      left += sections[i].width;
+    }
+    const std::string hint = CountryLookup::SectionHint(section);
+    header_->setToolTip(FromAnsi(hint));
+  };
+  list_->List().OnDrawItem = [this](ui::Canvas& canvas, int index, const ui::Rect& rect,
+                                    unsigned) {
+    const auto& rows = model_.Rows();
+    if (index < 0 || index >= static_cast<int>(rows.size())) return;
+    canvas.FillRect(rect);
+    canvas.SetPen(ui::clBtnFace, 1);
+    canvas.MoveTo({rect.left, rect.bottom - 1});
+    canvas.LineTo({rect.right, rect.bottom - 1});
+    const auto texts = RowTexts(*rows[index].country);
+    int x = rect.left;
+    const auto& sections = header_->Model().Sections();
+    for (int c = 0; c < 4 && c < static_cast<int>(sections.size()); ++c) {
+      const int w = sections[c].width;
+      ui::Rect cell{x + 2, rect.top, x + w - 2, rect.bottom};
+      if (c < 3) {
+        canvas.MoveTo({x + w - 1, rect.top});
+        canvas.LineTo({x + w - 1, rect.bottom});
+      }
+      ui::DrawText(canvas, texts[c], cell,
+                   ui::DT_SINGLELINE | ui::DT_VCENTER | ui::DT_END_ELLIPSIS |
+                       (c == 2 ? ui::DT_CENTER : 0u));
+      x += w;
+    }
+  };
+  list_->List().OnClick = [this] {
+    Guarded([&] {
+      model_.RowClicked(list_->List().ItemIndex());
+      Sync();
+      filter_->selectAll();
+    });
+  };
+  list_->List().OnDblClick = [this] {
+    if (ok_->isEnabled()) accept();
+  };
+}
+
+TLookUpPais::~TLookUpPais() = default;
+
+void TLookUpPais::SetOrigin(int index) {
+  if (index < 0 || index >= origins_->count()) return;
+  origins_->setCurrentIndex(index);
+  origins_->SyncItems();
+  model_.SetOriginIndex(index);
+  OriginChange(true);
+}
+
+void TLookUpPais::OriginChange(bool by_user) {
+  model_.SetOriginIndex(origins_->currentIndex());
+  model_.OriginChanged(by_user, EntryCodes ? EntryCodes() : std::nullopt);
+  if (model_.Selected() < 0) origin_dialog_->ClearOrigins();
+  Sync();
+}
+
+void TLookUpPais::TextChange() {
+  model_.SetFilter(ToAnsi(filter_->text()));
+  if (model_.TextChanged()) {
+    // A typed character that matches nothing goes again.
+    ui::Platform().Beep();
+  }
+  Sync();
+}
+
+void TLookUpPais::SyncList() {
+  TOwnerDrawListBox& list = list_->List();
+  if (list.Count() != static_cast<int>(model_.Rows().size())) {
+    list.Clear();
+    for (const auto& row : model_.Rows()) list.AddObject(row.country->Name(), nullptr);
+  }
+  list.SetItemIndex(model_.Selected());
+  list_->SyncScrollBars();
+  list_->viewport()->update();
+  status_->setText(FromAnsi(model_.StatusText()));
+}
+
+void TLookUpPais::Sync() {
+  syncing_ = true;
+  SyncList();
+  const QString text = FromAnsi(model_.Filter());
+  if (filter_->text() != text) {
+    filter_->setText(text);
+    filter_->setCursorPosition(text.size());
+  }
+  ok_->setEnabled(model_.OkEnabled());
+  syncing_ = false;
+}
+
+int TLookUpPais::exec() {
+  model_.Start(EntryCodes ? EntryCodes() : std::nullopt);
+  origins_->setEnabled(model_.FromTable);
+  std::string caption = AppCaption(codepage::Ansi("Lista de países"));
+  if (!model_.FromTable) caption += " [Origen: " + ToAnsi(origins_->currentText()) + "]";
+  setWindowTitle(FromAnsi(caption));
+  Sync();
+  filter_->setFocus();
+  filter_->selectAll();
+  return QDialog::exec();
+}
+
+void TLookUpPais::accept() {
+  bool closes = false;
+  Guarded([&] {
+    CountryLookup::OkHost host;
+    host.canary = Canary;
+    host.ask_origin = [this](const std::vector<std::pair<std::string, int>>& entries) {
+      origin_dialog_->ClearOrigins();
+      for (const auto& [name, index] : entries) origin_dialog_->AddOrigin(name, index);
+      if (origin_dialog_->exec() != QDialog::Accepted) return -1;
+      const int chosen = origin_dialog_->SelectedOrigin();
+      for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].second == chosen) return static_cast<int>(i);
+      return -1;
+    };
+    host.message = [](const std::string& text, bool warning) {
+      CenteredMessageBox(text, codepage::Ansi("Atención"),
+                         warning ? ui::MB_ICONWARNING : ui::MB_ICONINFORMATION);
+    };
+    const OriginTabs all;
+    closes = model_.ConfirmOk(Tabs ? *Tabs : all, host);
+  });
+  if (closes) QDialog::accept();
+}
+
+void TLookUpPais::Print(bool silent) {
+  if (!ConfirmPrint(silent, codepage::Ansi("la lista de países").c_str())) return;
+  CountryPrintout out;
+  const auto& sections = header_->Model().Sections();
+  for (int i = 0; i < 4; ++i) {
+    out.titles[i] = sections[i].text;
+    out.widths[i] = sections[i].width;
+  }
+  for (const auto& row : model_.Rows()) out.rows.push_back(RowTexts(*row.country));
+  if (model_.Origin() > 0) out.origin = kLookupOriginNames[model_.Origin()];
+  out.app_title = ApplicationTitle();
+  out.footer = FooterText();
+  auto job = TPrintEx::Create("Imprimiendo paises");
+  ui::qt::QtCanvas screen(logicalDpiX());
+  screen.SetFont(kListFont);
+  PrintCountryList(*job, kListFont, screen.TextWidth("W"), out);
+  job->Finish();
+}
+
+}  // namespace velor::navi::qt

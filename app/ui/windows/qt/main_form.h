@@ -1,0 +1,60 @@
+// TMainForm: the main window ("MainForm"): the one-row tool bar and the
+// menus over the Qt-free MainWindow, with the key preview every other window
+// forwards to and the application-wide Ctrl+Alt+F12.
+#pragma once
+
+#include <QAction>
+#include <QMenuBar>
+#include <QToolButton>
+#include <QWidget>
+#include <memory>
+
+#include "ui/controls/qt/combo_edit_form.h"
+#include "windows/main_window.h"
+
+namespace velor::navi::qt {
+
+class TMainForm : public QWidget, public MainFormHost {
+ public:
+  TMainForm();
+  ~TMainForm() override;
+
+  MainWindow& Logic() { return *logic_; }
+  // Keys passed on by the other windows; true when handled.
+  bool ForwardKey(QKeyEvent* event);
+  navi::qt::TComboEditForm& Prompt() { return *prompt_; }
+
+  // MainFormHost.
+  void StateChanged() override;
+  void SetStayOnTop(bool on) override;
+  void Close() override { close(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
+                   std::function<void()> run);
+
+  std::unique_ptr<navi::qt::TComboEditForm> prompt_;
+  std::unique_ptr<MainWindow> logic_;
+  QMenuBar* menus_ = nullptr;
+  QToolButton* btnsearch_ = nullptr;
+  QToolButton* btnPartidas_ = nullptr;
+  QToolButton* btnDerechos_ = nullptr;
+  QToolButton* btnSymbols_ = nullptr;
+  QToolButton* btnTitleCode_ = nullptr;
+  QAction* mostrar_ = nullptr;
+  QAction* limpiar_ = nullptr;
+  QAction* prefijos_ = nullptr;
+  QAction* onTop_ = nullptr;
+  QAction* showNews_ = nullptr;
+  QAction* archivoCapitulo_ = nullptr;
+  QAction* archivoPartida_ = nullptr;
+  QMenu* capitulo_ = nullptr;
+  bool saved_ = false;
+};
+
+}  // namespace velor::navi::qt

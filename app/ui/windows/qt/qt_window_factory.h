@@ -1,0 +1,49 @@
+// The Qt window factory: the program's windows as Qt forms, registered in
+// Windows() as they are made and freed in reverse order. A fault seam lets
+// tests make one creation fail.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "windows/program.h"
+
+namespace velor::navi::qt {
+
+class TMainForm;
+class TFPartidas;
+class TFBusquedas;
+class DutiesPlaceholder;
+
+class QtWindowFactory : public WindowFactory {
+ public:
+  QtWindowFactory();
+  ~QtWindowFactory() override;
+
+  MainWindow& CreateMainForm() override;
+  void CreateResults() override;
+  void CreateTexts() override;
+  void CreateDuties() override;
+  void CreateHtmlView() override {}
+  int RunMessageLoop() override;
+  bool HasMainForm() const override { return main_ != nullptr; }
+  void DestroyWindows() override;
+
+  // Called with each window's object name before it is made; what it
+  // throws is that creation's failure.
+  std::function<void(const std::string&)> BeforeCreate;
+  // Called once the main window has been shown for the first time.
+  std::function<void()> OnFirstShow;
+
+  TMainForm* Main() const { return main_.get(); }
+  TFPartidas* Texts() const { return texts_.get(); }
+
+ private:
+  std::unique_ptr<TMainForm> main_;
+  std::unique_ptr<TFBusquedas> results_;
+  std::unique_ptr<TFPartidas> texts_;
+  std::unique_ptr<DutiesPlaceholder> duties_;
+};
+
+}  // namespace velor::navi::qt

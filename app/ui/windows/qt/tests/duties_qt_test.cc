@@ -1,0 +1,229 @@
+// The answer windows offscreen on the sample: the duties window driven by
+// keys and clicks in both tariffs and in Transfer mode, the origin rows
+// measured in Qt pixels, the additional-code and origin questions answered
+// from the keyboard. Pictures go to <build>/screens/.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "tariff/database.h"
+#include "tariff/dutyentries.h"
+#include "tariff/dutyrecord.h"
+#include "tariff/dutytables.h"
+#include "tariff/options.h"
+#include "ui/controls/qt/control_widgets.h"
+#include "ui/qt/qt_canvas.h"
+#include "ui/qt/tests/qt_test_app.h"
+#include "ui/windows/origin_row.h"
+#include "ui/windows/qt/answer_dialogs.h"
+#include "ui/windows/qt/derechos_form.h"
+#include "ui/windows/qt/lookup_pais_form.h"
+#include "ui/controls/qt/link_edit_widget.h"
+#include "tariff/countries.h"
+
+namespace velor::navi::qt {
+namespace {
+
+QString Save(QWidget* w, const char* name) {
+  QDir().mkpath(QStringLiteral(VELOR_SCREENS_DIR));
+  const QString file = QStringLiteral(VELOR_SCREENS_DIR "/") + QLatin1String(name);
+  const QImage image = w->grab().toImage();
+  EXPECT_TRUE(image.save(file));
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+  EXPECT_GT(colours.size(), 3u) << name;
+  std::printf("picture: %s\n", file.toLocal8Bit().constData());
+  return file;
+}
+
+std::string Key(const char* digits) {
+  std::string key = digits;
+  key.resize(10, ' ');
+  return key + ' ' + '\0';
+}
+
+class WindowsQt : public ui::qt::test::QtPlatformTest {
+ protected:
+  void SetUp() override {
+    tariff::ResetTariffState();
+    tariff::OpenDatabase((std::string(VELOR_TARIFF_DATA) + "/sample/").c_str());
+    tariff::SetCanaryMode(false);
+  }
+  void TearDown() override {
+    tariff::SetCanaryMode(false);
+    tariff::CloseDatabase();
+    tariff::ResetTariffState();
+  }
+  static OriginTabs::Flags All() {
+    OriginTabs::Flags f;
+    f.fill(true);
+    return f;
+  }
+};
+
+TEST_F(WindowsQt, DutiesWindowByKeysInBothTariffsAndTransfer) {
+  TFDerechos w;
+  std::vector<std::string> titles;
+  w.CurrentTextsCode = [] { return Key("2208701000"); };
+  w.OnTitleCode = [&](const std::string& t) { titles.push_back(t); };
+  w.Create(All(), true);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  EXPECT_EQ(w.Tabs()->currentIndex(), 4);
+  EXPECT_EQ(titles.back(), "2208.70.10.00");
+  EXPECT_EQ(w.Paises()->Model().Count(), 6);
+  EXPECT_EQ(w.Paises()->Model().ItemIndex(), 0);
+  QTest::keyClick(w.Paises(), Qt::Key_Down);
+  QTest::keyClick(w.Paises(), Qt::Key_Down);
+  EXPECT_EQ(w.Logic().SelectedRow(), 2);
+  EXPECT_EQ(w.Logic().Labels().orden_enabled, true);
+  Save(&w, "duties_peninsular.png");
+
+  QTest::keyClick(w.Paises(), Qt::Key_Right);
+  EXPECT_EQ(w.Tabs()->currentIndex(), 5);
+  EXPECT_EQ(w.Logic().Tabs().Current(), 5);
+  QTest::keyClick(w.Paises(), Qt::Key_Right);
+  QTest::keyClick(w.Paises(), Qt::Key_Right);  // wraps to CEE
+  EXPECT_EQ(w.Tabs()->currentIndex(), 0);
+  QTest::keyClick(w.Paises(), Qt::Key_Left);
+  EXPECT_EQ(w.Tabs()->currentIndex(), 6);
+
+  auto* switch_button = w.findChild<QPushButton*>("btnCanarias");
+  ASSERT_NE(switch_button, nullptr);
+  w.Tabs()->setCurrentIndex(4);
+  QTest::mouseClick(switch_button, Qt::LeftButton);
+  EXPECT_TRUE(w.Logic().CanaryMode());
+  EXPECT_TRUE(w.windowTitle().contains("Canario"));
+  Save(&w, "duties_canary.png");
+  QTest::mouseClick(switch_button, Qt::LeftButton);
+  EXPECT_FALSE(w.Logic().CanaryMode());
+
+  auto* transfer = w.findChild<QPushButton*>("btnTransfer");
+  ASSERT_NE(transfer, nullptr);
+  EXPECT_FALSE(transfer->isVisible());
+  int pressed = 0;
+  w.OnTransfer = [&] { ++pressed; };
+  w.SetTransferMode(true);
+  EXPECT_TRUE(transfer->isVisible());
+  EXPECT_FALSE(switch_button->isEnabled());
+  QTest::mouseClick(transfer, Qt::LeftButton);
+  EXPECT_EQ(pressed, 1);
+  Save(&w, "duties_transfer.png");
+
+  QTest::keyClick(w.Paises(), Qt::Key_Escape);
+  EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(WindowsQt, OriginRowsMeasureWhatTheyDrawInQtPixels) {
+  tariff::TDBDer duties;
+  ASSERT_TRUE(duties.FindKey(Key("2208701000").c_str()));
+  const ui::Font base{"Arial", 9, 0, ui::clWindowText};
+  for (const tariff::TVaskDerFull* e : duties.OrigGroup(4).All()) {
+    const OriginRowLayout row = OriginRowRuns(e->Der(), false, "");
+    QImage image(400, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    int measured = 0;
+    {
+      QPainter painter(&image);
+      ui::qt::QtCanvas canvas(&painter);
+      canvas.SetFont(base);
+      DrawOriginRow(canvas, base, ui::clWhite, row, {0, 0, 400, 18});
+      measured = MeasureOriginRow(canvas, base, row);
+    }
+    int right = -1;
+    for (int x = 0; x < image.width(); ++x)
+      for (int y = 0; y < 17; ++y)
+        if (qGray(image.pixel(x, y)) < 160) right = x;
+    ASSERT_GE(right, 0) << e->Der().GetText();
+    // The ink ends inside the measured width, within one glyph's side bearing.
+    EXPECT_LE(right, measured) << e->Der().GetText();
+    EXPECT_GE(right, measured - 4) << e->Der().GetText();
+  }
+}
+
+TEST_F(WindowsQt, QuestionsAnsweredFromTheKeyboard) {
+  ui::qt::test::WhenModal([](QWidget* dialog) {
+    Save(dialog, "ask_cod_add.png");
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Down);
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+  });
+  EXPECT_EQ(TFAskCodAdd::Ask({true, false, true}), kCodAddFranchises);
+  EXPECT_EQ(TFAskCodAdd::Ask({}), kCodAddNone);  // nothing to ask: not shown
+
+  TPaisOrigen origins;
+  origins.AddOrigin("ACP", 0);
+  origins.AddOrigin("TERCEROS", 1);
+  origins.AddOrigin("SPG", 2);
+  ui::qt::test::WhenModal([](QWidget* dialog) {
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Down);
+    Save(dialog, "pais_origen.png");
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+  });
+  ASSERT_EQ(origins.exec(), QDialog::Accepted);
+  EXPECT_EQ(origins.SelectedOrigin(), 1);
+  ui::qt::test::WhenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+  EXPECT_EQ(origins.exec(), QDialog::Rejected);
+}
+
+TEST_F(WindowsQt, CountryLookupTypedSortedAndAccepted) {
+  TLookUpPais lookup;
+  lookup.Model().StartEmpty = true;
+  std::string shown_filter;
+  int rows_before = 0;
+  ui::qt::test::WhenModal([&](QWidget*) {
+    rows_before = lookup.List()->List().Count();
+    QTest::keyClicks(lookup.Filter(), "frax");  // the x matches nothing and goes
+    shown_filter = lookup.Filter()->text().toStdString();
+    const QPoint sigla(255 + 20, lookup.Header()->height() / 2);
+    QTest::mouseClick(lookup.Header(), Qt::LeftButton, {}, sigla);
+    QTest::mouseClick(lookup.Header(), Qt::LeftButton, {}, sigla);  // Sigla descending
+    EXPECT_EQ(lookup.List()->List().ItemIndex(), lookup.Model().Selected());
+    Save(&lookup, "lookup_pais.png");
+    QTest::keyClick(lookup.Filter(), Qt::Key_Return);
+  });
+  ASSERT_EQ(lookup.exec(), QDialog::Accepted);
+  EXPECT_EQ(rows_before, 32);
+  EXPECT_EQ(shown_filter, "fra");
+  ASSERT_NE(lookup.Model().SelectedCountry(), nullptr);
+  EXPECT_EQ(lookup.Model().SelectedCountry()->Sigla(), "FR");
+  EXPECT_EQ(lookup.Model().ChosenOrigin, 0);
+  EXPECT_FALSE(lookup.Model().SortAscending);
+}
+
+TEST_F(WindowsQt, CountryListPrintedToPdf) {
+  namespace fs = std::filesystem;
+  const std::string pdf = std::string(VELOR_SCREENS_DIR) + "/countries_print.pdf";
+  fs::create_directories(VELOR_SCREENS_DIR);
+  fs::remove(pdf);
+  platform.QtGlobalPrinter().SetPdfOutput(pdf);
+  TLookUpPais lookup;
+  lookup.SetOrigin(5);  // TERCEROS
+  lookup.Print(true);
+  platform.QtGlobalPrinter().SetPdfOutput("");
+  ASSERT_TRUE(fs::exists(pdf));
+  const std::string png = std::string(VELOR_SCREENS_DIR) + "/countries_print";
+  ASSERT_EQ(std::system(
+                ("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + pdf + "' '" + png + "'").c_str()),
+            0);
+  QImage page1(QString::fromStdString(png + ".png"));
+  ASSERT_FALSE(page1.isNull());
+  int inked = 0;
+  for (int y = 0; y < page1.height(); ++y)
+    for (int x = 0; x < page1.width(); ++x) inked += qGray(page1.pixel(x, y)) < 128;
+  EXPECT_GT(inked, 1000);
+  std::printf("print saved: %s.png\n", png.c_str());
+}
+
+}  // namespace
+}  // namespace velor::navi::qt

@@ -1,0 +1,179 @@
+// The main and texts windows as Qt forms on the sample, driven by keys and
+// clicks under the offscreen platform; pictures go to <build>/screens/.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <cstdio>
+#include <memory>
+
+#include "foundation/xinifile.h"
+#include "tariff/database.h"
+#include "ui/qt/tests/qt_test_app.h"
+#include "windows/qt/main_form.h"
+#include "windows/qt/placeholders.h"
+#include "windows/qt/texts_form.h"
+#include "windows/startup.h"
+
+namespace velor::navi::qt {
+namespace {
+
+using ui::qt::test::WhenModal;
+
+void Save(QWidget* w, const char* name) {
+  std::string path = std::string(VELOR_SCREENS_DIR) + "/" + name;
+  ASSERT_TRUE(w->grab().save(QString::fromStdString(path)));
+  std::printf("screen %s\n", path.c_str());
+}
+
+class WindowsQt : public ui::qt::test::QtPlatformTest {
+ protected:
+  void SetUp() override {
+    tariff::ResetTariffState();
+    ResetStartup();
+    ini_ = ::testing::TempDir() + "windows_qt.ini";
+    std::remove(ini_.c_str());
+    foundation::SetIniFileName(ini_);
+    tariff::OpenDatabase((std::string(VELOR_TARIFF_DATA) + "/sample/").c_str());
+    main_ = std::make_unique<TMainForm>();
+    results_ = std::make_unique<TFBusquedas>();
+    Windows().results = results_.get();
+    texts_ = std::make_unique<TFPartidas>(*main_);
+    Windows().texts = texts_.get();
+    duties_ = std::make_unique<DutiesPlaceholder>(nullptr);
+    Windows().duties = duties_.get();
+    main_->show();
+    QApplication::setActiveWindow(main_.get());
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    Windows() = AppWindows{};
+    duties_.reset();
+    texts_.reset();
+    results_.reset();
+    main_.reset();
+    tariff::CloseDatabase();
+    tariff::ResetTariffState();
+    std::remove(ini_.c_str());
+  }
+  // Presses `key` on `target`; true when a modal window opened meanwhile
+  // (it is closed with Esc).
+  bool OpensModal(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods) {
+    bool opened = false;
+    // One look, a moment later: from the modal's own loop when the key
+    // opened one, else from the wait below.
+    QTimer::singleShot(300, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        opened = true;
+        modal->close();
+      }
+    });
+    QTest::keyClick(target, key, mods);
+    QTest::qWait(400);
+    return opened;
+  }
+
+  std::string ini_;
+  std::unique_ptr<TMainForm> main_;
+  std::unique_ptr<TFBusquedas> results_;
+  std::unique_ptr<TFPartidas> texts_;
+  std::unique_ptr<DutiesPlaceholder> duties_;
+};
+
+TEST_F(WindowsQt, F2CodeEnterOpensTheDutiesThenTheTexts) {
+  WhenModal([&](QWidget* prompt) {
+    QTest::keyClicks(prompt->focusWidget(), "0101210000");
+    Save(prompt, "search_prompt.png");
+    QTest::keyClick(prompt->focusWidget(), Qt::Key_Return);
+  });
+  QTest::keyClick(main_.get(), Qt::Key_F2);
+  QApplication::processEvents();
+  EXPECT_TRUE(duties_->isVisible());
+  EXPECT_EQ(duties_->findChild<QLabel*>("Code")->text(), "0101.21.00.00");
+  // The typed text, then the code shown before the search on top of it.
+  EXPECT_EQ(main_->Prompt().History(), (std::vector<std::string>{"01", "0101210000"}));
+  EXPECT_EQ(main_->findChild<QToolButton*>("btnTitleCode")->text(), "0101.21.00.00");
+  Save(main_.get(), "main_window.png");
+
+  QTest::keyClick(main_.get(), Qt::Key_T, Qt::ControlModifier);
+  QApplication::processEvents();
+  ASSERT_TRUE(texts_->isVisible());
+  QTest::keyClick(texts_->DBPage(), Qt::Key_PageDown);
+  QApplication::processEvents();
+  // The observations follow the line selected by the key.
+  EXPECT_EQ(texts_->findChild<QLabel*>("ObservText")->text().isEmpty(),
+            texts_->Logic().State().Observ.empty());
+  Save(texts_.get(), "texts_window.png");
+
+  // Esc closes the texts window.
+  QTest::keyClick(texts_->DBPage(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_FALSE(texts_->isVisible());
+}
+
+TEST_F(WindowsQt, F2OnlyWithoutModifiersAlsoFromTheTextsWindow) {
+  texts_->Show();
+  QApplication::processEvents();
+  EXPECT_TRUE(OpensModal(texts_->DBPage(), Qt::Key_F2, Qt::NoModifier));
+  EXPECT_FALSE(OpensModal(main_.get(), Qt::Key_F2, Qt::ShiftModifier));
+  EXPECT_FALSE(OpensModal(texts_->DBPage(), Qt::Key_F2, Qt::ControlModifier));
+  EXPECT_TRUE(OpensModal(main_.get(), Qt::Key_F2, Qt::NoModifier));
+}
+
+TEST_F(WindowsQt, ARightClickSelectsTheRowThenOpensThePopUp) {
+  texts_->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(texts_.get()));
+  QTest::qWait(50);  // the window's first resizes lay the rows out again
+  TObjectPage& page = texts_->DBPage()->Page();
+  ASSERT_GT(page.VisibleCount(), 3);
+  const int y = page.Row(3).Top + page.Row(3).Height / 2;
+  QTest::mouseClick(texts_->DBPage(), Qt::RightButton, {}, QPoint(page.ContentRect().left + 40, y));
+  auto* popup = texts_->findChild<QMenu*>("DBPagePopUp");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+  EXPECT_EQ(page.SelectedIndex(), 3);
+  popup->hide();
+}
+
+TEST_F(WindowsQt, CtrlAltVRereadsWithItsBox) {
+  QString title;
+  WhenModal([&](QWidget* box) {
+    title = box->windowTitle();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  QTest::keyClick(main_.get(), Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(title, QString::fromUtf8("Atención"));
+}
+
+TEST_F(WindowsQt, FormsCarryTheirNames) {
+  for (const char* name :
+       {"ToolBar", "btnsearch", "btnPartidas", "btnDerechos", "btnSymbols", "btnTitleCode"}) {
+    EXPECT_NE(main_->findChild<QWidget*>(name), nullptr) << name;
+  }
+  for (const char* name : {"ToolBar", "btnFind", "btnnotas", "btnprevFind", "btnnextFind",
+                           "ObservText", "DBPage", "FalseScrollBar", "btnUp", "btnDown"}) {
+    EXPECT_NE(texts_->findChild<QWidget*>(name), nullptr) << name;
+  }
+  // The show and clear search items wait for a search; later windows'
+  // commands are there with their shortcuts, disabled.
+  for (const char* name : {"opcMostrarBusqueda", "opcLimpiarBusqueda", "opcNotasCapitulo",
+                           "opcInforme", "opcPaises", "opcAcercade"}) {
+    QAction* a = main_->findChild<QAction*>(name);
+    ASSERT_NE(a, nullptr) << name;
+    EXPECT_FALSE(a->isEnabled()) << name;
+  }
+  EXPECT_EQ(main_->findChild<QAction*>("opcInformacionAdicional")->shortcut(),
+            QKeySequence(Qt::CTRL | Qt::Key_A));
+  // F5/F6 start disabled.
+  EXPECT_FALSE(texts_->findChild<QWidget*>("btnprevFind")->isEnabled());
+  EXPECT_FALSE(texts_->findChild<QWidget*>("btnnextFind")->isEnabled());
+}
+
+}  // namespace
+}  // namespace velor::navi::qt

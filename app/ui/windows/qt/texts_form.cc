@@ -1,0 +1,265 @@
+#include "windows/qt/texts_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "codepage/codepage.h"
+#include "foundation/xinifile.h"
+#include "ui/objpage/qt/objpage_keys.h"
+#include "ui/qt/qt_convert.h"
+#include "ui/xguard.h"
+#include "ui/xwutil.h"
+#include "windows/qt/main_form.h"
+#include "windows/qt/speed_button.h"
+
+namespace velor::navi::qt {
+
+using codepage::Ansi;
+using ui::qt::FromAnsi;
+
+TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
+  setObjectName("FPartidas");
+  setWindowTitle(FromAnsi(AppCaption("Textos")));
+  resize(629, 346);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* bar = new QWidget(this);
+  bar->setObjectName("ToolBar");
+  bar->setFixedHeight(29);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(2, 2, 2, 2);
+  layout->addWidget(bar);
+  QToolButton* print = MakeSpeedButton(this, "btnPrint", "Imprimir", "Imprimir Partidas");
+  QToolButton* find =
+      MakeSpeedButton(this, "btnFind", "Buscar",
+                      FromAnsi(Ansi("Buscar Texto en Partidas o Selecciona un Código - F2")));
+  connect(find, &QToolButton::clicked, this,
+          [this] { Guarded([&] { main_.Logic().FormKeyDown(kVkF2, 0); }); });
+  btnnotas_ = MakeSpeedButton(this, "btnnotas", "Info",
+                              FromAnsi(Ansi("Información Adicional - Control+A")));
+  btnprevFind_ =
+      MakeSpeedButton(this, "btnprevFind", "<", FromAnsi(Ansi("Anterior Búsqueda - F5")));
+  connect(btnprevFind_, &QToolButton::clicked, this,
+          [this] { Guarded([&] { main_.Logic().Anterior(); }); });
+  btnnextFind_ =
+      MakeSpeedButton(this, "btnnextFind", ">", FromAnsi(Ansi("Siguiente Búsqueda - F6")));
+  connect(btnnextFind_, &QToolButton::clicked, this,
+          [this] { Guarded([&] { main_.Logic().Siguiente(); }); });
+  btnExplicativas_ =
+      MakeSpeedButton(this, "btnExplicativas", "Nota Explicativa", "Muestra Nota Explicativa");
+  for (QToolButton* b : {print, find, btnnotas_, btnprevFind_, btnnextFind_, btnExplicativas_})
+    row->addWidget(b);
+  auto* label = new QLabel("Observaciones:", bar);
+  label->setObjectName("Label1");
+  row->addWidget(label);
+  observ_ = new QLabel(bar);
+  observ_->setObjectName("ObservText");
+  observ_->setFrameShape(QFrame::Panel);
+  observ_->setFrameShadow(QFrame::Sunken);
+  observ_->setAutoFillBackground(true);
+  QFont bold = observ_->font();
+  bold.setBold(true);
+  observ_->setFont(bold);
+  row->addWidget(observ_, 1);
+
+  page_ = new ObjectPageWidget(this);
+  page_->setObjectName("DBPage");
+  layout->addWidget(page_, 1);
+  falseBar_ = new QWidget(page_);
+  falseBar_->setObjectName("FalseScrollBar");
+  auto* fb = new QVBoxLayout(falseBar_);
+  fb->setContentsMargins(0, 0, 0, 0);
+  btnUp_ = new QToolButton(falseBar_);
+  btnUp_->setObjectName("btnUp");
+  btnUp_->setArrowType(Qt::UpArrow);
+  btnDown_ = new QToolButton(falseBar_);
+  btnDown_->setObjectName("btnDown");
+  btnDown_->setArrowType(Qt::DownArrow);
+  fb->addWidget(btnUp_);
+  fb->addStretch(1);
+  fb->addWidget(btnDown_);
+  falseBar_->setFixedWidth(btnUp_->sizeHint().width());
+  page_->AddAlignedChild(falseBar_, TAlign::alRight);
+  timer_.setInterval(125);
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    Guarded([&] {
+      if (timerTag_ == 1) {
+        page_->Page().LineUp(true);
+      } else {
+        page_->Page().LineDown(true);
+      }
+    });
+  });
+  for (QToolButton* b : {btnUp_, btnDown_}) {
+    connect(b, &QToolButton::pressed, this, [this, b] {
+      timer_.stop();
+      timerTag_ = b == btnUp_ ? 1 : 2;
+      timer_.start();
+      Guarded([&] { timerTag_ == 1 ? page_->Page().LineUp(true) : page_->Page().LineDown(true); });
+    });
+    connect(b, &QToolButton::released, this, [this] { timer_.stop(); });
+  }
+  popup_ = new QMenu(this);
+  popup_->setObjectName("DBPagePopUp");
+  auto add = [this](QMenu* menu, const char* name, const QString& caption,
+                    std::function<void()> run) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, [run = std::move(run)] { Guarded(run); });
+    return a;
+  };
+  // The note entries belong to the note windows; shown, disabled until then.
+  popup_->addAction(FromAnsi(Ansi("&Información Adicional")))->setEnabled(false);
+  popup_->addAction(FromAnsi(Ansi("&Nota de Capítulo")))->setEnabled(false);
+  popup_->addAction(FromAnsi(Ansi("Nota &Explicativa")))->setEnabled(false);
+  popup_->addSeparator();
+  add(popup_, "opcIAVs", "IAVs", [this] { logic_->OpenIAVs(); });
+  popup_->addSeparator();
+  auto chapter = [this] { main_.Logic().PrintChapter(); };
+  auto heading = [this] { main_.Logic().PrintHeading(); };
+  auto view = [this] { logic_->PrintCurrentView(main_.Logic().Settings().NoAskToPrint); };
+  add(popup_, "ppImprimirCapitulo", FromAnsi(Ansi("Imprimir &Capítulo")), chapter);
+  ppPartida_ = add(popup_, "opcImprimirPartida", "Imprimir &Partida", heading);
+  add(popup_, "btnPrintVistaActual", "Imprimir Vista &Actual", view);
+  printMenu_ = new QMenu(this);
+  printMenu_->setObjectName("PopupMenu1");
+  add(printMenu_, "ppImprimirCapitulo1", FromAnsi(Ansi("Imprimir &Capítulo")), chapter);
+  printPartida_ = add(printMenu_, "opcImprimirPartida1", "Imprimir &Partida", heading);
+  add(printMenu_, "btnPrintVistaActual1", "Imprimir &Vista Actual", view);
+  connect(print, &QToolButton::clicked, this, [this] {
+    ui::Point p;
+    GetMessagePoint(p);
+    printMenu_->popup(QPoint(p.x, p.y));
+  });
+
+  logic_ = std::make_unique<TextsWindow>(page_->Page(), MakeTextsPage(), main_.Logic());
+  // The tool bar follows every change of the selected line.
+  page_->Page().OnChange = [this, change = page_->Page().OnChange](TObjectPage& p,
+                                                                   TObjectPageItem* item) {
+    change(p, item);
+    SyncState();
+  };
+  page_->Page().OnDblClick = [this](TObjectPage&) { logic_->OpenDuties(); };
+  page_->Page().OnKeyDown = [this](TObjectPage&, int& key, TShiftState) {
+    if (key == kVkReturn) {
+      key = 0;
+      logic_->OpenDuties();
+    }
+  };
+  page_->Page().OnMouseDown = [this](TObjectPage& page, TMouseButton button, TShiftState, int x,
+                                     int y) {
+    if (button != TMouseButton::mbRight) return;
+    // The page takes no calls while it handles the press: the row is
+    // selected, and the menu opened, once the press is over.
+    QTimer::singleShot(0, this, [this, &page, x, y] {
+      Guarded([&] { page.SelectRow(page.RowAt(y)); });
+      popup_->popup(page_->mapToGlobal(QPoint(x, y)));
+    });
+  };
+  installEventFilter(this);
+  page_->installEventFilter(this);
+
+  QRect screen = QApplication::primaryScreen()->availableGeometry();
+  move(0, main_.frameGeometry().bottom() + 2);
+  resize(screen.width() * 3 / 4, screen.height() * 3 / 4);
+  foundation::RestoreFormPlacement(std::nullopt, foundation::UserSectionName("Partidas"),
+                                   reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
+  Guarded([&] { logic_->Start(); });
+  SyncState();
+}
+
+TFPartidas::~TFPartidas() {
+  Guarded([&] {
+    foundation::SaveFormPlacement(std::nullopt, foundation::UserSectionName("Partidas"),
+                                  reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
+  });
+  logic_.reset();
+}
+
+void TFPartidas::SyncState() {
+  const TextsState& s = logic_->State();
+  // The note commands open the note windows, which this program does not
+  // have yet: their state is kept, the buttons stay disabled.
+  btnnotas_->setEnabled(false);
+  btnprevFind_->setEnabled(s.PrevFind);
+  btnnextFind_->setEnabled(s.NextFind);
+  btnExplicativas_->setEnabled(false);
+  ppPartida_->setEnabled(s.Partida);
+  printPartida_->setEnabled(s.Partida);
+  QString text = FromAnsi(s.Observ);
+  observ_->setText(observ_->fontMetrics().elidedText(text, Qt::ElideRight, observ_->width() - 4));
+  QString hint = FromAnsi(s.ObservHint);
+  hint.replace('\r', '\n');
+  observ_->setToolTip(hint);
+}
+
+void TFPartidas::GotoCode(const char* key) {
+  logic_->GotoCode(key);
+  SyncState();
+}
+
+void TFPartidas::Show() {
+  ShowRestored(reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
+  show();
+  raise();
+}
+
+void TFPartidas::EnableSearchButtons(bool previous, bool next) {
+  logic_->EnableSearchButtons(previous, next);
+  SyncState();
+}
+
+void TFPartidas::ReloadSettings() {
+  logic_->ReloadSettings();
+  update();
+}
+
+bool TFPartidas::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    int vk = VirtualKeyOf(key->key());
+    // Keys the page moves by stay with it.
+    bool page_key =
+        watched == page_ && (vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT ||
+                             vk == VK_HOME || vk == VK_END || vk == kVkReturn);
+    if (vk != 0 && !page_key) {
+      TextsWindow::KeyResult r = TextsWindow::KeyResult::kNone;
+      Guarded([&] { r = logic_->KeyDown(vk, ShiftStateOf(key->modifiers(), Qt::NoButton)); });
+      if (r == TextsWindow::KeyResult::kClose) close();
+      if (r != TextsWindow::KeyResult::kNone) return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TFPartidas::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Guarded([&] {
+    logic_->ReloadSettings();
+    logic_->Resized();
+  });
+  main_.StateChanged();
+  page_->setFocus();
+}
+
+void TFPartidas::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  main_.StateChanged();
+}
+
+void TFPartidas::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (isVisible()) Guarded([&] { logic_->Resized(); });
+}
+
+void TFPartidas::closeEvent(QCloseEvent* event) {
+  Guarded([&] { logic_->Closed(); });
+  event->accept();
+}
+
+}  // namespace velor::navi::qt

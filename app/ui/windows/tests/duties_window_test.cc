@@ -1,0 +1,223 @@
+// The duties window's logic on the sample: tabs, the code shown, labels,
+// the tariff switch, keys and the additional-code choice.
+#include "ui/windows/duties_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codepage/codepage.h"
+#include "tariff/dutyentries.h"
+#include "tariff/dutyrecord.h"
+#include "tariff/dutytables.h"
+#include "tariff/options.h"
+#include "ui/windows/tests/duties_fixture.h"
+#include "ui/xwutil.h"
+
+namespace velor::navi {
+namespace {
+
+std::string U(const std::string& ansi) { return codepage::ToUtf8(codepage::Page::Cp1252, ansi); }
+
+OriginTabs::Flags F(const char* bits) {
+  OriginTabs::Flags f{};
+  for (int i = 0; i < OriginTabs::kCount; ++i) f[i] = bits[i] == '1';
+  return f;
+}
+
+class Host : public DutiesHost {
+ public:
+  bool Showing() const override { return showing; }
+  std::string TextsCurrentCode() override { return texts_code; }
+  void SetTitleCode(const std::string& dotted) override { titles.push_back(dotted); }
+  void CodeReadError(const std::string& code) override { errors.push_back(code); }
+  void ForwardKey(int key, TShiftState shift) override { forwarded.push_back({key, shift}); }
+  void Close() override { calls.push_back("close"); }
+  void Previous() override { calls.push_back("previous"); }
+  void Next() override { calls.push_back("next"); }
+
+  bool showing = true;
+  std::string texts_code = tariff::CodeKeyOf("2208701000");
+  std::vector<std::string> titles, errors, calls;
+  std::vector<std::pair<int, TShiftState>> forwarded;
+};
+
+class Duties : public SampleWindows {
+ protected:
+  void SetUp() override {
+    SampleWindows::SetUp();
+    tariff::AppVelorOptions().CanaryModule = true;
+    tariff::SetCanaryMode(false);
+  }
+  void TearDown() override {
+    tariff::SetCanaryMode(false);
+    tariff::AppVelorOptions().Reset();
+    SampleWindows::TearDown();
+  }
+  std::vector<std::string> RowTexts(const DutiesWindow& w) {
+    std::vector<std::string> out;
+    for (const tariff::TVaskDerFull* e : w.Rows()) out.push_back(e->Der().GetText());
+    return out;
+  }
+  Host host_;
+};
+
+TEST_F(Duties, FirstShowAndTabsFromTheSwitches) {
+  struct Case {
+    const char* switches;
+    bool cee;
+    const char* shown;
+    int first;
+  } cases[] = {
+      {"0000000", true, "1111111", 4},  // all off: all
+      {"1111111", false, "0111111", 4},  // the CEE flag hides tab 0
+      {"1110011", true, "1110011", 0},  // TER hidden: the first visible
+      {"0110011", true, "1110011", 0},  // the flag shows tab 0
+  };
+  for (const Case& c : cases) {
+    DutiesWindow w(host_);
+    w.Create(F(c.switches), c.cee);
+    w.Show();
+    std::string shown;
+    for (int i = 0; i < OriginTabs::kCount; ++i) shown += w.Tabs().Visible(i) ? '1' : '0';
+    EXPECT_EQ(shown, c.shown) << c.switches;
+    EXPECT_EQ(w.Tabs().Current(), c.first) << c.switches;
+    EXPECT_EQ(U(w.Labels().caption).find(" - [Existen orígenes no mostrados]") != std::string::npos,
+              std::string(c.shown) != "1111111")
+        << c.switches;
+  }
+}
+
+TEST_F(Duties, ShowCodeLabelsAndRows) {
+  DutiesWindow w(host_);
+  w.Create(F("1111111"), true);
+  w.Show();
+  ASSERT_EQ(w.Tabs().Current(), 4);
+  const DutiesLabels& l = w.Labels();
+  EXPECT_EQ(l.title_code, "2208.70.10.00");
+  EXPECT_EQ(host_.titles, std::vector<std::string>{"2208.70.10.00"});
+  EXPECT_EQ(U(l.iva), "IVA: ~21%");
+  EXPECT_EQ(U(l.unidad), "Unidades Suplem.: ~LA");
+  EXPECT_EQ(U(l.regcom), "Importación: ~VP - AU");
+  EXPECT_EQ(U(l.regcom_exp), "Exportación: ~AU - L");
+  EXPECT_TRUE(l.dl_iva);
+  EXPECT_TRUE(l.btn_ie);
+  EXPECT_TRUE(l.franquicias);
+  EXPECT_TRUE(l.regcom_button);
+  EXPECT_TRUE(l.regcom_exp_button);
+  EXPECT_EQ(RowTexts(w), (std::vector<std::string>{"TER", "JP, KR", "K1CA, US", "S1ZA", "S", "K"}));
+  EXPECT_EQ(w.SelectedRow(), 0);
+  EXPECT_EQ(U(l.notes_caption), "Nota &Derechos");  // the base line has notes
+  EXPECT_TRUE(l.notes_enabled);
+  EXPECT_EQ(U(l.orden), "Convocatoria: ~ ");
+  EXPECT_FALSE(l.orden_enabled);
+
+  w.SelectRow(2);  // the order 09.4450 for Canada
+  EXPECT_EQ(U(l.orden), "Convocatoria:  ~Orden 09.4450");
+  EXPECT_EQ(U(l.orden_lines), "R/CE 2025101 \tL-045 \r\n");
+  EXPECT_TRUE(l.orden_enabled);
+
+  // The same key again reads nothing; a heading key reads its first code.
+  w.ShowCode(tariff::CodeKeyOf("2208701000"));
+  EXPECT_EQ(host_.titles.size(), 1u);
+  EXPECT_EQ(w.SelectedRow(), 2);
+  w.ShowCode(tariff::CodeKeyOf("0203"));
+  EXPECT_EQ(host_.titles.back(), "0203.11.00.00");
+  EXPECT_EQ(RowTexts(w), (std::vector<std::string>{"TER"}));
+  w.ShowCode(tariff::CodeKeyOf("0203290000"));
+  EXPECT_EQ(RowTexts(w), (std::vector<std::string>{"TER", "K"}));
+}
+
+TEST_F(Duties, LeftAndRightOverVisibleTabsAndForwardedKeys) {
+  DutiesWindow w(host_);
+  w.Create(F("0101010"), true);
+  w.Show();
+  struct Step {
+    int key;
+    TShiftState shift;
+    bool handled;
+    int tab;
+  } steps[] = {
+      // tabs 0 (by the CEE flag), 1, 3 and 5; TER hidden: the first show is on 0
+      {VK_RIGHT, 0, true, 1}, {VK_LEFT, 0, true, 0}, {VK_LEFT, 0, true, 5},
+      {VK_RIGHT, 0, true, 0}, {VK_LEFT, ssShift, false, 0},
+      {'A', 0, false, 0},     {VK_F9, ssShift, false, 0},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(w.KeyDown(s.key, s.shift), s.handled) << s.key;
+    EXPECT_EQ(w.Tabs().Current(), s.tab) << s.key;
+  }
+  EXPECT_EQ(host_.forwarded.size(), 3u);
+  w.KeyDown(VK_F5, 0);
+  w.KeyDown(VK_F6, 0);
+  w.KeyDown(VK_ESCAPE, 0);
+  EXPECT_EQ(host_.calls, (std::vector<std::string>{"previous", "next", "close"}));
+  EXPECT_FALSE(w.ApicDisplay());
+  EXPECT_TRUE(w.KeyDown(VK_F9, ssCtrl));
+  EXPECT_TRUE(w.ApicDisplay());
+}
+
+TEST_F(Duties, TariffSwitch) {
+  DutiesWindow w(host_);
+  w.Create(F("1111111"), true);
+  w.Show();
+  w.SetCanaryMode(true);
+  EXPECT_TRUE(w.CanaryMode());
+  EXPECT_EQ(w.Labels().caption, AppCaption("Derechos Arancel Canario"));
+  EXPECT_EQ(U(w.Labels().canarias), "CANARIAS~ - Derechos Arancelarios  ");
+  EXPECT_EQ(U(w.Labels().iva), "IGIC: ~15%");
+  EXPECT_TRUE(w.Labels().canary_widgets);
+
+  // Hidden: the texts window's code is read.
+  host_.showing = false;
+  host_.texts_code = tariff::CodeKeyOf("0203290000");
+  w.SetCanaryMode(false);
+  EXPECT_EQ(host_.titles.back(), "0203.29.00.00");
+  EXPECT_EQ(w.Labels().caption, AppCaption("Derechos Arancel Peninsular"));
+
+  // Hidden and unreadable: the warning names the code.
+  host_.texts_code = tariff::CodeKeyOf("9999999999");
+  w.Record().ShowErrors = false;
+  w.SetCanaryMode(true);
+  EXPECT_EQ(host_.errors, std::vector<std::string>{tariff::CodeKeyOf("9999999999")});
+
+  // Without the module the mode stays off.
+  w.SetCanaryMode(false);
+  tariff::AppVelorOptions().CanaryModule = false;
+  w.SetCanaryMode(true);
+  EXPECT_FALSE(w.CanaryMode());
+}
+
+TEST_F(Duties, AdditionalCodesSingleChoiceOrLoop) {
+  DutiesWindow w(host_);
+  w.Create(F("1111111"), true);
+  w.Show();  // 2208.70.10.00 carries the franchise mark
+  struct Case {
+    const char* name;
+    bool agricultural;
+    std::vector<int> answers;
+    std::vector<int> runs;
+    int asked;
+  } cases[] = {
+      {"franchises only: at once", false, {}, {3}, 0},
+      {"two kinds: asked until 0", true, {1, 3, 0}, {1, 3}, 3},
+      {"two kinds, Cancel at once", true, {0}, {}, 1},
+  };
+  for (const Case& c : cases) {
+    w.ElementoAgricola = [&](const tariff::TVaskDer&) { return c.agricultural; };
+    std::vector<int> runs;
+    std::size_t asked = 0;
+    w.AskCodAdd(
+        [&](const std::vector<CodAddItem>& items) {
+          EXPECT_EQ(items.size(), 2u) << c.name;
+          return asked < c.answers.size() ? c.answers[asked++] : 0;
+        },
+        [&](int kind) { runs.push_back(kind); });
+    EXPECT_EQ(runs, c.runs) << c.name;
+    EXPECT_EQ(static_cast<int>(asked), c.asked) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace velor::navi

@@ -1,0 +1,138 @@
+// The answer windows' logic, as ratios within one run:
+//   ui.lookup.fill_filter.600_vs_60  the look-up's fill by name plus a typed
+//       filter over 600 countries against 60 (the two-letter code allows
+//       676 at most); linear work, goal at most 12
+//   ui.orders.load.filem_10x  TOrdenDer.Load of a duty entry with FILE-M
+//       grown tenfold by other orders; keyed reads, goal at most 1.5
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "bench_figures.h"
+#include "tariff/codekey.h"
+#include "tariff/database.h"
+#include "tariff/dutyentries.h"
+#include "tariff/dutyrecord.h"
+#include "tariff/dutytables.h"
+#include "tariffbuild/tariffbuild.h"
+#include "tariffsrc/model.h"
+#include "ui/headless/headless.h"
+#include "ui/windows/country_lookup.h"
+#include "ui/windows/orden_der.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+json Sample() {
+  std::ifstream in(VELOR_SAMPLE_SOURCE);
+  std::stringstream text;
+  text << in.rdbuf();
+  return json::parse(text.str());
+}
+
+void Build(const json& source, const fs::path& dir) {
+  velor::tariffbuild::BuildDirectory(velor::tariffsrc::LoadSourceText(source.dump(), "bench"),
+                                     dir.string());
+}
+
+// The sample with generated countries up to `total`.
+void BuildCountries(const fs::path& dir, int total) {
+  json source = Sample();
+  std::set<std::string> siglas, codes;
+  for (const json& c : source["countries"]) {
+    siglas.insert(c["sigla"].get<std::string>());
+    codes.insert(c["code"].get<std::string>());
+  }
+  int code = 100;
+  for (char a = 'A'; a <= 'Z' && static_cast<int>(source["countries"].size()) < total; ++a)
+    for (char b = 'A'; b <= 'Z' && static_cast<int>(source["countries"].size()) < total; ++b) {
+      const std::string sigla{a, b};
+      if (siglas.count(sigla)) continue;
+      char digits[4];
+      do std::snprintf(digits, sizeof digits, "%03d", code++);
+      while (codes.count(digits));
+      source["countries"].push_back({{"sigla", sigla},
+                                     {"code", digits},
+                                     {"name", "Pais generado " + sigla},
+                                     {"origins", (a + b) % 2 ? "T" : "1T"}});
+    }
+  Build(source, dir);
+}
+
+// The sample with FILE-M grown `factor` times by records of other orders.
+void BuildOrders(const fs::path& dir, int factor) {
+  json source = Sample();
+  const json countries = source["countries"];
+  const std::size_t base = source["orders"].size();
+  for (std::size_t i = 0; i < base * (factor - 1); ++i) {
+    char order[8];
+    std::snprintf(order, sizeof order, "09.%04zu", 5000 + i / 3);
+    source["orders"].push_back({{"order", order},
+                                {"country", countries[i % countries.size()]["sigla"]},
+                                {"date1", "01-01-26"}});
+  }
+  Build(source, dir);
+}
+
+double LookupMs(const fs::path& dir) {
+  velor::tariff::OpenDatabase((dir.string() + "/").c_str());
+  const double ms = velor::bench::BestMs(9, [] {
+    velor::navi::CountryLookup lookup;
+    lookup.FillList(velor::navi::CountryLookup::kSortName);
+    for (const char* typed : {"P", "Pa", "Pai", "Pais", "Pais g", "Pais gen"}) {
+      lookup.SetFilter(typed);
+      lookup.TextChanged();
+    }
+  });
+  velor::tariff::CloseDatabase();
+  velor::tariff::ResetTariffState();
+  return ms;
+}
+
+double OrdersMs(const fs::path& dir) {
+  velor::tariff::OpenDatabase((dir.string() + "/").c_str());
+  velor::tariff::SetCanaryMode(false);
+  double ms = 0;
+  {
+    velor::tariff::TDBDer duties;
+    duties.FindKey((std::string("0201300010") + ' ' + '\0').c_str());
+    const velor::tariff::TVaskDer* entry = nullptr;
+    for (const velor::tariff::TVaskDerFull* e : duties.OrigGroup(4).All())
+      if (e->Der().GetKind() == velor::tariff::TVaskDer::kMeasure) entry = &e->Der();
+    velor::navi::TOrdenDer orden;
+    ms = velor::bench::BestMs(9, [&] {
+      for (int i = 0; i < 200; ++i) orden.Load(entry);
+    });
+  }
+  velor::tariff::CloseDatabase();
+  velor::tariff::ResetTariffState();
+  return ms;
+}
+
+}  // namespace
+
+int main() {
+  velor::ui::headless::Headless ui;
+  velor::tariff::InitCodeSettings();
+  const fs::path dir = fs::temp_directory_path() / ("bench_ui_duties." + std::to_string(getpid()));
+  fs::create_directories(dir);
+  BuildCountries(dir / "c60", 60);
+  BuildCountries(dir / "c600", 600);
+  LookupMs(dir / "c60");  // warms the OS cache
+  velor::bench::Figure("ui.lookup.fill_filter.600_vs_60",
+                       LookupMs(dir / "c600") / LookupMs(dir / "c60"));
+  BuildOrders(dir / "m1", 1);
+  BuildOrders(dir / "m10", 10);
+  OrdersMs(dir / "m1");
+  velor::bench::Figure("ui.orders.load.filem_10x", OrdersMs(dir / "m10") / OrdersMs(dir / "m1"));
+  fs::remove_all(dir);
+  return 0;
+}

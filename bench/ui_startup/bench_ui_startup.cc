@@ -1,0 +1,108 @@
+// navi32's start-up: from exec to the main window's first show, offscreen,
+// on the sample and on the generator's full-size tariff, and against a bare
+// Qt program that shows one empty window. Medians of repeated runs.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench_figures.h"
+#include "tariffbuild/tariffbuild.h"
+#include "tariffgen/tariffgen.h"
+#include "tariffsrc/model.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::int64_t NowNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// Milliseconds from the spawn of `program` (run in `folder`) to the
+// "first-show" it prints; -1 when it prints none.
+double StartupMs(const fs::path& folder, const fs::path& program) {
+  const fs::path out = folder / "out.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string prog = program.string();
+  char* argv[] = {prog.data(), nullptr};
+  const std::int64_t start = NowNs();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv, environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&actions);
+  std::ifstream in(out);
+  std::string word;
+  long long shown = 0;
+  while (in >> word) {
+    if (word == "first-show" && (in >> shown)) return static_cast<double>(shown - start) / 1e6;
+  }
+  return -1;
+}
+
+double Median(const fs::path& folder, const fs::path& program, int runs) {
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) ms.push_back(StartupMs(folder, program));
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+// A program folder: navi32_scripted linked in, NAVI.INI naming `data`.
+fs::path ProgramFolder(const fs::path& root, const std::string& name, const fs::path& data) {
+  fs::path folder = root / name;
+  fs::create_directories(folder);
+  std::error_code ec;
+  fs::create_hard_link(NAVI32_SCRIPTED, folder / "navi32_scripted", ec);
+  if (ec) fs::copy_file(NAVI32_SCRIPTED, folder / "navi32_scripted");
+  std::ofstream(folder / "NAVI.INI") << "[DBVelor]\nPath=" << data.string() << "/\n";
+  return folder / "navi32_scripted";
+}
+
+}  // namespace
+
+int main() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const fs::path dir = fs::temp_directory_path() / ("bench_ui_startup." + std::to_string(getpid()));
+  fs::create_directories(dir);
+  velor::tariffbuild::BuildDirectory(velor::tariffsrc::LoadSourceFile(VELOR_SAMPLE_SOURCE),
+                                     (dir / "sample").string());
+  velor::tariffgen::Options full;
+  full.lines = 20000;
+  velor::tariffbuild::BuildDirectory(
+      velor::tariffsrc::LoadSourceText(velor::tariffgen::GenerateSource(full), "generated"),
+      (dir / "full").string());
+  std::ofstream(dir / "mark.script") << "wait MainForm\nmark\nclose\n";
+  setenv("NAVI32_SCRIPT", (dir / "mark.script").c_str(), 1);
+
+  const fs::path sample = ProgramFolder(dir, "run-sample", dir / "sample");
+  const fs::path big = ProgramFolder(dir, "run-full", dir / "full");
+  const int kRuns = 7;
+  Median(sample.parent_path(), sample, 2);  // warms the OS cache
+  const double sample_ms = Median(sample.parent_path(), sample, kRuns);
+  const double full_ms = Median(big.parent_path(), big, kRuns);
+  const double bare_ms = Median(dir, BARE_QT, kRuns);
+  std::printf("first show: sample %.1f ms, full %.1f ms, bare Qt %.1f ms\n", sample_ms, full_ms,
+              bare_ms);
+  velor::bench::Figure("ui.startup.full_vs_sample", full_ms / sample_ms);
+  velor::bench::Figure("ui.startup.vs_bare_qt", full_ms / bare_ms);
+  velor::bench::Figure("ui.startup.first_window_ms", full_ms);
+  fs::remove_all(dir);
+  return 0;
+}
