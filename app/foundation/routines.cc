@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <map>
 
 #include "codepage/codepage.h"
 #include "foundation/exceptions.h"
+#include "foundation/formatsettings.h"
 
 namespace velor::foundation {
 
@@ -283,6 +285,42 @@ std::int32_t StrToID(std::string_view s) {
     throw EConvertError(message);
   }
   return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+double StrToFloat(std::string_view s) {
+  std::string_view t = s;
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+  const char separator = DecimalSeparator();
+  // Written in the C locale's form for from_chars: the separator as '.',
+  // and a '.' that is not the separator refused.
+  std::string c;
+  bool ok = !t.empty();
+  for (char ch : t) {
+    if (ch == separator) {
+      c += '.';
+    } else if (!IsDigit(ch) && ch != 'e' && ch != 'E' && ch != '+' && ch != '-') {
+      ok = false;  // another separator, a letter ("inf", "nan" included)
+    } else {
+      c += ch;
+    }
+  }
+  std::size_t start = !c.empty() && (c[0] == '+' || c[0] == '-') ? 1 : 0;
+  double value = 0;
+  if (ok && start < c.size() && c[start] != '+' && c[start] != '-') {
+    auto [end, error] = std::from_chars(c.data() + start, c.data() + c.size(), value);
+    ok = error == std::errc() && end == c.data() + c.size();
+    if (c[0] == '-') value = -value;
+  } else {
+    ok = false;
+  }
+  if (!ok) {
+    std::string message = "'";
+    message.append(s);
+    message += codepage::Ansi("' no es un valor de coma flotante válido").c_str();
+    throw EConvertError(message);
+  }
+  return value;
 }
 
 std::string StrToOem(std::string_view s) {

@@ -131,6 +131,11 @@ bool IsAllDigits(std::string_view s);
 // 32 bits; anything else raises EConvertError "El valor '<s>' no es un ID".
 std::int32_t StrToID(std::string_view s);
 
+// A decimal number written with the process's decimal separator (blanks
+// around it, an optional sign, digits, an optional exponent); anything else
+// raises EConvertError "'<s>' no es un valor de coma flotante válido".
+double StrToFloat(std::string_view s);
+
 // A new text converted from the ANSI code page (1252) to the OEM one (850),
 // and back.
 std::string StrToOem(std::string_view s);

@@ -15,10 +15,12 @@
 // Exit status: 0 written, 1 refused (the reason and the source place on the
 // error stream), 2 bad usage.
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "tariffbuild/news.h"
 #include "tariffbuild/tariffbuild.h"
 #include "tariffsrc/text.h"
 
@@ -110,6 +112,7 @@ int main(int argc, char** argv) {
   if (source.empty() || out.empty()) return Usage();
   try {
     tb::BuildDirectory(velor::tariffsrc::LoadSourceFile(source), out, options);
+    tb::WriteNews(std::filesystem::path(source).parent_path().string(), out);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tariffbuild: %s\n", e.what());
     return 1;

@@ -8,6 +8,7 @@
 
 #include "codepage/codepage.h"
 #include "foundation/exceptions.h"
+#include "foundation/formatsettings.h"
 
 namespace velor::foundation {
 namespace {
@@ -228,6 +229,35 @@ TEST(Numbers, IsAllDigitsAndStrToID) {
       EXPECT_EQ(e.Message(), std::string("El valor '") + bad + "' no es un ID");
     }
   }
+}
+
+TEST(Numbers, StrToFloatUnderBothSeparators) {
+  struct Row {
+    char separator;
+    const char* text;
+    double value;
+  };
+  for (Row r : {Row{'.', "2", 2}, Row{'.', " 1.5 ", 1.5}, Row{'.', "-0.25", -0.25},
+                Row{'.', "+3", 3}, Row{'.', "1e1", 10}, Row{',', "2,5", 2.5}, Row{',', "-1,", -1}}) {
+    SetDecimalSeparator(r.separator);
+    EXPECT_DOUBLE_EQ(StrToFloat(r.text), r.value) << r.text << " under " << r.separator;
+  }
+  struct Bad {
+    char separator;
+    const char* text;
+  };
+  for (Bad b : {Bad{'.', ""}, Bad{'.', "  "}, Bad{'.', "1,5"}, Bad{',', "1.5"}, Bad{'.', "1.2.3"},
+                Bad{'.', "--1"}, Bad{'.', "+-1"}, Bad{'.', "inf"}, Bad{'.', "nan"}, Bad{'.', "2cm"},
+                Bad{'.', "-"}}) {
+    SetDecimalSeparator(b.separator);
+    try {
+      StrToFloat(b.text);
+      ADD_FAILURE() << b.text;
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Message(), std::string("'") + b.text + "' no es un valor de coma flotante v\xE1lido");
+    }
+  }
+  ResetSeparatorsFromLocale();
 }
 
 TEST(CodePages, OemRoundTrip) {

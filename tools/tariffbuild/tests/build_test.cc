@@ -18,6 +18,7 @@
 #include "sample_model.h"
 #include "search_key.h"
 #include "tariff/codekey.h"
+#include "tariffbuild/news.h"
 #include "tariffbuild/tariffbuild.h"
 
 namespace velor::tariffbuild {
@@ -98,6 +99,7 @@ TEST_F(BuiltSample, EveryIndexAndRecordFilePassesTheIndependentChecker) {
     files.insert(entry.path().filename().string());
   std::set<std::string> expected;
   for (const SpecRow& row : kTables) expected.insert({row.index, row.data});
+  expected.insert(kNewsFileName);  // the shipment's news, beside the tables
   EXPECT_EQ(files, expected);
 }
 
@@ -108,6 +110,7 @@ TEST_F(BuiltSample, TwoBuildsOfOneSourceAreByteIdentical) {
   std::size_t compared = 0;
   for (const auto& entry : fs::directory_iterator(kSample)) {
     const std::string name = entry.path().filename().string();
+    if (name == kNewsFileName) continue;  // copied by the program, not by BuildDirectory
     const std::string fixture = ReadAll(entry.path());
     EXPECT_EQ(ReadAll(a.path() / name), fixture) << name;
     EXPECT_EQ(ReadAll(b.path() / name), fixture) << name;

@@ -27,6 +27,7 @@
 #include "ui/qt/qt_convert.h"
 #include "ui/qt/qt_progress_window.h"
 #include "ui/qt/tests/qt_test_app.h"
+#include "ui/qt/tests/screens.h"
 
 namespace velor::navi::qt {
 namespace {
@@ -34,19 +35,10 @@ namespace {
 using ControlsQt = ui::qt::test::QtPlatformTest;
 
 QString Save(const QImage& image, const char* name) {
-  QDir().mkpath(QStringLiteral(VELOR_SCREENS_DIR));
-  const QString file = QStringLiteral(VELOR_SCREENS_DIR "/") + QLatin1String(name);
-  EXPECT_TRUE(image.save(file));
-  std::printf("picture: %s\n", file.toLocal8Bit().constData());
-  return file;
+  return ui::qt::test::SavePicture(image, QStringLiteral(VELOR_SCREENS_DIR), name);
 }
 
-bool NotBlank(const QImage& image) {
-  std::set<QRgb> colours;
-  for (int y = 0; y < image.height(); y += 2)
-    for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
-  return colours.size() > 3;
-}
+using ui::qt::test::NotBlank;
 
 // Types `text` (accented letters too) into `w` as key events carrying it.
 void Type(QWidget* w, const QString& text) {

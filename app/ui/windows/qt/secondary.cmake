@@ -1,0 +1,15 @@
+# The Qt windows over navi_secondary (included from the parent folder, so
+# paths start at qt/).
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+add_library(navi_secondary_qt STATIC qt/config_dialog.cc qt/splash_screen.cc)
+target_link_libraries(navi_secondary_qt PUBLIC navi_secondary navi_controls_qt velor_ui_qt Qt6::Widgets)
+
+if(VELOR_TESTS)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+  velor_gtest(secondary_qt_test LABEL ui AREA secondary
+    SOURCES qt/tests/secondary_qt_test.cc
+    LIBS navi_secondary_qt velor_qt_test_app)
+  if(TARGET secondary_qt_test)
+    target_compile_definitions(secondary_qt_test PRIVATE VELOR_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
+  endif()
+endif()

@@ -1,0 +1,16 @@
+# The logic of the windows around the main, texts and duties windows (news,
+# configuration, about), free of the window system.
+add_library(navi_secondary STATIC about_info.cc about_texts.cc config_logic.cc news.cc)
+if(TARGET navi_dbpage)
+  target_sources(navi_secondary PRIVATE config_form.cc reconstruction.cc)
+  target_link_libraries(navi_secondary PUBLIC navi_dbpage)
+endif()
+target_include_directories(navi_secondary PUBLIC ${PROJECT_SOURCE_DIR}/app/ui ${PROJECT_SOURCE_DIR}/app)
+target_link_libraries(navi_secondary PUBLIC navi_ui navi_foundation navi_tariff_notetext velor_version velor_codepage ${CMAKE_DL_LIBS})
+
+if(VELOR_TESTS)
+  include(tests/secondary.cmake)
+endif()
+if(VELOR_QT)
+  include(qt/secondary.cmake)
+endif()
