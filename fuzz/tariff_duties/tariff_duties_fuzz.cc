@@ -22,6 +22,8 @@
 #include "tariff/maplookups.h"
 #include "tariffsrc/symbol_lines.h"
 
+#include "fuzz_input.h"
+
 using namespace velor;
 using namespace velor::tariff;
 
@@ -42,15 +44,6 @@ class FuzzLookups : public MapDutyLookups {
     return true;
   }
 };
-
-std::string Take(const std::uint8_t*& p, const std::uint8_t* end) {
-  if (p >= end) return "";
-  std::size_t n = *p++;
-  if (n > static_cast<std::size_t>(end - p)) n = static_cast<std::size_t>(end - p);
-  std::string out(reinterpret_cast<const char*>(p), n);
-  p += n;
-  return out;
-}
 
 void Exercise(DutyDecoded& d, const std::string& sigla) {
   const TVaskDer* previous = nullptr;
@@ -97,10 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string key = "0101210000 ";
   FuzzLookups lookups;
-  lookups.canary[key] = key + Take(p, end);
-  lookups.order = Take(p, end);
-  lookups.dumps[key] = Take(p, end);
-  const std::string countries = Take(p, end);
+  lookups.canary[key] = key + fuzzing::TakeText(p, end);
+  lookups.order = fuzzing::TakeText(p, end);
+  lookups.dumps[key] = fuzzing::TakeText(p, end);
+  const std::string countries = fuzzing::TakeText(p, end);
   std::string first_sigla = "US";
   for (std::size_t i = 0; i + 2 <= countries.size();) {
     const std::string sigla = countries.substr(i, 2);

@@ -23,6 +23,8 @@
 #include "tariff/transfer.h"
 #include "tariffsrc/symbol_lines.h"
 
+#include "fuzz_input.h"
+
 using namespace velor;
 using namespace velor::tariff;
 
@@ -30,15 +32,6 @@ namespace {
 
 void Check(bool ok) {
   if (!ok) std::abort();
-}
-
-std::string Take(const std::uint8_t*& p, const std::uint8_t* end) {
-  if (p >= end) return "";
-  std::size_t n = *p++;
-  if (n > static_cast<std::size_t>(end - p)) n = static_cast<std::size_t>(end - p);
-  std::string out(reinterpret_cast<const char*>(p), n);
-  p += n;
-  return out;
 }
 
 // The grammar test on a buffer of exactly the text's size.
@@ -69,16 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* p = data + 1;
   const std::uint8_t* end = data + size;
 
-  DutyText(Take(p, end));
-  Aiem(Take(p, end));
+  DutyText(fuzzing::TakeText(p, end));
+  Aiem(fuzzing::TakeText(p, end));
 
   const std::string key = "0101210000 ";
   MapDutyLookups lookups;
-  lookups.canary[key] = key + Take(p, end);
+  lookups.canary[key] = key + fuzzing::TakeText(p, end);
   lookups.units.AddStr(tariff_lines::UnitLine('K', "EUR/100 kg", "Euros por 100 kg"));
   lookups.units.AddStr(tariff_lines::UnitLine('H', "EUR/hl", "Euros por hectolitro"));
   lookups.levies.AddStr(tariff_lines::LevyLine('S', "AD S/Z", "azúcar"));
-  const std::string excise = Take(p, end);
+  const std::string excise = fuzzing::TakeText(p, end);
 
   const std::string record =
       key + std::string(3, '\0') + std::string(reinterpret_cast<const char*>(p), end - p);

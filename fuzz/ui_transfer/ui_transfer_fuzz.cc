@@ -24,6 +24,8 @@
 #include "ui/windows/country_lookup.h"
 #include "ui/windows/transfer_mode.h"
 
+#include "fuzz_input.h"
+
 using namespace velor;
 using namespace velor::navi;
 
@@ -31,15 +33,6 @@ namespace {
 
 void Check(bool ok) {
   if (!ok) std::abort();
-}
-
-std::string Take(const std::uint8_t*& p, const std::uint8_t* end) {
-  if (p >= end) return "";
-  std::size_t n = *p++;
-  if (n > static_cast<std::size_t>(end - p)) n = static_cast<std::size_t>(end - p);
-  std::string out(reinterpret_cast<const char*>(p), n);
-  p += n;
-  return out;
 }
 
 class FuzzHost : public TransferHost {
@@ -88,12 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* p = data + 1;
   const std::uint8_t* end = data + size;
   TransferSwitches switches;
-  const std::string file = Take(p, end), key = Take(p, end), country = Take(p, end);
+  const std::string file = fuzzing::TakeText(p, end), key = fuzzing::TakeText(p, end), country = fuzzing::TakeText(p, end);
   if (flags & 1) switches.file = file;
   if (flags & 2) switches.key = key;
   if (flags & 4) switches.country = country;
-  const std::string table = Take(p, end);
-  const std::string filter = Take(p, end);
+  const std::string table = fuzzing::TakeText(p, end);
+  const std::string filter = fuzzing::TakeText(p, end);
 
   FuzzHost host;
   host.canary = flags & 8;
