@@ -5,6 +5,7 @@
 
 #include "foundation/xstringlist.h"
 #include "tariff/nota.h"
+#include "ui/shelllink.h"
 
 namespace velor::navi {
 
@@ -285,14 +286,7 @@ std::vector<std::string> HtmlLinkModel::Fields(std::size_t form, int submitter) 
   return out;
 }
 
-int LinkScheme(std::string_view link) {
-  for (int s = 0; s < static_cast<int>(std::size(kLinkSchemes)); ++s) {
-    const std::string_view scheme = kLinkSchemes[s];
-    if (link.size() >= scheme.size() && EqualNoCase(link.substr(0, scheme.size()), scheme))
-      return s;
-  }
-  return -1;
-}
+int LinkScheme(std::string_view link) { return LinkSchemeOf(link); }
 
 bool IsChapterLink(std::string_view link, int* chapter) {
   if (link.size() < 2 || link.size() > 10 || link[0] != 'C') return false;

@@ -77,11 +77,8 @@ class HtmlLinkModel {
   std::vector<HtmlForm> forms_;
 };
 
-// The link schemes the viewer hands to the shell, in test order.
-inline constexpr const char* kLinkSchemes[] = {"http://", "https://", "celex://", "norvik_es://",
-                                               "norvik_eu://"};
-
-// The scheme index of `link` (prefix ignoring case), or -1.
+// The scheme index of `link` (prefix ignoring case), or -1: the shell-link
+// filter's own table (LinkSchemeOf in ui/shelllink.h).
 int LinkScheme(std::string_view link);
 // Whether `link` is a chapter link; then `chapter` holds its number.
 bool IsChapterLink(std::string_view link, int* chapter = nullptr);
