@@ -11,8 +11,7 @@
 #include "bench_figures.h"
 #include "tariff/codekey.h"
 #include "tariff/database.h"
-#include "tariffbuild/tariffbuild.h"
-#include "tariffgen/tariffgen.h"
+#include "bench_tariffs.h"
 #include "ui/headless/headless.h"
 
 namespace {
@@ -35,13 +34,7 @@ int main() {
   const fs::path dir =
       fs::temp_directory_path() / ("bench_tariff_open." + std::to_string(getpid()));
   fs::create_directories(dir);
-  velor::tariffbuild::BuildDirectory(velor::tariffsrc::LoadSourceFile(VELOR_SAMPLE_SOURCE),
-                                     (dir / "sample").string());
-  velor::tariffgen::Options full;
-  full.lines = 20000;
-  velor::tariffbuild::BuildDirectory(
-      velor::tariffsrc::LoadSourceText(velor::tariffgen::GenerateSource(full), "generated"),
-      (dir / "full").string());
+  velor::bench::BuildSampleAndFullTariffs(dir, VELOR_SAMPLE_SOURCE);
   OpenCloseMs(dir / "sample");  // warms the OS cache for both
   OpenCloseMs(dir / "full");
   const double ms_sample = OpenCloseMs(dir / "sample");

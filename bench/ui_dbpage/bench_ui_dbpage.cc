@@ -30,8 +30,7 @@
 #include "tariff/desctable.h"
 #include "tariff/search.h"
 #include "tariff/sections.h"
-#include "tariffbuild/tariffbuild.h"
-#include "tariffgen/tariffgen.h"
+#include "bench_tariffs.h"
 #include "ui/dbpage/dbpage_lists.h"
 #include "ui/dbpage/dbpage_print.h"
 #include "ui/dbpage/testing/print_wiring.h"
@@ -218,13 +217,7 @@ int main(int argc, char** argv) {
   velor::tariff::InitCodeSettings();
   const fs::path dir = fs::temp_directory_path() / ("bench_ui_dbpage." + std::to_string(getpid()));
   fs::create_directories(dir);
-  velor::tariffbuild::BuildDirectory(velor::tariffsrc::LoadSourceFile(VELOR_SAMPLE_SOURCE),
-                                     (dir / "sample").string());
-  velor::tariffgen::Options full;
-  full.lines = 20000;
-  velor::tariffbuild::BuildDirectory(
-      velor::tariffsrc::LoadSourceText(velor::tariffgen::GenerateSource(full), "generated"),
-      (dir / "full").string());
+  velor::bench::BuildSampleAndFullTariffs(dir, VELOR_SAMPLE_SOURCE);
   {
     velor::ui::headless::Headless ui;
     velor::tariff::TCustomDesc::SetShowErrors(false);

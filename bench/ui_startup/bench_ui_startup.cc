@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "bench_figures.h"
-#include "tariffbuild/tariffbuild.h"
-#include "tariffgen/tariffgen.h"
+#include "bench_tariffs.h"
 #include "tariffsrc/model.h"
 
 extern char** environ;
@@ -81,13 +80,7 @@ int main() {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const fs::path dir = fs::temp_directory_path() / ("bench_ui_startup." + std::to_string(getpid()));
   fs::create_directories(dir);
-  velor::tariffbuild::BuildDirectory(velor::tariffsrc::LoadSourceFile(VELOR_SAMPLE_SOURCE),
-                                     (dir / "sample").string());
-  velor::tariffgen::Options full;
-  full.lines = 20000;
-  velor::tariffbuild::BuildDirectory(
-      velor::tariffsrc::LoadSourceText(velor::tariffgen::GenerateSource(full), "generated"),
-      (dir / "full").string());
+  velor::bench::BuildSampleAndFullTariffs(dir, VELOR_SAMPLE_SOURCE);
   std::ofstream(dir / "mark.script") << "wait MainForm\nmark\nclose\n";
   setenv("NAVI32_SCRIPT", (dir / "mark.script").c_str(), 1);
 
