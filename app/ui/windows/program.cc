@@ -1,6 +1,8 @@
 #include "windows/program.h"
 
+#include <cstdlib>
 #include <exception>
+#include <utility>
 
 #include "foundation/msgdlg.h"
 #include "foundation/xinifile.h"
@@ -43,18 +45,42 @@ bool WindowStartupActions::WarnUnsupportedOS() {
   return navi::WarnUnsupportedOS();
 }
 
+namespace {
+std::function<void()>& WebUpdateStarter() {
+  static std::function<void()> start;
+  return start;
+}
+}  // namespace
+
+void SetWebUpdateStarter(std::function<void()> start) {
+  WebUpdateStarter() = std::move(start);
+}
+
+void WindowStartupActions::StartWebUpdate() {
+  if (WebUpdateStarter()) WebUpdateStarter()();
+}
+
+void OpenDataDatabase() {
+  tariff::OpenDatabase(Startup().DataPath.c_str());
+  tariff::CheckDataVersion(tariff::kProgramVersion);
+  tariff::LoadSectionTitles();
+}
+
+void FailDataDatabase(const std::exception& e) {
+  foundation::SetFatalErrorRaise(true);
+  ShowException(e);
+  ui::Platform().Terminate();
+  ui::Platform().ExitProcess(2);
+  std::exit(2);  // not reached: ExitProcess ends the process
+}
+
 void MainFormStartup(foundation::TProgramArgs& args) {
   TakeCheckSwitch(args);
   Startup().DataPath = DataFolder();
   try {
-    tariff::OpenDatabase(Startup().DataPath.c_str());
-    tariff::CheckDataVersion(tariff::kProgramVersion);
-    tariff::LoadSectionTitles();
+    OpenDataDatabase();
   } catch (const std::exception& e) {
-    foundation::SetFatalErrorRaise(true);
-    ShowException(e);
-    ui::Platform().Terminate();
-    ui::Platform().ExitProcess(2);
+    FailDataDatabase(e);
   }
 }
 

@@ -4,6 +4,9 @@
 // switches, the message loop and the exit code.
 #pragma once
 
+#include <exception>
+#include <functional>
+
 #include "foundation/programargs.h"
 #include "windows/startup.h"
 
@@ -50,9 +53,22 @@ class WindowStartupActions : public StartupActions {
   void RefreshArchivoMenu() override;
   void SearchFor(const std::string& text) override;
   bool WarnUnsupportedOS() override;
+  // Runs the starter registered below.
+  void StartWebUpdate() override;
 
  private:
   MainWindow& main_;
 };
+
+// The database of DataPath opened, its version checked and the section
+// titles loaded (start-up, and again after a web update); raises on failure.
+void OpenDataDatabase();
+// A database that could not be opened: fatal errors switched to raising,
+// the message shown, the program ended with exit code 2.
+[[noreturn]] void FailDataDatabase(const std::exception& e);
+
+// The web update that "-doupd" starts at the end of start-up; the main
+// window registers its "&Web" command here (none: nothing runs).
+void SetWebUpdateStarter(std::function<void()> start);
 
 }  // namespace velor::navi

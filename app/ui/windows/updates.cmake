@@ -39,3 +39,12 @@ if(TARGET updates_interop_test)
   add_dependencies(updates_interop_test updater)
   target_compile_definitions(updates_interop_test PRIVATE UPDATER_PROGRAM="$<TARGET_FILE:updater>")
 endif()
+
+# The commands in the main window: TExecForm and the main window's update
+# host, part of the Qt windows.
+if(TARGET navi_windows_qt)
+  target_sources(navi_windows_qt PRIVATE
+    ${_upd}/qt/exec_form.cc
+    ${_upd}/qt/main_form_updates.cc)
+  target_link_libraries(navi_windows_qt PUBLIC navi_updates)
+endif()

@@ -14,6 +14,8 @@
 
 namespace velor::navi::qt {
 
+class MainFormUpdates;
+
 class TMainForm : public QWidget, public MainFormHost {
  public:
   TMainForm();
@@ -28,6 +30,10 @@ class TMainForm : public QWidget, public MainFormHost {
   void StateChanged() override;
   void SetStayOnTop(bool on) override;
   void Close() override { close(); }
+
+  // The update commands (main_form_updates.cc).
+  void WireUpdates();
+  MainFormUpdates& Updates() { return *updates_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,6 +61,7 @@ class TMainForm : public QWidget, public MainFormHost {
   QAction* archivoPartida_ = nullptr;
   QMenu* capitulo_ = nullptr;
   bool saved_ = false;
+  MainFormUpdates* updates_ = nullptr;  // a child of this window
 };
 
 }  // namespace velor::navi::qt

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "windows/qt/main_form.h"
+#include "windows/qt/main_form_updates.h"
 #include "windows/qt/placeholders.h"
 #include "windows/qt/texts_form.h"
 
@@ -18,6 +19,7 @@ QtWindowFactory::~QtWindowFactory() {
 MainWindow& QtWindowFactory::CreateMainForm() {
   if (BeforeCreate) BeforeCreate("MainForm");
   main_ = std::make_unique<TMainForm>();
+  main_->Updates().SetWindowOwner(this);
   return main_->Logic();
 }
 
@@ -49,8 +51,15 @@ int QtWindowFactory::RunMessageLoop() {
   main_->setAttribute(Qt::WA_QuitOnClose, false);
   QObject::connect(main_.get(), &QObject::destroyed, qApp, [] { QApplication::quit(); });
   struct Closer : QObject {
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Close) QTimer::singleShot(0, [] { QApplication::quit(); });
+    bool eventFilter(QObject* watched, QEvent* e) override {
+      // Only a close that took effect ends the loop (the main window refuses
+      // closing while the updater runs).
+      if (e->type() == QEvent::Close) {
+        auto* w = static_cast<QWidget*>(watched);
+        QTimer::singleShot(0, w, [w] {
+          if (!w->isVisible()) QApplication::quit();
+        });
+      }
       return false;
     }
   } closer;
@@ -69,6 +78,26 @@ void QtWindowFactory::DestroyWindows() {
   texts_.reset();
   results_.reset();
   main_.reset();
+}
+
+void QtWindowFactory::ReleaseDataWindows() {
+  AppWindows& w = Windows();
+  if (w.results != nullptr) w.results->Close();
+  if (w.texts != nullptr) w.texts->Close();
+  if (w.duties != nullptr) w.duties->Close();
+  w.duties = nullptr;
+  w.texts = nullptr;
+  w.results = nullptr;
+  duties_.reset();
+  texts_.reset();
+  results_.reset();
+}
+
+void QtWindowFactory::CreateDataWindows() {
+  CreateResults();
+  CreateTexts();
+  CreateDuties();
+  CreateHtmlView();
 }
 
 }  // namespace velor::navi::qt

@@ -37,6 +37,12 @@ class QtWindowFactory : public WindowFactory {
   std::function<void()> OnFirstShow;
 
   TMainForm* Main() const { return main_.get(); }
+
+  // The web update: the results, texts and duties windows closed, their
+  // references cleared and the windows freed / made again in the
+  // program's order, new instances at their stored places.
+  void ReleaseDataWindows();
+  void CreateDataWindows();
   TFPartidas* Texts() const { return texts_.get(); }
 
  private:

@@ -1,0 +1,137 @@
+#include "windows/qt/main_form_updates.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <stdexcept>
+
+#include "foundation/xinifile.h"
+#include "mounts/mounts.h"
+#include "path/path.h"
+#include "tariff/database.h"
+#include "tariff/options.h"
+#include "ui/platform.h"
+#include "ui/qt/qt_convert.h"
+#include "ui/xguard.h"
+#include "windows/notifier.h"
+#include "windows/program.h"
+#include "windows/qt/exec_form.h"
+#include "windows/qt/main_form.h"
+#include "windows/qt/qt_window_factory.h"
+#include "windows/startup.h"
+#include "windows/update_disk.h"
+
+namespace velor::navi::qt {
+
+MainFormUpdates::MainFormUpdates(TMainForm& main)
+    : QObject(&main),
+      program_dir(path::ProgramDir()),
+      program_file(path::ProgramPath()),
+      media_roots(mounts::MediaRoots),
+      main_(main) {
+  setObjectName(QStringLiteral("MainFormUpdates"));
+  main.installEventFilter(this);
+  SetWebUpdateStarter([this] { Web(); });
+}
+
+MainFormUpdates::~MainFormUpdates() {
+  SetWebUpdateStarter(nullptr);
+}
+
+void MainFormUpdates::Web() {
+  WebUpdatePlaces places{program_dir, Startup().UpdateUrl, Startup().DataPath,
+                         tariff::AppVelorOptions().InstalledUpdate};
+  StartWebUpdate(*this, places);
+}
+
+void MainFormUpdates::Disk() {
+  DiskUpdateHooks hooks;
+  hooks.roots = media_roots();
+  hooks.program_dir = program_dir;
+  hooks.program_file = program_file;
+  hooks.show_notice = [this] {
+    notice_ = std::make_unique<TExecForm>();
+    notice_->ShowNow();
+    if (notice_shown) notice_shown(*notice_);
+  };
+  hooks.hide_notice = [this] { notice_.reset(); };
+  // The setup program takes over: the message loop ends.
+  hooks.end_program = [] { ui::Platform().Terminate(); };
+  UpdateFromDisk(Startup().DataPath, "", hooks);
+}
+
+bool MainFormUpdates::TransferSession() {
+  return !Startup().TransferFileName.empty();
+}
+
+void MainFormUpdates::ReleaseDataWindows() {
+  main_.Logic().LimpiarBusqueda();
+  if (factory_ != nullptr) factory_->ReleaseDataWindows();
+  main_.StateChanged();
+}
+
+void MainFormUpdates::CloseDatabase() {
+  tariff::CloseDatabase();
+}
+
+void MainFormUpdates::ReopenDatabase() {
+  OpenDataDatabase();
+  if (factory_ != nullptr) factory_->CreateDataWindows();
+  main_.StateChanged();
+}
+
+void MainFormUpdates::ShowNewsAfterUpdate() {
+  main_.Logic().Settings().ForceNews = true;
+  // With ForceNews set, the news command opens the news window.
+  if (auto* news = main_.findChild<QAction*>(QStringLiteral("opcNoticias"))) news->trigger();
+}
+
+void MainFormUpdates::RebuildCaption() {
+  main_.setWindowTitle(ui::qt::FromAnsi(BuildMainCaption()));
+}
+
+void MainFormUpdates::FailReopen(const std::string& message) {
+  FailDataDatabase(std::runtime_error(message));
+}
+
+UpdateWaitHooks MainFormUpdates::WaitHooks() {
+  UpdateWaitHooks hooks;
+  hooks.set_main_enabled = [this](bool enabled) { main_.setEnabled(enabled); };
+  // The place, the closing keys and the search history, as a close would
+  // save them; the data windows are already released.
+  hooks.save_session = [this] {
+    Guarded([&] {
+      foundation::SaveFormPlacement(
+          std::nullopt, foundation::UserSectionName("MainForm"),
+          reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(&main_)));
+      main_.Logic().SaveOnClose();
+    });
+  };
+  return hooks;
+}
+
+bool MainFormUpdates::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &main_ && event->type() == QEvent::Close && WaitingForUpdater()) {
+    event->ignore();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void TMainForm::WireUpdates() {
+  updates_ = new MainFormUpdates(*this);
+  const std::pair<const char*, std::function<void()>> items[] = {
+      {"ActualizarWeb", [this] { updates_->Web(); }},
+      {"opcActualizarCDROM", [this] { updates_->Disk(); }},
+      {"opcBellmanInstall", [this] { ActivateNotifier(updates_->program_dir); }},
+      {"opcBellmanUninstall", [this] { DeactivateNotifier(updates_->program_dir); }},
+      {"opcBellmanExecute", [this] { RunNotifier(updates_->program_dir, true); }},
+  };
+  for (const auto& [name, run] : items) {
+    auto* item = findChild<QAction*>(QString::fromLatin1(name));
+    if (item == nullptr) continue;
+    connect(item, &QAction::triggered, this, [run] { Guarded(run); });
+    item->setEnabled(true);
+  }
+}
+
+}  // namespace velor::navi::qt
