@@ -48,3 +48,14 @@ if(TARGET navi_windows_qt)
     ${_upd}/qt/main_form_updates.cc)
   target_link_libraries(navi_windows_qt PUBLIC navi_updates)
 endif()
+if(TARGET navi_windows_qt AND TARGET tariffbuild AND VELOR_TESTS)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+  velor_gtest(navi_updates_qt_test LABEL ui AREA updates FIXTURES tariff_data
+    SOURCES ${_upd}/qt/tests/updates_qt_test.cc
+    LIBS navi_windows_qt velor_qt_test_app Qt6::Test)
+  add_dependencies(navi_updates_qt_test update_stub)
+  target_compile_definitions(navi_updates_qt_test PRIVATE
+    UPDATE_STUB="$<TARGET_FILE:update_stub>"
+    VELOR_TARIFF_DATA="${VELOR_TARIFF_DATA}"
+    VELOR_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
+endif()

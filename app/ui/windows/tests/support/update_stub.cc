@@ -9,6 +9,8 @@
 //   STUB_EXIT    the exit code (default 0); "arg" exits with 0 for
 //                "-install", 3 for "-remove" and 5 otherwise
 //   STUB_SLEEP_MS how long to wait before acting
+//   STUB_COUNT   file that gets one line appended per run
+//   STUB_REMOVE  a folder removed (with its contents) before the exit
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <signal.h>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -44,6 +47,12 @@ int main(int argc, char** argv) {
       std::fclose(f);
     }
   }
+  if (const char* count = std::getenv("STUB_COUNT")) {
+    if (FILE* f = std::fopen(count, "a")) {
+      std::fprintf(f, "run\n");
+      std::fclose(f);
+    }
+  }
   if (const char* ms = std::getenv("STUB_SLEEP_MS")) usleep(std::atoi(ms) * 1000);
   if (const char* text = std::getenv("STUB_SEND"); text && !port.empty()) {
     std::string data = text;
@@ -60,6 +69,10 @@ int main(int argc, char** argv) {
     close(s);
     // Give the listener time to act on it before this stub ends.
     if (data.rfind("quit", 0) == 0) usleep(1500 * 1000);
+  }
+  if (const char* folder = std::getenv("STUB_REMOVE")) {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
   }
   if (const char* sig = std::getenv("STUB_SIGNAL")) raise(std::atoi(sig));
   const char* code = std::getenv("STUB_EXIT");
