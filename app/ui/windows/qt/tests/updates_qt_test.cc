@@ -88,6 +88,7 @@ class UpdatesQt : public ::testing::Test {
   void SetUp() override {
     tariff::ResetTariffState();
     ResetStartup();
+    std::remove(foundation::DefaultIniFileName().c_str());
     foundation::SetIniFileName(dir_.path() + "NAVI.INI");
     data_ = dir_.path() + "data/";
     std::filesystem::copy(std::string(VELOR_TARIFF_DATA) + "/sample/", data_,
@@ -109,6 +110,7 @@ class UpdatesQt : public ::testing::Test {
   void TearDown() override {
     factory_.reset();
     Windows() = AppWindows{};
+    std::remove(foundation::DefaultIniFileName().c_str());
     tariff::CloseDatabase();
     tariff::ResetTariffState();
     for (const char* v : {"STUB_RECORD", "STUB_COUNT", "STUB_EXIT", "STUB_SLEEP_MS", "STUB_REMOVE"})
@@ -231,6 +233,28 @@ TEST_F(UpdatesQt, DataFolderGoneAfterTheUpdateShowsTheMessageAndExitsWith2) {
   EXPECT_FALSE(boxes.captions.empty());
   EXPECT_TRUE(platform_.Terminated());
   EXPECT_FALSE(std::filesystem::exists(data_));
+}
+
+TEST_F(UpdatesQt, QuitRequestSavesTheSessionAndEndsWith0) {
+  setenv("STUB_SEND", "quit", 1);
+  Main()->Logic().SetHistory({"0101", "caballos"});
+  Main()->move(30, 40);
+  try {
+    Main()->Updates().Web();
+    ADD_FAILURE() << "the program went on after the quit request";
+  } catch (const Exited& e) {
+    EXPECT_EQ(0, e.code);
+  }
+  unsetenv("STUB_SEND");
+  EXPECT_TRUE(platform_.Terminated());
+  foundation::TXIniFile ini(foundation::GetIniFileName());
+  EXPECT_EQ(2, ini.ReadInteger("BUSQUEDAS", "Entries", -1));
+  EXPECT_EQ("caballos", ini.ReadString("BUSQUEDAS", "1", ""));
+  EXPECT_EQ(0, ini.ReadInteger("DBVELOR", "ForceNews", -1));
+  // Window places go to the program's own settings file, as every window's.
+  foundation::TXIniFile places(foundation::DefaultIniFileName());
+  EXPECT_EQ(30, places.ReadInteger("MAINFORM", "Left", -1));
+  EXPECT_EQ(40, places.ReadInteger("MAINFORM", "Top", -1));
 }
 
 TEST_F(UpdatesQt, NoUpdaterOrATransferSessionStartNothingAndDoupdRunsOnce) {
