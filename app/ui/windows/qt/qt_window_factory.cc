@@ -70,13 +70,7 @@ int QtWindowFactory::RunMessageLoop() {
 }
 
 void QtWindowFactory::DestroyWindows() {
-  AppWindows& w = Windows();
-  w.duties = nullptr;
-  w.texts = nullptr;
-  w.results = nullptr;
-  duties_.reset();
-  texts_.reset();
-  results_.reset();
+  FreeDataWindows();
   main_.reset();
 }
 
@@ -85,6 +79,11 @@ void QtWindowFactory::ReleaseDataWindows() {
   if (w.results != nullptr) w.results->Close();
   if (w.texts != nullptr) w.texts->Close();
   if (w.duties != nullptr) w.duties->Close();
+  FreeDataWindows();
+}
+
+void QtWindowFactory::FreeDataWindows() {
+  AppWindows& w = Windows();
   w.duties = nullptr;
   w.texts = nullptr;
   w.results = nullptr;

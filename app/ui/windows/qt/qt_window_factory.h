@@ -46,6 +46,9 @@ class QtWindowFactory : public WindowFactory {
   TFPartidas* Texts() const { return texts_.get(); }
 
  private:
+  // The references cleared, then the results, texts and duties windows freed.
+  void FreeDataWindows();
+
   std::unique_ptr<TMainForm> main_;
   std::unique_ptr<TFBusquedas> results_;
   std::unique_ptr<TFPartidas> texts_;
