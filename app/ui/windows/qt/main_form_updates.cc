@@ -1,6 +1,7 @@
 #include "windows/qt/main_form_updates.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <stdexcept>
 
@@ -29,7 +30,8 @@ MainFormUpdates::MainFormUpdates(TMainForm& main)
       media_roots(mounts::MediaRoots),
       main_(main) {
   setObjectName(QStringLiteral("MainFormUpdates"));
-  main.installEventFilter(this);
+  // Installed after the main window's own key preview, so it comes first.
+  qApp->installEventFilter(this);
   SetWebUpdateStarter([this] { Web(); });
 }
 
@@ -110,9 +112,21 @@ UpdateWaitHooks MainFormUpdates::WaitHooks() {
 }
 
 bool MainFormUpdates::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &main_ && event->type() == QEvent::Close && WaitingForUpdater()) {
-    event->ignore();
-    return true;
+  if (!WaitingForUpdater()) return QObject::eventFilter(watched, event);
+  switch (event->type()) {
+    // The disabled main window takes no keys: its key preview and its
+    // shortcuts would search and open windows on the closed database.
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+      return true;
+    case QEvent::Close:
+      if (watched != &main_) break;
+      event->ignore();
+      return true;
+    default:
+      break;
   }
   return QObject::eventFilter(watched, event);
 }

@@ -3,8 +3,8 @@
 // program, and the three notifier items. MainFormUpdates is what the web
 // update needs of the running program: it releases and recreates the data
 // windows through the window factory, closes and reopens the database,
-// keeps the main window disabled (and its closing refused) while the
-// updater runs, and saves the session when the updater asks the program to
+// keeps the main window disabled (its closing refused, keys ignored) while
+// the updater runs, and saves the session when the updater asks the program to
 // quit. A child of the main window; made by TMainForm::WireUpdates.
 #pragma once
 
@@ -57,7 +57,8 @@ class MainFormUpdates : public QObject, public WebUpdateHost {
   UpdateWaitHooks WaitHooks() override;
 
  protected:
-  // Closing the main window is refused while the updater runs.
+  // While the updater runs: closing the main window is refused and keys
+  // reach no window.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -64,13 +65,23 @@ class BoxAnswerer {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       QWidget* box = QApplication::activeModalWidget();
       if (box == nullptr || !box->isVisible() || box == last_) return;
-      if (!box->isActiveWindow()) {
+      // A window that does not become active within a moment, or takes no
+      // keys, is dismissed.
+      if (!box->isActiveWindow() && ++tries_ < 20) {
         box->activateWindow();
         return;
       }
       last_ = box;
+      tries_ = 0;
+
       captions.push_back(box->windowTitle().toStdString());
-      QTest::keyClick(box, Qt::Key_Return);
+      if (box->isActiveWindow() && box->isEnabled()) {
+        QTest::keyClick(box, Qt::Key_Return);
+      } else if (auto* dialog = qobject_cast<QDialog*>(box)) {
+        dialog->reject();
+      } else {
+        box->close();
+      }
     });
     timer_.start();
   }
@@ -79,6 +90,7 @@ class BoxAnswerer {
  private:
   QTimer timer_;
   QPointer<QWidget> last_;
+  int tries_ = 0;
 };
 
 class UpdatesQt : public ::testing::Test {
@@ -151,7 +163,7 @@ TEST_F(UpdatesQt, WebUpdateReleasesAndRemakesTheWindowsAndShowsTheNewsAfterAnIns
 
   setenv("STUB_SLEEP_MS", "700", 1);
   struct Wait {
-    bool disabled = false, windows_released = false, close_refused = false;
+    bool disabled = false, windows_released = false, keys_ignored = false, close_refused = false;
   };
   std::vector<Wait> waits;
   std::vector<int> news_by_run;
@@ -166,6 +178,15 @@ TEST_F(UpdatesQt, WebUpdateReleasesAndRemakesTheWindowsAndShowsTheNewsAfterAnIns
         w.windows_released = Windows().texts == nullptr && Windows().results == nullptr &&
                              Windows().duties == nullptr && factory_->Texts() == nullptr;
         if (waits.empty()) Save(Main(), "main_disabled.png");
+        // Keys reach nothing: no prompt, no window, no box.
+        {
+          BoxAnswerer boxes;
+          QTest::keyClick(Main(), Qt::Key_F2);
+          QTest::keyClick(Main(), Qt::Key_D, Qt::ControlModifier);
+          QTest::keyClick(Main(), Qt::Key_T, Qt::ControlModifier);
+          QTest::keyClick(Main(), Qt::Key_Return);
+          w.keys_ignored = boxes.captions.empty() && Windows().texts == nullptr;
+        }
         Main()->close();
         QApplication::processEvents();
         w.close_refused = Main()->isVisible();
@@ -187,6 +208,7 @@ TEST_F(UpdatesQt, WebUpdateReleasesAndRemakesTheWindowsAndShowsTheNewsAfterAnIns
   for (const Wait& w : waits) {
     EXPECT_TRUE(w.disabled);
     EXPECT_TRUE(w.windows_released);
+    EXPECT_TRUE(w.keys_ignored);
     EXPECT_TRUE(w.close_refused);
   }
   EXPECT_TRUE(Main()->isEnabled());
