@@ -67,3 +67,15 @@ if(TARGET navi_windows_qt AND TARGET tariffbuild AND VELOR_TESTS)
        "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_lock})
 endif()
+
+# "-doupd" in the real program (navi32_scripted), with the stub as updater.
+if(TARGET navi32_scripted AND TARGET tariffbuild)
+  velor_gtest(navi32_update_test LABEL ui AREA updates FIXTURES tariff_data
+    SOURCES ${_upd}/tests/navi32_update_test.cc)
+  add_dependencies(navi32_update_test navi32_scripted update_stub)
+  target_include_directories(navi32_update_test PRIVATE ${PROJECT_SOURCE_DIR}/app/ui)
+  target_compile_definitions(navi32_update_test PRIVATE
+    UPDATE_STUB="$<TARGET_FILE:update_stub>"
+    NAVI32_SCRIPTED="$<TARGET_FILE:navi32_scripted>"
+    VELOR_TARIFF_DATA="${VELOR_TARIFF_DATA}")
+endif()

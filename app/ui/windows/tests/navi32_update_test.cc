@@ -1,0 +1,57 @@
+// "-doupd" in the real program: navi32_scripted runs from a program folder of
+// its own with a stub as its updater, on the sample. The stub either asks
+// the program to quit (it ends with 0 at once, its session saved) or ends
+// with "nothing to update" (the program reopens and runs on until closed).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "windows/tests/updates_fixture.h"
+
+namespace velor::navi {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+
+TEST(Navi32UpdateTest, DoupdRunsTheUpdaterOnceAtTheEndOfStartUp) {
+  struct Case {
+    const char* what;
+    const char* stub_env;
+    bool place_saved;  // the quit request saves the main window's place
+  } cases[] = {
+      {"quit request", "STUB_SEND=quit", true},
+      {"nothing to update", "STUB_EXIT=1", false},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    const std::string d = dir.path();
+    fs::copy_file(NAVI32_SCRIPTED, d + "navi32_scripted");
+    fs::copy_file(UPDATE_STUB, d + "updater");
+    testing::WriteFile(d + "NAVI.INI", "[DBVelor]\nPath=" + std::string(VELOR_TARIFF_DATA) +
+                                           "/sample/\n[Busquedas]\nEntries=1\n0=caballos\n");
+    testing::WriteFile(d + "run.script", "wait MainForm\nclose\n");
+    const std::string cmd = "cd '" + d + "' && QT_QPA_PLATFORM=offscreen NAVI32_SCRIPT=run.script " +
+                            "STUB_RECORD=record STUB_COUNT=count " + c.stub_env +
+                            " timeout 60 ./navi32_scripted -doupd > out.txt 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << c.what;
+    EXPECT_EQ(0, WEXITSTATUS(status)) << c.what << "\n" << ReadFile(d + "out.txt");
+    EXPECT_EQ("run\n", ReadFile(d + "count")) << c.what;
+    // The copy ran, from the program's own folder.
+    EXPECT_EQ(0u, ReadFile(d + "record").find(d + "updtmp\n-ui+\n")) << c.what;
+    // Either way the session's settings were written.
+    const std::string ini = ReadFile(d + "NAVI.INI");
+    EXPECT_NE(std::string::npos, ini.find("ForceNews=0")) << c.what << "\n" << ini;
+    EXPECT_NE(std::string::npos, ini.find("0=caballos")) << c.what << "\n" << ini;
+    EXPECT_EQ(c.place_saved,
+              ReadFile(d + "navi32_scripted.INI").find("[MAINFORM]") != std::string::npos)
+        << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace velor::navi
