@@ -15,6 +15,7 @@
 #include "foundation/xinifile.h"
 #include "tariff/database.h"
 #include "ui/qt/tests/qt_test_app.h"
+#include "windows/qt/busquedas_form.h"
 #include "windows/qt/main_form.h"
 #include "windows/qt/placeholders.h"
 #include "windows/qt/texts_form.h"
@@ -41,7 +42,7 @@ class WindowsQt : public ui::qt::test::QtPlatformTest {
     foundation::SetIniFileName(ini_);
     tariff::OpenDatabase((std::string(VELOR_TARIFF_DATA) + "/sample/").c_str());
     main_ = std::make_unique<TMainForm>();
-    results_ = std::make_unique<TFBusquedas>();
+    results_ = std::make_unique<TFBusquedas>(*main_);
     Windows().results = results_.get();
     texts_ = std::make_unique<TFPartidas>(*main_);
     Windows().texts = texts_.get();
