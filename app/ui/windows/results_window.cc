@@ -11,12 +11,9 @@
 namespace velor::navi {
 
 ResultsWindow::ResultsWindow(TObjectPage& page, TNewHeader& header, MainWindow& main)
-    : page_(page),
-      header_(header),
-      main_(main),
-      source_(std::make_unique<tariff::TDBSearch>()) {
-  header_.SetSections({{codepage::Ansi("Código").c_str(), 60},
-                       {codepage::Ansi("Descripción").c_str(), 80}});
+    : page_(page), header_(header), main_(main), source_(std::make_unique<tariff::TDBSearch>()) {
+  header_.SetSections(
+      {{codepage::Ansi("Código").c_str(), 60}, {codepage::Ansi("Descripción").c_str(), 80}});
   header_.SetAllowResize(false);
   // The sections are titles only: none ever becomes the active one.
   header_.BeforeChange = [](int, bool& allow) { allow = false; };
@@ -84,7 +81,8 @@ void ResultsWindow::Shown() {
 }
 
 void ResultsWindow::Resized() {
-  source_.CodeColumnWidth = MeasureCodeColumn(source_.CodeFonts(), page_.Canvas(), source_.DashWidth);
+  source_.CodeColumnWidth =
+      MeasureCodeColumn(source_.CodeFonts(), page_.Canvas(), source_.DashWidth);
   header_.SetSectionWidth(0, source_.CodeColumnWidth);
   page_.Invalidate();
 }

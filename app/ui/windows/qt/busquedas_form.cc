@@ -74,14 +74,14 @@ TFBusquedas::TFBusquedas(TMainForm& main) : main_(main) {
   const QRect screen = QApplication::primaryScreen()->availableGeometry();
   move(0, main_.frameGeometry().top() + main_.frameGeometry().height() + 20);
   resize(screen.width() * 3 / 4, screen.height() / 2);
-  foundation::RestoreFormPlacement(std::nullopt, foundation::UserSectionName("PartidasFind"),
-                                   Handle(this));
+  foundation::RestoreFormPlacement(foundation::GetIniFileName(),
+                                   foundation::UserSectionName("PartidasFind"), Handle(this));
 }
 
 TFBusquedas::~TFBusquedas() {
   Guarded([&] {
-    foundation::SaveFormPlacement(std::nullopt, foundation::UserSectionName("PartidasFind"),
-                                  Handle(this));
+    foundation::SaveFormPlacement(foundation::GetIniFileName(),
+                                  foundation::UserSectionName("PartidasFind"), Handle(this));
   });
   Guarded([&] { logic_.reset(); });
 }
