@@ -109,11 +109,7 @@ bool TFBusquedas::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const int vk = VirtualKeyOf(key->key());
-    // The keys the page moves by, and Enter, stay with it.
-    const bool page_key =
-        watched == page_ && (vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT ||
-                             vk == VK_HOME || vk == VK_END || vk == kVkReturn);
-    if (vk != 0 && !page_key) {
+    if (vk != 0 && !(watched == page_ && IsPageOwnKey(vk))) {
       ResultsWindow::KeyResult r = ResultsWindow::KeyResult::kNone;
       Guarded([&] { r = logic_->KeyDown(vk, ShiftStateOf(key->modifiers(), Qt::NoButton)); });
       if (r == ResultsWindow::KeyResult::kClose) close();
