@@ -303,6 +303,36 @@ TEST_F(CustomsUnion, MembersWithACustomsUnionAreNamed) {
   }
 }
 
+TEST_F(Lookup, TheStartingFilterFollowsStartEmptyAndTheLastCountry) {
+  struct Case {
+    const char* name;
+    bool start_empty, allow_empty;
+    const char* last;  // UTF-8
+    int origin;
+    const char* filter;  // UTF-8
+    const char* selected;
+    bool ok;
+  } cases[] = {
+      {"StartEmpty: empty, OK off", true, false, "Canadá", 0, "", "", false},
+      {"StartEmpty with AllowEmpty: OK on", true, true, "Canadá", 0, "", "", true},
+      {"the last country, selected", false, false, "Canadá", 0, "Canadá", "CA", true},
+      {"the last country under its origin", false, false, "Canadá", 5, "Canadá", "CA", true},
+      {"the last country not of the origin", false, false, "Canadá", 1, "", "", false},
+      {"no last country", false, false, "", 0, "", "", false},
+  };
+  for (const Case& c : cases) {
+    LastCountryName() = A(c.last);
+    CountryLookup lookup;
+    lookup.StartEmpty = c.start_empty;
+    lookup.AllowEmpty = c.allow_empty;
+    lookup.SetOriginIndex(c.origin);
+    lookup.Start();
+    EXPECT_EQ(U(lookup.Filter()), c.filter) << c.name;
+    EXPECT_EQ(SelectedSigla(lookup), c.selected) << c.name;
+    EXPECT_EQ(lookup.OkEnabled(), c.ok) << c.name;
+  }
+}
+
 TEST_F(Lookup, TheDutiesWindowsSourceFollowsTheSwitches) {
   using Codes = std::optional<std::vector<std::string>>;
   const CountrySources both{[] { return Codes(std::vector<std::string>{"US"}); },

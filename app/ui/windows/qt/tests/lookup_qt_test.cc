@@ -64,8 +64,11 @@ TEST_F(LookupQt, ATypedCharacterInTheListGoesToTheFilter) {
   WhenModal([&](QWidget*) {
     lookup.List()->setFocus();
     QTest::keyClicks(lookup.List(), "ca");
-    filter = lookup.Filter()->text().toStdString();
     EXPECT_TRUE(lookup.Filter()->hasFocus());
+    // A character matching nothing goes again; the caret stays at the end.
+    QTest::keyClicks(lookup.Filter(), "q");
+    filter = lookup.Filter()->text().toStdString();
+    EXPECT_EQ(lookup.Filter()->cursorPosition(), 2);
     lookup.reject();
   });
   lookup.exec();
