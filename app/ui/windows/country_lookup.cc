@@ -96,8 +96,8 @@ std::optional<std::vector<std::string>> CountryLookup::SourceCodes(
     const CountrySources& from) const {
   if (FromTable) return std::nullopt;
   std::optional<std::vector<std::string>> codes;
-  if (FromCountryText) {
-    if (from.text) codes = tariff::ParseCountryList(from.text());
+  if (FromCountryText && from.text) {
+    codes = tariff::ParseCountryList(from.text());
   } else if (from.entry) {
     codes = from.entry();
   }

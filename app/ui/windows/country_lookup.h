@@ -88,8 +88,9 @@ class CountryLookup {
   bool SortAscending = true;
   int ChosenOrigin = 0;
 
-  // The codes of the source the switches name: nullopt with FromTable on,
-  // or when that source is unset or gives no code.
+  // The codes of the source the switches name (FromCountryText without a
+  // country text: the entry's): nullopt with FromTable on, or when the
+  // source is unset or gives no code.
   std::optional<std::vector<std::string>> SourceCodes(const CountrySources& from) const;
 
   // The origin combo's index (0 "TODOS", g + 1 group g).

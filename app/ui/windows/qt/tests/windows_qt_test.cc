@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -258,6 +259,11 @@ TEST_F(WindowsQt, ResultsWindowMovedByKeysReturnedWithEscAndChosen) {
 }
 
 TEST_F(WindowsQt, ResultsPlacementSurvivesARestart) {
+  // Nothing stored yet: under the main window, 3/4 of the screen wide and
+  // half as high.
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(results_->x(), 0);
+  EXPECT_EQ(results_->size(), QSize(screen.width() * 3 / 4, screen.height() / 2));
   results_->move(40, 60);
   results_->resize(500, 300);
   const QRect placed = results_->geometry();
