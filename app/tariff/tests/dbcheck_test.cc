@@ -206,6 +206,22 @@ TEST_F(Check, CleanSampleBothTariffsBothSwitches) {
       EXPECT_EQ(stop, "9706900000 ");
       ui_.SetPumpHook(nullptr);
     }
+    for (bool duties : {false, true}) {
+      SCOPED_TRACE(std::string(canary ? "canary" : "peninsular") +
+                   (duties ? " walk+duties" : " walk"));
+      std::string caption, shown;
+      OnPump([&](ui::headless::HeadlessProgress& p) {
+        caption = p.Caption();
+        shown = p.Line(0).text;
+      });
+      const std::size_t from = ui_.Dialogs().size();
+      AnswerAll();
+      WalkDatabase(CodeKeyOf("01").c_str(), duties);
+      EXPECT_EQ(caption, duties ? "Check Textos+Derechos" : "Check Textos");
+      EXPECT_EQ(shown, "9706.90.00.00");  // the last line reached
+      EXPECT_EQ(BoxesFrom(from), (std::vector<std::string>{kLast, kTime}));
+      ui_.SetPumpHook(nullptr);
+    }
   }
 }
 
