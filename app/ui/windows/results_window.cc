@@ -25,11 +25,11 @@ ResultsWindow::~ResultsWindow() {
   page_.OnChange = nullptr;
   page_.SetActive(false);
   page_.SetSource(nullptr);
-  source_.SaveSettings();
 }
 
 void ResultsWindow::SetReturnCode(const char* key) {
-  std::memcpy(return_code_, key, sizeof return_code_);
+  tariff::ClearCodeKey(return_code_);
+  std::memcpy(return_code_, key, strnlen(key, sizeof return_code_ - 1));
 }
 
 void ResultsWindow::ShowResults() {

@@ -23,8 +23,9 @@ class ResultsWindow {
   ResultsWindow(TObjectPage& page, TNewHeader& header, MainWindow& main);
   ResultsWindow(const ResultsWindow&) = delete;
   ResultsWindow& operator=(const ResultsWindow&) = delete;
-  // Writes the page settings ("DBPageFind").
   ~ResultsWindow();
+  // FormDestroy: writes the page settings ("DBPageFind").
+  void SaveSettings() { source_.SaveSettings(); }
 
   tariff::TCustomSearch& Search() { return source_.Search(); }
   TDBPageSet& Source() { return source_; }

@@ -79,6 +79,7 @@ TFBusquedas::TFBusquedas(TMainForm& main) : main_(main) {
 }
 
 TFBusquedas::~TFBusquedas() {
+  Guarded([&] { logic_->SaveSettings(); });
   Guarded([&] {
     foundation::SaveFormPlacement(foundation::GetIniFileName(),
                                   foundation::UserSectionName("PartidasFind"), Handle(this));

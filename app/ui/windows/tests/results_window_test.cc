@@ -195,7 +195,8 @@ TEST_F(ResultsSample, PageSettingsSurviveARestart) {
   const int spacing = source.GetInterLine(0) + 7;
   source.SetInterLine(0, spacing);
   source.RangeColor = ui::clGreen;
-  Make();  // the old window writes its settings as it goes
+  results_window_->SaveSettings();  // as the window goes
+  Make();
   EXPECT_EQ(ReadIniValue("DBPageFind", "InterLine0"), std::to_string(spacing));
   EXPECT_NE(results_window_->Source().GetInterLine(0), spacing);
   results_window_->Shown();
