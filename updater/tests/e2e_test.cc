@@ -109,14 +109,16 @@ class ProgramTest : public ::testing::Test {
     fs::create_directories(root_);
     fs::create_directories(tmp_);
   }
-  // Runs the program; `interrupt_ms` > 0 sends SIGINT after that long.
+  // Runs `program_`; `interrupt_ms` > 0 sends SIGINT after that long. The
+  // exit code, or -1 with the signal that ended it in `signal_`.
   int Run(std::vector<std::string> args, int interrupt_ms = 0) {
-    std::vector<std::string> all{UPDATER_PROGRAM, "-root:" + root_, "-console", "-log:-1"};
+    std::vector<std::string> all{program_, "-root:" + root_, "-console", "-log:-1"};
     for (std::string& a : args) all.push_back(std::move(a));
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> env{"TMPDIR=" + tmp_, "PATH=/usr/bin:/bin", "TZ=UTC"};
+    env.insert(env.end(), env_.begin(), env_.end());
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -134,6 +136,7 @@ class ProgramTest : public ::testing::Test {
     int status = 0;
     ::waitpid(pid, &status, 0);
     console_ = ReadFile(out);
+    signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::vector<std::string> Whats(const updtest::Server& s) const {
@@ -151,8 +154,18 @@ class ProgramTest : public ::testing::Test {
                              {.name = "datos/tabla.dat", .data = std::string(9000, 'n'), .encrypt = true}});
   }
 
+  // The tree without the log.
+  Tree Files() const {
+    Tree t = Snapshot(root_);
+    t.erase("updater.log");
+    return t;
+  }
+
   Scratch scratch_;
   std::string root_, tmp_, console_;
+  std::string program_ = UPDATER_PROGRAM;
+  std::vector<std::string> env_;  // added to the program's environment
+  int signal_ = 0;
 };
 
 TEST_F(ProgramTest, NaviQuitsBeforeTheInstallAndTheRunIsAcknowledged) {
@@ -233,6 +246,42 @@ TEST_F(ProgramTest, LocalArchiveWithAndWithoutItsOwnBackupName) {
     ASSERT_EQ(std::system(("unzip -p " + root_ + "bckupd.zip navi32.bin > " + list).c_str()), 0);
     EXPECT_EQ(ReadFile(list), "old program") << name;
     EXPECT_EQ(fs::exists(root_ + "bckupd.bak"), name == "bckupd.zip");
+  }
+}
+
+// The program killed (SIGKILL) at each rename of its commit: the next run
+// puts the old tree back before anything else; killed once the journal is
+// marked, the next run finishes the new tree.
+TEST_F(ProgramTest, AKilledInstallIsPutRightByTheNextRun) {
+  const std::string zip = scratch_("update.zip");
+  WriteFile(zip, updtest::MakeZip({{.name = "navi32.bin", .data = "new program, longer than before"},
+                                   {.name = "datos/tabla.dat", .data = "short", .encrypt = true},
+                                   {.name = "datos/nuevo/leame.txt", .data = std::string(70000, 'q')},
+                                   {.name = "extra.txt", .data = "added", .deflate = false}}));
+  auto old_tree = [&] {
+    fs::remove_all(root_);
+    WriteFile(root_ + "navi32.bin", "old program", 0750);
+    WriteFile(root_ + "datos/tabla.dat", std::string(5000, 'x'), 0640);
+    WriteFile(root_ + "datos/otro.dat", "stays", 0600);
+  };
+  old_tree();
+  ASSERT_EQ(Run({"-file:" + zip}), 0) << console_;
+  const Tree updated = Files();
+  for (int at : {0, 1, 2, 3, -1}) {
+    old_tree();
+    const Tree before = Files();
+    program_ = UPDATER_KILLABLE;
+    env_ = {"UPDATER_TEST_KILL_AT=" + std::to_string(at)};
+    EXPECT_EQ(Run({"-file:" + zip}), -1) << at << console_;
+    EXPECT_EQ(signal_, SIGKILL) << at;
+    ASSERT_TRUE(fs::exists(root_ + "updater.jnl")) << at;
+    program_ = UPDATER_PROGRAM;
+    env_.clear();
+    updtest::Server server;
+    server.Push(StatusReply(-201));
+    EXPECT_EQ(Run({"-url:" + server.Url(), "-ver:@1|0|8|24|"}), 1) << console_;
+    EXPECT_NE(console_.find("Recuperando instalacion interrumpida en"), std::string::npos) << at;
+    EXPECT_EQ(Files(), at == -1 ? updated : before) << "killed at " << at;
   }
 }
 
