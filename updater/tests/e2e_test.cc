@@ -249,6 +249,54 @@ TEST_F(ProgramTest, LocalArchiveWithAndWithoutItsOwnBackupName) {
   }
 }
 
+// What can go wrong in the exchange, through the program: the exit code,
+// the requests made (acknowledged codes), an error file keeping at most
+// 1 MiB of the answer, the tree as before and no temporary file left.
+TEST_F(ProgramTest, FailedExchangesEndWithTheirCodesAndChangeNothing) {
+  const updtest::Reply offer = StatusReply(-202, {"VELORUPDATERMODULE: 1|0|9|1|20240315|Programa"});
+  updtest::Reply cut = StatusReply(-202, {}, Zip());
+  cut.cut = cut.body.size() / 2;
+  updtest::Reply unexpected;  // no status line: the body goes to the error file
+  unexpected.body = std::string((1 << 20) + 5000, 'e');
+  struct Case {
+    const char* what;
+    std::vector<updtest::Reply> replies;
+    bool automatic;
+    int exit;
+    std::vector<std::string> whats;
+    const char* errorFile;
+  };
+  const Case cases[] = {
+      {"query only", {offer}, false, 2, {"QUERY"}, nullptr},
+      {"nothing newer", {StatusReply(-201)}, true, 1, {"QUERY"}, nullptr},
+      {"an empty archive answer", {offer, StatusReply(-202), StatusReply(-201)}, true, 2,
+       {"QUERY", "UPDATE", "ACKNOWLEGDE|-202"}, nullptr},
+      {"no status", {unexpected}, true, 4, {"QUERY"}, "updaterq.err"},
+      {"server failure", {offer, StatusReply(-204), StatusReply(-201)}, true, 4,
+       {"QUERY", "UPDATE", "ACKNOWLEGDE|-204"}, nullptr},
+      {"a truncated archive", {offer, cut, StatusReply(-201)}, true, 4,
+       {"QUERY", "UPDATE", "ACKNOWLEGDE|12030"}, nullptr},
+  };
+  WriteFile(root_ + "navi32.bin", "old program");
+  for (const Case& c : cases) {
+    fs::remove(root_ + "updaterq.err");
+    const Tree before = Files();
+    updtest::Server server;
+    for (const updtest::Reply& r : c.replies) server.Push(r);
+    std::vector<std::string> args{"-url:" + server.Url(), "-ver:@1|0|8|24|", "-deps:{1|0|X}"};
+    if (c.automatic) args.push_back("-auto");
+    EXPECT_EQ(Run(args), c.exit) << c.what << console_;
+    EXPECT_EQ(Whats(server), c.whats) << c.what;
+    Tree after = Files();
+    if (c.errorFile) {
+      EXPECT_EQ(ReadFile(root_ + c.errorFile), unexpected.body.substr(0, 1 << 20)) << c.what;
+      after.erase(c.errorFile);
+    }
+    EXPECT_EQ(after, before) << c.what;
+    EXPECT_TRUE(fs::is_empty(tmp_)) << c.what;
+  }
+}
+
 // The program killed (SIGKILL) at each rename of its commit: the next run
 // puts the old tree back before anything else; killed once the journal is
 // marked, the next run finishes the new tree.
