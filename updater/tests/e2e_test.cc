@@ -93,6 +93,14 @@ class FakeNavi {
   int port() const { return port_; }
   const std::string& lock() const { return lock_; }
   std::string Got() { Wait(); return ReadFile(dir_ + "got"); }
+  // What navi32 received, and the datagrams that came after it ended.
+  std::string GotAll() {
+    std::string got = Got();
+    char buf[64];
+    for (ssize_t n; (n = ::recv(udp_, buf, sizeof buf, MSG_DONTWAIT)) > 0;)
+      got += "[" + std::string(buf, static_cast<std::size_t>(n)) + "]";
+    return got;
+  }
   std::int64_t Ended() { Wait(); return std::stoll(ReadFile(dir_ + "ended")); }
 
  private:
@@ -295,6 +303,28 @@ TEST_F(ProgramTest, FailedExchangesEndWithTheirCodesAndChangeNothing) {
     EXPECT_EQ(after, before) << c.what;
     EXPECT_TRUE(fs::is_empty(tmp_)) << c.what;
   }
+}
+
+// Two components marked X in one run: navi32 is told before each of their
+// installations (the second datagram finds it gone and does not wait).
+TEST_F(ProgramTest, EachXComponentTellsNaviToQuit) {
+  updtest::Server server;
+  server.Push(StatusReply(-202, {"VELORUPDATERMODULE: 1|0|9|1|20240315|Programa",
+                                 "VELORUPDATERMODULE: 1|1|4|0|20240315|Ayuda"}));
+  server.Push(StatusReply(-202, {}, updtest::MakeZip({{.name = "a.txt", .data = "first"}})));
+  server.Push(StatusReply(-201));
+  server.Push(StatusReply(-202, {}, updtest::MakeZip({{.name = "b.txt", .data = "second"}})));
+  server.Push(StatusReply(-201));
+  FakeNavi navi(scratch_.path(), true);
+  EXPECT_EQ(Run({"-url:" + server.Url(), "-ver:@1|0|8|24|@1|1|3|4|", "-deps:{1|0|X}{1|1|X}",
+                 "-notif:" + std::to_string(navi.port()) + "|" + navi.lock(), "-auto"}),
+            0)
+      << console_;
+  EXPECT_EQ(navi.GotAll(), "[quit][quit]");
+  EXPECT_EQ(Whats(server), (std::vector<std::string>{"QUERY", "UPDATE", "ACKNOWLEGDE|-200", "UPDATE",
+                                                     "ACKNOWLEGDE|-200"}));
+  EXPECT_EQ(ReadFile(root_ + "a.txt"), "first");
+  EXPECT_EQ(ReadFile(root_ + "b.txt"), "second");
 }
 
 // The program killed (SIGKILL) at each rename of its commit: the next run
