@@ -9,9 +9,10 @@
 // holds no lock.
 //
 // A step message waiting at the end of the queue is replaced by a newer
-// one (the newer counter supersedes it); nothing else is ever dropped, so
-// a flood of steps keeps the queue short while every range, status and
-// marker is applied in order.
+// one (the newer counter supersedes it), and so is a bar position without
+// a range by a newer one (the window ends as it would after both); nothing
+// else is ever dropped, so a flood of steps or positions keeps the queue
+// short while every range, status and marker is applied in order.
 #pragma once
 
 #include <condition_variable>
