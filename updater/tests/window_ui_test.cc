@@ -293,6 +293,35 @@ TEST(ProgressChannelTest, ReplacedMessagesLeaveTheWindowAsEveryOneWould) {
   EXPECT_EQ(4u, channel.Peak()) << "the longest round: marker, position, range, position";
 }
 
+// With a wake interval, steps and bar positions wake the GUI thread once
+// per interval; anything else wakes it at once, and nothing is lost.
+TEST(ProgressChannelTest, StepsWakeTheGuiThreadOncePerInterval) {
+  gui::ProgressChannel channel;
+  std::atomic<int> wakes = 0;
+  channel.SetWake([&] { ++wakes; });
+  channel.SetWakeInterval(std::chrono::hours(1));
+  for (std::uint32_t p = 1; p <= 1000; ++p) {
+    gui::ProgressMessage m = gui::Message(gui::kMsgStep);
+    m.received = p;
+    channel.Post(m);
+    channel.Post(gui::Message(gui::kMsgRange, 0, p));
+  }
+  EXPECT_EQ(1, wakes);
+  channel.Post(gui::Message(gui::kMsgStepMarker));
+  EXPECT_EQ(2, wakes);
+  std::vector<std::uint32_t> positions;
+  channel.Pump([&](const gui::ProgressMessage& m) {
+    if (m.id == gui::kMsgRange) positions.push_back(m.lparam);
+  });
+  EXPECT_EQ(1000u, positions.size()) << "steps and positions alternate: none replaced";
+  EXPECT_EQ(1000u, positions.back());
+  std::thread worker([&] { channel.Request([] { return 0; }); });
+  while (wakes < 3) std::this_thread::yield();  // the request wakes at once
+  EXPECT_EQ(1u, channel.Pending());
+  channel.Pump([](const gui::ProgressMessage&) {});
+  worker.join();
+}
+
 // The whole run with windows: the phases on a worker, the report over the
 // progress window, then the window closed, the end signalled and the
 // worker joined before the run's last steps.

@@ -22,9 +22,15 @@ bool Supersedes(const ProgressMessage& later, const ProgressMessage& waiting) {
 }  // namespace
 
 void ProgressChannel::Post(ProgressMessage m) {
+  bool wake = true;
   {
     std::lock_guard<std::recursive_mutex> window(lock_);
     std::lock_guard<std::mutex> hold(queue_mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    if (interval_.count() > 0 && (m.id == kMsgStep || PositionOnly(m)) && now - last_wake_ < interval_)
+      wake = false;
+    else
+      last_wake_ = now;
     if (!queue_.empty() && !queue_.back().work && Supersedes(m, queue_.back().message)) {
       queue_.back().message = std::move(m);
     } else {
@@ -32,7 +38,7 @@ void ProgressChannel::Post(ProgressMessage m) {
       peak_ = std::max(peak_, queue_.size());
     }
   }
-  Wake();
+  if (wake) Wake();
 }
 
 int ProgressChannel::Request(std::function<int()> work) {
