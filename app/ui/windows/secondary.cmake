@@ -14,3 +14,7 @@ endif()
 if(VELOR_QT)
   include(qt/secondary.cmake)
 endif()
+
+# The news window's logic over the viewer's page control.
+target_sources(navi_secondary PRIVATE news_window.cc)
+target_link_libraries(navi_secondary PUBLIC navi_htmlview)

@@ -13,3 +13,18 @@ if(VELOR_TESTS)
     target_compile_definitions(secondary_qt_test PRIVATE VELOR_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
   endif()
 endif()
+
+# The news window, and the main window's commands that open it.
+target_sources(navi_secondary_qt PRIVATE qt/news_form.cc)
+target_link_libraries(navi_secondary_qt PUBLIC navi_htmlview_qt)
+target_sources(navi_windows_qt PRIVATE qt/main_form_news.cc)
+target_link_libraries(navi_windows_qt PUBLIC navi_secondary_qt)
+target_link_libraries(navi_windows PUBLIC navi_secondary)
+if(VELOR_TESTS AND TARGET tariffbuild)
+  velor_gtest(news_notes_qt_test LABEL ui AREA secondary FIXTURES tariff_data
+    SOURCES qt/tests/news_qt_test.cc
+    LIBS navi_windows_qt velor_qt_test_app Qt6::Test)
+  target_compile_definitions(news_notes_qt_test PRIVATE
+    VELOR_TARIFF_DATA="${VELOR_TARIFF_DATA}"
+    VELOR_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
+endif()
