@@ -18,3 +18,9 @@ endif()
 # The news window's logic over the viewer's page control.
 target_sources(navi_secondary PRIVATE news_window.cc)
 target_link_libraries(navi_secondary PUBLIC navi_htmlview)
+
+# The explanatory-notes window's logic and the main window's commands for it.
+if(TARGET navi_dbpage)
+  target_sources(navi_secondary PRIVATE explicativas.cc)
+  target_link_libraries(navi_secondary PUBLIC navi_tariff_notes)
+endif()
