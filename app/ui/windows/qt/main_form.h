@@ -36,6 +36,7 @@ class TMainForm : public QWidget, public MainFormHost {
 
  private:
   void WireNews();
+  void WireExplicativas();
   QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
                    std::function<void()> run);
 
