@@ -13,6 +13,7 @@
 #include "ui/qt/qt_convert.h"
 #include "ui/xguard.h"
 #include "ui/xwutil.h"
+#include "windows/qt/speed_button.h"
 
 namespace velor::navi::qt {
 namespace {
@@ -23,17 +24,6 @@ using ui::qt::FromAnsi;
 ui::WindowHandle Handle(QWidget* w) { return reinterpret_cast<ui::WindowHandle>(w); }
 
 std::string PlaceSection() { return foundation::UserSectionName(ExplicativasWindow::kSection); }
-
-QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text,
-                        const QString& hint) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setText(text);
-  b->setToolTip(hint);
-  b->setAutoRaise(true);
-  b->setFocusPolicy(Qt::NoFocus);
-  return b;
-}
 
 constexpr int kPageTimerDelay = 25;
 
@@ -50,9 +40,12 @@ TFExplicativas::TFExplicativas(ExplicativasHost& host) {
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(2, 2, 2, 2);
   QToolButton* partidas =
-      ToolButton(bar, "btnPartidas", "Textos", QStringLiteral("Ventana de Textos - Espacio"));
+      MakeSpeedButton(bar, "btnPartidas", "Textos", QStringLiteral("Ventana de Textos - Espacio"));
   QToolButton* notas =
-      ToolButton(bar, "btnNotas", "Nota", QStringLiteral("Ver Nota Explicativa - Intro"));
+      MakeSpeedButton(bar, "btnNotas", "Nota", QStringLiteral("Ver Nota Explicativa - Intro"));
+  // The page keeps the keys.
+  partidas->setFocusPolicy(Qt::NoFocus);
+  notas->setFocusPolicy(Qt::NoFocus);
   row->addWidget(partidas);
   row->addWidget(notas);
   row->addStretch(1);

@@ -12,11 +12,12 @@
 #include <string>
 
 #include "ui/htmlview/qt/htmlviewer.h"
+#include "ui/htmlview/qt/viewer_page.h"
 #include "windows/news_window.h"
 
 namespace velor::navi::qt {
 
-class Tfnoticias : public QDialog, private HtmlPageControl {
+class Tfnoticias : public QDialog, private ViewerPageControl {
  public:
   explicit Tfnoticias(QWidget* owner = nullptr);
   ~Tfnoticias() override;
@@ -36,31 +37,9 @@ class Tfnoticias : public QDialog, private HtmlPageControl {
   void reject() override;
 
  private:
-  // HtmlPageControl on the viewer.
-  void LoadPage(std::string_view html) override { viewer_->LoadHtml(html); }
-  void ClearPage() override { viewer_->ClearPage(); }
-  bool FindText(std::string_view text) override { return viewer_->FindText(text); }
-  std::string SelectedText() override { return viewer_->SelectedAnsiText(); }
-  void SelectAll() override { viewer_->SelectAllText(); }
-  void CopySelection() override { viewer_->CopySelection(); }
-  bool Selectable() override { return viewer_->Selectable(); }
-  void SetSelectable(bool on) override { viewer_->SetSelectable(on); }
-  void TakeFocus() override { viewer_->setFocus(); }
-  ui::Color Background() override { return viewer_->DefaultBackground(); }
-  void SetBackground(ui::Color c) override { viewer_->SetDefaultBackground(c); }
-  std::string FontName() override { return viewer_->DefaultFontName(); }
-  void SetFontName(const std::string& name) override { viewer_->SetDefaultFontName(name); }
-  int FontSize() override { return viewer_->DefaultFontSize(); }
-  void SetFontSize(int points) override { viewer_->SetDefaultFontSize(points); }
-  int PrintPageRange(ui::Printer& printer, const HtmlPrintMargins& margins, int first, int last,
-                     const PrintBand& header, const PrintBand& footer) override {
-    return viewer_->PrintPageRange(printer, margins, first, last, header, footer);
-  }
-
   NewsWindow logic_;
   QWidget* tool_bar_;
   QToolButton* btn_print_;
-  HtmlViewer* viewer_;
   QCheckBox* cb_show_next_;
   QPushButton* btn_cerrar_;
   std::string file_;

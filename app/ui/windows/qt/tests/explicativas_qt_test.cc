@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QTest>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 #include "codepage/codepage.h"
 #include "foundation/xinifile.h"
@@ -31,7 +33,7 @@ class ExplicativasQt : public ui::qt::test::QtPlatformTest {
     SetApplicationTitle("dbVelor");
     tariff::ResetTariffState();
     ResetStartup();
-    ini_ = ::testing::TempDir() + "explicativas_qt.ini";
+    ini_ = ::testing::TempDir() + "explicativas_qt." + std::to_string(getpid()) + ".ini";
     std::remove(ini_.c_str());
     foundation::SetIniFileName(ini_);
     tariff::OpenDatabase((std::string(VELOR_TARIFF_DATA) + "/sample/").c_str());

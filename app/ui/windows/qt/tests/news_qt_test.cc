@@ -9,6 +9,8 @@
 #include <QTest>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 #include "codepage/codepage.h"
 #include "foundation/programargs.h"
@@ -34,10 +36,9 @@ class NewsQt : public ui::qt::test::QtPlatformTest {
   void SetUp() override {
     SetApplicationTitle("dbVelor");
     ResetStartup();
-    dir_ = fs::path(::testing::TempDir()) / "news_qt";
+    dir_ = fs::path(::testing::TempDir()) / ("news_qt." + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "empty");
-    fs::remove(foundation::DefaultIniFileName());
     ini_ = (dir_ / "NAVI.INI").string();
     foundation::SetIniFileName(ini_);
     sample_ = std::string(VELOR_TARIFF_DATA) + "/sample/";
@@ -46,7 +47,6 @@ class NewsQt : public ui::qt::test::QtPlatformTest {
     ResetStartup();
     foundation::SetIniFileName("");
     fs::remove_all(dir_);
-    fs::remove(foundation::DefaultIniFileName());
   }
   std::string Ini(const char* section, const char* key) {
     foundation::TXIniFile ini(ini_);
@@ -66,6 +66,7 @@ class NewsQt : public ui::qt::test::QtPlatformTest {
 };
 
 TEST_F(NewsQt, ShowsTheSamplesNewsAndTheCheckBoxGoesBackToTheMenu) {
+  fs::remove(foundation::DefaultIniFileName());
   Tfnoticias news;
   bool show_news = true;
   bool seen = false;
