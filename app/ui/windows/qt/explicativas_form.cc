@@ -1,6 +1,6 @@
 #include "windows/qt/explicativas_form.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScreen>
@@ -29,7 +29,7 @@ constexpr int kPageTimerDelay = 25;
 
 }  // namespace
 
-TFExplicativas::TFExplicativas(ExplicativasHost& host) {
+TFExplicativas::TFExplicativas(ExplicativasHost& host, QWidget* main) {
   setObjectName("FExplicativas");
   setWindowTitle(FromAnsi(AppCaption(Ansi("Búsqueda Notas Explicativas").view())));
   auto* layout = new QVBoxLayout(this);
@@ -105,9 +105,7 @@ TFExplicativas::TFExplicativas(ExplicativasHost& host) {
   // The left edge, 20 pixels below the main window, three quarters of the
   // screen wide and half of it high; then the stored place.
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  int top = screen.top();
-  if (QWidget* main = QApplication::activeWindow()) top = main->frameGeometry().bottom() + 20;
-  move(screen.left(), top);
+  move(screen.left(), main != nullptr ? main->frameGeometry().bottom() + 20 : screen.top());
   resize(screen.width() * 3 / 4, screen.height() / 2);
   foundation::RestoreFormPlacement(std::nullopt, PlaceSection(), Handle(this));
 }

@@ -18,8 +18,9 @@ namespace velor::navi::qt {
 
 class TFExplicativas : public QWidget, public ExplicativasView {
  public:
-  // `host` reaches the other windows and outlives the window.
-  explicit TFExplicativas(ExplicativasHost& host);
+  // `host` reaches the other windows and outlives the window; the window
+  // is placed below `main` (the main window) when given.
+  explicit TFExplicativas(ExplicativasHost& host, QWidget* main = nullptr);
   ~TFExplicativas() override;
 
   // ExplicativasView.

@@ -45,7 +45,8 @@ class ExplicativasMenu : public QObject {
   explicit ExplicativasMenu(TMainForm& main)
       : QObject(&main),
         host_(main),
-        commands_(main.Prompt(), [this] { return std::make_unique<TFExplicativas>(host_); }) {
+        commands_(main.Prompt(),
+                  [this, &main] { return std::make_unique<TFExplicativas>(host_, &main); }) {
     setObjectName("ExplicativasMenu");
   }
   ExplicativasCommands& Commands() { return commands_; }

@@ -81,6 +81,9 @@ TEST_F(ExplicativasQt, F7ListsTheHitsEnterOpensTheNoteSpaceTheTexts) {
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
   EXPECT_EQ(w->windowTitle(), QString::fromUtf8("dbVelor - Búsqueda Notas Explicativas"));
+  // At the left edge, 20 pixels below the main window.
+  EXPECT_EQ(w->x(), 0);
+  EXPECT_NEAR(w->y(), main_->frameGeometry().bottom() + 20, 3);
   const int hits = w->Logic().Search().Count();
   EXPECT_GT(hits, 0);
   EXPECT_EQ(w->StatusBar()->text(), QString(" Encontradas %1 apariciones").arg(hits));
@@ -91,6 +94,7 @@ TEST_F(ExplicativasQt, F7ListsTheHitsEnterOpensTheNoteSpaceTheTexts) {
   EXPECT_GT(w->Logic().PageSet().CodeColumnWidth, 0);
   w->resize(700, 300);
   QApplication::processEvents();
+  const int width = w->frameGeometry().width();  // what the place keeps
   const QImage picture = w->grab().toImage();
   ui::qt::test::SavePicture(picture, QStringLiteral(VELOR_SCREENS_DIR), "explicativas.png");
   EXPECT_TRUE(ui::qt::test::NotBlank(picture));
@@ -130,6 +134,10 @@ TEST_F(ExplicativasQt, F7ListsTheHitsEnterOpensTheNoteSpaceTheTexts) {
   EXPECT_EQ(Window(), nullptr);
   EXPECT_FALSE(Item("opcMostrarExplicativas")->isEnabled());
   EXPECT_FALSE(Item("opcLimpiarExplicativas")->isEnabled());
+  // The window's place went to the program's settings file.
+  foundation::TXIniFile places(foundation::DefaultIniFileName());
+  places.Load();
+  EXPECT_EQ(places.ReadInteger("ExplicativasFind", "Width", 0), width);
 }
 
 TEST_F(ExplicativasQt, NoHitsLeaveNoWindowAndTheCommandsOff) {
