@@ -19,7 +19,6 @@ target_sources(navi_secondary_qt PRIVATE qt/news_form.cc)
 target_link_libraries(navi_secondary_qt PUBLIC navi_htmlview_qt)
 target_sources(navi_windows_qt PRIVATE qt/main_form_news.cc)
 target_link_libraries(navi_windows_qt PUBLIC navi_secondary_qt)
-target_link_libraries(navi_windows PUBLIC navi_secondary)
 if(VELOR_TESTS AND TARGET tariffbuild)
   velor_gtest(news_notes_qt_test LABEL ui AREA secondary FIXTURES tariff_data
     SOURCES qt/tests/news_qt_test.cc qt/tests/explicativas_qt_test.cc
