@@ -155,6 +155,10 @@ TEST_F(MainNewsQt, MenuItemOpensTheNewsOrReportsTheMissingFile) {
   noticias->trigger();
   EXPECT_EQ(box, QString::fromUtf8("Atención"));
   EXPECT_FALSE(mostrar->isChecked());
+  // Closing the program keeps the choice.
+  main_->close();
+  EXPECT_EQ(Ini("DBVelor", "ShowNews"), "0");
+  EXPECT_EQ(Ini("DBVelor", "ForceNews"), "0");
 }
 
 TEST_F(MainNewsQt, StartUpShowsTheNewsAfterAnUpdateForEveryUser) {
