@@ -69,8 +69,10 @@ class Navi32Run : public ::testing::Test {
 
 TEST_F(Navi32Run, ACodeArgumentAsksTheDutiesViewToShowIt) {
   WriteIni(sample_);
+  // A first start shows the news before the main window.
   ChildRun r = Start(
-      "wait MainForm\nmark\nwait FDerechos\nexpect Code text 0101.21.00.00\n"
+      "wait fnoticias\nanswer Cerrar\nwait MainForm\nmark\nwait FDerechos\n"
+      "expect Code text 0101.21.00.00\n"
       "grab MainForm main.png\nclose\n",
       "0101210000");
   EXPECT_EQ(r.code, 0) << r.out;
@@ -91,7 +93,7 @@ TEST_F(Navi32Run, AFolderWithoutTablesShowsTheErrorAndExits2) {
 
 TEST_F(Navi32Run, ANewerDataVersionWarnsAndRuns) {
   WriteIni(std::string(VELOR_TARIFF_DATA) + "/version-9.0/");
-  ChildRun r = Start("answer Aceptar\nwait MainForm\nclose\n");
+  ChildRun r = Start("answer Aceptar\nanswer Cerrar\nwait MainForm\nclose\n");
   EXPECT_EQ(r.code, 0) << r.out;
 }
 
