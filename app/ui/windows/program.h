@@ -53,6 +53,7 @@ class WindowStartupActions : public StartupActions {
   void RefreshArchivoMenu() override;
   void SearchFor(const std::string& text) override;
   bool WarnUnsupportedOS() override;
+  void ForceNewsAfterUpdate(foundation::TProgramArgs& args) override;
   // Runs the starter registered below.
   void StartWebUpdate() override;
 

@@ -13,6 +13,7 @@
 #include "ui/platform.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/xguard.h"
+#include "windows/app_windows.h"
 #include "windows/notifier.h"
 #include "windows/program.h"
 #include "windows/qt/exec_form.h"
@@ -67,6 +68,10 @@ bool MainFormUpdates::TransferSession() {
 
 void MainFormUpdates::ReleaseDataWindows() {
   main_.Logic().LimpiarBusqueda();
+  // Ctrl+F7: the explanatory-notes search emptied, its window closed and
+  // released (nothing to do while the item is disabled).
+  if (auto* notes = main_.findChild<QAction*>(QStringLiteral("opcLimpiarExplicativas")))
+    notes->trigger();
   if (factory_ != nullptr) factory_->ReleaseDataWindows();
   main_.StateChanged();
 }
@@ -83,8 +88,8 @@ void MainFormUpdates::ReopenDatabase() {
 
 void MainFormUpdates::ShowNewsAfterUpdate() {
   main_.Logic().Settings().ForceNews = true;
-  // With ForceNews set, the news command opens the news window.
-  if (auto* news = main_.findChild<QAction*>(QStringLiteral("opcNoticias"))) news->trigger();
+  // With ForceNews set, the start-up's news step is the news command.
+  if (NewsCommand()) NewsCommand()();
 }
 
 void MainFormUpdates::RebuildCaption() {

@@ -31,8 +31,10 @@ TEST(Navi32UpdateTest, DoupdRunsTheUpdaterOnceAtTheEndOfStartUp) {
     const std::string d = dir.path();
     fs::copy_file(NAVI32_SCRIPTED, d + "navi32_scripted");
     fs::copy_file(UPDATE_STUB, d + "updater");
+    // No news at start: the news step would wait for an answer.
     testing::WriteFile(d + "NAVI.INI", "[DBVelor]\nPath=" + std::string(VELOR_TARIFF_DATA) +
-                                           "/sample/\n[Busquedas]\nEntries=1\n0=caballos\n");
+                                           "/sample/\nShowNews=0\nForceNews=0\n"
+                                           "[Busquedas]\nEntries=1\n0=caballos\n");
     testing::WriteFile(d + "run.script", "wait MainForm\nclose\n");
     const std::string cmd = "cd '" + d + "' && QT_QPA_PLATFORM=offscreen NAVI32_SCRIPT=run.script " +
                             "STUB_RECORD=record STUB_COUNT=count " + c.stub_env +
@@ -45,7 +47,7 @@ TEST(Navi32UpdateTest, DoupdRunsTheUpdaterOnceAtTheEndOfStartUp) {
     EXPECT_EQ(0u, ReadFile(d + "record").find(d + "updtmp\n-ui+\n")) << c.what;
     // Either way the session's settings were written.
     const std::string ini = ReadFile(d + "NAVI.INI");
-    EXPECT_NE(std::string::npos, ini.find("ForceNews=0")) << c.what << "\n" << ini;
+    EXPECT_NE(std::string::npos, ini.find("Hint=1")) << c.what << "\n" << ini;
     EXPECT_NE(std::string::npos, ini.find("0=caballos")) << c.what << "\n" << ini;
     EXPECT_EQ(c.place_saved,
               ReadFile(d + "navi32_scripted.INI").find("[MAINFORM]") != std::string::npos)

@@ -122,6 +122,7 @@ class UpdatesQt : public ::testing::Test {
   void TearDown() override {
     factory_.reset();
     Windows() = AppWindows{};
+    NewsCommand() = nullptr;
     std::remove(foundation::DefaultIniFileName().c_str());
     tariff::CloseDatabase();
     tariff::ResetTariffState();
@@ -145,11 +146,8 @@ class UpdatesQt : public ::testing::Test {
 
 TEST_F(UpdatesQt, WebUpdateReleasesAndRemakesTheWindowsAndShowsTheNewsAfterAnInstall) {
   // The news command is counted here instead of opening the news window.
-  QAction* news_item = Item("opcNoticias");
-  QObject::disconnect(news_item, &QAction::triggered, nullptr, nullptr);
-  news_item->setEnabled(true);
   int news = 0;
-  QObject::connect(news_item, &QAction::triggered, [&] { ++news; });
+  NewsCommand() = [&] { ++news; };
 
   TFPartidas* texts = factory_->Texts();
   texts->Show();
@@ -160,6 +158,19 @@ TEST_F(UpdatesQt, WebUpdateReleasesAndRemakesTheWindowsAndShowsTheNewsAfterAnIns
   QPointer<QWidget> old_results = dynamic_cast<QWidget*>(Windows().results);
   QPointer<QWidget> old_duties = dynamic_cast<QWidget*>(Windows().duties);
   Main()->setWindowTitle("stale");
+  // An explanatory-notes search with its window.
+  ui::qt::test::WhenModal([](QWidget* prompt) {
+    QTest::keyClicks(prompt->focusWidget(), "bebidas alcoholicas");
+    QTest::keyClick(prompt->focusWidget(), Qt::Key_Return);
+  });
+  Main()->show();
+  QApplication::setActiveWindow(Main());
+  Item("opcFindExplicativas")->trigger();
+  QPointer<QWidget> notes;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "FExplicativas") notes = w;
+  ASSERT_FALSE(notes.isNull());
+  ASSERT_TRUE(Item("opcLimpiarExplicativas")->isEnabled());
 
   setenv("STUB_SLEEP_MS", "700", 1);
   struct Wait {
@@ -176,7 +187,8 @@ TEST_F(UpdatesQt, WebUpdateReleasesAndRemakesTheWindowsAndShowsTheNewsAfterAnIns
         Wait w;
         w.disabled = !Main()->isEnabled();
         w.windows_released = Windows().texts == nullptr && Windows().results == nullptr &&
-                             Windows().duties == nullptr && factory_->Texts() == nullptr;
+                             Windows().duties == nullptr && factory_->Texts() == nullptr &&
+                             notes.isNull() && !Item("opcMostrarExplicativas")->isEnabled();
         if (waits.empty()) Save(Main(), "main_disabled.png");
         // Keys reach nothing: no prompt, no window, no box.
         {
@@ -297,8 +309,10 @@ TEST_F(UpdatesQt, NoUpdaterOrATransferSessionStartNothingAndDoupdRunsOnce) {
   Startup().TransferFileName.clear();
   std::filesystem::copy_file(UPDATE_STUB, dir_.path() + "updater");
 
-  // "-d" alone starts nothing; "-doupd" starts the update once, at the end.
+  // "-d" alone starts nothing; "-doupd" starts the update once, at the end
+  // (the start-up's news step shows nothing here).
   setenv("STUB_EXIT", "1", 1);
+  NewsCommand() = [] {};
   for (const char* sw : {"-d", "-doupd"}) {
     std::vector<std::string> a = {sw};
     foundation::TProgramArgs args(nullptr, a);
