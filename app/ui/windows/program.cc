@@ -43,6 +43,10 @@ bool WindowStartupActions::WarnUnsupportedOS() {
   return navi::WarnUnsupportedOS();
 }
 
+void WindowStartupActions::SetupTransferMode(foundation::TProgramArgs& args) {
+  if (factory != nullptr) factory->SetupTransferMode(args);
+}
+
 void MainFormStartup(foundation::TProgramArgs& args) {
   TakeCheckSwitch(args);
   Startup().DataPath = DataFolder();
@@ -72,6 +76,7 @@ int RunProgram(foundation::TProgramArgs& args, WindowFactory& factory) {
     factory.CreateDuties();
     factory.CreateHtmlView();
     WindowStartupActions actions(main);
+    actions.factory = &factory;
     RunStartupSwitches(args, actions);
   });
   // With no main window the loop would never end: the message was shown.

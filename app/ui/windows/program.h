@@ -29,6 +29,8 @@ class WindowFactory {
   virtual bool HasMainForm() const = 0;
   // Frees every window; those holding records go before the database.
   virtual void DestroyWindows() = 0;
+  // Transfer mode's switches, read once the windows exist (a hook).
+  virtual void SetupTransferMode(foundation::TProgramArgs& /*args*/) {}
 };
 
 // The main window's part of start-up: "-check", the data folder, the
@@ -50,6 +52,9 @@ class WindowStartupActions : public StartupActions {
   void RefreshArchivoMenu() override;
   void SearchFor(const std::string& text) override;
   bool WarnUnsupportedOS() override;
+  void SetupTransferMode(foundation::TProgramArgs& args) override;
+  // The factory whose windows Transfer mode drives; nil: no Transfer mode.
+  WindowFactory* factory = nullptr;
 
  private:
   MainWindow& main_;

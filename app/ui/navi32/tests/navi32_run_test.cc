@@ -67,7 +67,7 @@ class Navi32Run : public ::testing::Test {
 TEST_F(Navi32Run, ACodeArgumentAsksTheDutiesViewToShowIt) {
   WriteIni(sample_);
   ChildRun r = Start(
-      "wait MainForm\nmark\nwait FDerechos\nexpect Code text 0101.21.00.00\n"
+      "wait MainForm\nmark\nwait FDerechos\nexpect BtnTitleCode text 0101.21.00.00\n"
       "grab MainForm main.png\nclose\n",
       "0101210000");
   EXPECT_EQ(r.code, 0) << r.out;

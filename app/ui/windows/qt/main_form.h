@@ -28,6 +28,8 @@ class TMainForm : public QWidget, public MainFormHost {
   void StateChanged() override;
   void SetStayOnTop(bool on) override;
   void Close() override { close(); }
+  // "&Países": the country look-up, then the duties of the origin chosen.
+  void PaisesClick();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,6 +37,7 @@ class TMainForm : public QWidget, public MainFormHost {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void WireDuties();
   QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
                    std::function<void()> run);
 

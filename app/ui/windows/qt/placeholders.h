@@ -1,7 +1,5 @@
-// The search-results and duties windows until their real forms replace
-// them: "FBusquedas" holds the program's description search and a status
-// line; "FDerechos" shows no duties and sends note documents straight to the
-// note viewer.
+// The search-results window until its real form replaces it: "FBusquedas"
+// holds the program's description search and a status line.
 #pragma once
 
 #include <QLabel>
@@ -38,34 +36,6 @@ class TFBusquedas : public QWidget, public ResultsView {
   bool return_on_close_ = false;
   std::string status_;
   QLabel* status_label_;
-};
-
-class DutiesPlaceholder : public QWidget, public DutiesView {
- public:
-  // `show_note` shows a note document in the note viewer.
-  explicit DutiesPlaceholder(std::function<void(const std::string&, const std::string&)> show_note);
-  bool Visible() const override { return isVisible(); }
-  bool Active() const override { return isActiveWindow(); }
-  void Show() override { show(); }
-  void ShowCode(const char* key) override;
-  void Close() override { close(); }
-  void PostClose() override;
-  void SetCanaryMode(bool on) override { canary_ = on; }
-  bool CanaryMode() const override { return canary_; }
-  bool TariffButtonEnabled() const override { return false; }
-  void ClickTariffButton() override {}
-  void Previous() override {}
-  void Next() override {}
-  void ShowNoteDocument(const std::string& title, const std::string& html) override;
-  void ClickReport() override {}
-
-  const std::string& ShownCode() const { return shown_; }
-
- private:
-  std::function<void(const std::string&, const std::string&)> show_note_;
-  bool canary_ = true;
-  std::string shown_;
-  QLabel* label_;
 };
 
 }  // namespace velor::navi::qt

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "ui/windows/qt/derechos_form.h"
+#include "windows/qt/duties_binding.h"
 #include "windows/qt/main_form.h"
 #include "windows/qt/placeholders.h"
 #include "windows/qt/texts_form.h"
@@ -35,9 +37,9 @@ void QtWindowFactory::CreateTexts() {
 
 void QtWindowFactory::CreateDuties() {
   if (BeforeCreate) BeforeCreate("FDerechos");
-  // The note viewer takes the documents once the program has it.
-  duties_ = std::make_unique<DutiesPlaceholder>(nullptr);
+  duties_ = std::make_unique<TFDerechos>();
   Windows().duties = duties_.get();
+  BindDuties(*duties_, *main_);
 }
 
 int QtWindowFactory::RunMessageLoop() {
@@ -48,12 +50,18 @@ int QtWindowFactory::RunMessageLoop() {
   // The program ends when the main window has closed.
   main_->setAttribute(Qt::WA_QuitOnClose, false);
   QObject::connect(main_.get(), &QObject::destroyed, qApp, [] { QApplication::quit(); });
+  // A close the window refuses (the Transfer question) leaves it showing.
   struct Closer : QObject {
+    QWidget* main;
+    explicit Closer(QWidget* w) : main(w) {}
     bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Close) QTimer::singleShot(0, [] { QApplication::quit(); });
+      if (e->type() == QEvent::Close)
+        QTimer::singleShot(0, main, [w = main] {
+          if (!w->isVisible()) QApplication::quit();
+        });
       return false;
     }
-  } closer;
+  } closer(main_.get());
   main_->installEventFilter(&closer);
   int code = QApplication::exec();
   main_->removeEventFilter(&closer);
@@ -65,6 +73,7 @@ void QtWindowFactory::DestroyWindows() {
   w.duties = nullptr;
   w.texts = nullptr;
   w.results = nullptr;
+  if (duties_) SaveDutiesPlace(*duties_);
   duties_.reset();
   texts_.reset();
   results_.reset();

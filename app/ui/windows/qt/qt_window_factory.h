@@ -14,7 +14,7 @@ namespace velor::navi::qt {
 class TMainForm;
 class TFPartidas;
 class TFBusquedas;
-class DutiesPlaceholder;
+class TFDerechos;
 
 class QtWindowFactory : public WindowFactory {
  public:
@@ -29,6 +29,8 @@ class QtWindowFactory : public WindowFactory {
   int RunMessageLoop() override;
   bool HasMainForm() const override { return main_ != nullptr; }
   void DestroyWindows() override;
+  // "/F:", "/L:", "/P:" into the duties window and the start-up state.
+  void SetupTransferMode(foundation::TProgramArgs& args) override;
 
   // Called with each window's object name before it is made; what it
   // throws is that creation's failure.
@@ -38,12 +40,13 @@ class QtWindowFactory : public WindowFactory {
 
   TMainForm* Main() const { return main_.get(); }
   TFPartidas* Texts() const { return texts_.get(); }
+  TFDerechos* Duties() const { return duties_.get(); }
 
  private:
   std::unique_ptr<TMainForm> main_;
   std::unique_ptr<TFBusquedas> results_;
   std::unique_ptr<TFPartidas> texts_;
-  std::unique_ptr<DutiesPlaceholder> duties_;
+  std::unique_ptr<TFDerechos> duties_;
 };
 
 }  // namespace velor::navi::qt

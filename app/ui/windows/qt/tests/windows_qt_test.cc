@@ -16,6 +16,8 @@
 #include "tariff/database.h"
 #include "ui/qt/tests/qt_test_app.h"
 #include "windows/qt/main_form.h"
+#include "ui/windows/qt/derechos_form.h"
+#include "windows/qt/duties_binding.h"
 #include "windows/qt/placeholders.h"
 #include "windows/qt/texts_form.h"
 #include "windows/startup.h"
@@ -45,8 +47,9 @@ class WindowsQt : public ui::qt::test::QtPlatformTest {
     Windows().results = results_.get();
     texts_ = std::make_unique<TFPartidas>(*main_);
     Windows().texts = texts_.get();
-    duties_ = std::make_unique<DutiesPlaceholder>(nullptr);
+    duties_ = std::make_unique<TFDerechos>();
     Windows().duties = duties_.get();
+    BindDuties(*duties_, *main_);
     main_->show();
     QApplication::setActiveWindow(main_.get());
     QApplication::processEvents();
@@ -82,7 +85,7 @@ class WindowsQt : public ui::qt::test::QtPlatformTest {
   std::unique_ptr<TMainForm> main_;
   std::unique_ptr<TFBusquedas> results_;
   std::unique_ptr<TFPartidas> texts_;
-  std::unique_ptr<DutiesPlaceholder> duties_;
+  std::unique_ptr<TFDerechos> duties_;
 };
 
 TEST_F(WindowsQt, F2CodeEnterOpensTheDutiesThenTheTexts) {
@@ -94,7 +97,7 @@ TEST_F(WindowsQt, F2CodeEnterOpensTheDutiesThenTheTexts) {
   QTest::keyClick(main_.get(), Qt::Key_F2);
   QApplication::processEvents();
   EXPECT_TRUE(duties_->isVisible());
-  EXPECT_EQ(duties_->findChild<QLabel*>("Code")->text(), "0101.21.00.00");
+  EXPECT_EQ(duties_->findChild<QToolButton*>("BtnTitleCode")->text(), "0101.21.00.00");
   // The typed text, then the code shown before the search on top of it.
   EXPECT_EQ(main_->Prompt().History(), (std::vector<std::string>{"01", "0101210000"}));
   EXPECT_EQ(main_->findChild<QToolButton*>("btnTitleCode")->text(), "0101.21.00.00");
@@ -163,13 +166,19 @@ TEST_F(WindowsQt, FormsCarryTheirNames) {
   // The show and clear search items wait for a search; later windows'
   // commands are there with their shortcuts, disabled.
   for (const char* name : {"opcMostrarBusqueda", "opcLimpiarBusqueda", "opcNotasCapitulo",
-                           "opcInforme", "opcPaises", "opcAcercade"}) {
+                           "opcAcercade"}) {
     QAction* a = main_->findChild<QAction*>(name);
     ASSERT_NE(a, nullptr) << name;
     EXPECT_FALSE(a->isEnabled()) << name;
   }
   EXPECT_EQ(main_->findChild<QAction*>("opcInformacionAdicional")->shortcut(),
             QKeySequence(Qt::CTRL | Qt::Key_A));
+  // The duties window's commands are bound.
+  EXPECT_TRUE(main_->findChild<QAction*>("opcPaises")->isEnabled());
+  EXPECT_EQ(main_->findChild<QAction*>("opcPaises")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+  EXPECT_TRUE(main_->findChild<QAction*>("opcInforme")->isEnabled());
+  EXPECT_EQ(main_->findChild<QAction*>("opcInforme")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+  EXPECT_TRUE(main_->findChild<QWidget*>("btnPaises")->isEnabled());
   // F5/F6 start disabled.
   EXPECT_FALSE(texts_->findChild<QWidget*>("btnprevFind")->isEnabled());
   EXPECT_FALSE(texts_->findChild<QWidget*>("btnnextFind")->isEnabled());
