@@ -50,15 +50,21 @@ int QtWindowFactory::RunMessageLoop() {
   // The program ends when the main window has closed.
   main_->setAttribute(Qt::WA_QuitOnClose, false);
   QObject::connect(main_.get(), &QObject::destroyed, qApp, [] { QApplication::quit(); });
-  // A close the window refuses (the Transfer question) leaves it showing.
+  // A close the window refuses (the Transfer question) leaves it showing;
+  // while that question is open the decision is still to come.
   struct Closer : QObject {
     QWidget* main;
     explicit Closer(QWidget* w) : main(w) {}
+    static void QuitOnceClosed(QWidget* w, int after_ms) {
+      QTimer::singleShot(after_ms, w, [w] {
+        if (QApplication::activeModalWidget() != nullptr)
+          QuitOnceClosed(w, 50);
+        else if (!w->isVisible())
+          QApplication::quit();
+      });
+    }
     bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Close)
-        QTimer::singleShot(0, main, [w = main] {
-          if (!w->isVisible()) QApplication::quit();
-        });
+      if (e->type() == QEvent::Close) QuitOnceClosed(main, 0);
       return false;
     }
   } closer(main_.get());
