@@ -13,6 +13,13 @@
 #include <memory>
 
 #include "foundation/xinifile.h"
+#include "tariff/dutyentries.h"
+#include "ui/htmlview/qt/fhtmlview.h"
+#include "ui/controls/qt/control_widgets.h"
+#include "ui/controls/qt/link_edit_widget.h"
+#include "ui/windows/qt/lookup_pais_form.h"
+#include <QPushButton>
+#include <QTabBar>
 #include "tariff/database.h"
 #include "ui/qt/tests/qt_test_app.h"
 #include "windows/qt/main_form.h"
@@ -182,6 +189,122 @@ TEST_F(WindowsQt, FormsCarryTheirNames) {
   // F5/F6 start disabled.
   EXPECT_FALSE(texts_->findChild<QWidget*>("btnprevFind")->isEnabled());
   EXPECT_FALSE(texts_->findChild<QWidget*>("btnnextFind")->isEnabled());
+}
+
+// Shows the duties of `digits` through the search prompt.
+void TypeCode(TMainForm& main, const char* digits) {
+  WhenModal([digits](QWidget* prompt) {
+    QTest::keyClicks(prompt->focusWidget(), digits);
+    QTest::keyClick(prompt->focusWidget(), Qt::Key_Return);
+  });
+  QTest::keyClick(&main, Qt::Key_F2);
+  QApplication::processEvents();
+}
+
+std::string SelectedRowText(TFDerechos& duties) {
+  const tariff::TVaskDerFull* e = duties.Logic().SelectedEntry();
+  return e ? e->Der().GetText() : "<none>";
+}
+
+TEST_F(WindowsQt, PaisesPicksTheOriginTabAndTheEntryNamingTheCountry) {
+  TypeCode(*main_, "2208701000");
+  ASSERT_TRUE(duties_->isVisible());
+  struct Case {
+    const char* typed;
+    int tab;
+    const char* row;  // the entry selected; nil: row 0
+  } cases[] = {
+      {"Jap", 4, "JP, KR"},        // named by a preference of TER
+      {"Estados", 4, "K1CA, US"},  // first named by a measure
+      {"Francia", 0, nullptr},     // no entry names it: the first
+  };
+  for (const Case& c : cases) {
+    QTabBar* tabs = duties_->Tabs();
+    tabs->setCurrentIndex(5);  // elsewhere first
+    WhenModal([&](QWidget* lookup) {
+      auto* l = static_cast<TLookUpPais*>(lookup);
+      l->Filter()->clear();  // it starts with the last country chosen
+      QTest::keyClicks(l->Filter(), c.typed);
+      QTest::keyClick(l->Filter(), Qt::Key_Return);
+
+    });
+    QApplication::setActiveWindow(main_.get());
+    QTest::keyClick(main_.get(), Qt::Key_P, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(tabs->currentIndex(), c.tab) << c.typed;
+    EXPECT_EQ(duties_->Logic().Tabs().Current(), c.tab) << c.typed;
+    if (c.row)
+      EXPECT_EQ(SelectedRowText(*duties_), c.row) << c.typed;
+    else
+      EXPECT_EQ(duties_->Logic().SelectedRow(), 0) << c.typed;
+    EXPECT_EQ(duties_->Paises()->Model().ItemIndex(), duties_->Logic().SelectedRow()) << c.typed;
+  }
+  Save(duties_.get(), "duties_after_paises.png");
+}
+
+TEST_F(WindowsQt, CtrlIReportsForTheEntrysOnlyCountryAndCtrlKSwitchesTheTariff) {
+  TypeCode(*main_, "0401100000");
+  duties_->Tabs()->setCurrentIndex(4);
+  const auto& rows = duties_->Logic().Rows();
+  int za = -1;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i]->Der().GetText() == "S1JP") za = static_cast<int>(i);
+  ASSERT_GE(za, 0);
+  duties_->ShowLine(4, za);
+  std::string title;
+  bool report_down = false;
+  WhenModal([&](QWidget* viewer) {
+    title = viewer->windowTitle().toStdString();
+    report_down = duties_->findChild<QPushButton*>("btnInforme")->isDown();
+    viewer->close();
+  });
+  QApplication::setActiveWindow(main_.get());
+  QTest::keyClick(main_.get(), Qt::Key_I, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_NE(title.find("Informe"), std::string::npos) << title;
+  EXPECT_TRUE(report_down);
+  EXPECT_FALSE(duties_->findChild<QPushButton*>("btnInforme")->isDown());
+
+  // Hidden, the window shows first (on row 0, which names no country): the
+  // look-up asks, Cancel ends the report.
+  duties_->close();
+  title.clear();
+  WhenModal([&](QWidget* lookup) {
+    title = lookup->windowTitle().toStdString();
+    QTest::keyClick(lookup, Qt::Key_Escape);
+  });
+  QApplication::setActiveWindow(main_.get());
+  QTest::keyClick(main_.get(), Qt::Key_I, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(duties_->isVisible());
+  EXPECT_NE(title.find("pa\xc3\xadses"), std::string::npos) << title;
+  EXPECT_FALSE(duties_->findChild<QPushButton*>("btnInforme")->isDown());
+
+  const bool canary = duties_->CanaryMode();
+  QTest::keyClick(main_.get(), Qt::Key_K, Qt::ControlModifier);
+  EXPECT_NE(duties_->CanaryMode(), canary);
+  QTest::keyClick(duties_->Paises(), Qt::Key_K, Qt::ControlModifier);  // forwarded
+  EXPECT_EQ(duties_->CanaryMode(), canary);
+  duties_->SetTransferMode(true);  // no tariff switch in a Transfer session
+  QTest::keyClick(main_.get(), Qt::Key_K, Qt::ControlModifier);
+  EXPECT_EQ(duties_->CanaryMode(), canary);
+}
+
+TEST_F(WindowsQt, ClosingAPendingTransferAsksWithNoAsDefault) {
+  Startup().TransferSettled = false;
+  QString default_button;
+  WhenModal([&](QWidget* box) {
+    for (QPushButton* b : box->findChildren<QPushButton*>())
+      if (b->isDefault()) default_button = b->text().remove('&');
+    QTest::keyClick(box, Qt::Key_Return);  // the default: No
+  });
+  main_->close();
+  QApplication::processEvents();
+  EXPECT_EQ(default_button, "No");
+  EXPECT_TRUE(main_->isVisible());
+  Startup().TransferSettled = true;  // settled: no question
+  main_->close();
+  EXPECT_FALSE(main_->isVisible());
 }
 
 }  // namespace
