@@ -294,13 +294,14 @@ std::optional<std::vector<std::string>> DutiesWindow::SelectedCountries() const 
   const tariff::TVaskDerFull* entry = SelectedEntry();
   if (!entry) return std::nullopt;
   try {
+    // A measure's text starts with its two-character prefix ("K1CA, US"):
+    // its countries are the entry's, not the text's pieces.
     const tariff::TVaskDer& der = entry->Der();
-    std::string text = der.GetText();
+    std::vector<std::string> codes = der.GetCountries();
     if (der.GetKind() == tariff::TVaskDer::kBase && der.Group() && der.Group()->Index() == 1) {
       const std::string rest = tariff::GetEftaRestCountries(der);
-      if (!rest.empty()) text = rest;
+      codes = tariff::ParseCountryList(rest.empty() ? der.GetText() : rest);
     }
-    std::vector<std::string> codes = tariff::ParseCountryList(text);
     if (!codes.empty()) return codes;
   } catch (const std::exception&) {
     // A list that cannot be built lists nothing.

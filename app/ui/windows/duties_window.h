@@ -110,7 +110,7 @@ class DutiesWindow {
   // for an EFTA base entry the rest countries when there are any.
   std::vector<std::string> ReportCountries() const;
   // The selected entry's countries as the look-up lists them (for the EFTA
-  // base entry the rest countries, else its own text); nullopt for none.
+  // base entry the rest countries, else the entry's own); nullopt for none.
   std::optional<std::vector<std::string>> SelectedCountries() const;
 
   // The additional-code button: with one kind it runs at once, with more
