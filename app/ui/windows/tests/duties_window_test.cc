@@ -12,11 +12,13 @@
 #include "tariff/dutyrecord.h"
 #include "tariff/dutytables.h"
 #include "tariff/options.h"
-#include "ui/windows/tests/duties_fixture.h"
+#include "ui/windows/tests/windows_fixture.h"
 #include "ui/xwutil.h"
 
 namespace velor::navi {
 namespace {
+
+using test::SampleWindows;
 
 std::string U(const std::string& ansi) { return codepage::ToUtf8(codepage::Page::Cp1252, ansi); }
 
