@@ -177,6 +177,22 @@ void TFDerechos::showEvent(QShowEvent* e) {
 }
 
 bool TFDerechos::eventFilter(QObject* watched, QEvent* e) {
+  // A double click on the anti-dumping countries lists them.
+  if (e->type() == QEvent::MouseButtonDblClick && watched == dump_->viewport() &&
+      !logic_->Labels().dump.empty()) {
+    Run([&] {
+      std::unique_ptr<TLookUpPais> lookup = EntryLookup(true);
+      const std::string dump = logic_->Labels().dump;
+      lookup->EntryCodes = [dump]() -> std::optional<std::vector<std::string>> {
+        std::vector<std::string> codes = tariff::ParseCountryList(dump);
+        if (codes.empty()) return std::nullopt;
+        return codes;
+      };
+      if (BeforeLookup) BeforeLookup(*lookup);
+      lookup->exec();
+    });
+    return true;
+  }
   if (e->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(e);
     const int vk = VirtualKeyOf(key->key());
