@@ -55,6 +55,7 @@ class WindowStartupActions : public StartupActions {
   void SetupTransferMode(foundation::TProgramArgs& args) override;
   // The factory whose windows Transfer mode drives; nil: no Transfer mode.
   WindowFactory* factory = nullptr;
+  void ForceNewsAfterUpdate(foundation::TProgramArgs& args) override;
 
  private:
   MainWindow& main_;

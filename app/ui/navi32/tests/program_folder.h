@@ -1,14 +1,17 @@
-// A program folder of its own for one run of navi32_scripted: the program
+// A program folder of its own for runs of navi32_scripted: the program
 // hard-linked, else copied, with its NAVI.INI beside it; the program run
 // offscreen with a script and switches, a minute at most, its output kept.
+// Each folder is new (mkdtemp), so that runs of one test never share one.
 #pragma once
 
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace velor::navi::test {
@@ -27,11 +30,13 @@ inline std::string ReadWhole(const std::filesystem::path& file) {
 
 class ProgramFolder {
  public:
-  // `program` is the built navi32_scripted.
-  ProgramFolder(const std::filesystem::path& dir, const std::string& program) : dir_(dir) {
+  // A new folder whose name begins with `prefix`; `program` is the built
+  // navi32_scripted. Raises when the folder cannot be made.
+  ProgramFolder(const std::filesystem::path& prefix, const std::string& program) {
     namespace fs = std::filesystem;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    std::string name = prefix.string() + "_XXXXXX";
+    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp " + name);
+    dir_ = name;
     std::error_code ec;
     fs::create_hard_link(program, dir_ / "navi32_scripted", ec);
     if (ec) fs::copy_file(program, dir_ / "navi32_scripted");

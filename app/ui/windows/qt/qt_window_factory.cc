@@ -5,8 +5,8 @@
 
 #include "ui/windows/qt/derechos_form.h"
 #include "windows/qt/duties_binding.h"
+#include "windows/qt/busquedas_form.h"
 #include "windows/qt/main_form.h"
-#include "windows/qt/placeholders.h"
 #include "windows/qt/texts_form.h"
 
 namespace velor::navi::qt {
@@ -25,7 +25,7 @@ MainWindow& QtWindowFactory::CreateMainForm() {
 
 void QtWindowFactory::CreateResults() {
   if (BeforeCreate) BeforeCreate("FBusquedas");
-  results_ = std::make_unique<TFBusquedas>();
+  results_ = std::make_unique<TFBusquedas>(*main_);
   Windows().results = results_.get();
 }
 

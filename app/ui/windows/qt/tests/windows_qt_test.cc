@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -21,11 +22,12 @@
 #include <QPushButton>
 #include <QTabBar>
 #include "tariff/database.h"
+#include "tariff/search.h"
 #include "ui/qt/tests/qt_test_app.h"
+#include "windows/qt/busquedas_form.h"
 #include "windows/qt/main_form.h"
 #include "ui/windows/qt/derechos_form.h"
 #include "windows/qt/duties_binding.h"
-#include "windows/qt/placeholders.h"
 #include "windows/qt/texts_form.h"
 #include "windows/startup.h"
 
@@ -50,7 +52,7 @@ class WindowsQt : public ui::qt::test::QtPlatformTest {
     foundation::SetIniFileName(ini_);
     tariff::OpenDatabase((std::string(VELOR_TARIFF_DATA) + "/sample/").c_str());
     main_ = std::make_unique<TMainForm>();
-    results_ = std::make_unique<TFBusquedas>();
+    results_ = std::make_unique<TFBusquedas>(*main_);
     Windows().results = results_.get();
     texts_ = std::make_unique<TFPartidas>(*main_);
     Windows().texts = texts_.get();
@@ -305,6 +307,102 @@ TEST_F(WindowsQt, ClosingAPendingTransferAsksWithNoAsDefault) {
   Startup().TransferSettled = true;  // settled: no question
   main_->close();
   EXPECT_FALSE(main_->isVisible());
+}
+
+// The texts window's line as digits and marker.
+std::string TextsLine(TFPartidas& texts) {
+  tariff::TCodeKey key;
+  texts.GetCurrentCode(key);
+  return tariff::CodeKeyText(key);
+}
+
+std::string HitLine(tariff::TCustomSearch& search, int hit) {
+  tariff::TCodeKey key;
+  const int current = search.GetCurrent();
+  search.GetResultKey(hit, key);
+  std::string text = tariff::CodeKeyText(key);
+  if (current >= 0) search.GetResultKey(current, key);
+  return text;
+}
+
+TEST_F(WindowsQt, ResultsWindowMovedByKeysReturnedWithEscAndChosen) {
+  texts_->Show();
+  texts_->GotoCode("8471       ");
+  const std::string before = TextsLine(*texts_);
+  main_->Logic().SearchFor("aparatos");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(results_.get()));
+  auto* btnsearch = main_->findChild<QToolButton*>("btnsearch");
+  EXPECT_TRUE(btnsearch->isChecked());
+  tariff::TCustomSearch& search = results_->Search();
+  const tariff::TSCodeList& list = search.ResultList();
+  ASSERT_GE(list.Count(), 3);
+  EXPECT_EQ(results_->StatusText().toStdString(),
+            " Encontradas " + std::to_string(search.Count()) + " apariciones en " +
+                std::to_string(list.Count()) + " partidas");
+  ObjectPageWidget* page = results_->DBPage();
+  // Each row moved to puts the texts window on the code's first hit.
+  for (int row = 1; row < 3; ++row) {
+    QTest::keyClick(page, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(page->Page().SelectedIndex(), row);
+    EXPECT_EQ(search.GetCurrent(), list.Item(row).Tag);
+    EXPECT_EQ(TextsLine(*texts_), HitLine(search, list.Item(row).Tag));
+  }
+  // The header's sections stay titles.
+  QTest::mouseClick(results_->Header(), Qt::LeftButton, {}, QPoint(20, 8));
+  EXPECT_EQ(results_->Header()->Model().ActiveSection(), -1);
+  EXPECT_EQ(page->Page().SelectedIndex(), 2);
+  Save(results_.get(), "results.png");
+  // A key the window does not keep reaches the main window's router: F2
+  // opens its prompt.
+  EXPECT_TRUE(OpensModal(page, Qt::Key_F2, Qt::NoModifier));
+
+  QTest::keyClick(page, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_FALSE(results_->isVisible());
+  EXPECT_FALSE(btnsearch->isChecked());
+  EXPECT_EQ(TextsLine(*texts_), before);
+
+  // Shown again, moved and chosen with Enter: the texts keep the code.
+  main_->Logic().MostrarBusqueda();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(results_.get()));
+  QTest::keyClick(page, Qt::Key_End);
+  QApplication::processEvents();
+  const std::string chosen = TextsLine(*texts_);
+  EXPECT_NE(chosen, before);
+  QTest::keyClick(page, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_FALSE(results_->isVisible());
+  EXPECT_TRUE(texts_->isVisible());
+  EXPECT_EQ(TextsLine(*texts_), chosen);
+
+  // A double click on a row chooses it likewise.
+  main_->Logic().MostrarBusqueda();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(results_.get()));
+  QTest::qWait(50);
+  const TObjectPageListItem& r1 = page->Page().Row(1);
+  const QPoint at(page->Page().ContentRect().left + 40, r1.Top + r1.Height / 2);
+  QTest::mouseClick(page, Qt::LeftButton, {}, at);
+  QTest::mouseDClick(page, Qt::LeftButton, {}, at);
+  QApplication::processEvents();
+  EXPECT_FALSE(results_->isVisible());
+  EXPECT_EQ(TextsLine(*texts_), HitLine(search, list.Item(1).Tag));
+}
+
+TEST_F(WindowsQt, ResultsPlacementSurvivesARestart) {
+  // Nothing stored yet: under the main window, 3/4 of the screen wide and
+  // half as high.
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(results_->x(), 0);
+  EXPECT_EQ(results_->size(), QSize(screen.width() * 3 / 4, screen.height() / 2));
+  results_->move(40, 60);
+  results_->resize(500, 300);
+  const QRect placed = results_->geometry();
+  Windows().results = nullptr;
+  results_.reset();
+  results_ = std::make_unique<TFBusquedas>(*main_);
+  Windows().results = results_.get();
+  EXPECT_EQ(results_->geometry(), placed);
 }
 
 }  // namespace

@@ -56,9 +56,11 @@ class TransferCaller : public ::testing::Test {
     std::ofstream(Out(), std::ios::binary) << kMarker;
   }
   fs::path Out() const { return folder_->Dir() / "out.txt.transfer"; }
-  // NAVI.INI: the sample and the case's settings of "DBVelor".
+  // NAVI.INI: the sample, no news at start, and the case's settings of
+  // "DBVelor".
   void Settings(const std::string& lines = "") const {
-    folder_->WriteIni("[DBVelor]\nPath=" + std::string(VELOR_TARIFF_DATA) + "/sample/\n" + lines);
+    folder_->WriteIni("[DBVelor]\nPath=" + std::string(VELOR_TARIFF_DATA) +
+                      "/sample/\nShowNews=0\nForceNews=0\n" + lines);
   }
   // The program with the switches, "/F:" the caller's file.
   ChildRun Call(const std::string& script, const std::string& switches) const {
