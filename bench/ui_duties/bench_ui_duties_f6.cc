@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bench_figures.h"
+#include "bench_resident.h"
 #include "bench_tariffs.h"
 #include "dblayer/record.h"
 #include "tariff/codekey.h"
@@ -32,12 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace velor;
 
-long ResidentKb() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
+using bench::ResidentKb;
 
 // F6 `steps` times on the window, each shown and painted; milliseconds.
 double Steps(navi::qt::TFDerechos& w, int steps) {
