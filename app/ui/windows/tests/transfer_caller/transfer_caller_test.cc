@@ -62,9 +62,11 @@ class TransferCaller : public ::testing::Test {
     folder_->WriteIni("[DBVelor]\nPath=" + std::string(VELOR_TARIFF_DATA) +
                       "/sample/\nShowNews=0\nForceNews=0\n" + lines);
   }
-  // The program with the switches, "/F:" the caller's file.
+  // The program with the switches, "/F:" the caller's file; its pictures
+  // go to <build>/screens/.
   ChildRun Call(const std::string& script, const std::string& switches) const {
-    return folder_->Run(script, switches + " /F:" + Out().string());
+    return folder_->Run(script, switches + " /F:" + Out().string(),
+                        "NAVI32_SCREENS=" VELOR_SCREENS_DIR);
   }
   void ExpectRecord(const std::string& want) const {
     const std::string got = ReadWhole(Out());
