@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ui/controls/qt/combo_edit_form.h"
+#include "windows/main_notes.h"
 #include "windows/main_window.h"
 
 namespace velor::navi::qt {
@@ -23,6 +24,8 @@ class TMainForm : public QWidget, public MainFormHost {
   // Keys passed on by the other windows; true when handled.
   bool ForwardKey(QKeyEvent* event);
   navi::qt::TComboEditForm& Prompt() { return *prompt_; }
+  // The note and symbol-table commands (the texts window calls them too).
+  MainNotes& Notes() { return *notes_; }
 
   // MainFormHost.
   void StateChanged() override;
@@ -35,6 +38,7 @@ class TMainForm : public QWidget, public MainFormHost {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void WireNotes();
   QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
                    std::function<void()> run);
 
@@ -55,6 +59,7 @@ class TMainForm : public QWidget, public MainFormHost {
   QAction* archivoPartida_ = nullptr;
   QMenu* capitulo_ = nullptr;
   bool saved_ = false;
+  std::unique_ptr<MainNotes> notes_;
 };
 
 }  // namespace velor::navi::qt

@@ -6,6 +6,7 @@
 
 #include "ui/qt/qt_convert.h"
 #include "ui/xwutil.h"
+#include "windows/note_viewers.h"
 
 namespace velor::navi::qt {
 
@@ -52,7 +53,11 @@ void DutiesPlaceholder::PostClose() {
 }
 
 void DutiesPlaceholder::ShowNoteDocument(const std::string& title, const std::string& html) {
-  if (show_note_) show_note_(title, html);
+  if (show_note_) {
+    show_note_(title, html);
+  } else if (NoteViewers* viewers = GetNoteViewers()) {
+    viewers->ShowText(title, html);
+  }
 }
 
 }  // namespace velor::navi::qt

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "windows/qt/main_form.h"
+#include "windows/qt/note_viewers_qt.h"
 #include "windows/qt/placeholders.h"
 #include "windows/qt/texts_form.h"
 
@@ -40,6 +41,12 @@ void QtWindowFactory::CreateDuties() {
   Windows().duties = duties_.get();
 }
 
+void QtWindowFactory::CreateHtmlView() {
+  if (BeforeCreate) BeforeCreate("FHtmlView");
+  viewers_ = std::make_unique<QtNoteViewers>(main_.get());
+  SetNoteViewers(viewers_.get());
+}
+
 int QtWindowFactory::RunMessageLoop() {
   QApplication::setQuitOnLastWindowClosed(false);
   QObject::connect(qApp, &QApplication::lastWindowClosed, [] {});
@@ -65,6 +72,8 @@ void QtWindowFactory::DestroyWindows() {
   w.duties = nullptr;
   w.texts = nullptr;
   w.results = nullptr;
+  SetNoteViewers(nullptr);
+  viewers_.reset();
   duties_.reset();
   texts_.reset();
   results_.reset();

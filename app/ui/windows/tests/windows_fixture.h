@@ -139,6 +139,7 @@ class SampleWindows : public ::testing::Test {
   void SetUp() override {
     tariff::ResetTariffState();
     ResetStartup();
+    MainSettings() = TMainSettings();
     ini_ = ::testing::TempDir() + "navi_windows_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
     std::remove(ini_.c_str());

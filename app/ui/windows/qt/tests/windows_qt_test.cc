@@ -36,6 +36,7 @@ class WindowsQt : public ui::qt::test::QtPlatformTest {
   void SetUp() override {
     tariff::ResetTariffState();
     ResetStartup();
+    MainSettings() = TMainSettings();
     ini_ = ::testing::TempDir() + "windows_qt.ini";
     std::remove(ini_.c_str());
     foundation::SetIniFileName(ini_);
@@ -162,8 +163,8 @@ TEST_F(WindowsQt, FormsCarryTheirNames) {
   }
   // The show and clear search items wait for a search; later windows'
   // commands are there with their shortcuts, disabled.
-  for (const char* name : {"opcMostrarBusqueda", "opcLimpiarBusqueda", "opcNotasCapitulo",
-                           "opcInforme", "opcPaises", "opcAcercade"}) {
+  for (const char* name :
+       {"opcMostrarBusqueda", "opcLimpiarBusqueda", "opcInforme", "opcPaises", "opcAcercade"}) {
     QAction* a = main_->findChild<QAction*>(name);
     ASSERT_NE(a, nullptr) << name;
     EXPECT_FALSE(a->isEnabled()) << name;

@@ -1,0 +1,26 @@
+#include "windows/qt/note_viewers_qt.h"
+
+#include "ui/htmlview/margins.h"
+#include "ui/htmlview/qt/fhtmlview.h"
+
+namespace velor::navi::qt {
+
+QtNoteViewers::QtNoteViewers(QWidget* owner)
+    : owner_(owner), shared_(std::make_unique<TFHtmlView>(owner)) {}
+
+QtNoteViewers::~QtNoteViewers() = default;
+
+void QtNoteViewers::ShowText(const std::string& title, const std::string& html) {
+  shared_->ShowHtmlText(title, html, true);
+}
+
+void QtNoteViewers::ShowDocument(const std::string& title, const std::string& html, bool links,
+                                 bool selectable) {
+  TFHtmlView view(owner_);
+  view.Viewer()->SetSelectable(selectable);
+  view.ShowHtmlText(title, html, links);
+}
+
+void QtNoteViewers::ReloadPrintMargins() { LoadHtmlPrintMargins(shared_->Logic().Margins()); }
+
+}  // namespace velor::navi::qt
