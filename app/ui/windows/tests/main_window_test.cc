@@ -254,5 +254,68 @@ TEST_F(MainWindowSample, ChapterRestrictionCaptionsAndPrefixes) {
   EXPECT_FALSE(results_.search->PluralFolding());
 }
 
+TEST_F(MainWindowSample, RefiningSearchesYOAndYNo) {
+  using How = MainWindow::WordSearch;
+  auto run = [&](How how, const char* text) {
+    prompt_.Queue(Step::Type(text));
+    prompt_.Queue(Step::Ok());
+    main_->SearchWords(how);
+    return results_.search->Count();
+  };
+  const int motor = run(How::kNew, "motor");
+  const int aparatos = run(How::kNew, "aparatos");
+  EXPECT_EQ(prompt_.Prompt(), "Texto a buscar:");
+  ASSERT_GT(motor, 0);
+  ASSERT_GT(aparatos, 0);
+  // Y refines the hits there are: fewer than either word alone.
+  const int both = run(How::kAnd, "motor");
+  EXPECT_EQ(prompt_.Prompt(), "Texto a buscar (Y...) :");
+  EXPECT_GT(both, 0);
+  EXPECT_LT(both, aparatos);
+  EXPECT_LE(both, motor);
+  EXPECT_TRUE(main_->Menu().MostrarBusqueda);
+  // O adds the other word's hits.
+  EXPECT_EQ(run(How::kOr, "aparatos"), aparatos);
+  EXPECT_EQ(prompt_.Prompt(), "Texto a buscar (O...) :");
+  // Y NO takes those of the word away: what Y kept is gone.
+  EXPECT_EQ(run(How::kAndNot, "motor"), aparatos - both);
+  EXPECT_EQ(prompt_.Prompt(), "Texto a buscar (Y NO...) :");
+  char status[96];
+  std::snprintf(status, sizeof status, " Encontradas %d apariciones en %d partidas",
+                aparatos - both, results_.search->ResultList().Count());
+  EXPECT_EQ(results_.status, status);
+
+  // A refinement that empties the hits clears the search, with its box.
+  ui_.Queue(Answer::Press(ui::headless::Key::Enter));
+  EXPECT_EQ(run(How::kAnd, "motor"), 0);
+  EXPECT_FALSE(main_->Menu().MostrarBusqueda);
+  EXPECT_EQ(ui_.PendingAnswers(), 0u);
+  // Cancelled: nothing changes.
+  prompt_.Queue(Step::Cancel());
+  main_->SearchWords(How::kOr);
+  EXPECT_EQ(results_.search->Count(), 0);
+}
+
+TEST_F(MainWindowSample, TheCheckKeysRunTheWalkAndTheCheckFromTheCurrentCode) {
+  Startup().CheckMode = true;
+  texts_.GotoCode(KeyOf("9701210000").c_str());
+  for (int key : {'0', '1'}) {
+    ui_.Queue(Answer::Press(ui::headless::Key::Enter));  // the end of the table
+    ui_.Queue(Answer::Press(ui::headless::Key::Enter));  // the elapsed time
+    EXPECT_TRUE(main_->FormKeyDown(key, ssAlt));
+    ASSERT_FALSE(ui_.Dialogs().empty());
+    EXPECT_EQ(ui_.Dialogs().back().text.rfind("Elapsed time: ", 0), 0u);
+  }
+  // The check ends where it stopped, and the texts window goes there.
+  for (int key : {'2', '3'}) {
+    log_.clear();
+    ui_.Queue(Answer::Press(ui::headless::Key::Enter));
+    EXPECT_TRUE(main_->FormKeyDown(key, ssAlt));
+    ASSERT_FALSE(log_.empty());
+    EXPECT_EQ(log_.back().rfind("texts.goto ", 0), 0u) << Join(log_);
+  }
+  EXPECT_EQ(ui_.PendingAnswers(), 0u);
+}
+
 }  // namespace
 }  // namespace velor::navi::test
