@@ -176,6 +176,7 @@ TMainForm::TMainForm() {
   SetStayOnTop(logic_->Settings().OnTop);
   StateChanged();
   WireNotes();
+  WireHints();
 }
 
 TMainForm::~TMainForm() {

@@ -245,6 +245,7 @@ bool TFPartidas::eventFilter(QObject* watched, QEvent* event) {
 
 void TFPartidas::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  statusBar_->setVisible(!main_.Logic().Settings().HintFloating);
   Guarded([&] {
     logic_->ReloadSettings();
     logic_->Resized();

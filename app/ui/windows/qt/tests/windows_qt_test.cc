@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QToolTip>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -15,7 +17,10 @@
 #include "foundation/xinifile.h"
 #include "tariff/database.h"
 #include "ui/qt/tests/qt_test_app.h"
+#include "ui/htmlview/qt/fhtmlview.h"
+#include "ui/mainsettings.h"
 #include "windows/qt/main_form.h"
+#include "windows/qt/note_viewers_qt.h"
 #include "windows/qt/placeholders.h"
 #include "windows/qt/texts_form.h"
 #include "windows/startup.h"
@@ -48,12 +53,16 @@ class WindowsQt : public ui::qt::test::QtPlatformTest {
     Windows().texts = texts_.get();
     duties_ = std::make_unique<DutiesPlaceholder>(nullptr);
     Windows().duties = duties_.get();
+    viewers_ = std::make_unique<QtNoteViewers>(main_.get());
+    SetNoteViewers(viewers_.get());
     main_->show();
     QApplication::setActiveWindow(main_.get());
     QApplication::processEvents();
   }
   void TearDown() override {
     Windows() = AppWindows{};
+    SetNoteViewers(nullptr);
+    viewers_.reset();
     duties_.reset();
     texts_.reset();
     results_.reset();
@@ -84,7 +93,15 @@ class WindowsQt : public ui::qt::test::QtPlatformTest {
   std::unique_ptr<TFBusquedas> results_;
   std::unique_ptr<TFPartidas> texts_;
   std::unique_ptr<DutiesPlaceholder> duties_;
+  std::unique_ptr<QtNoteViewers> viewers_;
 };
+
+// The texts window's current line as the key text.
+std::string CurrentLine(TFPartidas& texts) {
+  tariff::TCodeKey key;
+  texts.GetCurrentCode(key);
+  return tariff::CodeKeyText(key);
+}
 
 TEST_F(WindowsQt, F2CodeEnterOpensTheDutiesThenTheTexts) {
   WhenModal([&](QWidget* prompt) {
@@ -174,6 +191,98 @@ TEST_F(WindowsQt, FormsCarryTheirNames) {
   // F5/F6 start disabled.
   EXPECT_FALSE(texts_->findChild<QWidget*>("btnprevFind")->isEnabled());
   EXPECT_FALSE(texts_->findChild<QWidget*>("btnnextFind")->isEnabled());
+}
+
+TEST_F(WindowsQt, TheSymbolTablesShowWithTheButtonDown) {
+  auto* button = main_->findChild<QToolButton*>("btnSymbols");
+  ASSERT_TRUE(button->isEnabled());
+  bool down = false;
+  QString title;
+  WhenModal([&](QWidget* view) {
+    down = button->isChecked();
+    title = view->findChild<QLabel*>("RightToolBar")->text();
+    Save(view, "symbol_tables.png");
+    view->close();
+  });
+  QTest::mouseClick(button, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_TRUE(down);
+  EXPECT_EQ(title, QString::fromUtf8("Tablas de Símbolos"));
+  EXPECT_FALSE(button->isChecked());
+}
+
+TEST_F(WindowsQt, TheIndexChapterLinkSearchesForTheChapter) {
+  bool selection_menu = true;
+  WhenModal([&](QWidget* w) {
+    auto* view = static_cast<TFHtmlView*>(w);
+    selection_menu = view->SelectionMenu()->isEnabled();
+    EXPECT_NE(view->Viewer()->PageText().find("Animales vivos"), std::string::npos);
+    // What a click on "Cap. 09" hands the window.
+    view->Viewer()->OnHotSpotClick("C9");
+  });
+  main_->findChild<QAction*>("opcIndiceArancel")->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(selection_menu);  // the index is shown with the selection off
+  // The window closed, then the chapter was searched as if typed.
+  EXPECT_EQ(CurrentLine(*texts_), "09         ");
+  EXPECT_TRUE(texts_->isVisible());
+}
+
+TEST_F(WindowsQt, CtrlNShowsTheChapterNoteOfTheCurrentLine) {
+  texts_->GotoCode("0101210000 ");
+  QString title;
+  WhenModal([&](QWidget* view) {
+    title = view->findChild<QLabel*>("RightToolBar")->text();
+    view->close();
+  });
+  QTest::keyClick(main_.get(), Qt::Key_N, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(title, QString::fromUtf8("Capítulo 1"));
+  // Ctrl+A follows the line's notes, as btnnotas does.
+  EXPECT_EQ(main_->findChild<QAction*>("opcInformacionAdicional")->isEnabled(),
+            texts_->findChild<QToolButton*>("btnnotas")->isEnabled());
+}
+
+TEST_F(WindowsQt, CtrlAltF12CentresTheActiveWindow) {
+  texts_->Show();
+  texts_->resize(300, 200);
+  texts_->move(0, 0);
+  QApplication::setActiveWindow(texts_.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(texts_.get()));
+  // Shift held: not the key.
+  QTest::keyClick(texts_->DBPage(), Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(texts_->pos(), QPoint(0, 0));
+  QTest::keyClick(texts_->DBPage(), Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier);
+  QApplication::processEvents();
+  const QPoint screen = QGuiApplication::primaryScreen()->geometry().center();
+  const QPoint centre = texts_->frameGeometry().center();
+  EXPECT_LE((centre - screen).manhattanLength(), 4) << centre.x() << "," << centre.y();
+}
+
+TEST_F(WindowsQt, HintsGoToTheStatusPanelWhileTheyDoNotFloat) {
+  MainSettings().HintFloating = false;
+  texts_->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(texts_.get()));
+  auto* bar = texts_->findChild<QLabel*>("StatusBar");
+  ASSERT_TRUE(bar->isVisible());
+  auto hint = [](QWidget* control) {
+    QHelpEvent e(QEvent::ToolTip, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(control, &e);
+  };
+  hint(texts_->findChild<QWidget*>("btnFind"));
+  EXPECT_EQ(bar->text(),
+            QString::fromUtf8(" Buscar Texto en Partidas o Selecciona un Código - F2"));
+  EXPECT_FALSE(QToolTip::isVisible());
+  // A disabled control shows no hint at all.
+  hint(texts_->findChild<QWidget*>("btnprevFind"));
+  EXPECT_EQ(bar->text(),
+            QString::fromUtf8(" Buscar Texto en Partidas o Selecciona un Código - F2"));
+  // Floating again: the panel goes with the next show.
+  MainSettings().HintFloating = true;
+  texts_->hide();
+  texts_->Show();
+  EXPECT_FALSE(bar->isVisible());
 }
 
 }  // namespace
