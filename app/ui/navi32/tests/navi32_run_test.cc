@@ -64,7 +64,7 @@ class Navi32Run : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(Navi32Run, ACodeArgumentAsksTheDutiesViewToShowIt) {
+TEST_F(Navi32Run, ACodeArgumentOpensTheTextsOnItsLineAndTheDutiesView) {
   WriteIni(sample_);
   ChildRun r = Start(
       "wait MainForm\nmark\nwait FDerechos\nexpect Code text 0101.21.00.00\n"
@@ -73,9 +73,12 @@ TEST_F(Navi32Run, ACodeArgumentAsksTheDutiesViewToShowIt) {
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("first-show "), std::string::npos);
   EXPECT_TRUE(fs::exists(dir_ / "screens" / "main.png"));
-  // Closing wrote the settings.
+  // Closing wrote the settings, and the texts window's line: the code.
   std::string ini = Ini();
   EXPECT_NE(ini.find("ForceNews=0"), std::string::npos) << ini;
+  const std::size_t at = ini.find("sCode=0101210000");
+  ASSERT_NE(at, std::string::npos) << ini;
+  EXPECT_TRUE(ini[at + 16] == '\r' || ini[at + 16] == '\n') << ini;
 }
 
 TEST_F(Navi32Run, AFolderWithoutTablesShowsTheErrorAndExits2) {

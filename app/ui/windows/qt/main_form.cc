@@ -205,6 +205,12 @@ void TMainForm::StateChanged() {
   archivoPartida_->setText(FromAnsi(m.ArchivoPartida));
   archivoPartida_->setEnabled(m.ArchivoPartidaEnabled);
   btnTitleCode_->setText(FromAnsi(m.TitleCode));
+  // Wide enough for the buttons and the whole title code.
+  int buttons = 0;
+  for (QToolButton* b : findChild<QWidget*>("ToolBar")->findChildren<QToolButton*>()) {
+    if (b != btnTitleCode_) buttons += b->sizeHint().width() + 6;
+  }
+  setMinimumWidth(buttons + btnTitleCode_->sizeHint().width() + 16);
   btnsearch_->setChecked(m.SearchDown);
   onTop_->setChecked(logic_->Settings().OnTop);
   showNews_->setChecked(logic_->Settings().ShowNews);
