@@ -278,4 +278,19 @@ void TextsWindow::ArrowReleased() {
   if (timer_ != nullptr) timer_->SetEnabled(false);
 }
 
+void TextsWindow::FalseBarClick(int y, int height) {
+  // Twice the point against the whole height: the exact middle also for
+  // an odd height.
+  if (2 * y > height) {
+    page_.PageDown(true);
+  } else if (2 * y < height) {
+    page_.PageUp(true);
+  }
+}
+
+ui::Size TextsWindow::ArrowSize() {
+  return {ui::Platform().SystemMetric(ui::SM_CXVSCROLL),
+          ui::Platform().SystemMetric(ui::SM_CYVSCROLL)};
+}
+
 }  // namespace velor::navi

@@ -72,6 +72,11 @@ class TextsWindow {
   // the release stops it.
   void ArrowPressed(int tag);
   void ArrowReleased();
+  // A click on the false scroll bar `height` high at `y`: below its middle
+  // a page down, above it a page up, exactly on it nothing.
+  void FalseBarClick(int y, int height);
+  // The arrows' size: a system scroll bar's width and arrow height.
+  static ui::Size ArrowSize();
 
   const TextsState& State() const { return state_; }
   TObjectPage& Page() { return page_; }

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -85,7 +86,10 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   fb->addWidget(btnUp_);
   fb->addStretch(1);
   fb->addWidget(btnDown_);
-  falseBar_->setFixedWidth(btnUp_->sizeHint().width());
+  const ui::Size arrow = TextsWindow::ArrowSize();
+  for (QToolButton* b : {btnUp_, btnDown_}) b->setFixedSize(arrow.width, arrow.height);
+  falseBar_->setFixedWidth(arrow.width);
+  falseBar_->installEventFilter(this);
   page_->AddAlignedChild(falseBar_, TAlign::alRight);
   for (QToolButton* b : {btnUp_, btnDown_}) {
     connect(b, &QToolButton::pressed, this,
@@ -222,6 +226,13 @@ void TFPartidas::ReloadSettings() {
 }
 
 bool TFPartidas::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == falseBar_ && event->type() == QEvent::MouseButtonPress) {
+    auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() == Qt::LeftButton) {
+      Guarded([&] { logic_->FalseBarClick(press->position().toPoint().y(), falseBar_->height()); });
+      return true;
+    }
+  }
   if (watched == observ_ && event->type() == QEvent::MouseButtonDblClick) {
     Guarded([&] { main_.Notes().ShowSymbolTable(1); });
     return true;

@@ -279,5 +279,21 @@ TEST_F(TextsWindowSample, TheScrollArrowsRepeatWhileHeld) {
   EXPECT_EQ(page_.SelectedIndex(), start + 2);
 }
 
+TEST_F(TextsWindowSample, TheFalseScrollBarPagesByWhereItIsClicked) {
+  Make().Start();
+  texts_window_->GotoCode(KeyOf("8471").c_str());
+  texts_window_->FalseBarClick(50, 100);  // the middle: nothing
+  EXPECT_EQ(Current(), "8471       ");
+  texts_window_->FalseBarClick(51, 100);  // keys grow down the table
+  const std::string down = Current();
+  EXPECT_GT(down, "8471       ");
+  texts_window_->FalseBarClick(49, 100);
+  EXPECT_LT(Current(), down);
+  // The arrows are a system scroll bar's.
+  ui_.SetSystemMetric(ui::SM_CXVSCROLL, 19);
+  ui_.SetSystemMetric(ui::SM_CYVSCROLL, 21);
+  EXPECT_EQ(TextsWindow::ArrowSize(), (ui::Size{19, 21}));
+}
+
 }  // namespace
 }  // namespace velor::navi::test
