@@ -5,13 +5,17 @@
 
 namespace velor::navi::qt {
 
-QtNoteViewers::QtNoteViewers(QWidget* owner)
-    : owner_(owner), shared_(std::make_unique<TFHtmlView>(owner)) {}
+QtNoteViewers::QtNoteViewers(QWidget* owner) : owner_(owner) {}
 
 QtNoteViewers::~QtNoteViewers() = default;
 
+TFHtmlView& QtNoteViewers::Shared() {
+  if (shared_ == nullptr) shared_ = std::make_unique<TFHtmlView>(owner_);
+  return *shared_;
+}
+
 void QtNoteViewers::ShowText(const std::string& title, const std::string& html) {
-  shared_->ShowHtmlText(title, html, true);
+  Shared().ShowHtmlText(title, html, true);
 }
 
 void QtNoteViewers::ShowDocument(const std::string& title, const std::string& html, bool links,
@@ -21,6 +25,9 @@ void QtNoteViewers::ShowDocument(const std::string& title, const std::string& ht
   view.ShowHtmlText(title, html, links);
 }
 
-void QtNoteViewers::ReloadPrintMargins() { LoadHtmlPrintMargins(shared_->Logic().Margins()); }
+void QtNoteViewers::ReloadPrintMargins() {
+  // A viewer not made yet reads them when it is.
+  if (shared_ != nullptr) LoadHtmlPrintMargins(shared_->Logic().Margins());
+}
 
 }  // namespace velor::navi::qt

@@ -1,6 +1,7 @@
-// The note viewers of navi32 on Qt: the shared TFHtmlView made at start-up,
-// and a new TFHtmlView, parented to the main window, for each document the
-// main window opens in a window of its own.
+// The note viewers of navi32 on Qt: the shared TFHtmlView, made when first
+// shown (so that start-up does not pay for it), and a new TFHtmlView,
+// parented to the main window, for each document the main window opens in a
+// window of its own.
 #pragma once
 
 #include <QWidget>
@@ -23,7 +24,7 @@ class QtNoteViewers : public NoteViewers {
                     bool selectable) override;
   void ReloadPrintMargins() override;
 
-  TFHtmlView& Shared() { return *shared_; }
+  TFHtmlView& Shared();
 
  private:
   QWidget* owner_;
