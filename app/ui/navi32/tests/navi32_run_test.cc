@@ -104,7 +104,9 @@ TEST_F(Navi32Run, AFailedMainWindowExits1) {
 TEST_F(Navi32Run, AnUnansweredBoxEndsTheRunWith3) {
   fs::create_directories(dir_ / "empty");
   WriteIni((dir_ / "empty").string() + "/");
-  ChildRun r = Start("wait MainForm\n", "", "NAVI32_STEP_TIMEOUT_MS=1500");
+  // Long enough for the box to be up before the wait gives up, also on a
+  // loaded machine.
+  ChildRun r = Start("wait MainForm\n", "", "NAVI32_STEP_TIMEOUT_MS=4000");
   EXPECT_EQ(r.code, 3);
   EXPECT_NE(r.out.find("unanswered box"), std::string::npos) << r.out;
 }

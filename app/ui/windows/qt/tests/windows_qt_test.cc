@@ -146,9 +146,9 @@ TEST_F(WindowsQt, F2OnlyWithoutModifiersAlsoFromTheTextsWindow) {
 TEST_F(WindowsQt, ARightClickSelectsTheRowThenOpensThePopUp) {
   texts_->Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(texts_.get()));
-  QTest::qWait(50);  // the window's first resizes lay the rows out again
   TObjectPage& page = texts_->DBPage()->Page();
-  ASSERT_GT(page.VisibleCount(), 3);
+  // The window's first resizes lay the rows out again.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page.VisibleCount() > 3; }, 5000));
   const int y = page.Row(3).Top + page.Row(3).Height / 2;
   QTest::mouseClick(texts_->DBPage(), Qt::RightButton, {}, QPoint(page.ContentRect().left + 40, y));
   auto* popup = texts_->findChild<QMenu*>("DBPagePopUp");
