@@ -79,6 +79,10 @@ TEST_F(Navi32Run, ACodeArgumentOpensTheTextsOnItsLineAndTheDutiesView) {
   const std::size_t at = ini.find("sCode=0101210000");
   ASSERT_NE(at, std::string::npos) << ini;
   EXPECT_TRUE(ini[at + 16] == '\r' || ini[at + 16] == '\n') << ini;
+  // The windows' places go to the same file.
+  EXPECT_NE(ini.find("[MAINFORM]"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("[PARTIDAS]"), std::string::npos) << ini;
+  EXPECT_FALSE(fs::exists(dir_ / "navi32_scripted.INI"));
 }
 
 TEST_F(Navi32Run, AFolderWithoutTablesShowsTheErrorAndExits2) {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "codepage/codepage.h"
+#include "foundation/xinifile.h"
 #include "ui/objpage/qt/objpage_keys.h"
 #include "ui/platform.h"
 #include "ui/qt/qt_convert.h"
@@ -172,6 +173,10 @@ TMainForm::TMainForm() {
   installEventFilter(this);
   qApp->installEventFilter(this);
   move(0, 0);
+  Guarded([&] {
+    foundation::RestoreFormPlacement(foundation::GetIniFileName(),
+                                     foundation::UserSectionName("MainForm"), Handle());
+  });
   Guarded([&] { logic_->ReadSettings(); });
   SetStayOnTop(logic_->Settings().OnTop);
   StateChanged();
@@ -263,6 +268,10 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (!saved_) {
     saved_ = true;
+    Guarded([&] {
+      foundation::SaveFormPlacement(foundation::GetIniFileName(),
+                                    foundation::UserSectionName("MainForm"), Handle());
+    });
     Guarded([&] { logic_->SaveOnClose(); });
   }
   event->accept();

@@ -39,6 +39,7 @@ class TMainForm : public QWidget, public MainFormHost {
 
  private:
   void WireNotes();
+  ui::WindowHandle Handle() { return reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)); }
   void WireHints();
   QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
                    std::function<void()> run);

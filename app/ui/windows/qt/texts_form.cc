@@ -170,7 +170,7 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   QRect screen = QApplication::primaryScreen()->availableGeometry();
   move(0, main_.frameGeometry().bottom() + 2);
   resize(screen.width() * 3 / 4, screen.height() * 3 / 4);
-  foundation::RestoreFormPlacement(std::nullopt, foundation::UserSectionName("Partidas"),
+  foundation::RestoreFormPlacement(foundation::GetIniFileName(), foundation::UserSectionName("Partidas"),
                                    reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
   Guarded([&] { logic_->Start(); });
   statusBar_->setVisible(!main_.Logic().Settings().HintFloating);
@@ -179,7 +179,7 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
 
 TFPartidas::~TFPartidas() {
   Guarded([&] {
-    foundation::SaveFormPlacement(std::nullopt, foundation::UserSectionName("Partidas"),
+    foundation::SaveFormPlacement(foundation::GetIniFileName(), foundation::UserSectionName("Partidas"),
                                   reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
   });
   logic_.reset();

@@ -42,7 +42,9 @@ class WindowsQt : public ui::qt::test::QtPlatformTest {
     tariff::ResetTariffState();
     ResetStartup();
     MainSettings() = TMainSettings();
-    ini_ = ::testing::TempDir() + "windows_qt.ini";
+    // One file a test: the cases run in parallel processes.
+    ini_ = ::testing::TempDir() + "windows_qt_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
     std::remove(ini_.c_str());
     foundation::SetIniFileName(ini_);
     tariff::OpenDatabase((std::string(VELOR_TARIFF_DATA) + "/sample/").c_str());
