@@ -141,6 +141,25 @@ TEST_F(MainWindowSample, SettingsDefaultsWrittenOnReadAndOnClose) {
   EXPECT_EQ(ReadIniValue("Busquedas", "1"), "a");
 }
 
+TEST_F(MainWindowSample, TheSettingsAreTheProgramsOneRecord) {
+  WriteIni("[DBVelor]\nHint=0\nNoAskToPrint=1\nTransferANSI=1\n");
+  main_->ReadSettings();
+  // What every other window reads.
+  EXPECT_FALSE(MainSettings().HintFloating);
+  EXPECT_TRUE(MainSettings().NoAskToPrint);
+  EXPECT_TRUE(MainSettings().TransferANSI);
+  // Missing keys: "NoAskToPrint" and "OnTop" keep the value there is, the
+  // others take their defaults.
+  MainSettings().OnTop = true;
+  WriteIni("");
+  main_->ReadSettings();
+  EXPECT_TRUE(MainSettings().NoAskToPrint);
+  EXPECT_TRUE(MainSettings().OnTop);
+  EXPECT_TRUE(MainSettings().HintFloating);
+  EXPECT_FALSE(MainSettings().TransferANSI);
+  EXPECT_EQ(ReadIniValue("DBVelor", "NoAskToPrint"), "1");
+}
+
 TEST_F(MainWindowSample, HistoryReadsAtMostTwentyAndSkipsGaps) {
   std::string ini = "[Busquedas]\nEntries=99999\n0=uno\n1=\n3=tres\n";
   for (int i = 4; i < 40; ++i) ini += std::to_string(i) + "=e" + std::to_string(i) + "\n";
