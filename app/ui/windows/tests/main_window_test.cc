@@ -5,6 +5,7 @@
 
 #include "codepage/codepage.h"
 #include "tariff/codekey.h"
+#include "ui/xwutil.h"
 #include "windows/tests/windows_fixture.h"
 
 namespace velor::navi::test {
@@ -158,6 +159,21 @@ TEST_F(MainWindowSample, TheSettingsAreTheProgramsOneRecord) {
   EXPECT_TRUE(MainSettings().HintFloating);
   EXPECT_FALSE(MainSettings().TransferANSI);
   EXPECT_EQ(ReadIniValue("DBVelor", "NoAskToPrint"), "1");
+}
+
+TEST_F(MainWindowSample, AyudaPagesAndStayOnTop) {
+  main_->OpenProductsPage();
+  main_->OpenManualsPage();
+  std::string site(MakerWebSite());
+  while (!site.empty() && site.back() == '/') site.pop_back();
+  EXPECT_EQ(ui_.ShellOpens(), (std::vector<std::string>{site + "/productos-y-servicios/",
+                                                        site + "/soporte/manuales/dbvelor/"}));
+  main_->ToggleOnTop();
+  EXPECT_TRUE(host_.on_top);
+  main_->SaveOnClose();
+  EXPECT_EQ(ReadIniValue("DBVelor", "OnTop"), "1");
+  main_->ToggleOnTop();
+  EXPECT_FALSE(host_.on_top);
 }
 
 TEST_F(MainWindowSample, HistoryReadsAtMostTwentyAndSkipsGaps) {

@@ -134,7 +134,11 @@ class FakeDuties : public DutiesView {
   CallLog& log_;
 };
 
-class RecordingHost : public MainFormHost {};
+class RecordingHost : public MainFormHost {
+ public:
+  void SetStayOnTop(bool on) override { on_top = on; }
+  bool on_top = false;
+};
 
 // The sample open, the stand-ins registered, a settings file of the test's
 // own and a scripted prompt.

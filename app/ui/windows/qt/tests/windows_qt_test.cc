@@ -195,6 +195,20 @@ TEST_F(WindowsQt, FormsCarryTheirNames) {
   EXPECT_FALSE(texts_->findChild<QWidget*>("btnnextFind")->isEnabled());
 }
 
+TEST_F(WindowsQt, OnlyHorizontalResizingAndStayOnTop) {
+  // The height is the tool bar's; the width is the user's, down to the buttons'.
+  EXPECT_EQ(main_->minimumHeight(), main_->maximumHeight());
+  EXPECT_GT(main_->maximumWidth(), main_->minimumWidth());
+  EXPECT_GE(main_->minimumWidth(), main_->findChild<QWidget*>("btnTitleCode")->sizeHint().width());
+  QAction* on_top = main_->findChild<QAction*>("opcOnTop");
+  on_top->trigger();
+  EXPECT_TRUE(main_->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(on_top->isChecked());
+  EXPECT_TRUE(main_->isVisible());
+  on_top->trigger();
+  EXPECT_FALSE(main_->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
 TEST_F(WindowsQt, TheSymbolTablesShowWithTheButtonDown) {
   auto* button = main_->findChild<QToolButton*>("btnSymbols");
   ASSERT_TRUE(button->isEnabled());
