@@ -29,7 +29,11 @@ void TMainForm::WireNotes() {
   wire("opcSimbolos", [n] { n->ShowSymbolTables(); });
   btnSymbols_->setCheckable(true);
   btnSymbols_->setEnabled(true);
-  connect(btnSymbols_, &QToolButton::clicked, this, [n] { Guarded([n] { n->ShowSymbolTables(); }); });
+  connect(btnSymbols_, &QToolButton::clicked, this, [this, n] {
+    Guarded([n] { n->ShowSymbolTables(); });
+    // Up again also when nothing showed (the click pressed it).
+    btnSymbols_->setChecked(false);
+  });
 }
 
 }  // namespace velor::navi::qt

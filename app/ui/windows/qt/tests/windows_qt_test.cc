@@ -160,6 +160,15 @@ TEST_F(WindowsQt, ARightClickSelectsTheRowThenOpensThePopUp) {
   popup->hide();
 }
 
+TEST_F(WindowsQt, AltDigitsDoNothingWithoutCheck) {
+  ASSERT_FALSE(Startup().CheckMode);
+  texts_->GotoCode("9701210000 ");
+  for (Qt::Key key : {Qt::Key_0, Qt::Key_1, Qt::Key_2, Qt::Key_3}) {
+    EXPECT_FALSE(OpensModal(main_.get(), key, Qt::AltModifier)) << key;
+  }
+  EXPECT_EQ(CurrentLine(*texts_), "9701210000 ");
+}
+
 TEST_F(WindowsQt, CtrlAltVRereadsWithItsBox) {
   QString title;
   WhenModal([&](QWidget* box) {
