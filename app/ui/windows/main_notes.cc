@@ -21,14 +21,20 @@ NoteViewers*& Registered() {
 }
 }  // namespace
 
-NoteViewers* GetNoteViewers() { return Registered(); }
-void SetNoteViewers(NoteViewers* viewers) { Registered() = viewers; }
+NoteViewers* GetNoteViewers() {
+  return Registered();
+}
+void SetNoteViewers(NoteViewers* viewers) {
+  Registered() = viewers;
+}
 
 MainNotes::MainNotes(MainWindow& main) : main_(main) {
   SetChapterSearchHook([this](const std::string& chapter) { main_.SearchFor(chapter); });
 }
 
-MainNotes::~MainNotes() { SetChapterSearchHook(nullptr); }
+MainNotes::~MainNotes() {
+  SetChapterSearchHook(nullptr);
+}
 
 std::string MainNotes::CurrentKey() const {
   tariff::TCodeKey key;
@@ -95,7 +101,9 @@ void MainNotes::ShowNotaE(const std::string& key, const std::string& title) {
   if (NoteViewers* viewers = GetNoteViewers()) viewers->ShowDocument(title, doc, true, true);
 }
 
-void MainNotes::Enlaces() { ShowNotaE("LINKS", "Enlaces"); }
+void MainNotes::Enlaces() {
+  ShowNotaE("LINKS", "Enlaces");
+}
 
 void MainNotes::Origen() {
   ShowNotaE("ORIGIN", "Disposiciones aplicables al origen preferencial");

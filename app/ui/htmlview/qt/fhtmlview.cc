@@ -142,7 +142,8 @@ TFHtmlView::TFHtmlView(QWidget* parent)
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   resize(screen.width() / 2, screen.height() / 2);
   move(screen.center() - rect().center());
-  foundation::RestoreFormPlacement(foundation::GetIniFileName(), foundation::UserSectionName("Notas"),
+  foundation::RestoreFormPlacement(foundation::GetIniFileName(),
+                                   foundation::UserSectionName("Notas"),
                                    reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
   Guarded([&] { logic_.Create(); });
   setMinimumSize(15 * btn_print_->sizeHint().width(), 8 * tool_bar_->sizeHint().height());
@@ -208,8 +209,9 @@ void TFHtmlView::closeEvent(QCloseEvent* e) {
   if (!closing_) {
     closing_ = true;
     Guarded([&] {
-      foundation::SaveFormPlacement(foundation::GetIniFileName(), foundation::UserSectionName("Notas"),
-                                    reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
+      foundation::SaveFormPlacement(
+          foundation::GetIniFileName(), foundation::UserSectionName("Notas"),
+          reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
       logic_.Closing();
     });
   }

@@ -39,8 +39,10 @@ class TMainForm : public QWidget, public MainFormHost {
 
  private:
   void WireNotes();
-  ui::WindowHandle Handle() { return reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)); }
   void WireHints();
+  ui::WindowHandle Handle() {
+    return reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this));
+  }
   QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
                    std::function<void()> run);
 

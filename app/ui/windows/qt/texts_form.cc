@@ -170,7 +170,8 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   QRect screen = QApplication::primaryScreen()->availableGeometry();
   move(0, main_.frameGeometry().bottom() + 2);
   resize(screen.width() * 3 / 4, screen.height() * 3 / 4);
-  foundation::RestoreFormPlacement(foundation::GetIniFileName(), foundation::UserSectionName("Partidas"),
+  foundation::RestoreFormPlacement(foundation::GetIniFileName(),
+                                   foundation::UserSectionName("Partidas"),
                                    reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
   Guarded([&] { logic_->Start(); });
   statusBar_->setVisible(!main_.Logic().Settings().HintFloating);
@@ -179,7 +180,8 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
 
 TFPartidas::~TFPartidas() {
   Guarded([&] {
-    foundation::SaveFormPlacement(foundation::GetIniFileName(), foundation::UserSectionName("Partidas"),
+    foundation::SaveFormPlacement(foundation::GetIniFileName(),
+                                  foundation::UserSectionName("Partidas"),
                                   reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
   });
   logic_.reset();
@@ -191,7 +193,8 @@ void TFPartidas::SyncState() {
   // its state is kept, the button stays disabled.
   btnnotas_->setEnabled(s.Notas);
   ppNotas_->setEnabled(s.Notas);
-  if (QAction* info = main_.findChild<QAction*>("opcInformacionAdicional")) info->setEnabled(s.Notas);
+  if (QAction* info = main_.findChild<QAction*>("opcInformacionAdicional"))
+    info->setEnabled(s.Notas);
   btnprevFind_->setEnabled(s.PrevFind);
   btnnextFind_->setEnabled(s.NextFind);
   btnExplicativas_->setEnabled(false);

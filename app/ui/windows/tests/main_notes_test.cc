@@ -124,7 +124,8 @@ TEST_F(MainNotesSample, NotesOfTheCurrentCodeGoThroughTheDutiesNoteDisplay) {
   notes_->NotasActualizacion();
   notes_->InformacionAdicional();
   EXPECT_EQ(Join(log_), std::string(Ansi("duties.note Capítulo 1|")) +
-                            std::string(Ansi("duties.note Actualización Capítulo 01|")) + "texts.info");
+                            std::string(Ansi("duties.note Actualización Capítulo 01|")) +
+                            "texts.info");
 
   // Chapter 99 has no update note: the reader's message, nothing shown.
   texts_.GotoCode(KeyOf("9901000000").c_str());

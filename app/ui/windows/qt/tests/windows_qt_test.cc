@@ -5,20 +5,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
-#include <QScreen>
-#include <QToolTip>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <cstdio>
 #include <memory>
 
 #include "foundation/xinifile.h"
 #include "tariff/database.h"
-#include "ui/qt/tests/qt_test_app.h"
 #include "ui/htmlview/qt/fhtmlview.h"
 #include "ui/mainsettings.h"
+#include "ui/qt/tests/qt_test_app.h"
 #include "windows/qt/main_form.h"
 #include "windows/qt/note_viewers_qt.h"
 #include "windows/qt/placeholders.h"
@@ -275,7 +275,8 @@ TEST_F(WindowsQt, CtrlAltF12CentresTheActiveWindow) {
   QApplication::setActiveWindow(texts_.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(texts_.get()));
   // Shift held: not the key.
-  QTest::keyClick(texts_->DBPage(), Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+  QTest::keyClick(texts_->DBPage(), Qt::Key_F12,
+                  Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
   QApplication::processEvents();
   EXPECT_EQ(texts_->pos(), QPoint(0, 0));
   QTest::keyClick(texts_->DBPage(), Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier);
