@@ -101,6 +101,18 @@ TEST_F(TextsWindowSample, TheSelectedLineSetsTheToolBar) {
   tariff::AppVelorOptions().NotesModule = true;
 }
 
+TEST_F(TextsWindowSample, TheObservationsHintNamesEachSymbolWhileHintsFloat) {
+  Make().Start();
+  texts_window_->GotoCode(KeyOf("0201100000").c_str());  // CS and CV
+  EXPECT_EQ(texts_window_->State().Observ, " CS CV");
+  EXPECT_EQ(texts_window_->State().ObservHint,
+            "CS: Control sanitario de alimentos\rCV: Control veterinario en frontera");
+  MainSettings().HintFloating = false;
+  texts_window_->GotoCode(KeyOf("8471").c_str());
+  texts_window_->GotoCode(KeyOf("0201100000").c_str());
+  EXPECT_EQ(texts_window_->State().ObservHint, "Doble click para ver descripciones");
+}
+
 TEST_F(TextsWindowSample, ALineWithoutDutiesClosesTheDutiesWindow) {
   Make().Start();
   duties_.visible = true;
