@@ -142,8 +142,7 @@ TFHtmlView::TFHtmlView(QWidget* parent)
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   resize(screen.width() / 2, screen.height() / 2);
   move(screen.center() - rect().center());
-  foundation::RestoreFormPlacement(foundation::GetIniFileName(),
-                                   foundation::UserSectionName("Notas"),
+  foundation::RestoreFormPlacement(std::nullopt, foundation::UserSectionName("Notas"),
                                    reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
   Guarded([&] { logic_.Create(); });
   setMinimumSize(15 * btn_print_->sizeHint().width(), 8 * tool_bar_->sizeHint().height());
@@ -169,8 +168,6 @@ void TFHtmlView::Sync() {
   status_bar_->setVisible(logic_.StatusVisible());
   status_bar_->setText(FromAnsi(logic_.StatusText()));
 }
-
-void TFHtmlView::LoadPage(std::string_view html) { viewer_->LoadHtml(html); }
 
 void TFHtmlView::RunModal() {
   closing_ = false;
@@ -209,9 +206,8 @@ void TFHtmlView::closeEvent(QCloseEvent* e) {
   if (!closing_) {
     closing_ = true;
     Guarded([&] {
-      foundation::SaveFormPlacement(
-          foundation::GetIniFileName(), foundation::UserSectionName("Notas"),
-          reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
+      foundation::SaveFormPlacement(std::nullopt, foundation::UserSectionName("Notas"),
+                                    reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
       logic_.Closing();
     });
   }

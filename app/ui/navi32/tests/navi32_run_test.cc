@@ -22,11 +22,14 @@ struct ChildRun {
 class Navi32Run : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ =
-        fs::path(::testing::TempDir()) /
-        ("navi32_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    // A folder of its own per run, so that runs of one test never share it.
+    std::string tmpl = (fs::path(::testing::TempDir()) /
+                        ("navi32_" +
+                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                         "_XXXXXX"))
+                           .string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
     std::error_code ec;
     fs::create_hard_link(NAVI32_SCRIPTED, dir_ / "navi32_scripted", ec);
     if (ec) fs::copy_file(NAVI32_SCRIPTED, dir_ / "navi32_scripted");
@@ -66,8 +69,10 @@ class Navi32Run : public ::testing::Test {
 
 TEST_F(Navi32Run, ACodeArgumentOpensTheTextsOnItsLineAndTheDutiesView) {
   WriteIni(sample_);
+  // A first start shows the news before the main window.
   ChildRun r = Start(
-      "wait MainForm\nmark\nwait FDerechos\nexpect Code text 0101.21.00.00\n"
+      "wait fnoticias\nanswer Cerrar\nwait MainForm\nmark\nwait FDerechos\n"
+      "expect Code text 0101.21.00.00\n"
       "grab MainForm main.png\nclose\n",
       "0101210000");
   EXPECT_EQ(r.code, 0) << r.out;
@@ -79,10 +84,12 @@ TEST_F(Navi32Run, ACodeArgumentOpensTheTextsOnItsLineAndTheDutiesView) {
   const std::size_t at = ini.find("sCode=0101210000");
   ASSERT_NE(at, std::string::npos) << ini;
   EXPECT_TRUE(ini[at + 16] == '\r' || ini[at + 16] == '\n') << ini;
-  // The windows' places go to the same file.
-  EXPECT_NE(ini.find("[MAINFORM]"), std::string::npos) << ini;
-  EXPECT_NE(ini.find("[PARTIDAS]"), std::string::npos) << ini;
-  EXPECT_FALSE(fs::exists(dir_ / "navi32_scripted.INI"));
+  // The windows' places go to the program's own settings file.
+  std::ifstream places_file(dir_ / "navi32_scripted.INI");
+  std::stringstream places;
+  places << places_file.rdbuf();
+  EXPECT_NE(places.str().find("[MAINFORM]"), std::string::npos) << places.str();
+  EXPECT_NE(places.str().find("[PARTIDAS]"), std::string::npos) << places.str();
 }
 
 TEST_F(Navi32Run, AFolderWithoutTablesShowsTheErrorAndExits2) {
@@ -95,7 +102,7 @@ TEST_F(Navi32Run, AFolderWithoutTablesShowsTheErrorAndExits2) {
 
 TEST_F(Navi32Run, ANewerDataVersionWarnsAndRuns) {
   WriteIni(std::string(VELOR_TARIFF_DATA) + "/version-9.0/");
-  ChildRun r = Start("answer Aceptar\nwait MainForm\nclose\n");
+  ChildRun r = Start("answer Aceptar\nanswer Cerrar\nwait MainForm\nclose\n");
   EXPECT_EQ(r.code, 0) << r.out;
 }
 
@@ -108,9 +115,8 @@ TEST_F(Navi32Run, AFailedMainWindowExits1) {
 TEST_F(Navi32Run, AnUnansweredBoxEndsTheRunWith3) {
   fs::create_directories(dir_ / "empty");
   WriteIni((dir_ / "empty").string() + "/");
-  // Long enough for the box to be up before the wait gives up, also on a
-  // loaded machine.
-  ChildRun r = Start("wait MainForm\n", "", "NAVI32_STEP_TIMEOUT_MS=4000");
+  // The wait must outlast the start-up up to the box on a loaded machine.
+  ChildRun r = Start("wait MainForm\n", "", "NAVI32_STEP_TIMEOUT_MS=5000");
   EXPECT_EQ(r.code, 3);
   EXPECT_NE(r.out.find("unanswered box"), std::string::npos) << r.out;
 }

@@ -174,14 +174,16 @@ TMainForm::TMainForm() {
   qApp->installEventFilter(this);
   move(0, 0);
   Guarded([&] {
-    foundation::RestoreFormPlacement(foundation::GetIniFileName(),
-                                     foundation::UserSectionName("MainForm"), Handle());
+    foundation::RestoreFormPlacement(std::nullopt, foundation::UserSectionName("MainForm"),
+                                     Handle());
   });
   Guarded([&] { logic_->ReadSettings(); });
   SetStayOnTop(logic_->Settings().OnTop);
   StateChanged();
   WireNotes();
   WireHints();
+  WireNews();
+  WireExplicativas();
 }
 
 TMainForm::~TMainForm() {
@@ -269,8 +271,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   if (!saved_) {
     saved_ = true;
     Guarded([&] {
-      foundation::SaveFormPlacement(foundation::GetIniFileName(),
-                                    foundation::UserSectionName("MainForm"), Handle());
+      foundation::SaveFormPlacement(std::nullopt, foundation::UserSectionName("MainForm"),
+                                    Handle());
     });
     Guarded([&] { logic_->SaveOnClose(); });
   }

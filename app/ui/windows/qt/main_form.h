@@ -43,6 +43,8 @@ class TMainForm : public QWidget, public MainFormHost {
   ui::WindowHandle Handle() {
     return reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this));
   }
+  void WireNews();
+  void WireExplicativas();
   QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
                    std::function<void()> run);
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "windows/qt/busquedas_form.h"
 #include "windows/qt/main_form.h"
 #include "windows/qt/note_viewers_qt.h"
 #include "windows/qt/placeholders.h"
@@ -24,7 +25,7 @@ MainWindow& QtWindowFactory::CreateMainForm() {
 
 void QtWindowFactory::CreateResults() {
   if (BeforeCreate) BeforeCreate("FBusquedas");
-  results_ = std::make_unique<TFBusquedas>();
+  results_ = std::make_unique<TFBusquedas>(*main_);
   Windows().results = results_.get();
 }
 

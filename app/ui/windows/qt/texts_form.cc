@@ -170,8 +170,7 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   QRect screen = QApplication::primaryScreen()->availableGeometry();
   move(0, main_.frameGeometry().bottom() + 2);
   resize(screen.width() * 3 / 4, screen.height() * 3 / 4);
-  foundation::RestoreFormPlacement(foundation::GetIniFileName(),
-                                   foundation::UserSectionName("Partidas"),
+  foundation::RestoreFormPlacement(std::nullopt, foundation::UserSectionName("Partidas"),
                                    reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
   Guarded([&] { logic_->Start(); });
   statusBar_->setVisible(!main_.Logic().Settings().HintFloating);
@@ -180,8 +179,7 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
 
 TFPartidas::~TFPartidas() {
   Guarded([&] {
-    foundation::SaveFormPlacement(foundation::GetIniFileName(),
-                                  foundation::UserSectionName("Partidas"),
+    foundation::SaveFormPlacement(std::nullopt, foundation::UserSectionName("Partidas"),
                                   reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
   });
   logic_.reset();
@@ -244,10 +242,7 @@ bool TFPartidas::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     int vk = VirtualKeyOf(key->key());
     // Keys the page moves by stay with it.
-    bool page_key =
-        watched == page_ && (vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT ||
-                             vk == VK_HOME || vk == VK_END || vk == kVkReturn);
-    if (vk != 0 && !page_key) {
+    if (vk != 0 && !(watched == page_ && IsPageOwnKey(vk))) {
       TextsWindow::KeyResult r = TextsWindow::KeyResult::kNone;
       Guarded([&] { r = logic_->KeyDown(vk, ShiftStateOf(key->modifiers(), Qt::NoButton)); });
       if (r == TextsWindow::KeyResult::kClose) close();

@@ -16,9 +16,11 @@
 
 #include "foundation/xinifile.h"
 #include "tariff/database.h"
+#include "tariff/search.h"
 #include "ui/htmlview/qt/fhtmlview.h"
 #include "ui/mainsettings.h"
 #include "ui/qt/tests/qt_test_app.h"
+#include "windows/qt/busquedas_form.h"
 #include "windows/qt/main_form.h"
 #include "windows/qt/note_viewers_qt.h"
 #include "windows/qt/placeholders.h"
@@ -49,7 +51,7 @@ class WindowsQt : public ui::qt::test::QtPlatformTest {
     foundation::SetIniFileName(ini_);
     tariff::OpenDatabase((std::string(VELOR_TARIFF_DATA) + "/sample/").c_str());
     main_ = std::make_unique<TMainForm>();
-    results_ = std::make_unique<TFBusquedas>();
+    results_ = std::make_unique<TFBusquedas>(*main_);
     Windows().results = results_.get();
     texts_ = std::make_unique<TFPartidas>(*main_);
     Windows().texts = texts_.get();
@@ -98,8 +100,8 @@ class WindowsQt : public ui::qt::test::QtPlatformTest {
   std::unique_ptr<QtNoteViewers> viewers_;
 };
 
-// The texts window's current line as the key text.
-std::string CurrentLine(TFPartidas& texts) {
+// The texts window's line as digits and marker.
+std::string TextsLine(TFPartidas& texts) {
   tariff::TCodeKey key;
   texts.GetCurrentCode(key);
   return tariff::CodeKeyText(key);
@@ -166,7 +168,7 @@ TEST_F(WindowsQt, AltDigitsDoNothingWithoutCheck) {
   for (Qt::Key key : {Qt::Key_0, Qt::Key_1, Qt::Key_2, Qt::Key_3}) {
     EXPECT_FALSE(OpensModal(main_.get(), key, Qt::AltModifier)) << key;
   }
-  EXPECT_EQ(CurrentLine(*texts_), "9701210000 ");
+  EXPECT_EQ(TextsLine(*texts_), "9701210000 ");
 }
 
 TEST_F(WindowsQt, CtrlAltVRereadsWithItsBox) {
@@ -249,7 +251,7 @@ TEST_F(WindowsQt, TheIndexChapterLinkSearchesForTheChapter) {
   QApplication::processEvents();
   EXPECT_FALSE(selection_menu);  // the index is shown with the selection off
   // The window closed, then the chapter was searched as if typed.
-  EXPECT_EQ(CurrentLine(*texts_), "09         ");
+  EXPECT_EQ(TextsLine(*texts_), "09         ");
   EXPECT_TRUE(texts_->isVisible());
 }
 
@@ -270,6 +272,14 @@ TEST_F(WindowsQt, CtrlNShowsTheChapterNoteOfTheCurrentLine) {
 
 TEST_F(WindowsQt, CtrlAltF12CentresTheActiveWindow) {
   texts_->Show();
+  // The place goes back at the end: the program's settings file keeps it
+  // for the other cases.
+  const QRect place = texts_->geometry();
+  struct Restore {
+    QWidget* w;
+    QRect r;
+    ~Restore() { w->setGeometry(r); }
+  } restore{texts_.get(), place};
   texts_->resize(300, 200);
   texts_->move(0, 0);
   QApplication::setActiveWindow(texts_.get());
@@ -309,6 +319,95 @@ TEST_F(WindowsQt, HintsGoToTheStatusPanelWhileTheyDoNotFloat) {
   texts_->hide();
   texts_->Show();
   EXPECT_FALSE(bar->isVisible());
+}
+
+std::string HitLine(tariff::TCustomSearch& search, int hit) {
+  tariff::TCodeKey key;
+  const int current = search.GetCurrent();
+  search.GetResultKey(hit, key);
+  std::string text = tariff::CodeKeyText(key);
+  if (current >= 0) search.GetResultKey(current, key);
+  return text;
+}
+
+TEST_F(WindowsQt, ResultsWindowMovedByKeysReturnedWithEscAndChosen) {
+  texts_->Show();
+  texts_->GotoCode("8471       ");
+  const std::string before = TextsLine(*texts_);
+  main_->Logic().SearchFor("aparatos");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(results_.get()));
+  auto* btnsearch = main_->findChild<QToolButton*>("btnsearch");
+  EXPECT_TRUE(btnsearch->isChecked());
+  tariff::TCustomSearch& search = results_->Search();
+  const tariff::TSCodeList& list = search.ResultList();
+  ASSERT_GE(list.Count(), 3);
+  EXPECT_EQ(results_->StatusText().toStdString(),
+            " Encontradas " + std::to_string(search.Count()) + " apariciones en " +
+                std::to_string(list.Count()) + " partidas");
+  ObjectPageWidget* page = results_->DBPage();
+  // Each row moved to puts the texts window on the code's first hit.
+  for (int row = 1; row < 3; ++row) {
+    QTest::keyClick(page, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(page->Page().SelectedIndex(), row);
+    EXPECT_EQ(search.GetCurrent(), list.Item(row).Tag);
+    EXPECT_EQ(TextsLine(*texts_), HitLine(search, list.Item(row).Tag));
+  }
+  // The header's sections stay titles.
+  QTest::mouseClick(results_->Header(), Qt::LeftButton, {}, QPoint(20, 8));
+  EXPECT_EQ(results_->Header()->Model().ActiveSection(), -1);
+  EXPECT_EQ(page->Page().SelectedIndex(), 2);
+  Save(results_.get(), "results.png");
+  // A key the window does not keep reaches the main window's router: F2
+  // opens its prompt.
+  EXPECT_TRUE(OpensModal(page, Qt::Key_F2, Qt::NoModifier));
+
+  QTest::keyClick(page, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_FALSE(results_->isVisible());
+  EXPECT_FALSE(btnsearch->isChecked());
+  EXPECT_EQ(TextsLine(*texts_), before);
+
+  // Shown again, moved and chosen with Enter: the texts keep the code.
+  main_->Logic().MostrarBusqueda();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(results_.get()));
+  QTest::keyClick(page, Qt::Key_End);
+  QApplication::processEvents();
+  const std::string chosen = TextsLine(*texts_);
+  EXPECT_NE(chosen, before);
+  QTest::keyClick(page, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_FALSE(results_->isVisible());
+  EXPECT_TRUE(texts_->isVisible());
+  EXPECT_EQ(TextsLine(*texts_), chosen);
+
+  // A double click on a row chooses it likewise.
+  main_->Logic().MostrarBusqueda();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(results_.get()));
+  QTest::qWait(50);
+  const TObjectPageListItem& r1 = page->Page().Row(1);
+  const QPoint at(page->Page().ContentRect().left + 40, r1.Top + r1.Height / 2);
+  QTest::mouseClick(page, Qt::LeftButton, {}, at);
+  QTest::mouseDClick(page, Qt::LeftButton, {}, at);
+  QApplication::processEvents();
+  EXPECT_FALSE(results_->isVisible());
+  EXPECT_EQ(TextsLine(*texts_), HitLine(search, list.Item(1).Tag));
+}
+
+TEST_F(WindowsQt, ResultsPlacementSurvivesARestart) {
+  // Nothing stored yet: under the main window, 3/4 of the screen wide and
+  // half as high.
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(results_->x(), 0);
+  EXPECT_EQ(results_->size(), QSize(screen.width() * 3 / 4, screen.height() / 2));
+  results_->move(40, 60);
+  results_->resize(500, 300);
+  const QRect placed = results_->geometry();
+  Windows().results = nullptr;
+  results_.reset();
+  results_ = std::make_unique<TFBusquedas>(*main_);
+  Windows().results = results_.get();
+  EXPECT_EQ(results_->geometry(), placed);
 }
 
 }  // namespace
