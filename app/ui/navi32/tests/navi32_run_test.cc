@@ -39,7 +39,7 @@ class Navi32Run : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(Navi32Run, ACodeArgumentAsksTheDutiesViewToShowIt) {
+TEST_F(Navi32Run, ACodeArgumentOpensTheTextsOnItsLineAndTheDutiesView) {
   WriteIni(sample_);
   // A first start shows the news before the main window.
   ChildRun r = Start(
@@ -50,9 +50,18 @@ TEST_F(Navi32Run, ACodeArgumentAsksTheDutiesViewToShowIt) {
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("first-show "), std::string::npos);
   EXPECT_TRUE(fs::exists(dir_ / "screens" / "main.png"));
-  // Closing wrote the settings.
+  // Closing wrote the settings, and the texts window's line: the code.
   std::string ini = Ini();
   EXPECT_NE(ini.find("ForceNews=0"), std::string::npos) << ini;
+  const std::size_t at = ini.find("sCode=0101210000");
+  ASSERT_NE(at, std::string::npos) << ini;
+  EXPECT_TRUE(ini[at + 16] == '\r' || ini[at + 16] == '\n') << ini;
+  // The windows' places go to the program's own settings file.
+  std::ifstream places_file(dir_ / "navi32_scripted.INI");
+  std::stringstream places;
+  places << places_file.rdbuf();
+  EXPECT_NE(places.str().find("[MAINFORM]"), std::string::npos) << places.str();
+  EXPECT_NE(places.str().find("[PARTIDAS]"), std::string::npos) << places.str();
 }
 
 TEST_F(Navi32Run, AFolderWithoutTablesShowsTheErrorAndExits2) {

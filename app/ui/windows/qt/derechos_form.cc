@@ -27,6 +27,8 @@
 #include "ui/windows/qt/lookup_pais_form.h"
 #include "ui/xguard.h"
 #include "ui/xwutil.h"
+#include "windows/note_viewers.h"
+#include "windows/qt/note_viewers_qt.h"
 
 namespace velor::navi::qt {
 namespace {
@@ -328,6 +330,8 @@ void TFDerechos::closeEvent(QCloseEvent* e) {
 }
 
 TFHtmlView& TFDerechos::Viewer() {
+  // The program's shared viewer once it has one; a window of its own else.
+  if (auto* viewers = dynamic_cast<QtNoteViewers*>(GetNoteViewers())) return viewers->Shared();
   if (!viewer_) viewer_ = std::make_unique<TFHtmlView>(this);
   return *viewer_;
 }

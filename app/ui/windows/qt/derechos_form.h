@@ -84,7 +84,8 @@ class TFDerechos : public QWidget, public DutiesView, private DutiesHost {
   std::function<bool()> MaxInforme;
   // The look-ups the window opens, before they show (tests answer them).
   std::function<void(TLookUpPais&)> BeforeLookup;
-  // The note viewer the notes and the report show in.
+  // The note viewer the notes and the report show in: the program's shared
+  // one when it is registered.
   TFHtmlView& Viewer();
 
   QTabBar* Tabs() const { return tabs_; }

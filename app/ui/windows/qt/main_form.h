@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ui/controls/qt/combo_edit_form.h"
+#include "windows/main_notes.h"
 #include "windows/main_window.h"
 
 namespace velor::navi::qt {
@@ -23,6 +24,8 @@ class TMainForm : public QWidget, public MainFormHost {
   // Keys passed on by the other windows; true when handled.
   bool ForwardKey(QKeyEvent* event);
   navi::qt::TComboEditForm& Prompt() { return *prompt_; }
+  // The note and symbol-table commands (the texts window calls them too).
+  MainNotes& Notes() { return *notes_; }
 
   // MainFormHost.
   void StateChanged() override;
@@ -37,6 +40,11 @@ class TMainForm : public QWidget, public MainFormHost {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void WireNotes();
+  void WireHints();
+  ui::WindowHandle Handle() {
+    return reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this));
+  }
   void WireNews();
   void WireExplicativas();
   void WireDuties();
@@ -60,6 +68,7 @@ class TMainForm : public QWidget, public MainFormHost {
   QAction* archivoPartida_ = nullptr;
   QMenu* capitulo_ = nullptr;
   bool saved_ = false;
+  std::unique_ptr<MainNotes> notes_;
 };
 
 }  // namespace velor::navi::qt

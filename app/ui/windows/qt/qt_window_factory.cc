@@ -7,6 +7,7 @@
 #include "windows/qt/duties_binding.h"
 #include "windows/qt/busquedas_form.h"
 #include "windows/qt/main_form.h"
+#include "windows/qt/note_viewers_qt.h"
 #include "windows/qt/texts_form.h"
 
 namespace velor::navi::qt {
@@ -40,6 +41,12 @@ void QtWindowFactory::CreateDuties() {
   duties_ = std::make_unique<TFDerechos>();
   Windows().duties = duties_.get();
   BindDuties(*duties_, *main_);
+}
+
+void QtWindowFactory::CreateHtmlView() {
+  if (BeforeCreate) BeforeCreate("FHtmlView");
+  viewers_ = std::make_unique<QtNoteViewers>(main_.get());
+  SetNoteViewers(viewers_.get());
 }
 
 int QtWindowFactory::RunMessageLoop() {
@@ -80,6 +87,8 @@ void QtWindowFactory::DestroyWindows() {
   w.texts = nullptr;
   w.results = nullptr;
   if (duties_) SaveDutiesPlace(*duties_);
+  SetNoteViewers(nullptr);
+  viewers_.reset();
   duties_.reset();
   texts_.reset();
   results_.reset();

@@ -15,6 +15,7 @@ class TMainForm;
 class TFPartidas;
 class TFBusquedas;
 class TFDerechos;
+class QtNoteViewers;
 
 class QtWindowFactory : public WindowFactory {
  public:
@@ -25,7 +26,7 @@ class QtWindowFactory : public WindowFactory {
   void CreateResults() override;
   void CreateTexts() override;
   void CreateDuties() override;
-  void CreateHtmlView() override {}
+  void CreateHtmlView() override;
   int RunMessageLoop() override;
   bool HasMainForm() const override { return main_ != nullptr; }
   void DestroyWindows() override;
@@ -47,6 +48,7 @@ class QtWindowFactory : public WindowFactory {
   std::unique_ptr<TFBusquedas> results_;
   std::unique_ptr<TFPartidas> texts_;
   std::unique_ptr<TFDerechos> duties_;
+  std::unique_ptr<QtNoteViewers> viewers_;
 };
 
 }  // namespace velor::navi::qt

@@ -56,7 +56,7 @@ class FakeTexts : public TextsView {
     log_.push_back(std::string("texts.buttons ") + (p ? "1" : "0") + (n ? "1" : "0"));
   }
   void ReloadSettings() override {}
-  void ShowAdditionalInfo() override {}
+  void ShowAdditionalInfo() override { log_.push_back("texts.info"); }
   void PrintChapter(const char* key, bool silent) override {
     log_.push_back("texts.printChapter " + tariff::CodeKeyText(key) + (silent ? " silent" : ""));
   }
@@ -123,16 +123,24 @@ class FakeDuties : public DutiesView {
   void ClickTariffButton() override { log_.push_back("duties.tariff"); }
   void Previous() override {}
   void Next() override {}
-  void ShowNoteDocument(const std::string&, const std::string&) override {}
+  void ShowNoteDocument(const std::string& title, const std::string& html) override {
+    log_.push_back("duties.note " + title);
+    note_html = html;
+  }
   void ClickReport() override {}
   bool visible = false;
   bool tariff_button = false;
+  std::string note_html;
 
  private:
   CallLog& log_;
 };
 
-class RecordingHost : public MainFormHost {};
+class RecordingHost : public MainFormHost {
+ public:
+  void SetStayOnTop(bool on) override { on_top = on; }
+  bool on_top = false;
+};
 
 // The sample (or `variant_`, set before SetUp) open, the stand-ins
 // registered, a settings file of the test's own and a scripted prompt.
@@ -141,6 +149,7 @@ class SampleWindows : public tariff::TariffDatabase {
   void SetUp() override {
     TariffDatabase::SetUp();
     ResetStartup();
+    MainSettings() = TMainSettings();
     ini_ = ::testing::TempDir() + "navi_windows_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
     std::remove(ini_.c_str());
@@ -159,6 +168,14 @@ class SampleWindows : public tariff::TariffDatabase {
     TariffDatabase::TearDown();
     ResetStartup();
     std::remove(ini_.c_str());
+  }
+  // Another tariff of the test data (a folder under VELOR_TARIFF_DATA).
+  void OpenVariant(const std::string& name) {
+    results_.search.reset();
+    tariff::CloseDatabase();
+    tariff::ResetTariffState();
+    tariff::OpenDatabase((std::string(VELOR_TARIFF_DATA) + "/" + name + "/").c_str());
+    results_.search = std::make_unique<tariff::TDBSearch>();
   }
   void WriteIni(const std::string& contents) { std::ofstream(ini_, std::ios::trunc) << contents; }
   std::string ReadIniValue(const std::string& section, const std::string& key) {

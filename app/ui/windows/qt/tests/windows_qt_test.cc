@@ -5,11 +5,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <cstdio>
 #include <memory>
 
@@ -23,11 +24,14 @@
 #include <QTabBar>
 #include "tariff/database.h"
 #include "tariff/search.h"
+#include "ui/htmlview/qt/fhtmlview.h"
+#include "ui/mainsettings.h"
 #include "ui/qt/tests/qt_test_app.h"
 #include "windows/qt/busquedas_form.h"
 #include "windows/qt/main_form.h"
 #include "ui/windows/qt/derechos_form.h"
 #include "windows/qt/duties_binding.h"
+#include "windows/qt/note_viewers_qt.h"
 #include "windows/qt/texts_form.h"
 #include "windows/startup.h"
 
@@ -47,7 +51,10 @@ class WindowsQt : public ui::qt::test::QtPlatformTest {
   void SetUp() override {
     tariff::ResetTariffState();
     ResetStartup();
-    ini_ = ::testing::TempDir() + "windows_qt.ini";
+    MainSettings() = TMainSettings();
+    // One file a test: the cases run in parallel processes.
+    ini_ = ::testing::TempDir() + "windows_qt_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
     std::remove(ini_.c_str());
     foundation::SetIniFileName(ini_);
     tariff::OpenDatabase((std::string(VELOR_TARIFF_DATA) + "/sample/").c_str());
@@ -59,12 +66,16 @@ class WindowsQt : public ui::qt::test::QtPlatformTest {
     duties_ = std::make_unique<TFDerechos>();
     Windows().duties = duties_.get();
     BindDuties(*duties_, *main_);
+    viewers_ = std::make_unique<QtNoteViewers>(main_.get());
+    SetNoteViewers(viewers_.get());
     main_->show();
     QApplication::setActiveWindow(main_.get());
     QApplication::processEvents();
   }
   void TearDown() override {
     Windows() = AppWindows{};
+    SetNoteViewers(nullptr);
+    viewers_.reset();
     duties_.reset();
     texts_.reset();
     results_.reset();
@@ -95,7 +106,15 @@ class WindowsQt : public ui::qt::test::QtPlatformTest {
   std::unique_ptr<TFBusquedas> results_;
   std::unique_ptr<TFPartidas> texts_;
   std::unique_ptr<TFDerechos> duties_;
+  std::unique_ptr<QtNoteViewers> viewers_;
 };
+
+// The texts window's line as digits and marker.
+std::string TextsLine(TFPartidas& texts) {
+  tariff::TCodeKey key;
+  texts.GetCurrentCode(key);
+  return tariff::CodeKeyText(key);
+}
 
 TEST_F(WindowsQt, F2CodeEnterOpensTheDutiesThenTheTexts) {
   WhenModal([&](QWidget* prompt) {
@@ -140,9 +159,9 @@ TEST_F(WindowsQt, F2OnlyWithoutModifiersAlsoFromTheTextsWindow) {
 TEST_F(WindowsQt, ARightClickSelectsTheRowThenOpensThePopUp) {
   texts_->Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(texts_.get()));
-  QTest::qWait(50);  // the window's first resizes lay the rows out again
   TObjectPage& page = texts_->DBPage()->Page();
-  ASSERT_GT(page.VisibleCount(), 3);
+  // The window's first resizes lay the rows out again.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page.VisibleCount() > 3; }, 5000));
   const int y = page.Row(3).Top + page.Row(3).Height / 2;
   QTest::mouseClick(texts_->DBPage(), Qt::RightButton, {}, QPoint(page.ContentRect().left + 40, y));
   auto* popup = texts_->findChild<QMenu*>("DBPagePopUp");
@@ -150,6 +169,15 @@ TEST_F(WindowsQt, ARightClickSelectsTheRowThenOpensThePopUp) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
   EXPECT_EQ(page.SelectedIndex(), 3);
   popup->hide();
+}
+
+TEST_F(WindowsQt, AltDigitsDoNothingWithoutCheck) {
+  ASSERT_FALSE(Startup().CheckMode);
+  texts_->GotoCode("9701210000 ");
+  for (Qt::Key key : {Qt::Key_0, Qt::Key_1, Qt::Key_2, Qt::Key_3}) {
+    EXPECT_FALSE(OpensModal(main_.get(), key, Qt::AltModifier)) << key;
+  }
+  EXPECT_EQ(TextsLine(*texts_), "9701210000 ");
 }
 
 TEST_F(WindowsQt, CtrlAltVRereadsWithItsBox) {
@@ -174,8 +202,7 @@ TEST_F(WindowsQt, FormsCarryTheirNames) {
   }
   // The show and clear search items wait for a search; later windows'
   // commands are there with their shortcuts, disabled.
-  for (const char* name : {"opcMostrarBusqueda", "opcLimpiarBusqueda", "opcNotasCapitulo",
-                           "opcAcercade"}) {
+  for (const char* name : {"opcMostrarBusqueda", "opcLimpiarBusqueda", "opcAcercade"}) {
     QAction* a = main_->findChild<QAction*>(name);
     ASSERT_NE(a, nullptr) << name;
     EXPECT_FALSE(a->isEnabled()) << name;
@@ -309,11 +336,119 @@ TEST_F(WindowsQt, ClosingAPendingTransferAsksWithNoAsDefault) {
   EXPECT_FALSE(main_->isVisible());
 }
 
-// The texts window's line as digits and marker.
-std::string TextsLine(TFPartidas& texts) {
-  tariff::TCodeKey key;
-  texts.GetCurrentCode(key);
-  return tariff::CodeKeyText(key);
+TEST_F(WindowsQt, OnlyHorizontalResizingAndStayOnTop) {
+  // The height is the tool bar's; the width is the user's, down to the buttons'.
+  EXPECT_EQ(main_->minimumHeight(), main_->maximumHeight());
+  EXPECT_GT(main_->maximumWidth(), main_->minimumWidth());
+  EXPECT_GE(main_->minimumWidth(), main_->findChild<QWidget*>("btnTitleCode")->sizeHint().width());
+  QAction* on_top = main_->findChild<QAction*>("opcOnTop");
+  on_top->trigger();
+  EXPECT_TRUE(main_->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(on_top->isChecked());
+  EXPECT_TRUE(main_->isVisible());
+  on_top->trigger();
+  EXPECT_FALSE(main_->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(WindowsQt, TheSymbolTablesShowWithTheButtonDown) {
+  auto* button = main_->findChild<QToolButton*>("btnSymbols");
+  ASSERT_TRUE(button->isEnabled());
+  bool down = false;
+  QString title;
+  WhenModal([&](QWidget* view) {
+    down = button->isChecked();
+    title = view->findChild<QLabel*>("RightToolBar")->text();
+    Save(view, "symbol_tables.png");
+    view->close();
+  });
+  QTest::mouseClick(button, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_TRUE(down);
+  EXPECT_EQ(title, QString::fromUtf8("Tablas de Símbolos"));
+  EXPECT_FALSE(button->isChecked());
+}
+
+TEST_F(WindowsQt, TheIndexChapterLinkSearchesForTheChapter) {
+  bool selection_menu = true;
+  WhenModal([&](QWidget* w) {
+    auto* view = static_cast<TFHtmlView*>(w);
+    selection_menu = view->SelectionMenu()->isEnabled();
+    EXPECT_NE(view->Viewer()->PageText().find("Animales vivos"), std::string::npos);
+    // What a click on "Cap. 09" hands the window.
+    view->Viewer()->OnHotSpotClick("C9");
+  });
+  main_->findChild<QAction*>("opcIndiceArancel")->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(selection_menu);  // the index is shown with the selection off
+  // The window closed, then the chapter was searched as if typed.
+  EXPECT_EQ(TextsLine(*texts_), "09         ");
+  EXPECT_TRUE(texts_->isVisible());
+}
+
+TEST_F(WindowsQt, CtrlNShowsTheChapterNoteOfTheCurrentLine) {
+  texts_->GotoCode("0101210000 ");
+  QString title;
+  WhenModal([&](QWidget* view) {
+    title = view->findChild<QLabel*>("RightToolBar")->text();
+    view->close();
+  });
+  QTest::keyClick(main_.get(), Qt::Key_N, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(title, QString::fromUtf8("Capítulo 1"));
+  // Ctrl+A follows the line's notes, as btnnotas does.
+  EXPECT_EQ(main_->findChild<QAction*>("opcInformacionAdicional")->isEnabled(),
+            texts_->findChild<QToolButton*>("btnnotas")->isEnabled());
+}
+
+TEST_F(WindowsQt, CtrlAltF12CentresTheActiveWindow) {
+  texts_->Show();
+  // The place goes back at the end: the program's settings file keeps it
+  // for the other cases.
+  const QRect place = texts_->geometry();
+  struct Restore {
+    QWidget* w;
+    QRect r;
+    ~Restore() { w->setGeometry(r); }
+  } restore{texts_.get(), place};
+  texts_->resize(300, 200);
+  texts_->move(0, 0);
+  QApplication::setActiveWindow(texts_.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(texts_.get()));
+  // Shift held: not the key.
+  QTest::keyClick(texts_->DBPage(), Qt::Key_F12,
+                  Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(texts_->pos(), QPoint(0, 0));
+  QTest::keyClick(texts_->DBPage(), Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier);
+  QApplication::processEvents();
+  const QPoint screen = QGuiApplication::primaryScreen()->geometry().center();
+  const QPoint centre = texts_->frameGeometry().center();
+  EXPECT_LE((centre - screen).manhattanLength(), 4) << centre.x() << "," << centre.y();
+}
+
+TEST_F(WindowsQt, HintsGoToTheStatusPanelWhileTheyDoNotFloat) {
+  MainSettings().HintFloating = false;
+  texts_->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(texts_.get()));
+  auto* bar = texts_->findChild<QLabel*>("StatusBar");
+  ASSERT_TRUE(bar->isVisible());
+  auto hint = [](QWidget* control) {
+    QHelpEvent e(QEvent::ToolTip, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(control, &e);
+  };
+  hint(texts_->findChild<QWidget*>("btnFind"));
+  EXPECT_EQ(bar->text(),
+            QString::fromUtf8(" Buscar Texto en Partidas o Selecciona un Código - F2"));
+  EXPECT_FALSE(QToolTip::isVisible());
+  // A disabled control shows no hint at all.
+  hint(texts_->findChild<QWidget*>("btnprevFind"));
+  EXPECT_EQ(bar->text(),
+            QString::fromUtf8(" Buscar Texto en Partidas o Selecciona un Código - F2"));
+  // Floating again: the panel goes with the next show.
+  MainSettings().HintFloating = true;
+  texts_->hide();
+  texts_->Show();
+  EXPECT_FALSE(bar->isVisible());
 }
 
 std::string HitLine(tariff::TCustomSearch& search, int hit) {
