@@ -175,6 +175,7 @@ TMainForm::TMainForm() {
   Guarded([&] { logic_->ReadSettings(); });
   SetStayOnTop(logic_->Settings().OnTop);
   StateChanged();
+  WireSecondary();
 }
 
 TMainForm::~TMainForm() {

@@ -171,6 +171,7 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
                                    reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
   Guarded([&] { logic_->Start(); });
   SyncState();
+  WireReconst();
 }
 
 TFPartidas::~TFPartidas() {
