@@ -19,3 +19,14 @@ if(VELOR_TESTS)
     target_compile_definitions(secondary_qt_test PRIVATE VELOR_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
   endif()
 endif()
+
+if(VELOR_TESTS AND TARGET tariffbuild)
+  velor_gtest(navi_secondary_main_qt_test LABEL ui AREA secondary FIXTURES tariff_data
+    SOURCES qt/tests/secondary_main_qt_test.cc
+    LIBS navi_windows_qt velor_qt_test_app)
+  if(TARGET navi_secondary_main_qt_test)
+    target_compile_definitions(navi_secondary_main_qt_test PRIVATE
+      VELOR_TARIFF_DATA="${VELOR_TARIFF_DATA}"
+      VELOR_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
+  endif()
+endif()
