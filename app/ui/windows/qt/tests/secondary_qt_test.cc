@@ -19,6 +19,12 @@
 #include "foundation/formatsettings.h"
 #include "foundation/xinifile.h"
 #include <QCheckBox>
+#include <QFontDialog>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <algorithm>
+#include <vector>
+#include "tariff/desc.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -68,6 +74,7 @@ struct Windows : ConfigTargets {
   bool cee = true;
   int hint_applied = 0;
   int margins_saved = 0;
+  std::vector<std::string> origin_writes;
   void RefreshOriginTab() override {}
   void RerunTextsChange() override {}
   void ReloadSettings() override {}
@@ -82,7 +89,9 @@ struct Windows : ConfigTargets {
   void SaveActiveControl() override {}
   void RestoreActiveControl() override {}
   void ApplyHintMode(bool) override { ++hint_applied; }
-  void WriteOrigin(const std::string&, int) override {}
+  void WriteOrigin(const std::string& key, int value) override {
+    origin_writes.push_back(key + "=" + std::to_string(value));
+  }
   void SaveHtmlPrintMargins(const MarginValues&) override { ++margins_saved; }
 };
 
@@ -169,6 +178,82 @@ TEST_F(ConfigQt, TransferModeRefusesTheOriginsTabAndEscRestoresTheHintMode) {
   EXPECT_TRUE(options_.HintFloating);
   EXPECT_EQ(windows_.hint_applied, 1);
   EXPECT_EQ(windows_.margins_saved, 0);
+}
+
+TEST_F(ConfigQt, CancelButtonRestoresTheHintModeAndAppliesNothing) {
+  TConfigForm form(windows_, options_, {"2", "2", "2", "2"});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.findChildren<QRadioButton*>()[1]->click();
+  form.findChild<QCheckBox*>("cbANSIMode")->click();
+  QTest::mouseClick(form.findChild<QPushButton*>("btnCancelar"), Qt::LeftButton);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(options_.HintFloating);
+  EXPECT_FALSE(options_.TransferANSI);
+  EXPECT_EQ(windows_.hint_applied, 1);
+  EXPECT_TRUE(windows_.origin_writes.empty());
+}
+
+TEST_F(ConfigQt, AFontFromTheFontDialogReachesBothPageSettings) {
+  {
+    TConfigForm form(windows_, options_, {"2", "2", "2", "2"});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.TabSet()->setCurrentIndex(3);
+    auto* levels = form.findChild<QListWidget*>("CodigosList");
+    levels->setCurrentRow(3);
+    ui::qt::test::WhenModal([](QWidget* w) {
+      auto* dialog = qobject_cast<QFontDialog*>(w);
+      ASSERT_NE(dialog, nullptr);
+      QFont font(QStringLiteral("Courier New"), 15);
+      font.setItalic(true);
+      dialog->setCurrentFont(font);
+      dialog->accept();
+    });
+    QTest::mouseClick(form.findChild<QPushButton*>("Button2"), Qt::LeftButton);
+    EXPECT_TRUE(form.ApplyButton()->isEnabled());
+    EXPECT_TRUE(form.findChild<QPlainTextEdit*>("Memo")->font().italic());
+    QTest::mouseClick(form.findChild<QPushButton*>("btnAceptar"), Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+  }
+  TDBPageSource texts([] { return std::make_unique<tariff::TDesc>(); }, nullptr);
+  texts.LoadSettings();
+  TDBPageReconstruccion recons;
+  recons.LoadSettings();
+  for (TDBPageSource* page : {&texts, static_cast<TDBPageSource*>(&recons)}) {
+    SCOPED_TRACE(page->SectionName());
+    for (const ui::Font& f : {page->GetCodeFont(3).Font, page->GetDescFont(3).Font}) {
+      EXPECT_EQ(f.size, 15);
+      EXPECT_EQ(f.style, ui::kItalic);
+    }
+    EXPECT_NE(page->GetCodeFont(2).Font.size, 15);
+  }
+}
+
+TEST_F(ConfigQt, ABadMarginStopsAtTheMarginsWithTheOriginsApplied) {
+  TConfigForm form(windows_, options_, {"2", "2", "2", "2"});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.findChild<QLineEdit*>("ebIzq")->setText("");
+  form.TabSet()->setCurrentIndex(1);
+  form.findChild<QCheckBox*>("cbLome")->click();
+  form.TabSet()->setCurrentIndex(0);
+  form.findChild<QCheckBox*>("cbInforme")->click();
+  QString error;
+  ui::qt::test::WhenModal([&](QWidget* box) {
+    error = box->windowTitle();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  QTest::mouseClick(form.findChild<QPushButton*>("btnAceptar"), Qt::LeftButton);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(form.ApplyButton()->isEnabled());
+  EXPECT_FALSE(windows_.visible[3]);
+  EXPECT_NE(std::find(windows_.origin_writes.begin(), windows_.origin_writes.end(), "LOME=0"),
+            windows_.origin_writes.end());
+  EXPECT_EQ(windows_.margins_saved, 0);
+  EXPECT_TRUE(options_.MaxInforme);  // step 6 not reached
+  form.reject();
 }
 
 }  // namespace
