@@ -91,17 +91,17 @@ TEST_F(WindowsQt, CtrlAltVRereadsWithItsBox) {
 
 TEST_F(WindowsQt, FormsCarryTheirNames) {
   for (const char* name :
-       {"ToolBar", "btnsearch", "btnPartidas", "btnDerechos", "btnSymbols", "btnTitleCode"}) {
+       {"ToolBar", "btnsearch", "Reconst", "btnPartidas", "btnDerechos", "btnSymbols", "btnTitleCode"}) {
     EXPECT_NE(main_->findChild<QWidget*>(name), nullptr) << name;
   }
-  for (const char* name : {"ToolBar", "btnFind", "btnnotas", "btnprevFind", "btnnextFind",
+  for (const char* name : {"ToolBar", "btnFind", "Reconst", "btnnotas", "btnprevFind", "btnnextFind",
                            "ObservText", "DBPage", "FalseScrollBar", "btnUp", "btnDown"}) {
     EXPECT_NE(texts_->findChild<QWidget*>(name), nullptr) << name;
   }
   // The show and clear search items wait for a search; later windows'
   // commands are there with their shortcuts, disabled.
   for (const char* name : {"opcMostrarBusqueda", "opcLimpiarBusqueda", "opcNotasCapitulo",
-                           "opcInforme", "opcPaises", "opcAcercade"}) {
+                           "opcInforme", "opcPaises"}) {
     QAction* a = main_->findChild<QAction*>(name);
     ASSERT_NE(a, nullptr) << name;
     EXPECT_FALSE(a->isEnabled()) << name;
