@@ -110,13 +110,7 @@ void MainConfigTargets::SaveHtmlPrintMargins(const MarginValues& m) {
 }
 
 void StoreConfigOptions(const ConfigOptions& o) {
-  TMainSettings& s = MainSettings();
-  s.HintFloating = o.HintFloating;
-  s.MaxInforme = o.MaxInforme;
-  s.NoAskToPrint = o.NoAskToPrint;
-  s.TransferANSI = o.TransferANSI;
-  s.TransferPaisSigla = o.TransferPaisSigla;
-  s.TransferCheckLiq = o.TransferCheckLiq;
+  CopyConfigOptions(o, MainSettings());
 }
 
 }  // namespace velor::navi

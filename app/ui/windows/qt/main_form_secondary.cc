@@ -68,26 +68,16 @@ AboutFacts CurrentAboutFacts() {
   return f;
 }
 
-ConfigOptions OptionsOf(const MainSettingsState& m) {
-  return {m.HintFloating, m.MaxInforme, m.NoAskToPrint, m.TransferANSI, m.TransferPaisSigla,
-          m.TransferCheckLiq};
-}
-
 // The options into the main window's settings and the record the other
 // windows read.
 void Store(const ConfigOptions& o, MainSettingsState& m) {
-  m.HintFloating = o.HintFloating;
-  m.MaxInforme = o.MaxInforme;
-  m.NoAskToPrint = o.NoAskToPrint;
-  m.TransferANSI = o.TransferANSI;
-  m.TransferPaisSigla = o.TransferPaisSigla;
-  m.TransferCheckLiq = o.TransferCheckLiq;
+  CopyConfigOptions(o, m);
   StoreConfigOptions(o);
 }
 
 void OpenConfiguration(TMainForm& main) {
   MainSettingsState& settings = main.Logic().Settings();
-  ConfigOptions options = OptionsOf(settings);
+  ConfigOptions options = ConfigOptionsOf(settings);
   MainConfigTargets targets(Windows());
   targets.OnRerunTextsChange = [] {
     if (auto* texts = dynamic_cast<TFPartidas*>(Windows().texts)) {
@@ -117,7 +107,7 @@ void TMainForm::WireSecondary() {
     connect(a, &QAction::triggered, this, [run = std::move(run)] { Guarded(run); });
     a->setEnabled(true);
   };
-  StoreConfigOptions(OptionsOf(logic_->Settings()));
+  StoreConfigOptions(ConfigOptionsOf(logic_->Settings()));
   wire("opcApp", [this] { OpenConfiguration(*this); });
   wire("opcAcercade", [this] {
     TAboutBox box(CurrentAboutFacts(), this);

@@ -4,20 +4,16 @@
 #include "windows/config_targets.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "foundation/formatsettings.h"
 #include "foundation/xinifile.h"
 #include "ui/headless/headless.h"
+#include "windows/tests/temp_settings.h"
 
 namespace velor::navi {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A duties window with origin tabs: only what the dialog reaches counts.
 struct TabbedDuties : DutiesView, DutiesOptionsView {
@@ -54,24 +50,12 @@ struct TabbedDuties : DutiesView, DutiesOptionsView {
 
 class ConfigTargetsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "velor-targets-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    foundation::SetIniFileName((dir_ / "NAVI.INI").string());
-    foundation::SetDecimalSeparator('.');
-  }
-  void TearDown() override {
-    foundation::SetIniFileName("");
-    foundation::ResetSeparatorsFromLocale();
-    fs::remove_all(dir_);
-  }
   int Stored(const char* key) {
     foundation::TXIniFile ini(foundation::GetIniFileName());
     return ini.ReadInteger(foundation::UserSectionName("ORIGENES"), key, -1);
   }
+  testing::TempSettings settings_;
   ui::headless::Headless ui_;
-  fs::path dir_;
   ConfigOptions options_;
 };
 

@@ -16,6 +16,7 @@
 #include "ui/xwutil.h"
 #include "windows/qt/config_dialog.h"
 #include "windows/qt/splash_screen.h"
+#include "windows/tests/temp_settings.h"
 #include "foundation/formatsettings.h"
 #include "foundation/xinifile.h"
 #include <QCheckBox>
@@ -97,19 +98,7 @@ struct Windows : ConfigTargets {
 
 class ConfigQt : public SecondaryQt {
  protected:
-  void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "velor-configqt-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    foundation::SetIniFileName((dir_ / "NAVI.INI").string());
-    foundation::SetDecimalSeparator('.');
-  }
-  void TearDown() override {
-    foundation::SetIniFileName("");
-    foundation::ResetSeparatorsFromLocale();
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path dir_;
+  testing::TempSettings settings_;
   Windows windows_;
   ConfigOptions options_;
 };
