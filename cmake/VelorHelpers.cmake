@@ -15,17 +15,21 @@ function(velor_add_subfolders)
 endfunction()
 
 # velor_gtest(<target> LABEL <module> [AREA <area>] SOURCES <files...>
-#             [LIBS <libs...>] [FIXTURES <fixture>])
+#             [LIBS <libs...>] [FIXTURES <fixture>] [TSAN])
 # A GoogleTest program whose tests carry the module's CTest label, and with
 # AREA an area label beside it (and, with FIXTURES, need that CTest fixture
-# set up first).
+# set up first). TSAN adds the label "tsan": the ThreadSanitizer build
+# (VELOR_TSAN) builds only these programs (target tsan_tests).
 function(velor_gtest target)
-  cmake_parse_arguments(T "" "LABEL;AREA" "SOURCES;LIBS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(T "TSAN" "LABEL;AREA" "SOURCES;LIBS;FIXTURES" ${ARGN})
   if(NOT T_LABEL)
     message(FATAL_ERROR "velor_gtest(${target}): LABEL is required")
   endif()
   if(NOT VELOR_TESTS)
     return()
+  endif()
+  if(T_TSAN)
+    set_property(GLOBAL APPEND PROPERTY VELOR_TSAN_TARGETS ${target})
   endif()
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -39,13 +43,17 @@ function(velor_gtest target)
     TEST_LIST ${target}_TESTS
     DISCOVERY_TIMEOUT 120)
   # The discovery passes property values on a command line, where a list
-  # of labels falls apart; the area label is set by a file that CTest reads
+  # of labels falls apart; the further labels are set by a file that CTest reads
   # after the discovered tests.
-  if(T_AREA)
+  if(T_AREA OR T_TSAN)
+    set(labels ${T_LABEL} ${T_AREA})
+    if(T_TSAN)
+      list(APPEND labels tsan)
+    endif()
     set(area_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_area.cmake)
     file(WRITE ${area_file}
          "if(${target}_TESTS)\n"
-         "  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${T_LABEL};${T_AREA}\")\n"
+         "  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
          "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${area_file})
   endif()

@@ -1,11 +1,16 @@
 #include "run.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <thread>
 
 #include "fault/fault.h"
@@ -24,9 +29,9 @@ namespace {
 std::atomic<int> g_last_result{0};
 
 // In console mode SIGINT and SIGTERM act as the progress window's Cancel
-// without its question. They are taken by a thread of their own with
-// sigtimedwait, so that the log and the flags are touched outside a signal
-// handler.
+// without its question. They are taken by a thread of their own through a
+// signal descriptor, so that the log and the flags are touched outside a
+// signal handler; the end of the run wakes that thread at once.
 class ConsoleCancel {
  public:
   explicit ConsoleCancel(XUpdaterState* state) : state_(state) {
@@ -35,11 +40,18 @@ class ConsoleCancel {
     sigaddset(&set_, SIGTERM);
     if (pthread_sigmask(SIG_BLOCK, &set_, &saved_) != 0) return;
     blocked_ = true;
-    watcher_ = std::thread([this] { Watch(); });
+    signals_ = ::signalfd(-1, &set_, SFD_CLOEXEC);
+    stop_ = ::eventfd(0, EFD_CLOEXEC);
+    if (signals_ >= 0 && stop_ >= 0) watcher_ = std::thread([this] { Watch(); });
   }
   ~ConsoleCancel() {
-    stop_.store(true);
-    if (watcher_.joinable()) watcher_.join();
+    if (watcher_.joinable()) {
+      const std::uint64_t one = 1;
+      (void)!::write(stop_, &one, sizeof one);
+      watcher_.join();
+    }
+    if (signals_ >= 0) ::close(signals_);
+    if (stop_ >= 0) ::close(stop_);
     if (!blocked_) return;
     // A signal that came after the watcher stopped is too late to cancel
     // anything; it must not end the process as the mask goes back.
@@ -53,9 +65,15 @@ class ConsoleCancel {
 
  private:
   void Watch() {
-    const timespec tick{0, 100 * 1000 * 1000};
-    while (!stop_.load()) {
-      if (sigtimedwait(&set_, nullptr, &tick) < 0) continue;
+    for (;;) {
+      pollfd fds[2] = {{signals_, POLLIN, 0}, {stop_, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents) return;
+      signalfd_siginfo info;
+      if (::read(signals_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) continue;
       XLogPrint(4, "El usuario quiere cancelar la operacion.\r\n");
       if (state_->Has(XUPD_NO_CANCEL)) {
         XLogPrint(4, "Ya no se puede cancelar el proceso.\r\n");
@@ -69,7 +87,8 @@ class ConsoleCancel {
   XUpdaterState* state_;
   sigset_t set_, saved_;
   bool blocked_ = false;
-  std::atomic<bool> stop_{false};
+  int signals_ = -1;  // the blocked signals, as a descriptor
+  int stop_ = -1;     // written once at the end of the run
   std::thread watcher_;
 };
 

@@ -1,7 +1,8 @@
 // The answer windows' logic, as ratios within one run:
-//   ui.lookup.fill_filter.600_vs_60  the look-up's fill by name plus a typed
-//       filter over 600 countries against 60 (the two-letter code allows
-//       676 at most); linear work, goal at most 12
+//   ui.lookup.fill_filter.2000_vs_200  the look-up's fill by name plus a
+//       typed filter over 2,000 countries against 200 (the generated
+//       countries go into the sample's model directly: a source's two-letter
+//       codes stop at 676); linear work, goal at most 12
 //   ui.orders.load.filem_10x  TOrdenDer.Load of a duty entry with FILE-M
 //       grown tenfold by other orders; keyed reads, goal at most 1.5
 #include <unistd.h>
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -25,6 +25,7 @@
 #include "ui/headless/headless.h"
 #include "ui/windows/country_lookup.h"
 #include "ui/windows/orden_der.h"
+#include "ui/windows/tests/support/many_countries.h"
 
 namespace {
 
@@ -41,30 +42,6 @@ json Sample() {
 void Build(const json& source, const fs::path& dir) {
   velor::tariffbuild::BuildDirectory(velor::tariffsrc::LoadSourceText(source.dump(), "bench"),
                                      dir.string());
-}
-
-// The sample with generated countries up to `total`.
-void BuildCountries(const fs::path& dir, int total) {
-  json source = Sample();
-  std::set<std::string> siglas, codes;
-  for (const json& c : source["countries"]) {
-    siglas.insert(c["sigla"].get<std::string>());
-    codes.insert(c["code"].get<std::string>());
-  }
-  int code = 100;
-  for (char a = 'A'; a <= 'Z' && static_cast<int>(source["countries"].size()) < total; ++a)
-    for (char b = 'A'; b <= 'Z' && static_cast<int>(source["countries"].size()) < total; ++b) {
-      const std::string sigla{a, b};
-      if (siglas.count(sigla)) continue;
-      char digits[4];
-      do std::snprintf(digits, sizeof digits, "%03d", code++);
-      while (codes.count(digits));
-      source["countries"].push_back({{"sigla", sigla},
-                                     {"code", digits},
-                                     {"name", "Pais generado " + sigla},
-                                     {"origins", (a + b) % 2 ? "T" : "1T"}});
-    }
-  Build(source, dir);
 }
 
 // The sample with FILE-M grown `factor` times by records of other orders.
@@ -124,11 +101,11 @@ int main() {
   velor::tariff::InitCodeSettings();
   const fs::path dir = fs::temp_directory_path() / ("bench_ui_duties." + std::to_string(getpid()));
   fs::create_directories(dir);
-  BuildCountries(dir / "c60", 60);
-  BuildCountries(dir / "c600", 600);
-  LookupMs(dir / "c60");  // warms the OS cache
-  velor::bench::Figure("ui.lookup.fill_filter.600_vs_60",
-                       LookupMs(dir / "c600") / LookupMs(dir / "c60"));
+  velor::navi::test::BuildManyCountries(VELOR_SAMPLE_SOURCE, 200, (dir / "c200").string());
+  velor::navi::test::BuildManyCountries(VELOR_SAMPLE_SOURCE, 2000, (dir / "c2000").string());
+  LookupMs(dir / "c200");  // warms the OS cache
+  velor::bench::Figure("ui.lookup.fill_filter.2000_vs_200",
+                       LookupMs(dir / "c2000") / LookupMs(dir / "c200"));
   BuildOrders(dir / "m1", 1);
   BuildOrders(dir / "m10", 10);
   OrdersMs(dir / "m1");

@@ -70,7 +70,9 @@ fs::path ProgramFolder(const fs::path& root, const std::string& name, const fs::
   std::error_code ec;
   fs::create_hard_link(NAVI32_SCRIPTED, folder / "navi32_scripted", ec);
   if (ec) fs::copy_file(NAVI32_SCRIPTED, folder / "navi32_scripted");
-  std::ofstream(folder / "NAVI.INI") << "[DBVelor]\nPath=" << data.string() << "/\n";
+  // No news at start: the figures are of the start-up alone.
+  std::ofstream(folder / "NAVI.INI") << "[DBVelor]\nPath=" << data.string()
+                                     << "/\nShowNews=0\nForceNews=0\n";
   return folder / "navi32_scripted";
 }
 

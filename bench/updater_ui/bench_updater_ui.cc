@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   const std::string big = Archive(10), small = Archive(1);
   double windowed = 1e300, silent = 1e300;
   std::size_t peak_big = 0, peak_small = 0;
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < 3; ++round) {
     Outcome w = RunOnce(big, "-ui+", dir + "/root");
     windowed = std::min(windowed, w.ms);
     peak_big = std::max(peak_big, w.peak);

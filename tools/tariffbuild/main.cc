@@ -11,7 +11,9 @@
 //   --body NAME:KEY=TEXT those records' bodies become TEXT (UTF-8; a
 //                        backslash, "x" and two hex digits stand for a byte)
 //   --damage-lzw NAME:KEY write those compressed bodies damaged
-// The last three plant faults after the source check, in the order given.
+//   --add NAME:KEY=TEXT  add a record of head KEY and body TEXT (both with
+//                        the escapes of --body; the head NUL-padded)
+// The last four plant faults after the source check, in the order given.
 // Exit status: 0 written, 1 refused (the reason and the source place on the
 // error stream), 2 bad usage.
 #include <cstdio>
@@ -33,7 +35,7 @@ int Usage() {
                "usage: tariffbuild --source FILE --out DIR [--omit TABLE]... "
                "[--omit-data FILE]... [--key-flags TABLE:KEY:FLAGS] [--version TEXT] "
                "[--no-version] [--drop TABLE:KEY]... [--body TABLE:KEY=TEXT]... "
-               "[--damage-lzw TABLE:KEY]...\n");
+               "[--damage-lzw TABLE:KEY]... [--add TABLE:KEY=TEXT]...\n");
   return 2;
 }
 
@@ -55,15 +57,24 @@ bool ParseFault(const std::string& text, tb::RecordFault::Kind kind, tb::RecordF
   if (!velor::tariff::TableFromName(text.substr(0, colon), out.table)) return false;
   out.kind = kind;
   std::string key = text.substr(colon + 1);
-  if (kind == tb::RecordFault::kBody) {
+  if (kind == tb::RecordFault::kBody || kind == tb::RecordFault::kAdd) {
     const std::size_t eq = key.find('=');
     if (eq == std::string::npos) return false;
     std::string bad;
     if (!velor::tariffsrc::EscapedUtf8ToOem(key.substr(eq + 1), out.body, bad)) {
-      std::fprintf(stderr, "tariffbuild: --body: character %s\n", bad.c_str());
+      std::fprintf(stderr, "tariffbuild: %s: character %s\n",
+                   kind == tb::RecordFault::kAdd ? "--add" : "--body", bad.c_str());
       return false;
     }
     key.resize(eq);
+  }
+  if (kind == tb::RecordFault::kAdd) {
+    std::string head, bad;
+    if (!velor::tariffsrc::EscapedUtf8ToOem(key, head, bad)) {
+      std::fprintf(stderr, "tariffbuild: --add: character %s\n", bad.c_str());
+      return false;
+    }
+    key = head;
   }
   if (key.empty()) return false;
   out.key = key;
@@ -96,11 +107,12 @@ int main(int argc, char** argv) {
       tb::KeyFlagsChange change;
       if (!ParseKeyFlags(argv[++i], change)) return Usage();
       options.keyFlags = change;
-    } else if (a == "--drop" || a == "--body" || a == "--damage-lzw") {
+    } else if (a == "--drop" || a == "--body" || a == "--damage-lzw" || a == "--add") {
       tb::RecordFault fault;
-      const auto kind = a == "--drop"   ? tb::RecordFault::kDrop
-                        : a == "--body" ? tb::RecordFault::kBody
-                                        : tb::RecordFault::kDamageLzw;
+      const auto kind = a == "--drop"         ? tb::RecordFault::kDrop
+                        : a == "--body"       ? tb::RecordFault::kBody
+                        : a == "--damage-lzw" ? tb::RecordFault::kDamageLzw
+                                              : tb::RecordFault::kAdd;
       if (!ParseFault(argv[++i], kind, fault)) return Usage();
       options.faults.push_back(fault);
     } else if (a == "--version") {

@@ -120,6 +120,17 @@ void ApplyFaults(tariffsrc::TariffModel& model, const std::vector<RecordFault>& 
     auto& records = model[f.table];
     const std::string place = std::string(tariff::TableName(f.table)) + ":" + f.key;
     const auto matches = [&](const tariffsrc::Record& r) { return HeadHoldsKey(f.table, r.head, f.key); };
+    if (f.kind == RecordFault::kAdd) {
+      const std::size_t head = tariffsrc::HeadLength(f.table);
+      if (f.key.size() > head)
+        throw BuildError(place, "key over the table's " + std::to_string(head) + " head bytes");
+      if (std::any_of(records.begin(), records.end(), matches))
+        throw BuildError(place, "a record has this key already");
+      std::string padded = f.key;
+      padded.resize(head, '\0');
+      records.push_back({padded, f.body, false, "--add " + place});
+      continue;
+    }
     if (std::none_of(records.begin(), records.end(), matches))
       throw BuildError(place, "no record has this key");
     switch (f.kind) {
@@ -140,6 +151,8 @@ void ApplyFaults(tariffsrc::TariffModel& model, const std::vector<RecordFault>& 
           r.body.assign(packed.begin(), packed.end());
           r.lzw = false;
         }
+        break;
+      case RecordFault::kAdd:
         break;
     }
   }

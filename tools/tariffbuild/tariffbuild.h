@@ -18,7 +18,7 @@
 // Variants (for the program's error paths) are options of one run: omit
 // index files or record files, change one key's flags, override or drop the
 // data-version record, and plant faults in records (drop them, replace their
-// bodies, damage their compressed bodies) after the self-check.
+// bodies, damage their compressed bodies, add records) after the self-check.
 #pragma once
 
 #include <optional>
@@ -59,6 +59,8 @@ struct RecordFault {
     kDrop,       // every record of the table whose key is `key` is left out
     kBody,       // their bodies become `body` (bytes as stored, code page 850)
     kDamageLzw,  // their compressed bodies are written damaged
+    kAdd,        // a record of head `key` (NUL-padded to the table's head) and
+                 // body `body` is added; no record may have that key already
   };
   Kind kind = kDrop;
   TariffTable table = TariffTable::kFileD;
@@ -76,7 +78,8 @@ struct Options {
 };
 
 // Applies the planted faults to the model. Raises BuildError for a fault
-// whose key no record of its table has.
+// whose key no record of its table has (for an added record: one has, or
+// the key is longer than the table's head).
 void ApplyFaults(tariffsrc::TariffModel& model, const std::vector<RecordFault>& faults);
 
 // The record file of a table ("FILE-I.DTF", "CVELOR.DTF", ...).

@@ -93,6 +93,14 @@ class FakeNavi {
   int port() const { return port_; }
   const std::string& lock() const { return lock_; }
   std::string Got() { Wait(); return ReadFile(dir_ + "got"); }
+  // What navi32 received, and the datagrams that came after it ended.
+  std::string GotAll() {
+    std::string got = Got();
+    char buf[64];
+    for (ssize_t n; (n = ::recv(udp_, buf, sizeof buf, MSG_DONTWAIT)) > 0;)
+      got += "[" + std::string(buf, static_cast<std::size_t>(n)) + "]";
+    return got;
+  }
   std::int64_t Ended() { Wait(); return std::stoll(ReadFile(dir_ + "ended")); }
 
  private:
@@ -109,14 +117,16 @@ class ProgramTest : public ::testing::Test {
     fs::create_directories(root_);
     fs::create_directories(tmp_);
   }
-  // Runs the program; `interrupt_ms` > 0 sends SIGINT after that long.
+  // Runs `program_`; `interrupt_ms` > 0 sends SIGINT after that long. The
+  // exit code, or -1 with the signal that ended it in `signal_`.
   int Run(std::vector<std::string> args, int interrupt_ms = 0) {
-    std::vector<std::string> all{UPDATER_PROGRAM, "-root:" + root_, "-console", "-log:-1"};
+    std::vector<std::string> all{program_, "-root:" + root_, "-console", "-log:-1"};
     for (std::string& a : args) all.push_back(std::move(a));
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> env{"TMPDIR=" + tmp_, "PATH=/usr/bin:/bin", "TZ=UTC"};
+    env.insert(env.end(), env_.begin(), env_.end());
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -134,6 +144,7 @@ class ProgramTest : public ::testing::Test {
     int status = 0;
     ::waitpid(pid, &status, 0);
     console_ = ReadFile(out);
+    signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::vector<std::string> Whats(const updtest::Server& s) const {
@@ -151,8 +162,18 @@ class ProgramTest : public ::testing::Test {
                              {.name = "datos/tabla.dat", .data = std::string(9000, 'n'), .encrypt = true}});
   }
 
+  // The tree without the log.
+  Tree Files() const {
+    Tree t = Snapshot(root_);
+    t.erase("updater.log");
+    return t;
+  }
+
   Scratch scratch_;
   std::string root_, tmp_, console_;
+  std::string program_ = UPDATER_PROGRAM;
+  std::vector<std::string> env_;  // added to the program's environment
+  int signal_ = 0;
 };
 
 TEST_F(ProgramTest, NaviQuitsBeforeTheInstallAndTheRunIsAcknowledged) {
@@ -233,6 +254,112 @@ TEST_F(ProgramTest, LocalArchiveWithAndWithoutItsOwnBackupName) {
     ASSERT_EQ(std::system(("unzip -p " + root_ + "bckupd.zip navi32.bin > " + list).c_str()), 0);
     EXPECT_EQ(ReadFile(list), "old program") << name;
     EXPECT_EQ(fs::exists(root_ + "bckupd.bak"), name == "bckupd.zip");
+  }
+}
+
+// What can go wrong in the exchange, through the program: the exit code,
+// the requests made (acknowledged codes), an error file keeping at most
+// 1 MiB of the answer, the tree as before and no temporary file left.
+TEST_F(ProgramTest, FailedExchangesEndWithTheirCodesAndChangeNothing) {
+  const updtest::Reply offer = StatusReply(-202, {"VELORUPDATERMODULE: 1|0|9|1|20240315|Programa"});
+  updtest::Reply cut = StatusReply(-202, {}, Zip());
+  cut.cut = cut.body.size() / 2;
+  updtest::Reply unexpected;  // no status line: the body goes to the error file
+  unexpected.body = std::string((1 << 20) + 5000, 'e');
+  struct Case {
+    const char* what;
+    std::vector<updtest::Reply> replies;
+    bool automatic;
+    int exit;
+    std::vector<std::string> whats;
+    const char* errorFile;
+  };
+  const Case cases[] = {
+      {"query only", {offer}, false, 2, {"QUERY"}, nullptr},
+      {"nothing newer", {StatusReply(-201)}, true, 1, {"QUERY"}, nullptr},
+      {"an empty archive answer", {offer, StatusReply(-202), StatusReply(-201)}, true, 2,
+       {"QUERY", "UPDATE", "ACKNOWLEGDE|-202"}, nullptr},
+      {"no status", {unexpected}, true, 4, {"QUERY"}, "updaterq.err"},
+      {"server failure", {offer, StatusReply(-204), StatusReply(-201)}, true, 4,
+       {"QUERY", "UPDATE", "ACKNOWLEGDE|-204"}, nullptr},
+      {"a truncated archive", {offer, cut, StatusReply(-201)}, true, 4,
+       {"QUERY", "UPDATE", "ACKNOWLEGDE|12030"}, nullptr},
+  };
+  WriteFile(root_ + "navi32.bin", "old program");
+  for (const Case& c : cases) {
+    fs::remove(root_ + "updaterq.err");
+    const Tree before = Files();
+    updtest::Server server;
+    for (const updtest::Reply& r : c.replies) server.Push(r);
+    std::vector<std::string> args{"-url:" + server.Url(), "-ver:@1|0|8|24|", "-deps:{1|0|X}"};
+    if (c.automatic) args.push_back("-auto");
+    EXPECT_EQ(Run(args), c.exit) << c.what << console_;
+    EXPECT_EQ(Whats(server), c.whats) << c.what;
+    Tree after = Files();
+    if (c.errorFile) {
+      EXPECT_EQ(ReadFile(root_ + c.errorFile), unexpected.body.substr(0, 1 << 20)) << c.what;
+      after.erase(c.errorFile);
+    }
+    EXPECT_EQ(after, before) << c.what;
+    EXPECT_TRUE(fs::is_empty(tmp_)) << c.what;
+  }
+}
+
+// Two components marked X in one run: navi32 is told before each of their
+// installations (the second datagram finds it gone and does not wait).
+TEST_F(ProgramTest, EachXComponentTellsNaviToQuit) {
+  updtest::Server server;
+  server.Push(StatusReply(-202, {"VELORUPDATERMODULE: 1|0|9|1|20240315|Programa",
+                                 "VELORUPDATERMODULE: 1|1|4|0|20240315|Ayuda"}));
+  server.Push(StatusReply(-202, {}, updtest::MakeZip({{.name = "a.txt", .data = "first"}})));
+  server.Push(StatusReply(-201));
+  server.Push(StatusReply(-202, {}, updtest::MakeZip({{.name = "b.txt", .data = "second"}})));
+  server.Push(StatusReply(-201));
+  FakeNavi navi(scratch_.path(), true);
+  EXPECT_EQ(Run({"-url:" + server.Url(), "-ver:@1|0|8|24|@1|1|3|4|", "-deps:{1|0|X}{1|1|X}",
+                 "-notif:" + std::to_string(navi.port()) + "|" + navi.lock(), "-auto"}),
+            0)
+      << console_;
+  EXPECT_EQ(navi.GotAll(), "[quit][quit]");
+  EXPECT_EQ(Whats(server), (std::vector<std::string>{"QUERY", "UPDATE", "ACKNOWLEGDE|-200", "UPDATE",
+                                                     "ACKNOWLEGDE|-200"}));
+  EXPECT_EQ(ReadFile(root_ + "a.txt"), "first");
+  EXPECT_EQ(ReadFile(root_ + "b.txt"), "second");
+}
+
+// The program killed (SIGKILL) at each rename of its commit: the next run
+// puts the old tree back before anything else; killed once the journal is
+// marked, the next run finishes the new tree.
+TEST_F(ProgramTest, AKilledInstallIsPutRightByTheNextRun) {
+  const std::string zip = scratch_("update.zip");
+  WriteFile(zip, updtest::MakeZip({{.name = "navi32.bin", .data = "new program, longer than before"},
+                                   {.name = "datos/tabla.dat", .data = "short", .encrypt = true},
+                                   {.name = "datos/nuevo/leame.txt", .data = std::string(70000, 'q')},
+                                   {.name = "extra.txt", .data = "added", .deflate = false}}));
+  auto old_tree = [&] {
+    fs::remove_all(root_);
+    WriteFile(root_ + "navi32.bin", "old program", 0750);
+    WriteFile(root_ + "datos/tabla.dat", std::string(5000, 'x'), 0640);
+    WriteFile(root_ + "datos/otro.dat", "stays", 0600);
+  };
+  old_tree();
+  ASSERT_EQ(Run({"-file:" + zip}), 0) << console_;
+  const Tree updated = Files();
+  for (int at : {0, 1, 2, 3, -1}) {
+    old_tree();
+    const Tree before = Files();
+    program_ = UPDATER_KILLABLE;
+    env_ = {"UPDATER_TEST_KILL_AT=" + std::to_string(at)};
+    EXPECT_EQ(Run({"-file:" + zip}), -1) << at << console_;
+    EXPECT_EQ(signal_, SIGKILL) << at;
+    ASSERT_TRUE(fs::exists(root_ + "updater.jnl")) << at;
+    program_ = UPDATER_PROGRAM;
+    env_.clear();
+    updtest::Server server;
+    server.Push(StatusReply(-201));
+    EXPECT_EQ(Run({"-url:" + server.Url(), "-ver:@1|0|8|24|"}), 1) << console_;
+    EXPECT_NE(console_.find("Recuperando instalacion interrumpida en"), std::string::npos) << at;
+    EXPECT_EQ(Files(), at == -1 ? updated : before) << "killed at " << at;
   }
 }
 

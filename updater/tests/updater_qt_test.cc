@@ -161,6 +161,13 @@ TEST_F(UpdaterQtTest, SelectionDialogClickedTypedAndResized) {
   auto* details = static_cast<QPlainTextEdit*>(FindControl(&dlg, kIdDetails));
   EXPECT_TRUE(details->toPlainText().startsWith("Componente: Aranceles\n"));
   EXPECT_TRUE(Picture(&dlg, "updater_confirm"));
+  // The no-flicker records: the dialog, the text and the details box only.
+  auto kind = [&](QWidget* w) { return w->property("XNOFLICK_PROPERTY").toInt(); };
+  EXPECT_EQ(4, kind(&dlg));
+  EXPECT_EQ(3, kind(FindControl(&dlg, kIdText)));
+  EXPECT_EQ(1, kind(details));
+  for (int id : {kIdIcon, kIdTreeList, kIdLine, kIdAccept, kIdCancel})
+    EXPECT_EQ(0, kind(FindControl(&dlg, id))) << id;
 
   auto click_box = [&](int line) {
     const velor::ui::Rect s = tree->Model().StateImage(line);

@@ -13,6 +13,7 @@
 #include "fixture.h"
 #include "progress_event.h"
 #include "ui/headless/headless.h"
+#include "ui/progress_channel.h"
 #include "window_host.h"
 
 namespace velor::updater::testing {
@@ -247,6 +248,78 @@ TEST_F(WindowUiTest, AFloodOfStepsKeepsTheQueueShortAgainstASlowWindow) {
   EXPECT_EQ(kSteps, ui.Model().position()) << "the last step is the one shown";
   EXPECT_EQ(kSteps, ui.Model().range());
   EXPECT_EQ("fin", ui.Model().status());
+}
+
+// Messages that take the place of one waiting at the end of the queue
+// leave the window as applying every one in order would: a flood of steps
+// or of bar positions stays one entry, while ranges, markers and the
+// ranges a stale position would set are kept in order.
+TEST(ProgressChannelTest, ReplacedMessagesLeaveTheWindowAsEveryOneWould) {
+  auto pos = [](std::uint32_t p) { return gui::Message(gui::kMsgRange, 0, p); };
+  auto step = [](std::uint32_t received) {
+    gui::ProgressMessage m = gui::Message(gui::kMsgStep);
+    m.flags = XUPD_TRANSFER | XUPD_LENGTH_KNOWN;
+    m.received = received;
+    m.length = 100000;
+    return m;
+  };
+  std::vector<std::vector<gui::ProgressMessage>> rounds(4);
+  rounds[0].push_back(gui::Message(gui::kMsgStart));
+  for (std::uint32_t p = 1; p <= 300; ++p) rounds[0].push_back(pos(p));  // before any range
+  rounds[1].push_back(gui::Message(gui::kMsgStepMarker));
+  rounds[1].push_back(gui::Message(gui::kMsgRange, 5000, 0));
+  for (std::uint32_t p = 1; p <= 300; ++p) rounds[1].push_back(pos(p * 10));
+  rounds[2].push_back(gui::Message(gui::kMsgStepMarker));
+  rounds[2].push_back(pos(7));
+  rounds[2].push_back(gui::Message(gui::kMsgRange, 9000, 0));
+  rounds[2].push_back(pos(8));
+  rounds[3].push_back(gui::Message(gui::kMsgStepMarker));
+  for (std::uint32_t r = 1; r <= 300; ++r) rounds[3].push_back(step(r * 100));
+  rounds[3].push_back(pos(3));
+  gui::ProgressChannel channel;
+  gui::XProgressModel direct, queued;
+  for (const auto& round : rounds) {
+    for (const gui::ProgressMessage& m : round) {
+      channel.Post(m);
+      direct.Apply(m);
+    }
+    channel.Pump([&](const gui::ProgressMessage& m) { queued.Apply(m); });
+    EXPECT_EQ(direct.range(), queued.range());
+    EXPECT_EQ(direct.position(), queued.position());
+    EXPECT_EQ(direct.counter(), queued.counter());
+    EXPECT_EQ(direct.bar_shown(), queued.bar_shown());
+    EXPECT_EQ(direct.range_set(), queued.range_set());
+  }
+  EXPECT_EQ(4u, channel.Peak()) << "the longest round: marker, position, range, position";
+}
+
+// With a wake interval, steps and bar positions wake the GUI thread once
+// per interval; anything else wakes it at once, and nothing is lost.
+TEST(ProgressChannelTest, StepsWakeTheGuiThreadOncePerInterval) {
+  gui::ProgressChannel channel;
+  std::atomic<int> wakes = 0;
+  channel.SetWake([&] { ++wakes; });
+  channel.SetWakeInterval(std::chrono::hours(1));
+  for (std::uint32_t p = 1; p <= 1000; ++p) {
+    gui::ProgressMessage m = gui::Message(gui::kMsgStep);
+    m.received = p;
+    channel.Post(m);
+    channel.Post(gui::Message(gui::kMsgRange, 0, p));
+  }
+  EXPECT_EQ(1, wakes);
+  channel.Post(gui::Message(gui::kMsgStepMarker));
+  EXPECT_EQ(2, wakes);
+  std::vector<std::uint32_t> positions;
+  channel.Pump([&](const gui::ProgressMessage& m) {
+    if (m.id == gui::kMsgRange) positions.push_back(m.lparam);
+  });
+  EXPECT_EQ(1000u, positions.size()) << "steps and positions alternate: none replaced";
+  EXPECT_EQ(1000u, positions.back());
+  std::thread worker([&] { channel.Request([] { return 0; }); });
+  while (wakes < 3) std::this_thread::yield();  // the request wakes at once
+  EXPECT_EQ(1u, channel.Pending());
+  channel.Pump([](const gui::ProgressMessage&) {});
+  worker.join();
 }
 
 // The whole run with windows: the phases on a worker, the report over the

@@ -4,19 +4,41 @@
 
 namespace velor::updater::gui {
 
+namespace {
+
+// A bar position without a range (event 12): applied after another one it
+// leaves the window as the later one alone would (the first sets the range
+// 0 only where the later one would set it too).
+bool PositionOnly(const ProgressMessage& m) {
+  return m.id == kMsgRange && m.wparam == 0;
+}
+
+// Whether `later` may take the place of `waiting` at the end of the queue:
+// the window ends the same either way.
+bool Supersedes(const ProgressMessage& later, const ProgressMessage& waiting) {
+  return (later.id == kMsgStep && waiting.id == kMsgStep) || (PositionOnly(later) && PositionOnly(waiting));
+}
+
+}  // namespace
+
 void ProgressChannel::Post(ProgressMessage m) {
+  bool wake = true;
   {
     std::lock_guard<std::recursive_mutex> window(lock_);
     std::lock_guard<std::mutex> hold(queue_mutex_);
-    if (m.id == kMsgStep && !queue_.empty() && !queue_.back().work &&
-        queue_.back().message.id == kMsgStep) {
+    const auto now = std::chrono::steady_clock::now();
+    if (interval_.count() > 0 && (m.id == kMsgStep || PositionOnly(m)) && now - last_wake_ < interval_)
+      wake = false;
+    else
+      last_wake_ = now;
+    if (!queue_.empty() && !queue_.back().work && Supersedes(m, queue_.back().message)) {
       queue_.back().message = std::move(m);
     } else {
       queue_.push_back({std::move(m), {}, nullptr, nullptr});
       peak_ = std::max(peak_, queue_.size());
     }
   }
-  Wake();
+  if (wake) Wake();
 }
 
 int ProgressChannel::Request(std::function<int()> work) {

@@ -9,11 +9,13 @@
 // holds no lock.
 //
 // A step message waiting at the end of the queue is replaced by a newer
-// one (the newer counter supersedes it); nothing else is ever dropped, so
-// a flood of steps keeps the queue short while every range, status and
-// marker is applied in order.
+// one (the newer counter supersedes it), and so is a bar position without
+// a range by a newer one (the window ends as it would after both); nothing
+// else is ever dropped, so a flood of steps or positions keeps the queue
+// short while every range, status and marker is applied in order.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -35,6 +37,13 @@ class ProgressChannel {
   // Called after every post and request, from the posting thread, with no
   // lock of the channel held: it must make the GUI thread call Pump soon.
   void SetWake(std::function<void()> wake) { wake_ = std::move(wake); }
+
+  // With an interval above zero, posts of steps and bar positions wake the
+  // GUI thread at most once per interval (each wake costs the worker a
+  // round through the window system); the GUI thread must then also pump
+  // by itself at least that often, so that none of them waits longer.
+  // Every other post and every request wakes at once.
+  void SetWakeInterval(std::chrono::steady_clock::duration interval) { interval_ = interval; }
 
   // Any thread: queues `m` under the window lock.
   void Post(ProgressMessage m);
@@ -67,6 +76,8 @@ class ProgressChannel {
   mutable std::mutex queue_mutex_;  // guards queue_ and peak_
   std::deque<Entry> queue_;
   std::size_t peak_ = 0;
+  std::chrono::steady_clock::duration interval_{};
+  std::chrono::steady_clock::time_point last_wake_{};  // guarded by queue_mutex_
   std::mutex answer_mutex_;
   std::condition_variable answered_;
   std::function<void()> wake_;

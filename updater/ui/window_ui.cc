@@ -65,6 +65,7 @@ bool XWindowUi::Init(XUpdaterState* state) {
   unsigned major = 0, minor = 0;
   if (!host_->Init(&major, &minor)) return false;
   gui_thread_ = std::this_thread::get_id();
+  channel_.SetWakeInterval(host_->PumpInterval());
   initialised_ = true;
   XLogPrint(3, "Version de Qt: %u.%u.\r\n", major, minor);
   XLogPrint(5, "Version correcta. Inicializando libreria.\r\n");

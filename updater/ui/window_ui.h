@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ class GuiHost {
   virtual bool Init(unsigned* major, unsigned* minor) = 0;
   // Any thread: have the GUI thread call owner->Pump() soon.
   virtual void Wake() = 0;
+  // Above zero: while RunUntil runs, the GUI thread also calls
+  // owner->Pump() by itself at least this often (so steps need not wake it).
+  virtual std::chrono::milliseconds PumpInterval() { return std::chrono::milliseconds(0); }
   // Runs the window system's events until `done` is true; `done` is asked
   // after every Pump.
   virtual void RunUntil(const std::function<bool()>& done) = 0;

@@ -1,6 +1,5 @@
 // The database walk and check on the sample and on variants that each plant
-// one fault (tools/tariffbuild/CMakeLists.txt: "check-*", each the sample
-// without its two anti-dumping lists that have no note, plus the fault).
+// one fault in it (tools/tariffbuild/CMakeLists.txt: "check-*").
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -75,12 +74,6 @@ TEST_F(Check, PlantedFaults) {
         Fault("0902.10.00.00", "No se puede leer la nota de información Adicional"),
         Report("0902.10.00.00", "No se puede leer la nota de información Adicional")},
        "0902100000 "},
-      // The sample itself: a code whose anti-dumping list has no note.
-      {"sample", false, false, "22",
-       {"dbVelor|No hay información de Derechos Anti-Dumping para 2208.70.10.00",
-        Fault("2208.70.10.00", "No se puede leer la nota de DUMPING"),
-        Report("2208.70.10.00", "No se puede leer la nota de DUMPING")},
-       "2208701000 "},
       {"check-unit-long", false, false, "01",
        {Fault("0101.21.00.00", "Longitud Unidad<>2"), Report("0101.21.00.00", "Longitud Unidad<>2")},
        "0101210000 "},
@@ -167,6 +160,20 @@ TEST_F(Check, PlantedFaults) {
         Report("0101.21.00.00", "AIEM No es un derecho./Partida 0101.21.00.00/abc")},
        "0101210000 "},
       {"check-bad-aiem", false, false, "01", {kTime}, "9706900000 "},
+      // An anti-dumping list without the code's measures: the note's box;
+      // with a measure whose text is gone, no box.
+      {"check-no-dump", false, false, "22",
+       {"dbVelor|No hay información de Derechos Anti-Dumping para 2208.70.10.00",
+        Fault("2208.70.10.00", "No se puede leer la nota de DUMPING"),
+        Report("2208.70.10.00", "No se puede leer la nota de DUMPING")},
+       "2208701000 "},
+      {"check-no-dump-text", true, false, "87",
+       {Fault("8711.60.00.00", "No se puede leer la nota de DUMPING"),
+        Report("8711.60.00.00", "No se puede leer la nota de DUMPING")},
+       "8711600000 "},
+      // Chapter 99 ends the run normally: the line after it, whose note is
+      // missing, is not reached, nor is the chapter note of 99 looked for.
+      {"check-after-99", true, true, "97", {kTime}, "99         "},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(std::string(r.variant) + (r.canary ? " canary" : "") + (r.extended ? " ext" : ""));
@@ -186,7 +193,7 @@ TEST_F(Check, CleanSampleBothTariffsBothSwitches) {
   for (bool canary : {false, true}) {
     for (bool extended : {false, true}) {
       SCOPED_TRACE(std::string(canary ? "canary" : "peninsular") + (extended ? " ext" : ""));
-      Open("check-clean", canary);
+      Open("sample", canary);
       std::string caption;
       OnPump([&](ui::headless::HeadlessProgress& p) { caption = p.Caption(); });
       const std::size_t from = ui_.Dialogs().size();
@@ -199,11 +206,27 @@ TEST_F(Check, CleanSampleBothTariffsBothSwitches) {
       EXPECT_EQ(stop, "9706900000 ");
       ui_.SetPumpHook(nullptr);
     }
+    for (bool duties : {false, true}) {
+      SCOPED_TRACE(std::string(canary ? "canary" : "peninsular") +
+                   (duties ? " walk+duties" : " walk"));
+      std::string caption, shown;
+      OnPump([&](ui::headless::HeadlessProgress& p) {
+        caption = p.Caption();
+        shown = p.Line(0).text;
+      });
+      const std::size_t from = ui_.Dialogs().size();
+      AnswerAll();
+      WalkDatabase(CodeKeyOf("01").c_str(), duties);
+      EXPECT_EQ(caption, duties ? "Check Textos+Derechos" : "Check Textos");
+      EXPECT_EQ(shown, "9706.90.00.00");  // the last line reached
+      EXPECT_EQ(BoxesFrom(from), (std::vector<std::string>{kLast, kTime}));
+      ui_.SetPumpHook(nullptr);
+    }
   }
 }
 
 TEST_F(Check, ElapsedTimeAndCancel) {
-  Open("check-clean", false);
+  Open("sample", false);
   // The clock moves on 1 h 2 min 3.9 s while the run goes; Cancel is chosen
   // when the window shows 0101.21.00.00, so the next line is the last one.
   bool moved = false;
@@ -233,7 +256,7 @@ TEST_F(Check, ElapsedTimeAndCancel) {
 }
 
 TEST_F(Check, UnreadableStartLine) {
-  Open("check-clean", false);
+  Open("sample", false);
   std::string stop;
   CheckDatabase(false, CodeKeyOf("0555").c_str(), stop);
   EXPECT_EQ(stop, "0555       ");

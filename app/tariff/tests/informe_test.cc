@@ -57,15 +57,13 @@ class Informe : public DocsDatabase {
 TEST_F(Informe, PlainSelectionWithFranchiseAndExceptions) {
   auto der = Duty("2208701000");
   const TVaskDer& base = der->OrigGroup(4).Base()->Der();
-  // The code's anti-dumping countries have no measures of their own: the
-  // note's box, in report mode too; then the franchise question.
-  AnswerBoxes(1);
+  // The franchise question is the one box; the code's anti-dumping
+  // measures (China and the Faroe Islands) get their link and section.
   ui_.Queue(ui::headless::Answer::Result(ui::IDYES));
   std::string title;
   const std::string page = Build(*der, base, "", &title);
   Save("sample_report.htm", page);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
-                            A("No hay información de Derechos Anti-Dumping para 2208.70.10.00"),
                             A("Esta partida tiene Franquicias Arancelarias\r"
                               "¿Desea incluir las Franquicias en el informe?")}));
   EXPECT_EQ(title, "Informe Arancelario ");
@@ -78,9 +76,13 @@ TEST_F(Informe, PlainSelectionWithFranchiseAndExceptions) {
              "<dd><b>Franquicias:</b> Determinados productos "
              "pueden estar sujetos a franquicia arancelaria",
              A(", ver sección <a href=\"#franq\">Códigos Adicionales / Franquicias</a>."), "</dl>",
+             A("<p><b>Derecho Antidumping:</b> Para más información ver sección <a "
+               "href=\"#dump\">Derechos AntiDumpings / Antisubvención</a>"),
              "<br><p><b>IVA:</b> ", "<b>Impuestos Especiales:</b> " + A("Sí"),
              Section("Régimen de Comercio"), A("<b>Régimen Comercial Importación:</b><p><dl>"),
              A("<b>Régimen Comercial Exportación:</b><p><dl>"),
+             InformeSection(A("<a name=\"dump\">Derechos AntiDumping / Antisubvención</a>")),
+             "<b>Producto:</b> Licores en recipientes de hasta 2 l", "China", "Islas Feroe",
              InformeSection(A("<a name=\"franq\">Códigos Adicionales / Franquicias</a>")),
              "<p><b>Franquicias:</b><p><dl><dd>"}));
   // The exceptions name the preferential countries with other duties,
@@ -93,7 +95,6 @@ TEST_F(Informe, PlainSelectionWithFranchiseAndExceptions) {
 
 TEST_F(Informe, DecliningFranchisesKeepsTheLineWithoutLinkOrSection) {
   auto der = Duty("2208701000");
-  AnswerBoxes(1);
   ui_.Queue(ui::headless::Answer::Result(ui::IDNO));
   const std::string page = Build(*der, der->OrigGroup(4).Base()->Der(), "");
   EXPECT_TRUE(Has(page,
@@ -105,12 +106,15 @@ TEST_F(Informe, DecliningFranchisesKeepsTheLineWithoutLinkOrSection) {
 
 TEST_F(Informe, CountrySelectionWritesEachMeasureOnce) {
   auto der = Duty("2208701000");
-  AnswerBoxes(2);
+  AnswerBoxes(1);
   const std::string page = Build(*der, der->OrigGroup(4).Base()->Der(), "US");
   EXPECT_TRUE(Has(page, A("<dd><p><b>País:</b> Estados Unidos<p>")));
   EXPECT_TRUE(Has(page, "<b>CONTINGENTE ARANCELARIO:</b><p><dl>"));
   EXPECT_FALSE(Has(page, "Excepto para"));
   EXPECT_FALSE(Has(page, "(<i>Países"));
+  // The anti-dumping measures name other countries: no link, no section.
+  EXPECT_FALSE(Has(page, "#dump"));
+  EXPECT_FALSE(Has(page, "name=\"dump\""));
 }
 
 TEST_F(Informe, UnknownCountryGivesAnEmptyPage) {

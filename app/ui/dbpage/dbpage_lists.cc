@@ -58,8 +58,8 @@ std::unique_ptr<TObjectPageItem> TDBCustomPageList::Prior(const TObjectPageItem*
   return p > 0 ? ItemAtIndex(p - 1) : nullptr;
 }
 
-TDBPageSet::TDBPageSet(std::unique_ptr<tariff::TCustomSearch> search)
-    : TDBCustomPageList(&search->ResultList(), "DBPageFind"), search_(std::move(search)) {
+TDBPageSet::TDBPageSet(std::unique_ptr<tariff::TCustomSearch> search, std::string section)
+    : TDBCustomPageList(&search->ResultList(), std::move(section)), search_(std::move(search)) {
   for (int n = 0; n < kPageLevels; ++n) {
     inter_line_[n] = n < 3 ? 8 : 4;
     const ui::Font plain{"Arial", 10, 0, ui::clWindowText};

@@ -35,10 +35,12 @@ class TDBCustomPageList : public TDBPageSource {
   tariff::TSCodeList* list_;  // not owned
 };
 
-// The results of a word search ("DBPageFind"); owns the search.
+// The results of a word search (settings "DBPageFind" unless another
+// section is named); owns the search.
 class TDBPageSet : public TDBCustomPageList {
  public:
-  explicit TDBPageSet(std::unique_ptr<tariff::TCustomSearch> search);
+  explicit TDBPageSet(std::unique_ptr<tariff::TCustomSearch> search,
+                      std::string section = "DBPageFind");
   tariff::TCustomSearch& Search() const { return *search_; }
 
  private:

@@ -62,28 +62,40 @@ std::string SavedPageBytes(std::string_view page_html) {
   return bytes;
 }
 
-HtmlViewLogic::HtmlViewLogic(HtmlPageControl& page, std::function<ComboEditPrompt&()> prompt)
-    : page_(page), prompt_(std::move(prompt)) {}
-
-void HtmlViewLogic::Create() {
+void ReadNotesLook(HtmlPageControl& page) {
   foundation::TXIniFile ini(foundation::CurrentIniFileName());
   const std::string section = NotesSection();
   const std::string bg = ini.ReadString(section, "BG", "");
   if (!bg.empty()) {
     try {
-      page_.SetBackground(ui::StringToColor(bg));
+      page.SetBackground(ui::StringToColor(bg));
     } catch (const std::exception&) {
       // Not a colour: the default stays.
     }
   }
   const std::string name = ini.ReadString(section, "FontName", "");
-  if (!name.empty()) page_.SetFontName(name);
+  if (!name.empty()) page.SetFontName(name);
   const std::string size = ini.ReadString(section, "FontSize", "");
   if (!size.empty()) {
     char* end = nullptr;
     const long v = std::strtol(size.c_str(), &end, 10);
-    if (end && *end == '\0' && v >= 1 && v <= kMaxFontSize) page_.SetFontSize(static_cast<int>(v));
+    if (end && *end == '\0' && v >= 1 && v <= kMaxFontSize) page.SetFontSize(static_cast<int>(v));
   }
+}
+
+void WriteNotesLook(HtmlPageControl& page) {
+  foundation::TXIniFile ini(foundation::CurrentIniFileName());
+  const std::string section = NotesSection();
+  ini.WriteString(section, "BG", ui::ColorToString(page.Background()));
+  ini.WriteString(section, "FontName", page.FontName());
+  ini.WriteInteger(section, "FontSize", page.FontSize());
+}
+
+HtmlViewLogic::HtmlViewLogic(HtmlPageControl& page, std::function<ComboEditPrompt&()> prompt)
+    : page_(page), prompt_(std::move(prompt)) {}
+
+void HtmlViewLogic::Create() {
+  ReadNotesLook(page_);
   LoadHtmlPrintMargins(margins_);
   search_text_.clear();
   back_link_.clear();
@@ -143,11 +155,7 @@ void HtmlViewLogic::FormShow() {
 void HtmlViewLogic::Closing() {
   page_.ClearPage();
   search_text_.clear();
-  foundation::TXIniFile ini(foundation::CurrentIniFileName());
-  const std::string section = NotesSection();
-  ini.WriteString(section, "BG", ui::ColorToString(page_.Background()));
-  ini.WriteString(section, "FontName", page_.FontName());
-  ini.WriteInteger(section, "FontSize", page_.FontSize());
+  WriteNotesLook(page_);
   // The note's builder frees it once the show returns; nothing here may
   // reach it after this.
   note_ = nullptr;

@@ -52,6 +52,13 @@ class HtmlPageControl {
                              int last, const PrintBand& header, const PrintBand& footer) = 0;
 };
 
+// The viewers' look in the current user's "Notas" section ("BG",
+// "FontName", "FontSize"), shared by the note viewer and the news window.
+// Reading takes each value on its own: one that does not convert, or a size
+// outside 1..200, keeps the page's current value.
+void ReadNotesLook(HtmlPageControl& page);
+void WriteNotesLook(HtmlPageControl& page);
+
 // The page templates; the body goes in unchanged.
 std::string PageWithoutHeading(std::string_view body);
 std::string PageWithHeading(std::string_view heading, std::string_view body);

@@ -6,6 +6,7 @@
 // (main, results, texts, duties, note viewer) and owns them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -106,5 +107,9 @@ struct AppWindows {
 
 // The program-wide references (main thread only).
 AppWindows& Windows();
+
+// The main window's "&Noticias" command, set by the form that has the menu
+// item; empty until then. The start-up's news step runs it.
+std::function<void()>& NewsCommand();
 
 }  // namespace velor::navi

@@ -6,6 +6,8 @@
 #include "codepage/codepage.h"
 #include "dblayer/db.h"
 #include "foundation/formatsettings.h"
+#include "foundation/xinifile.h"
+#include "tariff/symboltables.h"
 #include "tariff/countries.h"
 #include "tariff/origins.h"
 #include "ui/xwutil.h"
@@ -66,8 +68,42 @@ std::string CountText(int count) {
   return count < 0 ? "-" + out : out;
 }
 
+namespace {
+
+constexpr const char* kWidthKeys[4] = {"Nombre", "Sigla", "Codigo", "Info"};
+
+}  // namespace
+
+void ReadLookupWidths(std::array<int, 4>& widths) {
+  foundation::TXIniFile ini(foundation::GetIniFileName());
+  const std::string section = foundation::UserSectionName("PaisLookUp");
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    const int width = ini.ReadInteger(section, kWidthKeys[i], widths[i]);
+    if (width > 0) widths[i] = width;
+  }
+}
+
+void WriteLookupWidths(const std::array<int, 4>& widths) {
+  foundation::TXIniFile ini(foundation::GetIniFileName());
+  const std::string section = foundation::UserSectionName("PaisLookUp");
+  for (std::size_t i = 0; i < widths.size(); ++i) ini.WriteInteger(section, kWidthKeys[i], widths[i]);
+}
+
 CountryLookup::CountryLookup() = default;
 CountryLookup::~CountryLookup() = default;
+
+std::optional<std::vector<std::string>> CountryLookup::SourceCodes(
+    const CountrySources& from) const {
+  if (FromTable) return std::nullopt;
+  std::optional<std::vector<std::string>> codes;
+  if (FromCountryText && from.text) {
+    codes = tariff::ParseCountryList(from.text());
+  } else if (from.entry) {
+    codes = from.entry();
+  }
+  if (codes && codes->empty()) codes.reset();
+  return codes;
+}
 
 bool CountryLookup::Listed(tariff::TDBPais& country,
                            const std::optional<std::vector<std::string>>& codes) const {

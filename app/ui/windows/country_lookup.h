@@ -5,6 +5,7 @@
 // last country chosen. The window (TLookUpPais) shows it and forwards input.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +45,21 @@ struct CountryRowText {
 int FirstFilterMatch(std::size_t count, const std::function<const CountryRowText&(std::size_t)>& row,
                      std::string_view filter);
 
+// Where a list with FromTable off takes its countries from: the duties
+// window's selected duty entry, or its country text ("Dump", the entry's
+// text) with FromCountryText. Either may be unset.
+struct CountrySources {
+  std::function<std::optional<std::vector<std::string>>()> entry;
+  std::function<std::string()> text;
+};
+
+// The header's column widths (Nombre, Sigla, Código, Origen) under the keys
+// "Nombre", "Sigla", "Codigo", "Info" of the user's "PaisLookUp" section of
+// NAVI.INI: read over the widths given (a missing or non-positive value
+// keeps its width), written back as they are.
+void ReadLookupWidths(std::array<int, 4>& widths);
+void WriteLookupWidths(const std::array<int, 4>& widths);
+
 class CountryLookup {
  public:
   struct Row {
@@ -71,6 +87,11 @@ class CountryLookup {
   int SortSection = -1;  // none yet: the fill by name is no header sort
   bool SortAscending = true;
   int ChosenOrigin = 0;
+
+  // The codes of the source the switches name (FromCountryText without a
+  // country text: the entry's): nullopt with FromTable on, or when the
+  // source is unset or gives no code.
+  std::optional<std::vector<std::string>> SourceCodes(const CountrySources& from) const;
 
   // The origin combo's index (0 "TODOS", g + 1 group g).
   int Origin() const { return origin_; }

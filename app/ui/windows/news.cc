@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "path/path.h"
+#include "ui/xwutil.h"
 
 namespace velor::navi {
 
@@ -27,6 +29,35 @@ bool ForceNewsForAllUsers(foundation::TXIniFile& ini) {
     ini.WriteInteger(user + "\\DBVelor", "ForceNews", 1);
   }
   return ini.Save();
+}
+
+std::optional<std::string> NewsFilePath(const std::string& data_path) {
+  const path::Resolved r = path::ResolveCase(data_path + kNewsFileName);
+  if (r.match != path::Match::kExact && r.match != path::Match::kCaseBlind) return std::nullopt;
+  return r.path;
+}
+
+void OpenNews(const std::string& data_path, bool& show_news,
+              const std::function<void(const std::string& file)>& show) {
+  if (std::optional<std::string> file = NewsFilePath(data_path)) {
+    show(*file);
+    return;
+  }
+  CenteredMessageBox(MissingNewsMessage(), codepage::Ansi("Atención").view(),
+                     ui::MB_OK | ui::MB_ICONWARNING);
+  show_news = false;
+}
+
+void ForceNewsAfterUpdate(foundation::TProgramArgs& args, bool& force_news, bool show_news,
+                          const std::function<void()>& open) {
+  std::int32_t index = -1;
+  if (args.FindOption("-AppUpdated", index) != nullptr) {
+    args.Delete(index);
+    force_news = true;
+    foundation::TXIniFile ini(foundation::GetIniFileName());
+    ForceNewsForAllUsers(ini);
+  }
+  if (force_news || show_news) open();
 }
 
 }  // namespace velor::navi

@@ -13,6 +13,7 @@
 #include "ui/xwutil.h"
 #include "windows/app_windows.h"
 #include "windows/main_window.h"
+#include "windows/news.h"
 
 namespace velor::navi {
 
@@ -85,6 +86,18 @@ int RunProgram(foundation::TProgramArgs& args, WindowFactory& factory) {
   tariff::FreeSectionTitles();
   tariff::CloseDatabase();
   return code;
+}
+
+std::function<void()>& NewsCommand() {
+  static std::function<void()> command;
+  return command;
+}
+
+void WindowStartupActions::ForceNewsAfterUpdate(foundation::TProgramArgs& args) {
+  MainSettingsState& s = main_.Settings();
+  navi::ForceNewsAfterUpdate(args, s.ForceNews, s.ShowNews, [] {
+    if (NewsCommand()) NewsCommand()();
+  });
 }
 
 }  // namespace velor::navi

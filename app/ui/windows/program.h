@@ -50,6 +50,7 @@ class WindowStartupActions : public StartupActions {
   void RefreshArchivoMenu() override;
   void SearchFor(const std::string& text) override;
   bool WarnUnsupportedOS() override;
+  void ForceNewsAfterUpdate(foundation::TProgramArgs& args) override;
 
  private:
   MainWindow& main_;

@@ -18,3 +18,15 @@ endif()
 if(VELOR_QT)
   include(qt/secondary.cmake)
 endif()
+
+# The news window's logic over the viewer's page control; the start-up's
+# news step reaches it.
+target_sources(navi_secondary PRIVATE news_window.cc)
+target_link_libraries(navi_secondary PUBLIC navi_htmlview)
+target_link_libraries(navi_windows PUBLIC navi_secondary)
+
+# The explanatory-notes window's logic and the main window's commands for it.
+if(TARGET navi_dbpage)
+  target_sources(navi_secondary PRIVATE explicativas.cc)
+  target_link_libraries(navi_secondary PUBLIC navi_tariff_notes)
+endif()

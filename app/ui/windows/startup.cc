@@ -57,7 +57,7 @@ void RunStartupSwitches(TProgramArgs& args, StartupActions& actions) {
   if (TakeOption(args, "-sp") && options.SpainModule) actions.SetCanaryMode(false);
   if (TakeOption(args, "-d")) actions.ShowDuties();
   actions.RefreshArchivoMenu();
-  actions.ForceNewsAfterUpdate();
+  actions.ForceNewsAfterUpdate(args);
   for (std::int32_t i = 1; i < args.Count(); ++i) {
     std::string a = args.Get(i).Str();
     if (!IsFreeArgument(a)) continue;

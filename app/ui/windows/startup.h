@@ -43,7 +43,7 @@ class StartupActions {
   virtual void SearchFor(const std::string& text) = 0;
   virtual bool WarnUnsupportedOS() = 0;
   // Hooks filled by the windows that own them; empty here.
-  virtual void ForceNewsAfterUpdate() {}
+  virtual void ForceNewsAfterUpdate(foundation::TProgramArgs& /*args*/) {}
   virtual void SetupTransferMode(foundation::TProgramArgs& /*args*/) {}
   virtual void StartWebUpdate() {}
 };

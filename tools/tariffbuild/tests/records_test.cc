@@ -179,5 +179,32 @@ TEST_F(BuilderSample, RefusalsNameTheSourcePlace) {
   }
 }
 
+TEST_F(BuilderSample, AddedRecordsArePaddedAndReplaceNone) {
+  const auto add = [](const char* key, const char* body) {
+    RecordFault f;
+    f.kind = RecordFault::kAdd;
+    f.table = TariffTable::kFileN;
+    f.key = key;
+    f.body = body;
+    return std::vector<RecordFault>{f};
+  };
+  tariffsrc::TariffModel m = *model_;
+  const std::size_t before = m[Table::kFileN].size();
+  ApplyFaults(m, add("NT99", "<p>x</p>"));
+  ASSERT_EQ(m[Table::kFileN].size(), before + 1);
+  EXPECT_EQ(m[Table::kFileN].back().Plain(), std::string("NT99\0<p>x</p>", 13));
+  // A key the table has already (its chapter 9 note), and one over the head.
+  for (const char* key : {"NT09", "NT0999"}) {
+    tariffsrc::TariffModel again = *model_;
+    try {
+      ApplyFaults(again, add(key, ""));
+      ADD_FAILURE() << key << ": not refused";
+    } catch (const BuildError& e) {
+      EXPECT_EQ(e.place(), std::string("FILE-N:") + key);
+    }
+    EXPECT_EQ(again[Table::kFileN].size(), before) << key;
+  }
+}
+
 }  // namespace
 }  // namespace velor::tariffbuild

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -74,6 +75,15 @@ void QtHost::RunUntil(const std::function<bool()>& done) {
   QEventLoop loop;
   loop_ = &loop;
   done_ = done;
+  // Steps and bar positions wake the loop at most once per interval; the
+  // rest of them are taken here.
+  QTimer pump;
+  pump.setInterval(PumpInterval());
+  QObject::connect(&pump, &QTimer::timeout, [this] {
+    owner_->Pump();
+    if (loop_ && done_ && done_()) loop_->quit();
+  });
+  pump.start();
   // A wake-up may have come before the loop existed.
   wake_pending_.store(false);
   Wake();

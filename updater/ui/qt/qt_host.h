@@ -46,6 +46,7 @@ class QtHost : public GuiHost {
   bool Init(unsigned* major, unsigned* minor) override;
   void Wake() override;
   void RunUntil(const std::function<bool()>& done) override;
+  std::chrono::milliseconds PumpInterval() override { return std::chrono::milliseconds(20); }
   bool ShowProgress(XProgressModel* model, XWindowUi* owner) override;
   void Refresh() override;
   void CloseProgress() override;

@@ -11,6 +11,7 @@
 #include "codepage/codepage.h"
 #include "ui/dialog_templates.h"
 #include "ui/qt/dialog_font.h"
+#include "ui/qt/noflick_tree.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/qt/xtree_list.h"
 
@@ -39,6 +40,7 @@ XConfirmDlg::XConfirmDlg(XUpdaterState* state, QWidget* owner)
   auto* icon = new QLabel(this);
   const int icon_size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
   icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(icon_size));
+  icon->setProperty("velorStyle", kSsIcon);
   auto* text = new QLabel(QString::fromUtf8(
                               "Componentes disponibles para actualizar.\nPor favor confirme la "
                               "selección de los componentes que desee actualizar."),
@@ -72,6 +74,9 @@ XConfirmDlg::XConfirmDlg(XUpdaterState* state, QWidget* owner)
   }
   for (const XLayoutItem& item : ConfirmDialogRules())
     layout_->Add(item, velor::ui::qt::FromQRect(FindControl(this, item.control)->geometry()));
+
+  noflick_ = std::make_unique<XNoFlickTree>(this);
+  noflick_->Apply(7);
 
   FillRows();
   tree_->Relayout();
@@ -127,7 +132,12 @@ void XConfirmDlg::reject() {
 }
 
 void XConfirmDlg::ApplyLayout() {
-  if (!layout_ || isMinimized()) return;
+  if (!layout_ || !noflick_ || isMinimized()) return;
+  // The overlap test leaves out the controls with the clip-siblings mark.
+  for (XLayoutRule& rule : layout_->Rules()) {
+    const XNoFlickWindow* w = noflick_->Find(FindControl(this, rule.item.control));
+    rule.clip_siblings = w && (w->style & kWsClipSiblings);
+  }
   const auto rects = layout_->Apply(velor::ui::qt::FromQRect(rect()));
   const auto& rules = layout_->Rules();
   for (std::size_t i = 0; i < rects.size(); ++i)

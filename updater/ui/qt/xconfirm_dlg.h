@@ -13,6 +13,7 @@
 
 namespace velor::updater::gui {
 
+class XNoFlickTree;
 class XTreeList;
 
 class XConfirmDlg : public QDialog {
@@ -25,6 +26,8 @@ class XConfirmDlg : public QDialog {
   // The rectangles the layout gave each control in the last pass, in rule
   // order (for tests).
   const XLayoutManager& Layout() const { return *layout_; }
+  // The no-flicker records of the dialog and its controls.
+  const XNoFlickTree& NoFlick() const { return *noflick_; }
 
  protected:
   void accept() override;
@@ -38,6 +41,7 @@ class XConfirmDlg : public QDialog {
 
   XConfirmModel model_;
   std::unique_ptr<XLayoutManager> layout_;
+  std::unique_ptr<XNoFlickTree> noflick_;
   XTreeList* tree_;
   QPlainTextEdit* details_;
 };

@@ -169,8 +169,6 @@ void TFHtmlView::Sync() {
   status_bar_->setText(FromAnsi(logic_.StatusText()));
 }
 
-void TFHtmlView::LoadPage(std::string_view html) { viewer_->LoadHtml(html); }
-
 void TFHtmlView::RunModal() {
   closing_ = false;
   exec();

@@ -15,10 +15,11 @@
 
 #include "ui/htmlview/htmlviewlogic.h"
 #include "ui/htmlview/qt/htmlviewer.h"
+#include "ui/htmlview/qt/viewer_page.h"
 
 namespace velor::navi::qt {
 
-class TFHtmlView : public QDialog, private HtmlPageControl {
+class TFHtmlView : public QDialog, private ViewerPageControl {
  public:
   explicit TFHtmlView(QWidget* parent = nullptr);
   ~TFHtmlView() override;
@@ -52,27 +53,6 @@ class TFHtmlView : public QDialog, private HtmlPageControl {
   void reject() override;
 
  private:
-  // HtmlPageControl on the viewer.
-  void LoadPage(std::string_view html) override;
-  void ClearPage() override { viewer_->ClearPage(); }
-  bool FindText(std::string_view text) override { return viewer_->FindText(text); }
-  std::string SelectedText() override { return viewer_->SelectedAnsiText(); }
-  void SelectAll() override { viewer_->SelectAllText(); }
-  void CopySelection() override { viewer_->CopySelection(); }
-  bool Selectable() override { return viewer_->Selectable(); }
-  void SetSelectable(bool on) override { viewer_->SetSelectable(on); }
-  void TakeFocus() override { viewer_->setFocus(); }
-  ui::Color Background() override { return viewer_->DefaultBackground(); }
-  void SetBackground(ui::Color c) override { viewer_->SetDefaultBackground(c); }
-  std::string FontName() override { return viewer_->DefaultFontName(); }
-  void SetFontName(const std::string& name) override { viewer_->SetDefaultFontName(name); }
-  int FontSize() override { return viewer_->DefaultFontSize(); }
-  void SetFontSize(int points) override { viewer_->SetDefaultFontSize(points); }
-  int PrintPageRange(ui::Printer& printer, const HtmlPrintMargins& margins, int first, int last,
-                     const PrintBand& header, const PrintBand& footer) override {
-    return viewer_->PrintPageRange(printer, margins, first, last, header, footer);
-  }
-
   // Handles the window's keys; true when `e` was one.
   bool WindowKey(QKeyEvent* e);
   // Runs a logic call the way every event does (errors in a box), then
@@ -83,7 +63,6 @@ class TFHtmlView : public QDialog, private HtmlPageControl {
   void RunModal();
 
   HtmlViewLogic logic_;
-  HtmlViewer* viewer_;
   QWidget* tool_bar_;
   QToolButton* btn_print_;
   QToolButton* btn_find_;

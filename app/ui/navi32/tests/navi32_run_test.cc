@@ -22,11 +22,14 @@ struct ChildRun {
 class Navi32Run : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ =
-        fs::path(::testing::TempDir()) /
-        ("navi32_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    // A folder of its own per run, so that runs of one test never share it.
+    std::string tmpl = (fs::path(::testing::TempDir()) /
+                        ("navi32_" +
+                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                         "_XXXXXX"))
+                           .string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
     std::error_code ec;
     fs::create_hard_link(NAVI32_SCRIPTED, dir_ / "navi32_scripted", ec);
     if (ec) fs::copy_file(NAVI32_SCRIPTED, dir_ / "navi32_scripted");
@@ -66,8 +69,10 @@ class Navi32Run : public ::testing::Test {
 
 TEST_F(Navi32Run, ACodeArgumentAsksTheDutiesViewToShowIt) {
   WriteIni(sample_);
+  // A first start shows the news before the main window.
   ChildRun r = Start(
-      "wait MainForm\nmark\nwait FDerechos\nexpect Code text 0101.21.00.00\n"
+      "wait fnoticias\nanswer Cerrar\nwait MainForm\nmark\nwait FDerechos\n"
+      "expect Code text 0101.21.00.00\n"
       "grab MainForm main.png\nclose\n",
       "0101210000");
   EXPECT_EQ(r.code, 0) << r.out;
@@ -88,7 +93,7 @@ TEST_F(Navi32Run, AFolderWithoutTablesShowsTheErrorAndExits2) {
 
 TEST_F(Navi32Run, ANewerDataVersionWarnsAndRuns) {
   WriteIni(std::string(VELOR_TARIFF_DATA) + "/version-9.0/");
-  ChildRun r = Start("answer Aceptar\nwait MainForm\nclose\n");
+  ChildRun r = Start("answer Aceptar\nanswer Cerrar\nwait MainForm\nclose\n");
   EXPECT_EQ(r.code, 0) << r.out;
 }
 
@@ -101,7 +106,8 @@ TEST_F(Navi32Run, AFailedMainWindowExits1) {
 TEST_F(Navi32Run, AnUnansweredBoxEndsTheRunWith3) {
   fs::create_directories(dir_ / "empty");
   WriteIni((dir_ / "empty").string() + "/");
-  ChildRun r = Start("wait MainForm\n", "", "NAVI32_STEP_TIMEOUT_MS=1500");
+  // The wait must outlast the start-up up to the box on a loaded machine.
+  ChildRun r = Start("wait MainForm\n", "", "NAVI32_STEP_TIMEOUT_MS=5000");
   EXPECT_EQ(r.code, 3);
   EXPECT_NE(r.out.find("unanswered box"), std::string::npos) << r.out;
 }

@@ -51,4 +51,9 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons butto
   return s;
 }
 
+bool IsPageOwnKey(int vk) {
+  return vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT || vk == VK_HOME ||
+         vk == VK_END || vk == 0x0D;
+}
+
 }  // namespace velor::navi

@@ -1,13 +1,17 @@
 #include "ui/windows/qt/lookup_pais_form.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolTip>
 #include <QVBoxLayout>
 
 #include "codepage/codepage.h"
+#include "foundation/xinifile.h"
 #include "tariff/countries.h"
 #include "tariff/dutytables.h"
 #include "ui/canvas.h"
@@ -32,6 +36,17 @@ using ui::qt::FromAnsi;
 using ui::qt::ToAnsi;
 
 const ui::Font kListFont{"Arial", 9, 0, ui::clWindowText};
+
+// The height of "Wg" in `font` on the screen of `w`.
+int WgHeight(QWidget* w, const ui::Font& font) {
+  ui::qt::QtCanvas canvas(w->logicalDpiY());
+  canvas.SetFont(font);
+  return canvas.TextExtent("Wg").height;
+}
+
+ui::WindowHandle Handle(QWidget* w) {
+  return reinterpret_cast<ui::WindowHandle>(w);
+}
 
 std::array<std::string, 4> RowTexts(const tariff::TDBPais& c) {
   return {c.Name(), c.Sigla(), c.Code(), c.InfoText()};
@@ -61,7 +76,14 @@ TLookUpPais::TLookUpPais(QWidget* parent) : QDialog(parent), origin_dialog_(new 
   header_ = new NewHeaderWidget(this);
   header_->setObjectName("Header");
   header_->Model().SetSections({{"Nombre", 255}, {"Sigla", 39}, {"C\xf3\x64igo", 41}, {"Origen", 48}});
-  header_->setFixedHeight(20);
+  header_->Model().SetAllowResize(true);
+  {
+    std::array<int, 4> widths;
+    for (int i = 0; i < 4; ++i) widths[i] = header_->Model().SectionWidth(i);
+    ReadLookupWidths(widths);
+    for (int i = 0; i < 4; ++i) header_->Model().SetSectionWidth(i, widths[i]);
+  }
+  header_->setFixedHeight(WgHeight(this, header_->Model().Font()) + 4);
   list_ = new OwnerDrawListWidget(this);
   list_->setObjectName("Paises");
   list_->List().SetFont(kListFont);
@@ -102,6 +124,9 @@ TLookUpPais::TLookUpPais(QWidget* parent) : QDialog(parent), origin_dialog_(new 
       SyncList();
     });
   };
+  // A column resized repaints the rows under it.
+  header_->Model().OnSizing = [this](int, int) { list_->viewport()->update(); };
+  header_->Model().OnSized = [this](int, int) { list_->viewport()->update(); };
   header_->Model().OnMouseMove = [this](int x, int) {
     int left = 0, section = -1;
     const auto& sections = header_->Model().Sections();
@@ -146,9 +171,57 @@ TLookUpPais::TLookUpPais(QWidget* parent) : QDialog(parent), origin_dialog_(new 
   list_->List().OnDblClick = [this] {
     if (ok_->isEnabled()) accept();
   };
+  list_->installEventFilter(this);
+
+  // Centred on the screen; a stored placement overrides it.
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  move(screen.center() - rect().center());
+  foundation::RestoreFormPlacement(foundation::GetIniFileName(),
+                                   foundation::UserSectionName("PaisLookUp"), Handle(this));
 }
 
-TLookUpPais::~TLookUpPais() = default;
+TLookUpPais::~TLookUpPais() {
+  Guarded([&] {
+    foundation::SaveFormPlacement(foundation::GetIniFileName(),
+                                  foundation::UserSectionName("PaisLookUp"), Handle(this));
+    std::array<int, 4> widths;
+    for (int i = 0; i < 4; ++i) widths[i] = header_->Model().SectionWidth(i);
+    WriteLookupWidths(widths);
+  });
+}
+
+std::optional<std::vector<std::string>> TLookUpPais::Codes() const {
+  return model_.SourceCodes({EntryCodes, CountryText});
+}
+
+bool TLookUpPais::eventFilter(QObject* watched, QEvent* event) {
+  // A character typed in the list goes on the end of the filter, which
+  // takes the focus.
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    if (key->key() != Qt::Key_Escape && !text.isEmpty() && text[0].isPrint()) {
+      filter_->setFocus();
+      filter_->setText(filter_->text() + text);
+      filter_->setCursorPosition(filter_->text().size());
+      Guarded([&] { TextChange(); });
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TLookUpPais::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  list_->List().SetItemHeight(WgHeight(this, kListFont) + 2);
+  list_->SyncScrollBars();
+  setMinimumSize(origins_->geometry().right() + 12, 250);
+}
+
+void TLookUpPais::done(int result) {
+  model_.EftaOnly = false;
+  QDialog::done(result);
+}
 
 void TLookUpPais::SetOrigin(int index) {
   if (index < 0 || index >= origins_->count()) return;
@@ -160,7 +233,7 @@ void TLookUpPais::SetOrigin(int index) {
 
 void TLookUpPais::OriginChange(bool by_user) {
   model_.SetOriginIndex(origins_->currentIndex());
-  model_.OriginChanged(by_user, EntryCodes ? EntryCodes() : std::nullopt);
+  model_.OriginChanged(by_user, Codes());
   if (model_.Selected() < 0) origin_dialog_->ClearOrigins();
   Sync();
 }
@@ -199,7 +272,7 @@ void TLookUpPais::Sync() {
 }
 
 int TLookUpPais::exec() {
-  model_.Start(EntryCodes ? EntryCodes() : std::nullopt);
+  model_.Start(Codes());
   origins_->setEnabled(model_.FromTable);
   std::string caption = AppCaption(codepage::Ansi("Lista de países"));
   if (!model_.FromTable) caption += " [Origen: " + ToAnsi(origins_->currentText()) + "]";

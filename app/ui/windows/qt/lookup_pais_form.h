@@ -30,6 +30,8 @@ class TLookUpPais : public QDialog {
   CountryLookup& Model() { return model_; }
   // The duties window's countries with FromTable off (nullopt: none).
   std::function<std::optional<std::vector<std::string>>()> EntryCodes;
+  // The duties window's country text, listed instead with FromCountryText.
+  std::function<std::string()> CountryText;
   // The duties window's tabs, for the origins offered (nil: all shown).
   const OriginTabs* Tabs = nullptr;
   bool Canary = false;
@@ -49,7 +51,13 @@ class TLookUpPais : public QDialog {
   NewHeaderWidget* Header() const { return header_; }
   QPushButton* OkButton() const { return ok_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void done(int result) override;
+
  private:
+  std::optional<std::vector<std::string>> Codes() const;
   void OriginChange(bool by_user);
   void TextChange();
   void Sync();

@@ -175,6 +175,8 @@ TMainForm::TMainForm() {
   Guarded([&] { logic_->ReadSettings(); });
   SetStayOnTop(logic_->Settings().OnTop);
   StateChanged();
+  WireNews();
+  WireExplicativas();
   WireSecondary();
 }
 

@@ -35,6 +35,8 @@ class TMainForm : public QWidget, public MainFormHost {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void WireNews();
+  void WireExplicativas();
   void WireSecondary();  // configuration, about and reconstruction
   QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
                    std::function<void()> run);

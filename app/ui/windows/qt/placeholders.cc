@@ -11,24 +11,6 @@ namespace velor::navi::qt {
 
 using ui::qt::FromAnsi;
 
-TFBusquedas::TFBusquedas() {
-  setObjectName("FBusquedas");
-  setWindowTitle(FromAnsi(AppCaption("Resultados")));
-  auto* layout = new QVBoxLayout(this);
-  status_label_ = new QLabel(this);
-  status_label_->setObjectName("StatusBar");
-  layout->addWidget(status_label_);
-}
-
-void TFBusquedas::SetReturnCode(const char* key) {
-  std::memcpy(return_code_, key, sizeof return_code_);
-}
-
-void TFBusquedas::SetStatusText(std::string_view text) {
-  status_ = std::string(text);
-  status_label_->setText(FromAnsi(status_));
-}
-
 DutiesPlaceholder::DutiesPlaceholder(std::function<void(const std::string&, const std::string&)> show_note)
     : show_note_(std::move(show_note)) {
   setObjectName("FDerechos");

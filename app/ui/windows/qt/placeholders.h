@@ -1,7 +1,5 @@
-// The search-results and duties windows until their real forms replace
-// them: "FBusquedas" holds the program's description search and a status
-// line; "FDerechos" shows no duties and sends note documents straight to the
-// note viewer.
+// The duties window until its real form replaces it: "FDerechos" shows no
+// duties and sends note documents straight to the note viewer.
 #pragma once
 
 #include <QLabel>
@@ -10,35 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "tariff/search.h"
+#include "tariff/codekey.h"
 #include "windows/app_windows.h"
 
 namespace velor::navi::qt {
-
-class TFBusquedas : public QWidget, public ResultsView {
- public:
-  TFBusquedas();
-  tariff::TCustomSearch& Search() override { return search_; }
-  void SetReturnCode(const char* key) override;
-  void SetReturnOnClose(bool on) override { return_on_close_ = on; }
-  void SetStatusText(std::string_view text) override;
-  void ShowResults() override {}
-  void RunChange() override {}
-  void RefreshList() override {}
-  void Deactivate() override {}
-  void Show() override { show(); }
-  void Close() override { close(); }
-  bool Visible() const override { return isVisible(); }
-
-  const std::string& StatusText() const { return status_; }
-
- private:
-  tariff::TDBSearch search_;
-  tariff::TCodeKey return_code_ = {};
-  bool return_on_close_ = false;
-  std::string status_;
-  QLabel* status_label_;
-};
 
 class DutiesPlaceholder : public QWidget, public DutiesView {
  public:

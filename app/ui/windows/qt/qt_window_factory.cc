@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "windows/qt/busquedas_form.h"
 #include "windows/qt/main_form.h"
 #include "windows/qt/placeholders.h"
 #include "windows/qt/texts_form.h"
@@ -23,7 +24,7 @@ MainWindow& QtWindowFactory::CreateMainForm() {
 
 void QtWindowFactory::CreateResults() {
   if (BeforeCreate) BeforeCreate("FBusquedas");
-  results_ = std::make_unique<TFBusquedas>();
+  results_ = std::make_unique<TFBusquedas>(*main_);
   Windows().results = results_.get();
 }
 

@@ -20,13 +20,23 @@ if(VELOR_TESTS)
   endif()
 endif()
 
+# The news window, and the main window's commands that open it.
+target_sources(navi_secondary_qt PRIVATE qt/news_form.cc)
+target_link_libraries(navi_secondary_qt PUBLIC navi_htmlview_qt)
+target_sources(navi_windows_qt PRIVATE qt/main_form_news.cc)
+target_link_libraries(navi_windows_qt PUBLIC navi_secondary_qt)
 if(VELOR_TESTS AND TARGET tariffbuild)
-  velor_gtest(navi_secondary_main_qt_test LABEL ui AREA secondary FIXTURES tariff_data
-    SOURCES qt/tests/secondary_main_qt_test.cc
-    LIBS navi_windows_qt velor_qt_test_app)
-  if(TARGET navi_secondary_main_qt_test)
-    target_compile_definitions(navi_secondary_main_qt_test PRIVATE
-      VELOR_TARIFF_DATA="${VELOR_TARIFF_DATA}"
-      VELOR_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
-  endif()
+  velor_gtest(news_notes_qt_test LABEL ui AREA secondary FIXTURES tariff_data
+    SOURCES qt/tests/news_qt_test.cc qt/tests/explicativas_qt_test.cc
+    LIBS navi_windows_qt velor_qt_test_app Qt6::Test)
+  target_compile_definitions(news_notes_qt_test PRIVATE
+    VELOR_TARIFF_DATA="${VELOR_TARIFF_DATA}"
+    VELOR_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
+endif()
+
+# The explanatory-notes window, and the main window's commands for it.
+if(TARGET navi_dbpage)
+  target_sources(navi_secondary_qt PRIVATE qt/explicativas_form.cc)
+  target_link_libraries(navi_secondary_qt PUBLIC navi_objpage_qt)
+  target_sources(navi_windows_qt PRIVATE qt/main_form_explicativas.cc)
 endif()

@@ -225,10 +225,7 @@ bool TFPartidas::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     int vk = VirtualKeyOf(key->key());
     // Keys the page moves by stay with it.
-    bool page_key =
-        watched == page_ && (vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT ||
-                             vk == VK_HOME || vk == VK_END || vk == kVkReturn);
-    if (vk != 0 && !page_key) {
+    if (vk != 0 && !(watched == page_ && IsPageOwnKey(vk))) {
       TextsWindow::KeyResult r = TextsWindow::KeyResult::kNone;
       Guarded([&] { r = logic_->KeyDown(vk, ShiftStateOf(key->modifiers(), Qt::NoButton)); });
       if (r == TextsWindow::KeyResult::kClose) close();

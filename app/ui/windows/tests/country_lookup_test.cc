@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "codepage/codepage.h"
 #include "foundation/formatsettings.h"
+#include "foundation/xinifile.h"
 #include "tariff/countries.h"
 #include "ui/windows/tests/duties_fixture.h"
 
@@ -298,6 +301,90 @@ TEST_F(CustomsUnion, MembersWithACustomsUnionAreNamed) {
                            " y la C.E.\rPara más información consulte con el Departamento "
                            "Técnico de Velor.");
   }
+}
+
+TEST_F(Lookup, TheStartingFilterFollowsStartEmptyAndTheLastCountry) {
+  struct Case {
+    const char* name;
+    bool start_empty, allow_empty;
+    const char* last;  // UTF-8
+    int origin;
+    const char* filter;  // UTF-8
+    const char* selected;
+    bool ok;
+  } cases[] = {
+      {"StartEmpty: empty, OK off", true, false, "Canadá", 0, "", "", false},
+      {"StartEmpty with AllowEmpty: OK on", true, true, "Canadá", 0, "", "", true},
+      {"the last country, selected", false, false, "Canadá", 0, "Canadá", "CA", true},
+      {"the last country under its origin", false, false, "Canadá", 5, "Canadá", "CA", true},
+      {"the last country not of the origin", false, false, "Canadá", 1, "", "", false},
+      {"no last country", false, false, "", 0, "", "", false},
+  };
+  for (const Case& c : cases) {
+    LastCountryName() = A(c.last);
+    CountryLookup lookup;
+    lookup.StartEmpty = c.start_empty;
+    lookup.AllowEmpty = c.allow_empty;
+    lookup.SetOriginIndex(c.origin);
+    lookup.Start();
+    EXPECT_EQ(U(lookup.Filter()), c.filter) << c.name;
+    EXPECT_EQ(SelectedSigla(lookup), c.selected) << c.name;
+    EXPECT_EQ(lookup.OkEnabled(), c.ok) << c.name;
+  }
+}
+
+TEST_F(Lookup, TheDutiesWindowsSourceFollowsTheSwitches) {
+  using Codes = std::optional<std::vector<std::string>>;
+  const CountrySources both{[] { return Codes(std::vector<std::string>{"US"}); },
+                            [] { return std::string("Origen:CA, US,FR"); }};
+  struct Case {
+    const char* name;
+    bool from_table, from_text;
+    CountrySources from;
+    Codes codes;
+  } cases[] = {
+      {"from the table: no codes", true, true, both, std::nullopt},
+      {"the selected entry's", false, false, both, std::vector<std::string>{"US"}},
+      {"the country text's, after its colon", false, true, both,
+       std::vector<std::string>{"CA", "US", "FR"}},
+      {"no country text given: the entry's", false, true, {both.entry, nullptr},
+       std::vector<std::string>{"US"}},
+      {"a text without codes: none available", false, true,
+       {nullptr, [] { return std::string("ERGA OMNES"); }}, std::nullopt},
+      {"no entry selected", false, false, {[] { return Codes(); }, both.text}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    CountryLookup lookup;
+    lookup.FromTable = c.from_table;
+    lookup.FromCountryText = c.from_text;
+    EXPECT_EQ(lookup.SourceCodes(c.from), c.codes) << c.name;
+  }
+  // The text's countries are the ones listed.
+  CountryLookup lookup;
+  lookup.FromTable = false;
+  lookup.FromCountryText = true;
+  lookup.FillList(CountryLookup::kSortName, lookup.SourceCodes(both));
+  EXPECT_EQ(Siglas(lookup), (std::vector<std::string>{"CA", "US", "FR"}));
+}
+
+TEST_F(Lookup, ColumnWidthsKeptInTheSettings) {
+  const std::string ini = ::testing::TempDir() + "lookup_widths.ini";
+  std::remove(ini.c_str());
+  foundation::SetIniFileName(ini);
+  std::array<int, 4> widths{255, 39, 41, 48};
+  ReadLookupWidths(widths);  // nothing stored: the widths stay
+  EXPECT_EQ(widths, (std::array<int, 4>{255, 39, 41, 48}));
+  WriteLookupWidths({200, 50, 60, 70});
+  {
+    foundation::TXIniFile file(ini);
+    EXPECT_EQ(file.ReadString("PaisLookUp", "Codigo", ""), "60");
+    file.WriteString("PaisLookUp", "Info", "-5");  // not a width: kept
+    file.WriteString("PaisLookUp", "Sigla", "x");
+  }
+  ReadLookupWidths(widths);
+  EXPECT_EQ(widths, (std::array<int, 4>{200, 39, 60, 48}));
+  foundation::SetIniFileName("");
+  std::remove(ini.c_str());
 }
 
 }  // namespace

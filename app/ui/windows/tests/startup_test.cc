@@ -34,7 +34,7 @@ class RecordingActions : public StartupActions {
     calls.push_back("os");
     return false;
   }
-  void ForceNewsAfterUpdate() override { calls.push_back("news"); }
+  void ForceNewsAfterUpdate(foundation::TProgramArgs&) override { calls.push_back("news"); }
   void SetupTransferMode(TProgramArgs& args) override {
     calls.push_back("transfer");
     std::int32_t i = -1;

@@ -155,9 +155,8 @@ TEST_F(ViewerSample, TheReportJumpsFindsPrintsAndSavesByKeys) {
   ReadDuty(der, "2208701000");
   std::string title, page;
   {
-    // The report's own questions, answered headless.
+    // The report's own question (the franchises), answered headless.
     ui::headless::Headless quiet;
-    quiet.Queue(ui::headless::Answer::Press(ui::headless::Key::Enter));
     quiet.Queue(ui::headless::Answer::Result(ui::IDYES));
     page = tariff::BuildInforme(der.Decoded(), der.OrigGroup(4).Base()->Der(), "", title);
   }

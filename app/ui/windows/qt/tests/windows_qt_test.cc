@@ -3,25 +3,106 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
+#include "codepage/codepage.h"
+#include "foundation/formatsettings.h"
 #include "foundation/xinifile.h"
+#include "tariff/codekey.h"
 #include "tariff/database.h"
+#include "tariff/search.h"
+#include "ui/mainsettings.h"
+#include "ui/qt/qt_convert.h"
 #include "ui/qt/tests/qt_test_app.h"
-#include "windows/qt/tests/windows_qt_fixture.h"
+#include "ui/qt/tests/screens.h"
+#include "ui/xwutil.h"
+#include "windows/qt/about_box.h"
+#include "windows/qt/busquedas_form.h"
+#include "windows/qt/config_dialog.h"
+#include "windows/qt/main_form.h"
+#include "windows/qt/placeholders.h"
+#include "windows/qt/reconstruction_form.h"
+#include "windows/qt/texts_form.h"
 #include "windows/startup.h"
 
 namespace velor::navi::qt {
 namespace {
 
 using ui::qt::test::WhenModal;
+
+void Save(QWidget* w, const char* name) {
+  std::string path = std::string(VELOR_SCREENS_DIR) + "/" + name;
+  ASSERT_TRUE(w->grab().save(QString::fromStdString(path)));
+  std::printf("screen %s\n", path.c_str());
+}
+
+class WindowsQt : public ui::qt::test::QtPlatformTest {
+ protected:
+  void SetUp() override {
+    tariff::ResetTariffState();
+    ResetStartup();
+    ini_ = ::testing::TempDir() + "windows_qt.ini";
+    std::remove(ini_.c_str());
+    foundation::SetIniFileName(ini_);
+    tariff::OpenDatabase((std::string(VELOR_TARIFF_DATA) + "/sample/").c_str());
+    main_ = std::make_unique<TMainForm>();
+    results_ = std::make_unique<TFBusquedas>(*main_);
+    Windows().results = results_.get();
+    texts_ = std::make_unique<TFPartidas>(*main_);
+    Windows().texts = texts_.get();
+    duties_ = std::make_unique<DutiesPlaceholder>(nullptr);
+    Windows().duties = duties_.get();
+    main_->show();
+    QApplication::setActiveWindow(main_.get());
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    Windows() = AppWindows{};
+    duties_.reset();
+    texts_.reset();
+    results_.reset();
+    main_.reset();
+    tariff::CloseDatabase();
+    tariff::ResetTariffState();
+    std::remove(ini_.c_str());
+  }
+  // Presses `key` on `target`; true when a modal window opened meanwhile
+  // (it is closed with Esc).
+  bool OpensModal(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods) {
+    bool opened = false;
+    // One look, a moment later: from the modal's own loop when the key
+    // opened one, else from the wait below.
+    QTimer::singleShot(300, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        opened = true;
+        modal->close();
+      }
+    });
+    QTest::keyClick(target, key, mods);
+    QTest::qWait(400);
+    return opened;
+  }
+
+  std::string ini_;
+  std::unique_ptr<TMainForm> main_;
+  std::unique_ptr<TFBusquedas> results_;
+  std::unique_ptr<TFPartidas> texts_;
+  std::unique_ptr<DutiesPlaceholder> duties_;
+};
 
 TEST_F(WindowsQt, F2CodeEnterOpensTheDutiesThenTheTexts) {
   WhenModal([&](QWidget* prompt) {
@@ -111,6 +192,262 @@ TEST_F(WindowsQt, FormsCarryTheirNames) {
   // F5/F6 start disabled.
   EXPECT_FALSE(texts_->findChild<QWidget*>("btnprevFind")->isEnabled());
   EXPECT_FALSE(texts_->findChild<QWidget*>("btnnextFind")->isEnabled());
+}
+
+// The texts window's line as digits and marker.
+std::string TextsLine(TFPartidas& texts) {
+  tariff::TCodeKey key;
+  texts.GetCurrentCode(key);
+  return tariff::CodeKeyText(key);
+}
+
+std::string HitLine(tariff::TCustomSearch& search, int hit) {
+  tariff::TCodeKey key;
+  const int current = search.GetCurrent();
+  search.GetResultKey(hit, key);
+  std::string text = tariff::CodeKeyText(key);
+  if (current >= 0) search.GetResultKey(current, key);
+  return text;
+}
+
+TEST_F(WindowsQt, ResultsWindowMovedByKeysReturnedWithEscAndChosen) {
+  texts_->Show();
+  texts_->GotoCode("8471       ");
+  const std::string before = TextsLine(*texts_);
+  main_->Logic().SearchFor("aparatos");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(results_.get()));
+  auto* btnsearch = main_->findChild<QToolButton*>("btnsearch");
+  EXPECT_TRUE(btnsearch->isChecked());
+  tariff::TCustomSearch& search = results_->Search();
+  const tariff::TSCodeList& list = search.ResultList();
+  ASSERT_GE(list.Count(), 3);
+  EXPECT_EQ(results_->StatusText().toStdString(),
+            " Encontradas " + std::to_string(search.Count()) + " apariciones en " +
+                std::to_string(list.Count()) + " partidas");
+  ObjectPageWidget* page = results_->DBPage();
+  // Each row moved to puts the texts window on the code's first hit.
+  for (int row = 1; row < 3; ++row) {
+    QTest::keyClick(page, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(page->Page().SelectedIndex(), row);
+    EXPECT_EQ(search.GetCurrent(), list.Item(row).Tag);
+    EXPECT_EQ(TextsLine(*texts_), HitLine(search, list.Item(row).Tag));
+  }
+  // The header's sections stay titles.
+  QTest::mouseClick(results_->Header(), Qt::LeftButton, {}, QPoint(20, 8));
+  EXPECT_EQ(results_->Header()->Model().ActiveSection(), -1);
+  EXPECT_EQ(page->Page().SelectedIndex(), 2);
+  Save(results_.get(), "results.png");
+  // A key the window does not keep reaches the main window's router: F2
+  // opens its prompt.
+  EXPECT_TRUE(OpensModal(page, Qt::Key_F2, Qt::NoModifier));
+
+  QTest::keyClick(page, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_FALSE(results_->isVisible());
+  EXPECT_FALSE(btnsearch->isChecked());
+  EXPECT_EQ(TextsLine(*texts_), before);
+
+  // Shown again, moved and chosen with Enter: the texts keep the code.
+  main_->Logic().MostrarBusqueda();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(results_.get()));
+  QTest::keyClick(page, Qt::Key_End);
+  QApplication::processEvents();
+  const std::string chosen = TextsLine(*texts_);
+  EXPECT_NE(chosen, before);
+  QTest::keyClick(page, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_FALSE(results_->isVisible());
+  EXPECT_TRUE(texts_->isVisible());
+  EXPECT_EQ(TextsLine(*texts_), chosen);
+
+  // A double click on a row chooses it likewise.
+  main_->Logic().MostrarBusqueda();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(results_.get()));
+  QTest::qWait(50);
+  const TObjectPageListItem& r1 = page->Page().Row(1);
+  const QPoint at(page->Page().ContentRect().left + 40, r1.Top + r1.Height / 2);
+  QTest::mouseClick(page, Qt::LeftButton, {}, at);
+  QTest::mouseDClick(page, Qt::LeftButton, {}, at);
+  QApplication::processEvents();
+  EXPECT_FALSE(results_->isVisible());
+  EXPECT_EQ(TextsLine(*texts_), HitLine(search, list.Item(1).Tag));
+}
+
+TEST_F(WindowsQt, ResultsPlacementSurvivesARestart) {
+  // Nothing stored yet: under the main window, 3/4 of the screen wide and
+  // half as high.
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(results_->x(), 0);
+  EXPECT_EQ(results_->size(), QSize(screen.width() * 3 / 4, screen.height() / 2));
+  results_->move(40, 60);
+  results_->resize(500, 300);
+  const QRect placed = results_->geometry();
+  Windows().results = nullptr;
+  results_.reset();
+  results_ = std::make_unique<TFBusquedas>(*main_);
+  Windows().results = results_.get();
+  EXPECT_EQ(results_->geometry(), placed);
+}
+
+// ---------------------------------------------------------------------------
+// The smaller windows the main and texts windows open: the about box, the
+// reconstruction window and the configuration dialog.
+
+tariff::TCodeKey& Key(const char* digits) {
+  static tariff::TCodeKey key;
+  tariff::PadCodeKey(digits, static_cast<int>(std::strlen(digits)), key);
+  return key;
+}
+
+void Picture(QWidget* w, const char* name) {
+  const QImage image = w->grab().toImage();
+  ui::qt::test::SavePicture(image, QStringLiteral(VELOR_SCREENS_DIR), name);
+  EXPECT_TRUE(ui::qt::test::NotBlank(image)) << name;
+}
+
+// The smaller windows' tests change the settings file: each on a file of
+// its own, as the cases may run at once.
+class SecondaryMain : public WindowsQt {
+ protected:
+  void SetUp() override {
+    WindowsQt::SetUp();
+    ini_ = ::testing::TempDir() + "windows_qt_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
+    std::remove(ini_.c_str());
+    foundation::SetIniFileName(ini_);
+  }
+};
+
+TEST_F(SecondaryMain, AboutBoxFromItsMenuItemAndTheLibrariesFromItsPicture) {
+  QAction* about = main_->findChild<QAction*>("opcAcercade");
+  ASSERT_TRUE(about->isEnabled());
+  std::string page;
+  QString libraries_caption;
+  bool shown = false;
+  WhenModal([&](QWidget* w) {
+    auto* box = dynamic_cast<TAboutBox*>(w);
+    ASSERT_NE(box, nullptr);
+    shown = true;
+    page = box->Info()->PageText();
+    EXPECT_EQ(box->findChild<QLabel*>("ProductName")->text(), "dbVelor");
+    EXPECT_EQ(box->findChild<QLabel*>("Version")->text(), QString::fromUtf8("Versión 8.24"));
+    Picture(box, "about.png");
+    WhenModal(
+        [&](QWidget* m) {
+          libraries_caption = m->windowTitle();
+          QTest::keyClick(m, Qt::Key_Return);
+        },
+        box);
+    QTest::mouseClick(box->Picture(), Qt::LeftButton);
+    QTest::mouseClick(box->findChild<QPushButton*>("btnAceptar"), Qt::LeftButton);
+  });
+  about->trigger();
+  ASSERT_TRUE(shown);
+  EXPECT_NE(page.find("Tipo:\n" + std::to_string(sizeof(void*) * 8) + " bits"), std::string::npos) << page;
+  EXPECT_NE(page.find("INI:\n" + ini_), std::string::npos) << page;
+  EXPECT_NE(page.find("navi_windows_qt_test"), std::string::npos) << page;  // EXE
+  EXPECT_EQ(libraries_caption, ui::qt::FromAnsi(AppCaption(codepage::Ansi("Librerías usadas").view())));
+}
+
+// The reconstruction of the texts window's code from `button`; the window
+// is looked at, pictured when `picture` is set, and closed with Esc.
+struct Seen {
+  int rows = -1;
+  bool main_down = false, texts_down = false;
+  QString title, header;
+};
+
+Seen Reconstruct(TMainForm& main, TFPartidas& texts, QToolButton* button, const char* picture) {
+  Seen seen;
+  WhenModal([&](QWidget* w) {
+    auto* window = dynamic_cast<TFReconstruccion*>(w);
+    if (window == nullptr) return;
+    seen.rows = window->Page()->Page().VisibleCount();
+    seen.title = window->windowTitle();
+    seen.header = ui::qt::FromAnsi(window->Header()->Model().Sections()[1].text);
+    seen.main_down = main.findChild<QToolButton*>("Reconst")->isChecked();
+    seen.texts_down = texts.findChild<QToolButton*>("Reconst")->isChecked();
+    if (picture != nullptr) Picture(window, picture);
+    QTest::keyClick(window->Page(), Qt::Key_Escape);
+  });
+  QTest::mouseClick(button, Qt::LeftButton);
+  QApplication::processEvents();
+  return seen;
+}
+
+TEST_F(SecondaryMain, ReconstructionFromBothButtonsShowsTheHeadingsAndReleasesThem) {
+  texts_->Show();
+  texts_->GotoCode(Key("8471300000"));
+  QToolButton* main_button = main_->findChild<QToolButton*>("Reconst");
+  QToolButton* texts_button = texts_->findChild<QToolButton*>("Reconst");
+  ASSERT_NE(texts_button, nullptr);
+  ASSERT_TRUE(main_button->isEnabled());
+
+  Seen heading = Reconstruct(*main_, *texts_, main_button, "reconstruccion.png");
+  EXPECT_EQ(heading.rows, 2);
+  EXPECT_EQ(heading.title, ui::qt::FromAnsi(AppCaption(codepage::Ansi("Reconstrucción Jerárquica").view())));
+  EXPECT_EQ(heading.header, QString::fromUtf8("Descripción"));
+  EXPECT_TRUE(heading.main_down && heading.texts_down);
+  EXPECT_FALSE(main_button->isChecked());
+  EXPECT_FALSE(texts_button->isChecked());
+  // Its place is kept on closing.
+  foundation::TXIniFile ini(ini_);
+  EXPECT_NE(ini.ReadString(foundation::UserSectionName("Reconstruccion"), "Width", ""), "");
+
+  texts_->GotoCode(Key("84"));
+  Seen chapter = Reconstruct(*main_, *texts_, texts_button, nullptr);
+  EXPECT_EQ(chapter.rows, 1);
+  EXPECT_TRUE(chapter.main_down && chapter.texts_down);
+  EXPECT_FALSE(main_button->isChecked());
+  EXPECT_FALSE(texts_button->isChecked());
+}
+
+TEST_F(SecondaryMain, ConfigurationAppliesReachTheWindowsAndTheSettings) {
+  foundation::SetDecimalSeparator('.');
+  QAction* app = main_->findChild<QAction*>("opcApp");
+  ASSERT_TRUE(app->isEnabled());
+  bool shown = false;
+  WhenModal([&](QWidget* w) {
+    auto* form = dynamic_cast<TConfigForm*>(w);
+    ASSERT_NE(form, nullptr);
+    shown = true;
+    form->findChildren<QRadioButton*>()[1]->click();  // "&Panel inferior"
+    auto* top = form->findChild<QLineEdit*>("ebSup");
+    top->setText("");
+    QTest::keyClicks(top, "1.5");
+    form->TabSet()->setCurrentIndex(1);
+    form->findChild<QCheckBox*>("cbMedit")->click();
+    form->TabSet()->setCurrentIndex(2);
+    form->findChild<QCheckBox*>("cbANSIMode")->click();
+    QTest::mouseClick(form->findChild<QPushButton*>("btnAceptar"), Qt::LeftButton);
+  });
+  app->trigger();
+  foundation::ResetSeparatorsFromLocale();
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(main_->Logic().Settings().HintFloating);
+  EXPECT_TRUE(main_->Logic().Settings().TransferANSI);
+  EXPECT_FALSE(MainSettings().HintFloating);
+  EXPECT_TRUE(MainSettings().TransferANSI);
+  foundation::TXIniFile ini(ini_);
+  const std::string origins = foundation::UserSectionName("ORIGENES");
+  EXPECT_EQ(ini.ReadInteger(origins, "MEDIT", -1), 0);
+  EXPECT_EQ(ini.ReadInteger(origins, "TER", -1), 1);
+  EXPECT_EQ(ini.ReadString(foundation::UserSectionName("DBVelor"), "HTMLTOP", ""), "1.50");
+
+  // Shown again, the dialog shows what was applied; Cancel leaves it.
+  WhenModal([&](QWidget* w) {
+    auto* form = dynamic_cast<TConfigForm*>(w);
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->findChild<QCheckBox*>("cbMedit")->isChecked());
+    EXPECT_TRUE(form->findChild<QCheckBox*>("cbTerc")->isChecked());
+    EXPECT_TRUE(form->findChildren<QRadioButton*>()[1]->isChecked());
+    form->findChildren<QRadioButton*>()[0]->click();
+    QTest::mouseClick(form->findChild<QPushButton*>("btnCancelar"), Qt::LeftButton);
+  });
+  app->trigger();
+  EXPECT_FALSE(main_->Logic().Settings().HintFloating);
+  EXPECT_FALSE(MainSettings().HintFloating);
 }
 
 }  // namespace

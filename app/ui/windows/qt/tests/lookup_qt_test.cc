@@ -1,0 +1,110 @@
+// The country look-up offscreen on the sample: what it keeps across a
+// restart, a character typed in the list, and the origin question's Cancel.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <cstdio>
+#include <string>
+
+#include "foundation/xinifile.h"
+#include "tariff/countries.h"
+#include "tariff/database.h"
+#include "ui/controls/qt/control_widgets.h"
+#include "ui/controls/qt/link_edit_widget.h"
+#include "ui/qt/tests/qt_test_app.h"
+#include "ui/windows/qt/lookup_pais_form.h"
+
+namespace velor::navi::qt {
+namespace {
+
+using ui::qt::test::WhenModal;
+
+class LookupQt : public ui::qt::test::QtPlatformTest {
+ protected:
+  void SetUp() override {
+    tariff::ResetTariffState();
+    ini_ = ::testing::TempDir() + "lookup_qt.ini";
+    std::remove(ini_.c_str());
+    foundation::SetIniFileName(ini_);
+    tariff::OpenDatabase((std::string(VELOR_TARIFF_DATA) + "/sample/").c_str());
+    LastCountryName().clear();
+  }
+  void TearDown() override {
+    LastCountryName().clear();
+    tariff::CloseDatabase();
+    tariff::ResetTariffState();
+    foundation::SetIniFileName("");
+    std::remove(ini_.c_str());
+  }
+  std::string ini_;
+};
+
+TEST_F(LookupQt, WidthsAndPlaceSurviveARestart) {
+  QRect placed;
+  {
+    TLookUpPais lookup;
+    lookup.Header()->Model().SetSectionWidth(0, 180);
+    lookup.Header()->Model().SetSectionWidth(3, 90);
+    lookup.move(30, 40);
+    lookup.resize(520, 380);
+    placed = lookup.geometry();
+  }
+  TLookUpPais again;
+  EXPECT_EQ(again.Header()->Model().SectionWidth(0), 180);
+  EXPECT_EQ(again.Header()->Model().SectionWidth(1), 39);
+  EXPECT_EQ(again.Header()->Model().SectionWidth(3), 90);
+  EXPECT_EQ(again.geometry(), placed);
+}
+
+TEST_F(LookupQt, ATypedCharacterInTheListGoesToTheFilter) {
+  TLookUpPais lookup;
+  std::string filter;
+  WhenModal([&](QWidget*) {
+    lookup.List()->setFocus();
+    QTest::keyClicks(lookup.List(), "ca");
+    EXPECT_TRUE(lookup.Filter()->hasFocus());
+    // A character matching nothing goes again; the caret stays at the end.
+    QTest::keyClicks(lookup.Filter(), "q");
+    filter = lookup.Filter()->text().toStdString();
+    EXPECT_EQ(lookup.Filter()->cursorPosition(), 2);
+    lookup.reject();
+  });
+  lookup.exec();
+  EXPECT_EQ(filter, "ca");
+  ASSERT_NE(lookup.Model().SelectedCountry(), nullptr);
+  EXPECT_EQ(lookup.Model().SelectedCountry()->Sigla(), "CA");
+}
+
+TEST_F(LookupQt, CancelInTheOriginQuestionKeepsTheLookupOpen) {
+  TLookUpPais lookup;
+  bool open_after_cancel = false;
+  int questions = 0;
+  WhenModal([&](QWidget*) {
+    QTest::keyClicks(lookup.Filter(), "za");  // three origins: asked
+    WhenModal(
+        [&](QWidget* question) {
+          ++questions;
+          QTest::keyClick(question, Qt::Key_Escape);
+        },
+        &lookup);
+    lookup.OkButton()->click();
+    open_after_cancel = lookup.isVisible();
+    WhenModal(
+        [&](QWidget* question) {
+          ++questions;
+          QTest::keyClick(question->focusWidget(), Qt::Key_Down);
+          QTest::keyClick(question->focusWidget(), Qt::Key_Return);
+        },
+        &lookup);
+    lookup.OkButton()->click();
+  });
+  ASSERT_EQ(lookup.exec(), QDialog::Accepted);
+  EXPECT_TRUE(open_after_cancel);
+  EXPECT_EQ(questions, 2);
+  EXPECT_EQ(lookup.Model().ChosenOrigin, 1);
+}
+
+}  // namespace
+}  // namespace velor::navi::qt
