@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "codepage/codepage.h"
@@ -358,7 +359,8 @@ struct Seen {
   QString title, header;
 };
 
-Seen Reconstruct(TMainForm& main, TFPartidas& texts, QToolButton* button, const char* picture) {
+Seen Reconstruct(TMainForm& main, TFPartidas& texts, const std::function<void()>& open,
+                 const char* picture) {
   Seen seen;
   WhenModal([&](QWidget* w) {
     auto* window = dynamic_cast<TFReconstruccion*>(w);
@@ -371,7 +373,7 @@ Seen Reconstruct(TMainForm& main, TFPartidas& texts, QToolButton* button, const 
     if (picture != nullptr) Picture(window, picture);
     QTest::keyClick(window->Page(), Qt::Key_Escape);
   });
-  QTest::mouseClick(button, Qt::LeftButton);
+  open();
   QApplication::processEvents();
   return seen;
 }
@@ -384,7 +386,8 @@ TEST_F(SecondaryMain, ReconstructionFromBothButtonsShowsTheHeadingsAndReleasesTh
   ASSERT_NE(texts_button, nullptr);
   ASSERT_TRUE(main_button->isEnabled());
 
-  Seen heading = Reconstruct(*main_, *texts_, main_button, "reconstruccion.png");
+  Seen heading = Reconstruct(
+      *main_, *texts_, [&] { QTest::mouseClick(main_button, Qt::LeftButton); }, "reconstruccion.png");
   EXPECT_EQ(heading.rows, 2);
   EXPECT_EQ(heading.title, ui::qt::FromAnsi(AppCaption(codepage::Ansi("Reconstrucción Jerárquica").view())));
   EXPECT_EQ(heading.header, QString::fromUtf8("Descripción"));
@@ -396,10 +399,19 @@ TEST_F(SecondaryMain, ReconstructionFromBothButtonsShowsTheHeadingsAndReleasesTh
   EXPECT_NE(ini.ReadString(foundation::UserSectionName("Reconstruccion"), "Width", ""), "");
 
   texts_->GotoCode(Key("84"));
-  Seen chapter = Reconstruct(*main_, *texts_, texts_button, nullptr);
+  Seen chapter =
+      Reconstruct(*main_, *texts_, [&] { QTest::mouseClick(texts_button, Qt::LeftButton); }, nullptr);
   EXPECT_EQ(chapter.rows, 1);
   EXPECT_TRUE(chapter.main_down && chapter.texts_down);
   EXPECT_FALSE(main_button->isChecked());
+  EXPECT_FALSE(texts_button->isChecked());
+
+  // Ctrl+R from the texts window.
+  QApplication::setActiveWindow(texts_.get());
+  Seen by_key = Reconstruct(*main_, *texts_, [&] {
+    QTest::keyClick(texts_->DBPage(), Qt::Key_R, Qt::ControlModifier);
+  }, nullptr);
+  EXPECT_EQ(by_key.rows, 1);
   EXPECT_FALSE(texts_button->isChecked());
 }
 
