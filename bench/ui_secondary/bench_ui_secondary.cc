@@ -1,7 +1,6 @@
-// The smaller windows' costs. Figure: TVersionInfo.Load of navi32 as built
-// (else a program-sized file: 40 MB of code before its record) over that of
-// a small library (goal at most 2: only the headers, the section table and
-// the record are read).
+// The smaller windows' costs. Figure: TVersionInfo.Load of a program-sized
+// file (40 MB of code before its record) over that of a small library (goal
+// at most 2: only the headers, the section table and the record are read).
 #include <filesystem>
 #include <string>
 
@@ -20,13 +19,9 @@ int main() {
   const auto dir = std::filesystem::temp_directory_path() / "bench_ui_secondary";
   std::filesystem::create_directories(dir);
   const std::string small = (dir / "small.so").string();
-  t::WriteFile(small, t::MakeElf({{".text", t::Bytes(4096, 0x90)}, {kSectionName, block}}));
-#ifdef NAVI32_EXE
-  const std::string large = NAVI32_EXE;
-#else
   const std::string large = (dir / "navi32").string();
+  t::WriteFile(small, t::MakeElf({{".text", t::Bytes(4096, 0x90)}, {kSectionName, block}}));
   t::WriteFile(large, t::MakeElf({{".text", t::Bytes(40u << 20, 0x90)}, {kSectionName, block}}));
-#endif
 
   TVersionInfo info;
   auto load = [&](const std::string& path) {
