@@ -169,8 +169,14 @@ TEST_F(ConfigQt, TransferModeRefusesTheOriginsTabAndEscRestoresTheHintMode) {
   EXPECT_EQ(windows_.margins_saved, 0);
 }
 
-TEST_F(ConfigQt, CancelButtonRestoresTheHintModeAndAppliesNothing) {
+TEST_F(ConfigQt, CentredOnTheActiveWindowAndCancelRestoresTheHintMode) {
+  QWidget active;
+  active.setGeometry(120, 90, 700, 500);
+  active.show();
+  QApplication::setActiveWindow(&active);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&active));
   TConfigForm form(windows_, options_, {"2", "2", "2", "2"});
+  EXPECT_LE((form.frameGeometry().center() - active.frameGeometry().center()).manhattanLength(), 4);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   form.findChildren<QRadioButton*>()[1]->click();
