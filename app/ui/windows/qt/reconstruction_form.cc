@@ -64,7 +64,7 @@ TFReconstruccion::TFReconstruccion(TDBPageReconstruccion& source, QWidget* main)
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   const int below = main != nullptr ? main->frameGeometry().bottom() + 1 + 40 : area.top() + 40;
   setGeometry(area.left(), below, area.width() * 3 / 4, area.height() / 2);
-  foundation::RestoreFormPlacement(foundation::GetIniFileName(), PlaceSection(), Handle(this));
+  foundation::RestoreFormPlacement(std::nullopt, PlaceSection(), Handle(this));
 }
 
 TFReconstruccion::~TFReconstruccion() {
@@ -103,7 +103,7 @@ void TFReconstruccion::done(int result) {
   // Closing hides the window and keeps its page settings and place.
   Guarded([&] {
     source_.SaveSettings();
-    foundation::SaveFormPlacement(foundation::GetIniFileName(), PlaceSection(), Handle(this));
+    foundation::SaveFormPlacement(std::nullopt, PlaceSection(), Handle(this));
   });
   QDialog::done(result);
 }

@@ -394,8 +394,9 @@ TEST_F(SecondaryMain, ReconstructionFromBothButtonsShowsTheHeadingsAndReleasesTh
   EXPECT_TRUE(heading.main_down && heading.texts_down);
   EXPECT_FALSE(main_button->isChecked());
   EXPECT_FALSE(texts_button->isChecked());
-  // Its place is kept on closing.
-  foundation::TXIniFile ini(ini_);
+  // Its place is kept on closing, in the program's own settings file as
+  // every window's.
+  foundation::TXIniFile ini(foundation::DefaultIniFileName());
   EXPECT_NE(ini.ReadString(foundation::UserSectionName("Reconstruccion"), "Width", ""), "");
 
   texts_->GotoCode(Key("84"));
