@@ -18,7 +18,8 @@ OriginTabs::Flags ReadOriginSwitches() {
   return flags;
 }
 
-MainConfigTargets::MainConfigTargets(AppWindows& windows) : windows_(windows) {
+MainConfigTargets::MainConfigTargets(AppWindows& windows, DutiesOptionsView* duties)
+    : windows_(windows), duties_(duties) {
   if (Duties() == nullptr) {
     const OriginTabs::Flags flags = ReadOriginSwitches();
     stored_.Load(flags);
@@ -27,7 +28,7 @@ MainConfigTargets::MainConfigTargets(AppWindows& windows) : windows_(windows) {
 }
 
 DutiesOptionsView* MainConfigTargets::Duties() const {
-  return dynamic_cast<DutiesOptionsView*>(windows_.duties);
+  return duties_ != nullptr ? duties_ : dynamic_cast<DutiesOptionsView*>(windows_.duties);
 }
 
 OriginTabs& MainConfigTargets::Tabs() {

@@ -38,8 +38,9 @@ OriginTabs::Flags ReadOriginSwitches();
 
 class MainConfigTargets : public ConfigTargets {
  public:
-  // `windows` outlives the targets.
-  explicit MainConfigTargets(AppWindows& windows);
+  // `windows` outlives the targets; so does `duties`, the duties window's
+  // tabs when given (else the duties window's own, when it offers them).
+  explicit MainConfigTargets(AppWindows& windows, DutiesOptionsView* duties = nullptr);
 
   // The texts window reruns its change handler; the texts window and the
   // viewer follow the hint mode. Unset: nothing.
@@ -70,6 +71,7 @@ class MainConfigTargets : public ConfigTargets {
   OriginTabs& Tabs();
 
   AppWindows& windows_;
+  DutiesOptionsView* duties_;
   OriginTabs stored_;
   bool stored_cee_ = true;
 };

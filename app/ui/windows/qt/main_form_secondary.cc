@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "codepage/codepage.h"
@@ -16,6 +17,7 @@
 #include "windows/config_targets.h"
 #include "windows/qt/about_box.h"
 #include "windows/qt/config_dialog.h"
+#include "windows/qt/derechos_options.h"
 #include "windows/qt/main_form.h"
 #include "windows/qt/reconstruction_form.h"
 #include "windows/qt/speed_button.h"
@@ -78,7 +80,10 @@ void Store(const ConfigOptions& o, MainSettingsState& m) {
 void OpenConfiguration(TMainForm& main) {
   MainSettingsState& settings = main.Logic().Settings();
   ConfigOptions options = ConfigOptionsOf(settings);
-  MainConfigTargets targets(Windows());
+  // The real duties window reaches its tabs through DerechosOptions.
+  std::optional<DerechosOptions> duties;
+  if (auto* form = dynamic_cast<TFDerechos*>(Windows().duties)) duties.emplace(*form);
+  MainConfigTargets targets(Windows(), duties ? &*duties : nullptr);
   targets.OnRerunTextsChange = [] {
     if (auto* texts = dynamic_cast<TFPartidas*>(Windows().texts)) {
       TObjectPage& page = texts->DBPage()->Page();

@@ -7,7 +7,7 @@ target_link_libraries(navi_secondary_qt PUBLIC navi_secondary navi_controls_qt v
 # windows' commands that open them and the configuration dialog.
 target_sources(navi_secondary_qt PRIVATE qt/about_box.cc qt/reconstruction_form.cc)
 target_link_libraries(navi_secondary_qt PUBLIC navi_htmlview_qt navi_objpage_qt)
-target_sources(navi_windows_qt PRIVATE qt/main_form_secondary.cc)
+target_sources(navi_windows_qt PRIVATE qt/main_form_secondary.cc qt/derechos_options.cc)
 target_link_libraries(navi_windows_qt PUBLIC navi_secondary_qt)
 
 if(VELOR_TESTS)

@@ -33,7 +33,10 @@
 #include "ui/xwutil.h"
 #include "windows/qt/about_box.h"
 #include "windows/qt/busquedas_form.h"
+#include "windows/config_targets.h"
 #include "windows/qt/config_dialog.h"
+#include "windows/qt/derechos_form.h"
+#include "windows/qt/derechos_options.h"
 #include "windows/qt/main_form.h"
 #include "windows/qt/placeholders.h"
 #include "windows/qt/reconstruction_form.h"
@@ -461,6 +464,41 @@ TEST_F(SecondaryMain, ConfigurationAppliesReachTheWindowsAndTheSettings) {
   app->trigger();
   EXPECT_FALSE(main_->Logic().Settings().HintFloating);
   EXPECT_FALSE(MainSettings().HintFloating);
+}
+
+TEST_F(SecondaryMain, TheDutiesWindowsTabsFollowTheOriginsApplied) {
+  TFDerechos duties;
+  OriginTabs::Flags all;
+  all.fill(true);
+  duties.CurrentTextsCode = [] { return std::string(Key("2208701000"), sizeof(tariff::TCodeKey)); };
+  duties.Create(all, true);
+  duties.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&duties));
+  ASSERT_EQ(duties.Tabs()->currentIndex(), 4);  // TER at the first show
+  DerechosOptions options(duties);
+  MainConfigTargets targets(Windows(), &options);
+  ConfigOptions config;
+  TConfigLogic logic(targets, config);
+  ConfigValues v = logic.Show({"2", "2", "2", "2"});
+  EXPECT_TRUE(v.origins.checked[4]);
+  v.origins.checked[0] = false;
+  v.origins.checked[1] = false;
+  v.origins.checked[4] = false;  // the tab shown
+  ASSERT_TRUE(logic.ApplySettings(v));
+  EXPECT_FALSE(duties.Tabs()->isTabVisible(4));
+  EXPECT_FALSE(duties.Tabs()->isTabVisible(1));
+  EXPECT_EQ(duties.Tabs()->currentIndex(), 2);  // the first origin still checked
+  EXPECT_EQ(duties.Logic().Tabs().Current(), 2);
+  EXPECT_FALSE(duties.Logic().CeeVisible());
+  foundation::TXIniFile ini(ini_);
+  EXPECT_EQ(ini.ReadInteger(foundation::UserSectionName("ORIGENES"), "TER", -1), 0);
+
+  // In Transfer mode the tabs stay.
+  duties.SetTransferMode(true);
+  EXPECT_TRUE(options.TransferMode());
+  v.origins.checked.fill(true);
+  ASSERT_TRUE(logic.ApplySettings(v));
+  EXPECT_FALSE(duties.Tabs()->isTabVisible(4));
 }
 
 }  // namespace
