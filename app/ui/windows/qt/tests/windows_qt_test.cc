@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -338,6 +339,14 @@ TEST_F(WindowsQt, HintsGoToTheStatusPanelWhileTheyDoNotFloat) {
   texts_->hide();
   texts_->Show();
   EXPECT_FALSE(bar->isVisible());
+  // A floating hint comes up at once, over the control, and the panel keeps
+  // its text.
+  EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 0);
+  hint(texts_->findChild<QWidget*>("btnFind"));
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(),
+            QString::fromUtf8("Buscar Texto en Partidas o Selecciona un Código - F2"));
+  QToolTip::hideText();
 }
 
 std::string HitLine(tariff::TCustomSearch& search, int hit) {
