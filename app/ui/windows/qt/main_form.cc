@@ -184,6 +184,7 @@ TMainForm::TMainForm() {
   WireHints();
   WireNews();
   WireExplicativas();
+  WireSecondary();
   WireDuties();
 }
 

@@ -47,6 +47,7 @@ class TMainForm : public QWidget, public MainFormHost {
   }
   void WireNews();
   void WireExplicativas();
+  void WireSecondary();  // configuration, about and reconstruction
   void WireDuties();
   QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
                    std::function<void()> run);

@@ -175,6 +175,7 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   Guarded([&] { logic_->Start(); });
   statusBar_->setVisible(!main_.Logic().Settings().HintFloating);
   SyncState();
+  WireReconst();
 }
 
 TFPartidas::~TFPartidas() {

@@ -46,6 +46,7 @@ class TFPartidas : public QWidget, public TextsView {
 
  private:
   void SyncState();
+  void WireReconst();  // the "Reconst" button
 
   TMainForm& main_;
   ObjectPageWidget* page_;

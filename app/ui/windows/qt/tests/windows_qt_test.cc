@@ -3,17 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <memory>
 
+#include "codepage/codepage.h"
+#include "foundation/formatsettings.h"
 #include "foundation/xinifile.h"
 #include "tariff/dutyentries.h"
 #include "ui/htmlview/qt/fhtmlview.h"
@@ -22,16 +32,26 @@
 #include "ui/windows/qt/lookup_pais_form.h"
 #include <QPushButton>
 #include <QTabBar>
+#include "tariff/codekey.h"
 #include "tariff/database.h"
 #include "tariff/search.h"
 #include "ui/htmlview/qt/fhtmlview.h"
 #include "ui/mainsettings.h"
+#include "ui/qt/qt_convert.h"
 #include "ui/qt/tests/qt_test_app.h"
+#include "ui/qt/tests/screens.h"
+#include "ui/xwutil.h"
+#include "windows/qt/about_box.h"
 #include "windows/qt/busquedas_form.h"
+#include "windows/config_targets.h"
+#include "windows/qt/config_dialog.h"
+#include "windows/qt/derechos_form.h"
+#include "windows/qt/derechos_options.h"
 #include "windows/qt/main_form.h"
 #include "ui/windows/qt/derechos_form.h"
 #include "windows/qt/duties_binding.h"
 #include "windows/qt/note_viewers_qt.h"
+#include "windows/qt/reconstruction_form.h"
 #include "windows/qt/texts_form.h"
 #include "windows/startup.h"
 
@@ -193,16 +213,16 @@ TEST_F(WindowsQt, CtrlAltVRereadsWithItsBox) {
 
 TEST_F(WindowsQt, FormsCarryTheirNames) {
   for (const char* name :
-       {"ToolBar", "btnsearch", "btnPartidas", "btnDerechos", "btnSymbols", "btnTitleCode"}) {
+       {"ToolBar", "btnsearch", "Reconst", "btnPartidas", "btnDerechos", "btnSymbols", "btnTitleCode"}) {
     EXPECT_NE(main_->findChild<QWidget*>(name), nullptr) << name;
   }
-  for (const char* name : {"ToolBar", "btnFind", "btnnotas", "btnprevFind", "btnnextFind",
+  for (const char* name : {"ToolBar", "btnFind", "Reconst", "btnnotas", "btnprevFind", "btnnextFind",
                            "ObservText", "DBPage", "FalseScrollBar", "btnUp", "btnDown"}) {
     EXPECT_NE(texts_->findChild<QWidget*>(name), nullptr) << name;
   }
   // The show and clear search items wait for a search; later windows'
   // commands are there with their shortcuts, disabled.
-  for (const char* name : {"opcMostrarBusqueda", "opcLimpiarBusqueda", "opcAcercade"}) {
+  for (const char* name : {"opcMostrarBusqueda", "opcLimpiarBusqueda"}) {
     QAction* a = main_->findChild<QAction*>(name);
     ASSERT_NE(a, nullptr) << name;
     EXPECT_FALSE(a->isEnabled()) << name;
@@ -449,6 +469,14 @@ TEST_F(WindowsQt, HintsGoToTheStatusPanelWhileTheyDoNotFloat) {
   texts_->hide();
   texts_->Show();
   EXPECT_FALSE(bar->isVisible());
+  // A floating hint comes up at once, over the control, and the panel keeps
+  // its text.
+  EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 0);
+  hint(texts_->findChild<QWidget*>("btnFind"));
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(),
+            QString::fromUtf8("Buscar Texto en Partidas o Selecciona un Código - F2"));
+  QToolTip::hideText();
 }
 
 std::string HitLine(tariff::TCustomSearch& search, int hit) {
@@ -538,6 +566,213 @@ TEST_F(WindowsQt, ResultsPlacementSurvivesARestart) {
   results_ = std::make_unique<TFBusquedas>(*main_);
   Windows().results = results_.get();
   EXPECT_EQ(results_->geometry(), placed);
+}
+
+// ---------------------------------------------------------------------------
+// The smaller windows the main and texts windows open: the about box, the
+// reconstruction window and the configuration dialog.
+
+tariff::TCodeKey& Key(const char* digits) {
+  static tariff::TCodeKey key;
+  tariff::PadCodeKey(digits, static_cast<int>(std::strlen(digits)), key);
+  return key;
+}
+
+void Picture(QWidget* w, const char* name) {
+  const QImage image = w->grab().toImage();
+  ui::qt::test::SavePicture(image, QStringLiteral(VELOR_SCREENS_DIR), name);
+  EXPECT_TRUE(ui::qt::test::NotBlank(image)) << name;
+}
+
+// The smaller windows' tests change the settings file: each on a file of
+// its own, as the cases may run at once.
+class SecondaryMain : public WindowsQt {
+ protected:
+  void SetUp() override {
+    WindowsQt::SetUp();
+    ini_ = ::testing::TempDir() + "windows_qt_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
+    std::remove(ini_.c_str());
+    foundation::SetIniFileName(ini_);
+  }
+};
+
+TEST_F(SecondaryMain, AboutBoxFromItsMenuItemAndTheLibrariesFromItsPicture) {
+  QAction* about = main_->findChild<QAction*>("opcAcercade");
+  ASSERT_TRUE(about->isEnabled());
+  std::string page;
+  QString libraries_caption;
+  bool shown = false;
+  WhenModal([&](QWidget* w) {
+    auto* box = dynamic_cast<TAboutBox*>(w);
+    ASSERT_NE(box, nullptr);
+    shown = true;
+    page = box->Info()->PageText();
+    EXPECT_EQ(box->findChild<QLabel*>("ProductName")->text(), "dbVelor");
+    EXPECT_EQ(box->findChild<QLabel*>("Version")->text(), QString::fromUtf8("Versión 8.24"));
+    Picture(box, "about.png");
+    WhenModal(
+        [&](QWidget* m) {
+          libraries_caption = m->windowTitle();
+          QTest::keyClick(m, Qt::Key_Return);
+        },
+        box);
+    QTest::mouseClick(box->Picture(), Qt::LeftButton);
+    QTest::mouseClick(box->findChild<QPushButton*>("btnAceptar"), Qt::LeftButton);
+  });
+  about->trigger();
+  ASSERT_TRUE(shown);
+  EXPECT_NE(page.find("Tipo:\n" + std::to_string(sizeof(void*) * 8) + " bits"), std::string::npos) << page;
+  EXPECT_NE(page.find("INI:\n" + ini_), std::string::npos) << page;
+  EXPECT_NE(page.find("navi_windows_qt_test"), std::string::npos) << page;  // EXE
+  EXPECT_EQ(libraries_caption, ui::qt::FromAnsi(AppCaption(codepage::Ansi("Librerías usadas").view())));
+}
+
+// The reconstruction of the texts window's code from `button`; the window
+// is looked at, pictured when `picture` is set, and closed with Esc.
+struct Seen {
+  int rows = -1;
+  bool main_down = false, texts_down = false;
+  QString title, header;
+};
+
+Seen Reconstruct(TMainForm& main, TFPartidas& texts, const std::function<void()>& open,
+                 const char* picture) {
+  Seen seen;
+  WhenModal([&](QWidget* w) {
+    auto* window = dynamic_cast<TFReconstruccion*>(w);
+    if (window == nullptr) return;
+    seen.rows = window->Page()->Page().VisibleCount();
+    seen.title = window->windowTitle();
+    seen.header = ui::qt::FromAnsi(window->Header()->Model().Sections()[1].text);
+    seen.main_down = main.findChild<QToolButton*>("Reconst")->isChecked();
+    seen.texts_down = texts.findChild<QToolButton*>("Reconst")->isChecked();
+    if (picture != nullptr) Picture(window, picture);
+    QTest::keyClick(window->Page(), Qt::Key_Escape);
+  });
+  open();
+  QApplication::processEvents();
+  return seen;
+}
+
+TEST_F(SecondaryMain, ReconstructionFromBothButtonsShowsTheHeadingsAndReleasesThem) {
+  texts_->Show();
+  texts_->GotoCode(Key("8471300000"));
+  QToolButton* main_button = main_->findChild<QToolButton*>("Reconst");
+  QToolButton* texts_button = texts_->findChild<QToolButton*>("Reconst");
+  ASSERT_NE(texts_button, nullptr);
+  ASSERT_TRUE(main_button->isEnabled());
+
+  Seen heading = Reconstruct(
+      *main_, *texts_, [&] { QTest::mouseClick(main_button, Qt::LeftButton); }, "reconstruccion.png");
+  EXPECT_EQ(heading.rows, 2);
+  EXPECT_EQ(heading.title, ui::qt::FromAnsi(AppCaption(codepage::Ansi("Reconstrucción Jerárquica").view())));
+  EXPECT_EQ(heading.header, QString::fromUtf8("Descripción"));
+  EXPECT_TRUE(heading.main_down && heading.texts_down);
+  EXPECT_FALSE(main_button->isChecked());
+  EXPECT_FALSE(texts_button->isChecked());
+  // Its place is kept on closing, in the program's own settings file as
+  // every window's.
+  foundation::TXIniFile ini(foundation::DefaultIniFileName());
+  EXPECT_NE(ini.ReadString(foundation::UserSectionName("Reconstruccion"), "Width", ""), "");
+
+  texts_->GotoCode(Key("84"));
+  Seen chapter =
+      Reconstruct(*main_, *texts_, [&] { QTest::mouseClick(texts_button, Qt::LeftButton); }, nullptr);
+  EXPECT_EQ(chapter.rows, 1);
+  EXPECT_TRUE(chapter.main_down && chapter.texts_down);
+  EXPECT_FALSE(main_button->isChecked());
+  EXPECT_FALSE(texts_button->isChecked());
+
+  // Ctrl+R from the texts window.
+  QApplication::setActiveWindow(texts_.get());
+  Seen by_key = Reconstruct(*main_, *texts_, [&] {
+    QTest::keyClick(texts_->DBPage(), Qt::Key_R, Qt::ControlModifier);
+  }, nullptr);
+  EXPECT_EQ(by_key.rows, 1);
+  EXPECT_FALSE(texts_button->isChecked());
+}
+
+TEST_F(SecondaryMain, ConfigurationAppliesReachTheWindowsAndTheSettings) {
+  foundation::SetDecimalSeparator('.');
+  QAction* app = main_->findChild<QAction*>("opcApp");
+  ASSERT_TRUE(app->isEnabled());
+  bool shown = false;
+  WhenModal([&](QWidget* w) {
+    auto* form = dynamic_cast<TConfigForm*>(w);
+    ASSERT_NE(form, nullptr);
+    shown = true;
+    form->findChildren<QRadioButton*>()[1]->click();  // "&Panel inferior"
+    auto* top = form->findChild<QLineEdit*>("ebSup");
+    top->setText("");
+    QTest::keyClicks(top, "1.5");
+    form->TabSet()->setCurrentIndex(1);
+    form->findChild<QCheckBox*>("cbMedit")->click();
+    form->TabSet()->setCurrentIndex(2);
+    form->findChild<QCheckBox*>("cbANSIMode")->click();
+    QTest::mouseClick(form->findChild<QPushButton*>("btnAceptar"), Qt::LeftButton);
+  });
+  app->trigger();
+  foundation::ResetSeparatorsFromLocale();
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(main_->Logic().Settings().HintFloating);
+  EXPECT_TRUE(main_->Logic().Settings().TransferANSI);
+  EXPECT_FALSE(MainSettings().HintFloating);
+  EXPECT_TRUE(MainSettings().TransferANSI);
+  foundation::TXIniFile ini(ini_);
+  const std::string origins = foundation::UserSectionName("ORIGENES");
+  EXPECT_EQ(ini.ReadInteger(origins, "MEDIT", -1), 0);
+  EXPECT_EQ(ini.ReadInteger(origins, "TER", -1), 1);
+  EXPECT_EQ(ini.ReadString(foundation::UserSectionName("DBVelor"), "HTMLTOP", ""), "1.50");
+
+  // Shown again, the dialog shows what was applied; Cancel leaves it.
+  WhenModal([&](QWidget* w) {
+    auto* form = dynamic_cast<TConfigForm*>(w);
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->findChild<QCheckBox*>("cbMedit")->isChecked());
+    EXPECT_TRUE(form->findChild<QCheckBox*>("cbTerc")->isChecked());
+    EXPECT_TRUE(form->findChildren<QRadioButton*>()[1]->isChecked());
+    form->findChildren<QRadioButton*>()[0]->click();
+    QTest::mouseClick(form->findChild<QPushButton*>("btnCancelar"), Qt::LeftButton);
+  });
+  app->trigger();
+  EXPECT_FALSE(main_->Logic().Settings().HintFloating);
+  EXPECT_FALSE(MainSettings().HintFloating);
+}
+
+TEST_F(SecondaryMain, TheDutiesWindowsTabsFollowTheOriginsApplied) {
+  TFDerechos duties;
+  OriginTabs::Flags all;
+  all.fill(true);
+  duties.CurrentTextsCode = [] { return std::string(Key("2208701000"), sizeof(tariff::TCodeKey)); };
+  duties.Create(all, true);
+  duties.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&duties));
+  ASSERT_EQ(duties.Tabs()->currentIndex(), 4);  // TER at the first show
+  DerechosOptions options(duties);
+  MainConfigTargets targets(Windows(), &options);
+  ConfigOptions config;
+  TConfigLogic logic(targets, config);
+  ConfigValues v = logic.Show({"2", "2", "2", "2"});
+  EXPECT_TRUE(v.origins.checked[4]);
+  v.origins.checked[0] = false;
+  v.origins.checked[1] = false;
+  v.origins.checked[4] = false;  // the tab shown
+  ASSERT_TRUE(logic.ApplySettings(v));
+  EXPECT_FALSE(duties.Tabs()->isTabVisible(4));
+  EXPECT_FALSE(duties.Tabs()->isTabVisible(1));
+  EXPECT_EQ(duties.Tabs()->currentIndex(), 2);  // the first origin still checked
+  EXPECT_EQ(duties.Logic().Tabs().Current(), 2);
+  EXPECT_FALSE(duties.Logic().CeeVisible());
+  foundation::TXIniFile ini(ini_);
+  EXPECT_EQ(ini.ReadInteger(foundation::UserSectionName("ORIGENES"), "TER", -1), 0);
+
+  // In Transfer mode the tabs stay.
+  duties.SetTransferMode(true);
+  EXPECT_TRUE(options.TransferMode());
+  v.origins.checked.fill(true);
+  ASSERT_TRUE(logic.ApplySettings(v));
+  EXPECT_FALSE(duties.Tabs()->isTabVisible(4));
 }
 
 }  // namespace
