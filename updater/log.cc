@@ -47,6 +47,10 @@ struct StampCache {
   int length = 0;
 };
 
+// Used under the log lock. Each log session starts it empty, so that a stamp
+// never outlives the time zone it was written in.
+StampCache g_stamp;
+
 }  // namespace
 
 std::mutex& XLogLock() {
@@ -55,6 +59,7 @@ std::mutex& XLogLock() {
 
 void XLogInit() {
   std::lock_guard<std::mutex> hold(g_lock);
+  g_stamp = StampCache{};
   g_active.store(0);
 }
 
@@ -99,7 +104,7 @@ void XLogWrite(int level, const char* format, va_list args, XUpdaterState* state
   if (!to_file && !to_console) return;
 
   // Called under the log lock: the cache needs no lock of its own.
-  static StampCache cache;
+  StampCache& cache = g_stamp;
   XLogClock clock = g_clock.load();
   std::time_t now = clock ? clock() : std::time(nullptr);
   if (now != cache.when) {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bench_figures.h"
+#include "bench_resident.h"
 #include "tariff/codekey.h"
 #include "tariff/database.h"
 #include "tariff/dbcheck.h"
@@ -41,12 +42,7 @@ using namespace velor;
   std::exit(1);
 }
 
-long ResidentKb() {
-  std::ifstream in("/proc/self/statm");
-  long pages = 0, resident = 0;
-  in >> pages >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
+using bench::ResidentKb;
 
 class Run {
  public:

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "bench_figures.h"
+#include "bench_resident.h"
 #include "tariff/codekey.h"
 #include "tariff/database.h"
 #include "tariff/desc.h"
@@ -36,12 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace velor;
 
-long ResidentKb() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
+using bench::ResidentKb;
 
 // Decoding walk of the first `limit` records (all when negative); returns
 // the records read. `at` runs after every read with the count so far.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QKeySequence>
 #include <QLabel>
+#include <QTabBar>
 #include <QTest>
 #include <QWidget>
 #include <ctime>
@@ -13,6 +14,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "ui/controls/qt/control_widgets.h"
 #include "ui/platform.h"
 
 namespace velor::navi::qt {
@@ -167,9 +169,38 @@ bool ScriptDriver::Run(const std::vector<std::string>& step) {
     Fail("the open box has no button \"" + Rest(step, 1) + "\"");
   }
   need(2);
+  if (op == "expect-hidden") return FindVisible(step[1]) == nullptr;
+  if (op == "expect-size") {
+    need(3);
+    std::ifstream file(step[1], std::ios::binary | std::ios::ate);
+    return file && std::to_string(static_cast<long long>(file.tellg())) == step[2];
+  }
   QWidget* w = FindVisible(step[1]);
   if (w == nullptr) return false;  // waited for
   if (op == "wait") return true;
+  if (op == "select" || op == "expect-row") {
+    need(3);
+    auto* list = dynamic_cast<OwnerDrawListWidget*>(w);
+    if (list == nullptr) Fail(step[1] + " is no owner-drawn list");
+    const int row = std::atoi(step[2].c_str());
+    if (op == "expect-row") return list->List().ItemIndex() == row;
+    if (row < 0 || row >= list->List().Count()) return false;  // rows still to come
+    QTimer::singleShot(0, list, [list, row] {
+      list->List().SetItemIndex(row);
+      if (list->List().OnClick) list->List().OnClick();
+      list->viewport()->update();
+    });
+    return true;
+  }
+  if (op == "expect-tab" || op == "expect-tabs") {
+    need(3);
+    auto* tabs = qobject_cast<QTabBar*>(w);
+    if (tabs == nullptr) Fail(step[1] + " is no tab bar");
+    if (op == "expect-tab") return tabs->currentIndex() == std::atoi(step[2].c_str());
+    std::string bits;
+    for (int i = 0; i < tabs->count(); ++i) bits += tabs->isTabVisible(i) ? '1' : '0';
+    return bits == step[2];
+  }
   if (op == "click") {
     QTimer::singleShot(0, w, [w] { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); });
     return true;

@@ -10,6 +10,12 @@
 //   type <object> <text...>        the text typed
 //   answer <button text>           clicks that button of the open modal box
 //   expect <object> <property> <value>   the widget's property as text
+//   select <list> <row>            an owner-drawn list's row selected as by a click
+//   expect-row <list> <row>        the list's selected row (-1: none)
+//   expect-tab <tabs> <tag>        the tab bar's current tab (its tag is its index)
+//   expect-tabs <tabs> <bits>      each tab's visibility, "1" shown, "0" hidden
+//   expect-hidden <object>         no visible widget of that name
+//   expect-size <file> <bytes>     the file's size (a path from the current folder)
 //   grab <object> <file.png>       a picture into NAVI32_SCREENS (default ".")
 //   mark                           prints "first-show <ns>" (CLOCK_MONOTONIC) once
 //                                  the main window has been shown

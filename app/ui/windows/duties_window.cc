@@ -9,6 +9,7 @@
 #include "tariff/dutytables.h"
 #include "tariff/notacodadd.h"
 #include "tariff/notacodext.h"
+#include "tariff/symboltables.h"
 #include "ui/windows/orden_der.h"
 #include "ui/windows/transfer_mode.h"
 #include "ui/xwutil.h"
@@ -256,6 +257,56 @@ bool DutiesWindow::KeyDown(int key, TShiftState shift) {
     case VK_F6: host_.Next(); return true;
     default: host_.ForwardKey(key, shift); return false;
   }
+}
+
+}  // namespace velor::navi
+
+namespace velor::navi {
+
+bool DutiesWindow::Step(bool forward) {
+  if (!has_record_ || !record_->ReadRecord(forward ? 6 : 7)) return false;
+  ShowRecord();
+  return true;
+}
+
+void DutiesWindow::ShowCountry(int group, const std::string& sigla) {
+  if (tabs_.Select(group)) ShowOrigin(group);
+  for (std::size_t i = 0; i < rows_.size(); ++i)
+    if (tariff::DerHasCountry(rows_[i]->Der(), sigla)) {
+      SelectRow(static_cast<int>(i));
+      return;
+    }
+  SelectRow(0);
+}
+
+std::vector<std::string> DutiesWindow::ReportCountries() const {
+  const tariff::TVaskDerFull* entry = SelectedEntry();
+  if (!entry) return {};
+  const tariff::TVaskDer& der = entry->Der();
+  if (der.GetKind() == tariff::TVaskDer::kBase && der.OriginIndex() == 1) {
+    const std::string rest = tariff::GetEftaRestCountries(der);
+    if (!rest.empty()) return tariff::ParseCountryList(rest);
+  }
+  return der.GetCountries();
+}
+
+std::optional<std::vector<std::string>> DutiesWindow::SelectedCountries() const {
+  const tariff::TVaskDerFull* entry = SelectedEntry();
+  if (!entry) return std::nullopt;
+  try {
+    // A measure's text starts with its two-character prefix ("K1CA, US"):
+    // its countries are the entry's, not the text's pieces.
+    const tariff::TVaskDer& der = entry->Der();
+    std::vector<std::string> codes = der.GetCountries();
+    if (der.GetKind() == tariff::TVaskDer::kBase && der.Group() && der.Group()->Index() == 1) {
+      const std::string rest = tariff::GetEftaRestCountries(der);
+      codes = tariff::ParseCountryList(rest.empty() ? der.GetText() : rest);
+    }
+    if (!codes.empty()) return codes;
+  } catch (const std::exception&) {
+    // A list that cannot be built lists nothing.
+  }
+  return std::nullopt;
 }
 
 }  // namespace velor::navi

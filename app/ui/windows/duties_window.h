@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,18 @@ class DutiesWindow {
   void SelectRow(int row);
   // Whether the key was the window's (false: forwarded to the main window).
   bool KeyDown(int key, TShiftState shift);
+  // F5 / F6: the previous (mode 7) or next (mode 6) duty record shown;
+  // false when there is none (the record has shown its message).
+  bool Step(bool forward);
+  // The tab of `group` when it is visible, then the first row whose
+  // countries hold the two-letter code `sigla`, else row 0.
+  void ShowCountry(int group, const std::string& sigla);
+  // The countries the report of the selected entry is for: the entry's own,
+  // for an EFTA base entry the rest countries when there are any.
+  std::vector<std::string> ReportCountries() const;
+  // The selected entry's countries as the look-up lists them (for the EFTA
+  // base entry the rest countries, else the entry's own); nullopt for none.
+  std::optional<std::vector<std::string>> SelectedCountries() const;
 
   // The additional-code button: with one kind it runs at once, with more
   // `ask` (the dialog over the items, the kind chosen, 0 to end) is asked

@@ -7,10 +7,12 @@
 #include "foundation/msgdlg.h"
 #include "foundation/routines.h"
 #include "foundation/xinifile.h"
+#include "tariff/dbcheck.h"
 #include "tariff/dutyrecord.h"
 #include "tariff/search.h"
 #include "ui/dialogs.h"
 #include "ui/xwutil.h"
+#include "windows/note_viewers.h"
 #include "windows/startup.h"
 
 namespace velor::navi {
@@ -38,7 +40,7 @@ MainWindow::MainWindow(ComboEditPrompt& prompt, MainFormHost& host) : prompt_(pr
 void MainWindow::ReadSettings() {
   TXIniFile ini(foundation::GetIniFileName());
   const std::string s = UserSectionName("DBVelor");
-  MainSettingsState& m = settings_;
+  MainSettingsState& m = MainSettings();
   m.HintFloating = ini.ReadBool(s, "Hint", true);
   m.MaxInforme = ini.ReadBool(s, "MaxInforme", true);
   m.AutoOpenTextos = ini.ReadBool(s, "AutoOpenTextos", true);
@@ -66,13 +68,14 @@ void MainWindow::ReadSettings() {
     if (!v.empty()) history.push_back(v);
   }
   prompt_.SetHistory(history);
+  if (NoteViewers* viewers = GetNoteViewers()) viewers->ReloadPrintMargins();
 }
 
 void MainWindow::SaveOnClose() {
   {
     TXIniFile ini(foundation::GetIniFileName());
     const std::string s = UserSectionName("DBVelor");
-    const MainSettingsState& m = settings_;
+    const MainSettingsState& m = MainSettings();
     ini.WriteBool(s, "OnTop", m.OnTop);
     ini.WriteBool(s, "Hint", m.HintFloating);
     ini.WriteBool(s, "ShowNews", m.ShowNews);
@@ -172,7 +175,7 @@ void MainWindow::SearchFor(const std::string& text) {
   w.results->Close();
   tariff::TCodeKey current;
   CurrentCode(current);
-  if (!settings_.AutoOpenTextos) {
+  if (!MainSettings().AutoOpenTextos) {
     OpenFor(current);
     return;
   }
@@ -380,23 +383,23 @@ void MainWindow::ArchivoClick() {
 void MainWindow::PrintChapter() {
   tariff::TCodeKey key;
   CurrentCode(key);
-  if (Windows().texts != nullptr) Windows().texts->PrintChapter(key, settings_.NoAskToPrint);
+  if (Windows().texts != nullptr) Windows().texts->PrintChapter(key, MainSettings().NoAskToPrint);
 }
 
 void MainWindow::PrintHeading() {
   tariff::TCodeKey key;
   CurrentCode(key);
-  if (Windows().texts != nullptr) Windows().texts->PrintHeading(key, settings_.NoAskToPrint);
+  if (Windows().texts != nullptr) Windows().texts->PrintHeading(key, MainSettings().NoAskToPrint);
 }
 
 void MainWindow::ToggleOnTop() {
-  settings_.OnTop = !settings_.OnTop;
-  host_.SetStayOnTop(settings_.OnTop);
+  MainSettings().OnTop = !MainSettings().OnTop;
+  host_.SetStayOnTop(MainSettings().OnTop);
   host_.StateChanged();
 }
 
 void MainWindow::ToggleShowNews() {
-  settings_.ShowNews = !settings_.ShowNews;
+  MainSettings().ShowNews = !MainSettings().ShowNews;
   host_.StateChanged();
 }
 
@@ -440,9 +443,21 @@ bool MainWindow::FormKeyDown(int key, TShiftState shift) {
     OpenSettingsInEditor();
     return true;
   }
-  // The database walk and check keys ("-check") belong to the check
-  // module; they are consumed here once it is bound.
-  if (Startup().CheckMode && alt && key >= '0' && key <= '3') return true;
+  // "-check": the timed walk (Alt+0 without, Alt+1 with each code's
+  // duties) and the note check (Alt+2, Alt+3 with the extended codes) from
+  // the current code; the check leaves the texts window where it stopped.
+  if (Startup().CheckMode && alt && key >= '0' && key <= '3') {
+    tariff::TCodeKey current;
+    CurrentCode(current);
+    if (key <= '1') {
+      tariff::WalkDatabase(current, key == '1');
+    } else {
+      std::string stop;
+      tariff::CheckDatabase(key == '3', current, stop);
+      if (!stop.empty() && w.texts != nullptr) w.texts->GotoCode(stop.c_str());
+    }
+    return true;
+  }
   return false;
 }
 

@@ -11,6 +11,7 @@
 
 #include "tariff/codekey.h"
 #include "ui/controls/combo_edit.h"
+#include "ui/mainsettings.h"
 #include "ui/objpage/objpage_input.h"
 #include "windows/app_windows.h"
 
@@ -18,19 +19,9 @@ namespace velor::navi {
 
 inline constexpr int kMaxSearchHistory = 20;
 
-// The settings of the user's "DBVelor" section the main window keeps.
-struct MainSettingsState {
-  bool HintFloating = true;    // "Hint"
-  bool MaxInforme = true;      // "MaxInforme"
-  bool AutoOpenTextos = true;  // "AutoOpenTextos"
-  bool TransferANSI = false;
-  bool TransferPaisSigla = false;
-  bool TransferCheckLiq = false;
-  bool NoAskToPrint = false;
-  bool ShowNews = true;  // "&Mostrar Noticias al Entrar"
-  bool OnTop = false;    // "Mantener Siempre Visible"
-  bool ForceNews = true;
-};
+// The settings of the user's "DBVelor" section the main window keeps: the
+// program's one record (MainSettings()), read by every window.
+using MainSettingsState = TMainSettings;
 
 // What the form shows of the main window's state.
 struct MainMenuState {
@@ -108,7 +99,7 @@ class MainWindow {
 
   void SetTitleCode(std::string text);
 
-  MainSettingsState& Settings() { return settings_; }
+  MainSettingsState& Settings() { return MainSettings(); }
   MainMenuState& Menu() { return menu_; }
   std::vector<std::string> History() const { return prompt_.History(); }
   void SetHistory(const std::vector<std::string>& history) { prompt_.SetHistory(history); }
@@ -122,7 +113,6 @@ class MainWindow {
 
   ComboEditPrompt& prompt_;
   MainFormHost& host_;
-  MainSettingsState settings_;
   MainMenuState menu_;
 };
 

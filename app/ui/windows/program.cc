@@ -75,6 +75,10 @@ void FailDataDatabase(const std::exception& e) {
   std::exit(2);  // not reached: ExitProcess ends the process
 }
 
+void WindowStartupActions::SetupTransferMode(foundation::TProgramArgs& args) {
+  if (factory != nullptr) factory->SetupTransferMode(args);
+}
+
 void MainFormStartup(foundation::TProgramArgs& args) {
   TakeCheckSwitch(args);
   Startup().DataPath = DataFolder();
@@ -99,6 +103,7 @@ int RunProgram(foundation::TProgramArgs& args, WindowFactory& factory) {
     factory.CreateDuties();
     factory.CreateHtmlView();
     WindowStartupActions actions(main);
+    actions.factory = &factory;
     RunStartupSwitches(args, actions);
   });
   // With no main window the loop would never end: the message was shown.

@@ -32,6 +32,8 @@ class WindowFactory {
   virtual bool HasMainForm() const = 0;
   // Frees every window; those holding records go before the database.
   virtual void DestroyWindows() = 0;
+  // Transfer mode's switches, read once the windows exist (a hook).
+  virtual void SetupTransferMode(foundation::TProgramArgs& /*args*/) {}
 };
 
 // The main window's part of start-up: "-check", the data folder, the
@@ -53,6 +55,9 @@ class WindowStartupActions : public StartupActions {
   void RefreshArchivoMenu() override;
   void SearchFor(const std::string& text) override;
   bool WarnUnsupportedOS() override;
+  void SetupTransferMode(foundation::TProgramArgs& args) override;
+  // The factory whose windows Transfer mode drives; nil: no Transfer mode.
+  WindowFactory* factory = nullptr;
   void ForceNewsAfterUpdate(foundation::TProgramArgs& args) override;
   // Runs the starter registered below.
   void StartWebUpdate() override;

@@ -22,10 +22,6 @@ void ResetStartup() {
   Startup() = StartupState{};
 }
 
-namespace {
-
-// The option's rest after the prefix, and the option removed; nullopt when
-// absent.
 std::optional<std::string> TakeOption(TProgramArgs& args, const char* prefix) {
   std::int32_t index = -1;
   const char* rest = args.FindOption(prefix, index);
@@ -34,6 +30,8 @@ std::optional<std::string> TakeOption(TProgramArgs& args, const char* prefix) {
   args.Delete(index);
   return value;
 }
+
+namespace {
 
 bool IsFreeArgument(const std::string& a) {
   return a.find('-') == std::string::npos && a.find('/') == std::string::npos;

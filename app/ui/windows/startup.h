@@ -48,6 +48,10 @@ class StartupActions {
   virtual void StartWebUpdate() {}
 };
 
+// The rest of the first switch beginning with `prefix` (any case), the
+// switch removed; nullopt when there is none.
+std::optional<std::string> TakeOption(foundation::TProgramArgs& args, const char* prefix);
+
 // "-doupd" and "-hupd:" into the state, both removed.
 void ReadUpdateSwitches(foundation::TProgramArgs& args);
 // The switch sequence, once, after the start-up windows exist: update

@@ -5,6 +5,7 @@
 #include "foundation/xinifile.h"
 #include "tariff/database.h"
 #include "tariff/desc.h"
+#include "tariff/docbuilders.h"
 #include "tariff/options.h"
 #include "tariff/search.h"
 #include "ui/dbpage/dbpage_print.h"
@@ -12,6 +13,7 @@
 #include "ui/print/dbhead.h"
 #include "ui/xwutil.h"
 #include "windows/main_window.h"
+#include "windows/note_viewers.h"
 
 namespace velor::navi {
 
@@ -57,6 +59,7 @@ TextsWindow::TextsWindow(TObjectPage& page, std::unique_ptr<TextsPage> rows, Mai
 }
 
 TextsWindow::~TextsWindow() {
+  timer_.reset();
   page_.OnChange = nullptr;
   page_.SetActive(false);
   page_.SetSource(nullptr);
@@ -239,6 +242,55 @@ void TextsWindow::Resized() {
 void TextsWindow::ReloadSettings() {
   if (rows_ != nullptr) rows_->LoadSettings();
   page_.Invalidate();
+}
+
+}  // namespace velor::navi
+
+namespace velor::navi {
+
+void TextsWindow::ShowAdditionalInfo() {
+  tariff::TCodeKey key;
+  GetCurrentCode(key);
+  if (key[0] == 0) return;
+  tariff::ShowInformacionAdicional(key, ShowNoteThroughDuties);
+}
+
+void TextsWindow::ArrowPressed(int tag) {
+  if (timer_ == nullptr) {
+    timer_ = ui::Platform().CreateTimer([this] { ArrowStep(); });
+    timer_->SetInterval(125);
+  }
+  timer_->SetEnabled(false);
+  timer_tag_ = tag;
+  timer_->SetEnabled(true);
+  ArrowStep();
+}
+
+void TextsWindow::ArrowStep() {
+  if (timer_tag_ == 1) {
+    page_.LineUp(true);
+  } else {
+    page_.LineDown(true);
+  }
+}
+
+void TextsWindow::ArrowReleased() {
+  if (timer_ != nullptr) timer_->SetEnabled(false);
+}
+
+void TextsWindow::FalseBarClick(int y, int height) {
+  // Twice the point against the whole height: the exact middle also for
+  // an odd height.
+  if (2 * y > height) {
+    page_.PageDown(true);
+  } else if (2 * y < height) {
+    page_.PageUp(true);
+  }
+}
+
+ui::Size TextsWindow::ArrowSize() {
+  return {ui::Platform().SystemMetric(ui::SM_CXVSCROLL),
+          ui::Platform().SystemMetric(ui::SM_CYVSCROLL)};
 }
 
 }  // namespace velor::navi

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ui/objpage/objpage.h"
+#include "ui/timer.h"
 #include "windows/app_windows.h"
 #include "windows/texts_page.h"
 
@@ -63,6 +64,19 @@ class TextsWindow {
   static std::string EbtiAddress(const char* key);
   // FormResize: the code column measured again.
   void Resized();
+  // btnnotas: "Información Adicional" of the selected line, shown through
+  // the duties window's note display.
+  void ShowAdditionalInfo();
+  // The false scroll bar's arrows: a press (tag 1 up, 2 down) moves one row
+  // at once and one more every 125 ms of the platform's clock while held;
+  // the release stops it.
+  void ArrowPressed(int tag);
+  void ArrowReleased();
+  // A click on the false scroll bar `height` high at `y`: below its middle
+  // a page down, above it a page up, exactly on it nothing.
+  void FalseBarClick(int y, int height);
+  // The arrows' size: a system scroll bar's width and arrow height.
+  static ui::Size ArrowSize();
 
   const TextsState& State() const { return state_; }
   TObjectPage& Page() { return page_; }
@@ -70,11 +84,14 @@ class TextsWindow {
 
  private:
   void UpdateSearchButtons();
+  void ArrowStep();
 
   TObjectPage& page_;
   std::unique_ptr<TextsPage> rows_;
   MainWindow& main_;
   TextsState state_;
+  std::unique_ptr<ui::Timer> timer_;
+  int timer_tag_ = 0;
 };
 
 }  // namespace velor::navi

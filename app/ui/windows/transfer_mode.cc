@@ -10,6 +10,7 @@
 #include "tariff/dutyentries.h"
 #include "tariff/countryrecord.h"
 #include "tariff/origins.h"
+#include "ui/xwutil.h"
 
 namespace velor::navi {
 namespace {
@@ -290,6 +291,15 @@ bool PressTransfer(const tariff::TVaskDerFull* entry, TransferState& state, Tran
   state.settled = true;
   host.CloseProgram();
   return true;
+}
+
+bool TransferCloseQuery(bool settled) {
+  if (settled) return true;
+  static constexpr auto kQuestion = codepage::Ansi(
+      "Necesita salvar los datos para el Transfer\rantes de terminar la aplicación.\r\r"
+      "¿Desea terminar la aplicación sin salvar los datos?");
+  return CenteredMessageBox(kQuestion, codepage::Ansi("Atención"),
+                            ui::MB_YESNO | ui::MB_ICONWARNING | ui::MB_DEFBUTTON2) == ui::IDYES;
 }
 
 }  // namespace velor::navi

@@ -159,4 +159,8 @@ bool TransferResultSettles(int result);
 // settle. True when the record was written and the program closes.
 bool PressTransfer(const tariff::TVaskDerFull* entry, TransferState& state, TransferPressHost& host);
 
+// Closing the program: true when it may close, that is when the session is
+// settled or the user answers Yes to the question (No is the default).
+bool TransferCloseQuery(bool settled);
+
 }  // namespace velor::navi

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDateTime>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMenu>
@@ -46,6 +47,33 @@ QMargins FrameMargins(QWidget* w) {
   return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
                   f.bottom() - g.bottom());
 }
+
+// A placement set before the window's first show cannot take its frame off:
+// the frame's size is known only once the window is on screen. This filter
+// takes it off at the first show, unless the program has moved or resized
+// the window meanwhile, so that a placement read back equals the one stored
+// (without it a window would grow by its frame at every run).
+class FrameAfterShow : public QObject {
+ public:
+  FrameAfterShow(QWidget* w, const QRect& frame) : QObject(w), window_(w), frame_(frame) {
+    w->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Show) {
+      window_->removeEventFilter(this);
+      const QMargins m = FrameMargins(window_);
+      if (!m.isNull() && window_->geometry() == frame_ && window_->windowState() == Qt::WindowNoState)
+        window_->setGeometry(frame_.marginsRemoved(m));
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  QRect frame_;
+};
 
 char AnsiChar(const QString& s, char fallback) {
   if (s.isEmpty()) return fallback;
@@ -161,6 +189,8 @@ bool QtPlatform::SetWindowPlacement(WindowHandle window, const WindowPlacement& 
   const QMargins m = FrameMargins(w);
   w->setWindowState(Qt::WindowNoState);
   w->setGeometry(ToQRect(placement.normal).marginsRemoved(m));
+  if (!w->isVisible() && m.isNull() && !(w->windowFlags() & Qt::FramelessWindowHint))
+    new FrameAfterShow(w, w->geometry());
   switch (placement.state) {
     case WindowState::Normal:
       break;

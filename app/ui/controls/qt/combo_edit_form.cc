@@ -1,6 +1,7 @@
 #include "ui/controls/qt/combo_edit_form.h"
 
 #include <QLineEdit>
+#include <algorithm>
 #include <QShowEvent>
 
 #include "ui/controls/qt/window_buttons.h"
@@ -45,6 +46,16 @@ void TComboEditForm::SetCaption(std::string_view caption) {
 
 void TComboEditForm::SetPrompt(std::string_view text) {
   text_->setText(ui::qt::FromAnsi(text));
+  // The dialog keeps its 273-pixel width unless the prompt is wider in the
+  // desktop's font: then it grows so that the prompt reads whole, with the
+  // entry as wide and the buttons centred.
+  const int width = std::max(273, text_->fontMetrics().horizontalAdvance(text_->text()) + 28);
+  setFixedSize(width, 120);
+  text_->setGeometry(12, 10, width - 24, 18);
+  strings_->setGeometry(12, 32, width - 24, 24);
+  const int shift = (width - 273) / 2;
+  ok_->move(48 + shift, 78);
+  cancel_->move(142 + shift, 78);
 }
 
 void TComboEditForm::SetHistory(const std::vector<std::string>& history) {

@@ -2,85 +2,66 @@
 // program folder of its own (the program hard-linked, else copied, with its
 // NAVI.INI beside it): what a user sees at start-up, and the exit codes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
+
+#include "navi32/tests/program_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ChildRun {
-  int code = -1;
-  std::string out;
-};
+using velor::navi::test::ChildRun;
+using velor::navi::test::ProgramFolder;
 
 class Navi32Run : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A folder of its own per run, so that runs of one test never share it.
-    std::string tmpl = (fs::path(::testing::TempDir()) /
-                        ("navi32_" +
-                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                         "_XXXXXX"))
-                           .string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    std::error_code ec;
-    fs::create_hard_link(NAVI32_SCRIPTED, dir_ / "navi32_scripted", ec);
-    if (ec) fs::copy_file(NAVI32_SCRIPTED, dir_ / "navi32_scripted");
+    folder_ = std::make_unique<ProgramFolder>(
+        fs::path(::testing::TempDir()) /
+            ("navi32_" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())),
+        NAVI32_SCRIPTED);
+    dir_ = folder_->Dir();
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { folder_.reset(); }
 
-  void WriteIni(const std::string& path) {
-    std::ofstream(dir_ / "NAVI.INI") << "[DBVelor]\nPath=" << path << "\n";
-  }
-  // Runs the program with `script` and `args`; a minute at most.
+  void WriteIni(const std::string& path) { folder_->WriteIni("[DBVelor]\nPath=" + path + "\n"); }
   ChildRun Start(const std::string& script, const std::string& args = "",
                  const std::string& env = "") {
-    std::ofstream(dir_ / "run.script") << script;
-    std::string cmd = "cd '" + dir_.string() +
-                      "' && QT_QPA_PLATFORM=offscreen NAVI32_SCRIPT=run.script " +
-                      "NAVI32_SCREENS=screens " + env + " timeout 60 ./navi32_scripted " + args +
-                      " > out.txt 2> err.txt";
-    int status = std::system(cmd.c_str());
-    ChildRun r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(dir_ / "out.txt");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.out = ss.str();
-    return r;
+    return folder_->Run(script, args, env);
   }
-  std::string Ini() {
-    std::ifstream in(dir_ / "NAVI.INI");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string Ini() { return folder_->Ini(); }
 
   const std::string sample_ = std::string(VELOR_TARIFF_DATA) + "/sample/";
+  std::unique_ptr<ProgramFolder> folder_;
   fs::path dir_;
 };
 
-TEST_F(Navi32Run, ACodeArgumentAsksTheDutiesViewToShowIt) {
+TEST_F(Navi32Run, ACodeArgumentOpensTheTextsOnItsLineAndTheDutiesView) {
   WriteIni(sample_);
   // A first start shows the news before the main window.
   ChildRun r = Start(
       "wait fnoticias\nanswer Cerrar\nwait MainForm\nmark\nwait FDerechos\n"
-      "expect Code text 0101.21.00.00\n"
+      "expect BtnTitleCode text 0101.21.00.00\n"
       "grab MainForm main.png\nclose\n",
       "0101210000");
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("first-show "), std::string::npos);
   EXPECT_TRUE(fs::exists(dir_ / "screens" / "main.png"));
-  // Closing wrote the settings.
+  // Closing wrote the settings, and the texts window's line: the code.
   std::string ini = Ini();
   EXPECT_NE(ini.find("ForceNews=0"), std::string::npos) << ini;
+  const std::size_t at = ini.find("sCode=0101210000");
+  ASSERT_NE(at, std::string::npos) << ini;
+  EXPECT_TRUE(ini[at + 16] == '\r' || ini[at + 16] == '\n') << ini;
+  // The windows' places go to the program's own settings file.
+  std::ifstream places_file(dir_ / "navi32_scripted.INI");
+  std::stringstream places;
+  places << places_file.rdbuf();
+  EXPECT_NE(places.str().find("[MAINFORM]"), std::string::npos) << places.str();
+  EXPECT_NE(places.str().find("[PARTIDAS]"), std::string::npos) << places.str();
 }
 
 TEST_F(Navi32Run, AFolderWithoutTablesShowsTheErrorAndExits2) {

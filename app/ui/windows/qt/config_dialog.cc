@@ -67,6 +67,8 @@ TConfigForm::TConfigForm(ConfigTargets& targets, ConfigOptions& options, const M
   layout->addWidget(tabs_);
   layout->addLayout(buttons);
   FormShow();
+  adjustSize();
+  CenterOnActiveForm(reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
 }
 
 QWidget* TConfigForm::AppPage() {

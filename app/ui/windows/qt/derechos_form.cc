@@ -1,22 +1,34 @@
 #include "ui/windows/qt/derechos_form.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
 #include <cstdint>
 
+#include "foundation/xinifile.h"
+#include "tariff/countries.h"
+#include "tariff/docbuilders.h"
 #include "tariff/dutyentries.h"
+#include "tariff/informe.h"
 #include "tariff/dutyrecord.h"
 #include "tariff/symboltables.h"
 #include "ui/controls/qt/control_widgets.h"
 #include "ui/controls/qt/label_widgets.h"
 #include "ui/objpage/qt/objpage_keys.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/htmlview/qt/fhtmlview.h"
 #include "ui/readerrors.h"
 #include "ui/windows/origin_row.h"
+#include "ui/windows/qt/answer_dialogs.h"
+#include "ui/windows/qt/lookup_pais_form.h"
 #include "ui/xguard.h"
+#include "ui/xwutil.h"
+#include "windows/note_viewers.h"
+#include "windows/qt/note_viewers_qt.h"
 
 namespace velor::navi::qt {
 namespace {
@@ -56,9 +68,7 @@ TFDerechos::TFDerechos(QWidget* parent) : QWidget(parent), logic_(new DutiesWind
   canarias_ = Button(this, "btnCanarias", "Cambiar Arancel", {370, 2, 110, 26});
   canarias_->setToolTip(
       FromAnsi("Cambia entre Arancel Peninsular y de Canarias - Control+K"));
-  connect(canarias_, &QPushButton::clicked, this, [this] {
-    Guarded([&] { SetCanaryMode(!logic_->CanaryMode()); });
-  });
+  connect(canarias_, &QPushButton::clicked, this, [this] { ClickTariffButton(); });
 
   tabs_ = new QTabBar(this);
   tabs_->setObjectName("Tabs");
@@ -124,6 +134,7 @@ TFDerechos::TFDerechos(QWidget* parent) : QWidget(parent), logic_(new DutiesWind
   orden_ = Memo(this, "ebOrden", {4, 304, 270, 40});
   dump_button_ = Button(this, "btnDump", "AntiDum&ping", {280, 284, 100, 22});
   dump_ = Memo(this, "lbDump", {280, 308, 276, 36});
+  WireNotes();
   for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
   paises_->setFocus();
 }
@@ -168,6 +179,22 @@ void TFDerechos::showEvent(QShowEvent* e) {
 }
 
 bool TFDerechos::eventFilter(QObject* watched, QEvent* e) {
+  // A double click on the anti-dumping countries lists them.
+  if (e->type() == QEvent::MouseButtonDblClick && watched == dump_->viewport() &&
+      !logic_->Labels().dump.empty()) {
+    Run([&] {
+      std::unique_ptr<TLookUpPais> lookup = EntryLookup(true);
+      const std::string dump = logic_->Labels().dump;
+      lookup->EntryCodes = [dump]() -> std::optional<std::vector<std::string>> {
+        std::vector<std::string> codes = tariff::ParseCountryList(dump);
+        if (codes.empty()) return std::nullopt;
+        return codes;
+      };
+      if (BeforeLookup) BeforeLookup(*lookup);
+      lookup->exec();
+    });
+    return true;
+  }
   if (e->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(e);
     const int vk = VirtualKeyOf(key->key());
@@ -199,11 +226,17 @@ void TFDerechos::ForwardKey(int key, TShiftState shift) {
 }
 
 void TFDerechos::Previous() {
-  if (OnPrevious) OnPrevious();
+  Run([&] {
+    if (logic_->Step(false) && OnTextsGoto)
+      OnTextsGoto(std::string(logic_->Record().Fields().CodeKey, tariff::kCodeKeySize));
+  });
 }
 
 void TFDerechos::Next() {
-  if (OnNext) OnNext();
+  Run([&] {
+    if (logic_->Step(true) && OnTextsGoto)
+      OnTextsGoto(std::string(logic_->Record().Fields().CodeKey, tariff::kCodeKeySize));
+  });
 }
 
 void TFDerechos::SyncTabs() {
@@ -266,6 +299,204 @@ void TFDerechos::Sync() {
   dump_->setEnabled(l.dump_enabled);
   dump_button_->setEnabled(l.dump_enabled);
   cod_add_->setEnabled(logic_->SelectedEntry() != nullptr);
+}
+
+void TFDerechos::Run(const std::function<void()>& command) {
+  Guarded(command);
+  Sync();
+}
+
+void TFDerechos::Show() {
+  ShowRestored(reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
+  show();
+  raise();
+  activateWindow();
+}
+
+void TFDerechos::PostClose() {
+  QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+bool TFDerechos::TariffButtonEnabled() const { return canarias_->isEnabled(); }
+
+void TFDerechos::ClickTariffButton() {
+  Run([&] { logic_->SetCanaryMode(!logic_->CanaryMode()); });
+  if (paises_->isVisible()) paises_->setFocus();
+}
+
+void TFDerechos::closeEvent(QCloseEvent* e) {
+  QWidget::closeEvent(e);
+  if (OnClosed) Guarded(OnClosed);
+}
+
+TFHtmlView& TFDerechos::Viewer() {
+  // The program's shared viewer once it has one; a window of its own else.
+  if (auto* viewers = dynamic_cast<QtNoteViewers*>(GetNoteViewers())) return viewers->Shared();
+  if (!viewer_) viewer_ = std::make_unique<TFHtmlView>(this);
+  return *viewer_;
+}
+
+void TFDerechos::ShowHtml(const std::string& title, const std::string& html) {
+  Viewer().ShowHtmlText(title, html, true);
+}
+
+void TFDerechos::ShowNoteDocument(const std::string& title, const std::string& html) {
+  Guarded([&] { ShowHtml(title, html); });
+}
+
+void TFDerechos::ShowNote(const std::string& title, tariff::TNota& note,
+                          const std::string& heading) {
+  Viewer().ShowNote(title, note, heading.empty() ? nullptr : heading.c_str());
+  paises_->setFocus();
+}
+
+std::unique_ptr<TLookUpPais> TFDerechos::EntryLookup(bool from_text) {
+  auto lookup = std::make_unique<TLookUpPais>(this);
+  CountryLookup& m = lookup->Model();
+  m.StartEmpty = true;
+  m.AllowEmpty = true;
+  m.FromCountryText = from_text;
+  m.AskOrigin = false;
+  m.FromTable = false;
+  m.CheckOnOK = false;
+  lookup->Tabs = &logic_->Tabs();
+  lookup->Canary = logic_->CanaryMode();
+  lookup->EntryCodes = [this] { return logic_->SelectedCountries(); };
+  lookup->SetOrigin(logic_->Tabs().Current() + 1);
+  return lookup;
+}
+
+void TFDerechos::WireNotes() {
+  const auto html = [this] {
+    return [this](const std::string& title, const std::string& text) { ShowHtml(title, text); };
+  };
+  const auto nota = [this] {
+    return [this](const std::string& title, tariff::TNota& note, const std::string& heading) {
+      ShowNote(title, note, heading);
+    };
+  };
+  const auto on = [this](QPushButton* b, std::function<void()> command) {
+    connect(b, &QPushButton::clicked, this, [this, command] { Run(command); });
+  };
+  const tariff::DutyDecoded& record = logic_->Record().Decoded();
+  on(dl_iva_, [&record, html] { tariff::ShowNotaIva(record, html()); });
+  on(ie_, [&record, html] { tariff::ShowNotaImpuestosEspeciales(record, html()); });
+  on(dl_apic_, [&record, html] { tariff::ShowNotaAPIC(record, html()); });
+  on(dl_tarif_esp_, [&record, html] { tariff::ShowNotaAIEM(record, 0, html()); });
+  on(reg_com_, [this, &record, html] {
+    tariff::ShowNotaRegComImportacion(record, logic_->Tabs().Current(), html());
+  });
+  on(reg_com_exp_, [&record, html] { tariff::ShowNotaRegComExportacion(record, html()); });
+  on(franquicias_, [&record, html] { tariff::ShowNotaFranquicias(record, html()); });
+  on(reduccion_, [this, &record, nota] {
+    if (const tariff::TVaskDerFull* e = logic_->SelectedEntry())
+      tariff::ShowNotaDerechos(record, e->Der(), nota());
+  });
+  on(dump_button_, [this, &record, html] {
+    if (const tariff::TVaskDerFull* e = logic_->SelectedEntry())
+      tariff::ShowNotaAntiDumping(record, e->Der(), html());
+    paises_->setFocus();
+  });
+  on(cod_add_, [this, &record, html, nota] {
+    logic_->AskCodAdd(
+        [this](const std::vector<CodAddItem>&) { return TFAskCodAdd::Ask(logic_->CodAddFor(), this); },
+        [this, &record, html, nota](int kind) {
+          const tariff::TVaskDerFull* e = logic_->SelectedEntry();
+          if (kind == kCodAddFranchises) {
+            tariff::ShowNotaFranquicias(record, html());
+          } else if (e && kind == kCodAddExtended) {
+            tariff::ShowNotaCodigosAdicionales(record, e->Der(), html());
+          } else if (e && kind == kCodAddCodes) {
+            tariff::ShowSeleccionCodAdd(record, e->Der(), nota());
+            paises_->setFocus();
+          }
+        });
+  });
+  on(informe_, [this] { ClickReport(); });
+  on(paises_button_, [this] {
+    if (OnPaises) OnPaises();
+  });
+  connect(title_code_, &QToolButton::clicked, this, [this] {
+    Run([&] {
+      if (OnTextsGoto)
+        OnTextsGoto(std::string(logic_->Record().Fields().CodeKey, tariff::kCodeKeySize));
+    });
+  });
+  paises_->Model().OnDblClick = [this] {
+    Run([&] {
+      const tariff::TVaskDerFull* e = logic_->SelectedEntry();
+      if (!e || e->Der().GetText().size() < 2) return;
+      std::unique_ptr<TLookUpPais> lookup = EntryLookup(true);
+      lookup->Model().EftaOnly = logic_->SelectedRow() == 0;
+      if (BeforeLookup) BeforeLookup(*lookup);
+      lookup->exec();
+    });
+  };
+}
+
+void TFDerechos::ShowCountry(int group, const std::string& sigla) {
+  Run([&] { logic_->ShowCountry(group, sigla); });
+}
+
+void TFDerechos::ShowLine(int tab, int row) {
+  Run([&] {
+    if (logic_->Tabs().Select(tab)) logic_->ShowOrigin(tab);
+    logic_->SelectRow(row);
+  });
+}
+
+std::optional<std::string> TFDerechos::PickTransferCountry() {
+  std::unique_ptr<TLookUpPais> lookup = EntryLookup(false);
+  CountryLookup& m = lookup->Model();
+  m.StartEmpty = false;
+  m.AllowEmpty = false;
+  m.CheckOnOK = true;
+  if (BeforeLookup) BeforeLookup(*lookup);
+  if (lookup->exec() != QDialog::Accepted || m.SelectedCountry() == nullptr) return std::nullopt;
+  return m.SelectedCountry()->Code();
+}
+
+void TFDerechos::ClickReport() {
+  Run([&] {
+    const tariff::TVaskDerFull* entry = logic_->SelectedEntry();
+    if (!entry) return;
+    const std::vector<std::string> countries = logic_->ReportCountries();
+    informe_->setDown(true);
+    struct Release {
+      TFDerechos* w;
+      ~Release() { w->informe_->setDown(false); }
+    } release{this};
+    std::string country;
+    if (countries.size() == 1) {
+      country = countries[0];
+    } else {
+      std::unique_ptr<TLookUpPais> lookup = EntryLookup(true);
+      lookup->Model().EftaOnly = !countries.empty() || logic_->SelectedRow() == 0;
+      if (BeforeLookup) BeforeLookup(*lookup);
+      if (lookup->exec() != QDialog::Accepted) return;
+      if (const tariff::TDBPais* c = lookup->Model().SelectedCountry()) country = c->Sigla();
+    }
+    // The look-up may have read records; the entry is taken again.
+    entry = logic_->SelectedEntry();
+    if (!entry) return;
+    std::string title;
+    const std::string html =
+        tariff::BuildInforme(logic_->Record().Decoded(), entry->Der(), country, title);
+    if (html.empty()) return;
+    TFHtmlView& viewer = Viewer();
+    const Qt::WindowStates state = viewer.windowState();
+    struct Restore {
+      TFHtmlView& v;
+      Qt::WindowStates s;
+      ~Restore() {
+        v.setWindowState(s);
+        foundation::SaveFormPlacement(std::nullopt, foundation::UserSectionName("Notas"),
+                                      reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(&v)));
+      }
+    } restore{viewer, state};
+    if (!MaxInforme || MaxInforme()) viewer.setWindowState(state | Qt::WindowMaximized);
+    ShowHtml(title, html);
+  });
 }
 
 }  // namespace velor::navi::qt

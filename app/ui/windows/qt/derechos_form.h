@@ -1,15 +1,20 @@
 // The duties window (TFDerechos): the origin tabs on a QTabBar, the rows of
 // the current tab in a TListBoxEx drawn as origin rows, the labels with their
 // "~" styles and the note buttons, over the window's logic (DutiesWindow).
-// The program connects the hooks to the other windows.
+// The program connects the hooks to the other windows (BindDuties); as
+// DutiesView the other windows drive it.
 #pragma once
 
 #include <QWidget>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "tariff/nota.h"
 #include "ui/windows/duties_window.h"
+#include "windows/app_windows.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -20,8 +25,10 @@ namespace velor::navi::qt {
 
 class FontLabelWidget;
 class ListBoxExWidget;
+class TFHtmlView;
+class TLookUpPais;
 
-class TFDerechos : public QWidget, private DutiesHost {
+class TFDerechos : public QWidget, public DutiesView, private DutiesHost {
  public:
   explicit TFDerechos(QWidget* parent = nullptr);
   ~TFDerechos() override;
@@ -30,7 +37,34 @@ class TFDerechos : public QWidget, private DutiesHost {
   // The seven "ORIGENES" switches and the CEE-visible flag.
   void Create(const OriginTabs::Flags& switches, bool cee_visible);
   void ShowCode(const std::string& key);
-  void SetCanaryMode(bool on);
+
+  // DutiesView.
+  bool Visible() const override { return isVisible(); }
+  bool Active() const override { return isActiveWindow(); }
+  void Show() override;
+  void ShowCode(const char* key) override { ShowCode(std::string(key, strnlen(key, tariff::kCodeKeySize))); }
+  void Close() override { close(); }
+  void PostClose() override;
+  void SetCanaryMode(bool on) override;
+  bool CanaryMode() const override { return logic_->CanaryMode(); }
+  bool TariffButtonEnabled() const override;
+  void ClickTariffButton() override;
+  // F5 / F6: the previous / next record, the texts window following.
+  void Previous() override;
+  void Next() override;
+  void ShowNoteDocument(const std::string& title, const std::string& html) override;
+  // The tariff report of the selected entry (btnInforme).
+  void ClickReport() override;
+  // The tab of `group` and the first row naming the country `sigla`, else
+  // row 0 (the main window's country look-up).
+  void ShowCountry(int group, const std::string& sigla);
+  // Tab `tab` (when visible) and row `row` selected, the row's click run.
+  void ShowLine(int tab, int row);
+  // The Transfer button's look-up over the selected entry's countries: the
+  // 3-digit code chosen with OK, nullopt otherwise.
+  std::optional<std::string> PickTransferCountry();
+  // The note callback of the builders that give a TNota.
+  void ShowNote(const std::string& title, tariff::TNota& note, const std::string& heading);
   // Transfer mode: the Transfer button shown, the tariff switch disabled.
   void SetTransferMode(bool on);
   // The widgets again from the logic's state.
@@ -41,13 +75,25 @@ class TFDerechos : public QWidget, private DutiesHost {
   // The read-error warning for a code key; unset: ShowCodeReadError.
   std::function<void(const std::string&)> OnReadError;
   std::function<void(int, TShiftState)> OnForwardKey;
-  std::function<void()> OnPrevious, OnNext, OnTransfer;
+  // The texts window to a key (after F5/F6 and BtnTitleCode).
+  std::function<void(const std::string&)> OnTextsGoto;
+  // The window closed (FormClose's work for the other windows).
+  std::function<void()> OnClosed;
+  std::function<void()> OnTransfer, OnPaises;
+  // "MaxInforme": the report maximised; unset: on.
+  std::function<bool()> MaxInforme;
+  // The look-ups the window opens, before they show (tests answer them).
+  std::function<void(TLookUpPais&)> BeforeLookup;
+  // The note viewer the notes and the report show in: the program's shared
+  // one when it is registered.
+  TFHtmlView& Viewer();
 
   QTabBar* Tabs() const { return tabs_; }
   ListBoxExWidget* Paises() const { return paises_; }
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
@@ -56,15 +102,19 @@ class TFDerechos : public QWidget, private DutiesHost {
   void SetTitleCode(const std::string& dotted) override;
   void CodeReadError(const std::string& code) override;
   void ForwardKey(int key, TShiftState shift) override;
-  void Close() override { close(); }
-  void Previous() override;
-  void Next() override;
 
   FontLabelWidget* Label(const char* name, int x, int y, int w, int h);
   void SyncTabs();
   void SyncRows();
+  void WireNotes();
+  // Runs a command of a button or key: errors in a box, then Sync.
+  void Run(const std::function<void()>& command);
+  // A look-up over the selected entry's countries; nil when there are none.
+  std::unique_ptr<TLookUpPais> EntryLookup(bool from_text);
+  void ShowHtml(const std::string& title, const std::string& html);
 
   std::unique_ptr<DutiesWindow> logic_;
+  std::unique_ptr<TFHtmlView> viewer_;
   QToolButton* title_code_;
   QPushButton *cod_add_, *paises_button_, *informe_, *canarias_, *transfer_;
   QPushButton *reduccion_, *ie_, *franquicias_, *dl_iva_, *dl_apic_, *dl_tarif_esp_;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "codepage/codepage.h"
+#include "foundation/xinifile.h"
 #include "ui/objpage/qt/objpage_keys.h"
 #include "ui/platform.h"
 #include "ui/qt/qt_convert.h"
@@ -172,11 +173,19 @@ TMainForm::TMainForm() {
   installEventFilter(this);
   qApp->installEventFilter(this);
   move(0, 0);
+  Guarded([&] {
+    foundation::RestoreFormPlacement(std::nullopt, foundation::UserSectionName("MainForm"),
+                                     Handle());
+  });
   Guarded([&] { logic_->ReadSettings(); });
   SetStayOnTop(logic_->Settings().OnTop);
   StateChanged();
+  WireNotes();
+  WireHints();
   WireNews();
   WireExplicativas();
+  WireSecondary();
+  WireDuties();
   WireUpdates();
 }
 
@@ -206,6 +215,12 @@ void TMainForm::StateChanged() {
   archivoPartida_->setText(FromAnsi(m.ArchivoPartida));
   archivoPartida_->setEnabled(m.ArchivoPartidaEnabled);
   btnTitleCode_->setText(FromAnsi(m.TitleCode));
+  // Wide enough for the buttons and the whole title code.
+  int buttons = 0;
+  for (QToolButton* b : findChild<QWidget*>("ToolBar")->findChildren<QToolButton*>()) {
+    if (b != btnTitleCode_) buttons += b->sizeHint().width() + 6;
+  }
+  setMinimumWidth(buttons + btnTitleCode_->sizeHint().width() + 16);
   btnsearch_->setChecked(m.SearchDown);
   onTop_->setChecked(logic_->Settings().OnTop);
   showNews_->setChecked(logic_->Settings().ShowNews);
@@ -255,10 +270,17 @@ void TMainForm::showEvent(QShowEvent* event) {
   setFixedHeight(sizeHint().height());
 }
 
+void TMainForm::SaveSession() {
+  Guarded([&] {
+    foundation::SaveFormPlacement(std::nullopt, foundation::UserSectionName("MainForm"), Handle());
+  });
+  Guarded([&] { logic_->SaveOnClose(); });
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (!saved_) {
     saved_ = true;
-    Guarded([&] { logic_->SaveOnClose(); });
+    SaveSession();
   }
   event->accept();
 }

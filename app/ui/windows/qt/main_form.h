@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ui/controls/qt/combo_edit_form.h"
+#include "windows/main_notes.h"
 #include "windows/main_window.h"
 
 namespace velor::navi::qt {
@@ -25,12 +26,19 @@ class TMainForm : public QWidget, public MainFormHost {
   // Keys passed on by the other windows; true when handled.
   bool ForwardKey(QKeyEvent* event);
   navi::qt::TComboEditForm& Prompt() { return *prompt_; }
+  // The note and symbol-table commands (the texts window calls them too).
+  MainNotes& Notes() { return *notes_; }
 
   // MainFormHost.
   void StateChanged() override;
   void SetStayOnTop(bool on) override;
   void Close() override { close(); }
+  // "&Países": the country look-up, then the duties of the origin chosen.
+  void PaisesClick();
 
+  // The closing's settings: the place, the settings table and the search
+  // history (also when the updater asks the program to quit).
+  void SaveSession();
   // The update commands (main_form_updates.cc).
   void WireUpdates();
   MainFormUpdates& Updates() { return *updates_; }
@@ -41,8 +49,15 @@ class TMainForm : public QWidget, public MainFormHost {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void WireNotes();
+  void WireHints();
+  ui::WindowHandle Handle() {
+    return reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this));
+  }
   void WireNews();
   void WireExplicativas();
+  void WireSecondary();  // configuration, about and reconstruction
+  void WireDuties();
   QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
                    std::function<void()> run);
 
@@ -63,6 +78,7 @@ class TMainForm : public QWidget, public MainFormHost {
   QAction* archivoPartida_ = nullptr;
   QMenu* capitulo_ = nullptr;
   bool saved_ = false;
+  std::unique_ptr<MainNotes> notes_;
   MainFormUpdates* updates_ = nullptr;  // a child of this window
 };
 

@@ -2,10 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <stdexcept>
 
-#include "foundation/xinifile.h"
 #include "mounts/mounts.h"
 #include "path/path.h"
 #include "tariff/database.h"
@@ -105,14 +103,7 @@ UpdateWaitHooks MainFormUpdates::WaitHooks() {
   hooks.set_main_enabled = [this](bool enabled) { main_.setEnabled(enabled); };
   // The place, the closing keys and the search history, as a close would
   // save them; the data windows are already released.
-  hooks.save_session = [this] {
-    Guarded([&] {
-      foundation::SaveFormPlacement(
-          std::nullopt, foundation::UserSectionName("MainForm"),
-          reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(&main_)));
-      main_.Logic().SaveOnClose();
-    });
-  };
+  hooks.save_session = [this] { main_.SaveSession(); };
   return hooks;
 }
 

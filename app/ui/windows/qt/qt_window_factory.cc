@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "ui/windows/qt/derechos_form.h"
+#include "windows/qt/duties_binding.h"
 #include "windows/qt/busquedas_form.h"
 #include "windows/qt/main_form.h"
 #include "windows/qt/main_form_updates.h"
-#include "windows/qt/placeholders.h"
+#include "windows/qt/note_viewers_qt.h"
 #include "windows/qt/texts_form.h"
 
 namespace velor::navi::qt {
@@ -38,9 +40,15 @@ void QtWindowFactory::CreateTexts() {
 
 void QtWindowFactory::CreateDuties() {
   if (BeforeCreate) BeforeCreate("FDerechos");
-  // The note viewer takes the documents once the program has it.
-  duties_ = std::make_unique<DutiesPlaceholder>(nullptr);
+  duties_ = std::make_unique<TFDerechos>();
   Windows().duties = duties_.get();
+  BindDuties(*duties_, *main_);
+}
+
+void QtWindowFactory::CreateHtmlView() {
+  if (BeforeCreate) BeforeCreate("FHtmlView");
+  viewers_ = std::make_unique<QtNoteViewers>(main_.get());
+  SetNoteViewers(viewers_.get());
 }
 
 int QtWindowFactory::RunMessageLoop() {
@@ -51,19 +59,24 @@ int QtWindowFactory::RunMessageLoop() {
   // The program ends when the main window has closed.
   main_->setAttribute(Qt::WA_QuitOnClose, false);
   QObject::connect(main_.get(), &QObject::destroyed, qApp, [] { QApplication::quit(); });
+  // A close the window refuses (the Transfer question) leaves it showing;
+  // while that question is open the decision is still to come.
   struct Closer : QObject {
-    bool eventFilter(QObject* watched, QEvent* e) override {
-      // Only a close that took effect ends the loop (the main window refuses
-      // closing while the updater runs).
-      if (e->type() == QEvent::Close) {
-        auto* w = static_cast<QWidget*>(watched);
-        QTimer::singleShot(0, w, [w] {
-          if (!w->isVisible()) QApplication::quit();
-        });
-      }
+    QWidget* main;
+    explicit Closer(QWidget* w) : main(w) {}
+    static void QuitOnceClosed(QWidget* w, int after_ms) {
+      QTimer::singleShot(after_ms, w, [w] {
+        if (QApplication::activeModalWidget() != nullptr)
+          QuitOnceClosed(w, 50);
+        else if (!w->isVisible())
+          QApplication::quit();
+      });
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Close) QuitOnceClosed(main, 0);
       return false;
     }
-  } closer;
+  } closer(main_.get());
   main_->installEventFilter(&closer);
   int code = QApplication::exec();
   main_->removeEventFilter(&closer);
@@ -88,6 +101,9 @@ void QtWindowFactory::FreeDataWindows() {
   w.duties = nullptr;
   w.texts = nullptr;
   w.results = nullptr;
+  if (duties_) SaveDutiesPlace(*duties_);
+  SetNoteViewers(nullptr);
+  viewers_.reset();
   duties_.reset();
   texts_.reset();
   results_.reset();

@@ -14,7 +14,8 @@ namespace velor::navi::qt {
 class TMainForm;
 class TFPartidas;
 class TFBusquedas;
-class DutiesPlaceholder;
+class TFDerechos;
+class QtNoteViewers;
 
 class QtWindowFactory : public WindowFactory {
  public:
@@ -25,10 +26,12 @@ class QtWindowFactory : public WindowFactory {
   void CreateResults() override;
   void CreateTexts() override;
   void CreateDuties() override;
-  void CreateHtmlView() override {}
+  void CreateHtmlView() override;
   int RunMessageLoop() override;
   bool HasMainForm() const override { return main_ != nullptr; }
   void DestroyWindows() override;
+  // "/F:", "/L:", "/P:" into the duties window and the start-up state.
+  void SetupTransferMode(foundation::TProgramArgs& args) override;
 
   // Called with each window's object name before it is made; what it
   // throws is that creation's failure.
@@ -44,6 +47,7 @@ class QtWindowFactory : public WindowFactory {
   void ReleaseDataWindows();
   void CreateDataWindows();
   TFPartidas* Texts() const { return texts_.get(); }
+  TFDerechos* Duties() const { return duties_.get(); }
 
  private:
   // The references cleared, then the results, texts and duties windows freed.
@@ -52,7 +56,8 @@ class QtWindowFactory : public WindowFactory {
   std::unique_ptr<TMainForm> main_;
   std::unique_ptr<TFBusquedas> results_;
   std::unique_ptr<TFPartidas> texts_;
-  std::unique_ptr<DutiesPlaceholder> duties_;
+  std::unique_ptr<TFDerechos> duties_;
+  std::unique_ptr<QtNoteViewers> viewers_;
 };
 
 }  // namespace velor::navi::qt

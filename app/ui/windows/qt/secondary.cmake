@@ -3,6 +3,12 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 add_library(navi_secondary_qt STATIC qt/config_dialog.cc qt/splash_screen.cc)
 target_link_libraries(navi_secondary_qt PUBLIC navi_secondary navi_controls_qt velor_ui_qt Qt6::Widgets)
+# The about box and the reconstruction window, and the main and texts
+# windows' commands that open them and the configuration dialog.
+target_sources(navi_secondary_qt PRIVATE qt/about_box.cc qt/reconstruction_form.cc)
+target_link_libraries(navi_secondary_qt PUBLIC navi_htmlview_qt navi_objpage_qt)
+target_sources(navi_windows_qt PRIVATE qt/main_form_secondary.cc qt/derechos_options.cc)
+target_link_libraries(navi_windows_qt PUBLIC navi_secondary_qt)
 
 if(VELOR_TESTS)
   find_package(Qt6 REQUIRED COMPONENTS Test)

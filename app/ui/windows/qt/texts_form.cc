@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -42,6 +43,8 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
           [this] { Guarded([&] { main_.Logic().FormKeyDown(kVkF2, 0); }); });
   btnnotas_ = MakeSpeedButton(this, "btnnotas", "Info",
                               FromAnsi(Ansi("Información Adicional - Control+A")));
+  connect(btnnotas_, &QToolButton::clicked, this,
+          [this] { Guarded([&] { logic_->ShowAdditionalInfo(); }); });
   btnprevFind_ =
       MakeSpeedButton(this, "btnprevFind", "<", FromAnsi(Ansi("Anterior Búsqueda - F5")));
   connect(btnprevFind_, &QToolButton::clicked, this,
@@ -83,26 +86,15 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   fb->addWidget(btnUp_);
   fb->addStretch(1);
   fb->addWidget(btnDown_);
-  falseBar_->setFixedWidth(btnUp_->sizeHint().width());
+  const ui::Size arrow = TextsWindow::ArrowSize();
+  for (QToolButton* b : {btnUp_, btnDown_}) b->setFixedSize(arrow.width, arrow.height);
+  falseBar_->setFixedWidth(arrow.width);
+  falseBar_->installEventFilter(this);
   page_->AddAlignedChild(falseBar_, TAlign::alRight);
-  timer_.setInterval(125);
-  connect(&timer_, &QTimer::timeout, this, [this] {
-    Guarded([&] {
-      if (timerTag_ == 1) {
-        page_->Page().LineUp(true);
-      } else {
-        page_->Page().LineDown(true);
-      }
-    });
-  });
   for (QToolButton* b : {btnUp_, btnDown_}) {
-    connect(b, &QToolButton::pressed, this, [this, b] {
-      timer_.stop();
-      timerTag_ = b == btnUp_ ? 1 : 2;
-      timer_.start();
-      Guarded([&] { timerTag_ == 1 ? page_->Page().LineUp(true) : page_->Page().LineDown(true); });
-    });
-    connect(b, &QToolButton::released, this, [this] { timer_.stop(); });
+    connect(b, &QToolButton::pressed, this,
+            [this, b] { Guarded([&] { logic_->ArrowPressed(b == btnUp_ ? 1 : 2); }); });
+    connect(b, &QToolButton::released, this, [this] { Guarded([&] { logic_->ArrowReleased(); }); });
   }
   popup_ = new QMenu(this);
   popup_->setObjectName("DBPagePopUp");
@@ -113,9 +105,13 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
     connect(a, &QAction::triggered, this, [run = std::move(run)] { Guarded(run); });
     return a;
   };
-  // The note entries belong to the note windows; shown, disabled until then.
-  popup_->addAction(FromAnsi(Ansi("&Información Adicional")))->setEnabled(false);
-  popup_->addAction(FromAnsi(Ansi("&Nota de Capítulo")))->setEnabled(false);
+  ppNotas_ = add(popup_, "ppInformacionAdicional", FromAnsi(Ansi("&Información Adicional")),
+                 [this] { logic_->ShowAdditionalInfo(); });
+  ppNotas_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+  QAction* chapter_note = add(popup_, "opcNotadeCaptulo", FromAnsi(Ansi("&Nota de Capítulo")),
+                              [this] { main_.Notes().NotasCapitulo(); });
+  chapter_note->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  // The explanatory note belongs to its own window; shown, disabled until then.
   popup_->addAction(FromAnsi(Ansi("Nota &Explicativa")))->setEnabled(false);
   popup_->addSeparator();
   add(popup_, "opcIAVs", "IAVs", [this] { logic_->OpenIAVs(); });
@@ -163,6 +159,13 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   };
   installEventFilter(this);
   page_->installEventFilter(this);
+  observ_->installEventFilter(this);
+  // The hints go here while they do not float.
+  statusBar_ = new QLabel(this);
+  statusBar_->setObjectName("StatusBar");
+  statusBar_->setFixedHeight(18);
+  statusBar_->setFrameShape(QFrame::StyledPanel);
+  layout->addWidget(statusBar_);
 
   QRect screen = QApplication::primaryScreen()->availableGeometry();
   move(0, main_.frameGeometry().bottom() + 2);
@@ -170,7 +173,9 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   foundation::RestoreFormPlacement(std::nullopt, foundation::UserSectionName("Partidas"),
                                    reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
   Guarded([&] { logic_->Start(); });
+  statusBar_->setVisible(!main_.Logic().Settings().HintFloating);
   SyncState();
+  WireReconst();
 }
 
 TFPartidas::~TFPartidas() {
@@ -183,9 +188,12 @@ TFPartidas::~TFPartidas() {
 
 void TFPartidas::SyncState() {
   const TextsState& s = logic_->State();
-  // The note commands open the note windows, which this program does not
-  // have yet: their state is kept, the buttons stay disabled.
-  btnnotas_->setEnabled(false);
+  // The explanatory note opens a window this program does not have yet:
+  // its state is kept, the button stays disabled.
+  btnnotas_->setEnabled(s.Notas);
+  ppNotas_->setEnabled(s.Notas);
+  if (QAction* info = main_.findChild<QAction*>("opcInformacionAdicional"))
+    info->setEnabled(s.Notas);
   btnprevFind_->setEnabled(s.PrevFind);
   btnnextFind_->setEnabled(s.NextFind);
   btnExplicativas_->setEnabled(false);
@@ -220,6 +228,17 @@ void TFPartidas::ReloadSettings() {
 }
 
 bool TFPartidas::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == falseBar_ && event->type() == QEvent::MouseButtonPress) {
+    auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() == Qt::LeftButton) {
+      Guarded([&] { logic_->FalseBarClick(press->position().toPoint().y(), falseBar_->height()); });
+      return true;
+    }
+  }
+  if (watched == observ_ && event->type() == QEvent::MouseButtonDblClick) {
+    Guarded([&] { main_.Notes().ShowSymbolTable(1); });
+    return true;
+  }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     int vk = VirtualKeyOf(key->key());
@@ -236,6 +255,7 @@ bool TFPartidas::eventFilter(QObject* watched, QEvent* event) {
 
 void TFPartidas::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  statusBar_->setVisible(!main_.Logic().Settings().HintFloating);
   Guarded([&] {
     logic_->ReloadSettings();
     logic_->Resized();

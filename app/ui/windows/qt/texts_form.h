@@ -33,7 +33,7 @@ class TFPartidas : public QWidget, public TextsView {
   bool Visible() const override { return isVisible(); }
   void EnableSearchButtons(bool previous, bool next) override;
   void ReloadSettings() override;
-  void ShowAdditionalInfo() override {}
+  void ShowAdditionalInfo() override { logic_->ShowAdditionalInfo(); }
   void PrintChapter(const char* key, bool silent) override { logic_->PrintChapter(key, silent); }
   void PrintHeading(const char* key, bool silent) override { logic_->PrintHeading(key, silent); }
 
@@ -46,6 +46,7 @@ class TFPartidas : public QWidget, public TextsView {
 
  private:
   void SyncState();
+  void WireReconst();  // the "Reconst" button
 
   TMainForm& main_;
   ObjectPageWidget* page_;
@@ -58,12 +59,12 @@ class TFPartidas : public QWidget, public TextsView {
   QWidget* falseBar_;
   QToolButton* btnUp_;
   QToolButton* btnDown_;
-  QTimer timer_;
-  int timerTag_ = 0;
   QMenu* popup_;
   QMenu* printMenu_;
   QAction* ppPartida_;
   QAction* printPartida_;
+  QAction* ppNotas_;
+  QLabel* statusBar_;
 };
 
 }  // namespace velor::navi::qt

@@ -15,11 +15,11 @@
 #include "foundation/xinifile.h"
 #include "tariff/desc.h"
 #include "ui/headless/headless.h"
+#include "windows/tests/temp_settings.h"
 
 namespace velor::navi {
 namespace {
 
-namespace fs = std::filesystem;
 using ui::headless::Answer;
 
 struct RecordingTargets : ConfigTargets {
@@ -67,20 +67,8 @@ struct RecordingTargets : ConfigTargets {
 
 class ConfigForm : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "velor-config-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    foundation::SetIniFileName((dir_ / "NAVI.INI").string());
-    foundation::SetDecimalSeparator('.');
-  }
-  void TearDown() override {
-    foundation::SetIniFileName("");
-    foundation::ResetSeparatorsFromLocale();
-    fs::remove_all(dir_);
-  }
+  testing::TempSettings settings_;
   ui::headless::Headless ui_;
-  fs::path dir_;
   RecordingTargets targets_;
   ConfigOptions options_;
 };

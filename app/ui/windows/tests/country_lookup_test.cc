@@ -14,10 +14,12 @@
 #include "foundation/formatsettings.h"
 #include "foundation/xinifile.h"
 #include "tariff/countries.h"
-#include "ui/windows/tests/duties_fixture.h"
+#include "ui/windows/tests/windows_fixture.h"
 
 namespace velor::navi {
 namespace {
+
+using test::SampleWindows;
 
 std::string A(const char* utf8) { return codepage::FromUtf8(codepage::Page::Cp1252, utf8); }
 std::string U(const std::string& ansi) { return codepage::ToUtf8(codepage::Page::Cp1252, ansi); }

@@ -12,11 +12,13 @@
 #include "tariff/dutyrecord.h"
 #include "tariff/dutytables.h"
 #include "tariff/options.h"
-#include "ui/windows/tests/duties_fixture.h"
+#include "ui/windows/tests/windows_fixture.h"
 #include "ui/xwutil.h"
 
 namespace velor::navi {
 namespace {
+
+using test::SampleWindows;
 
 std::string U(const std::string& ansi) { return codepage::ToUtf8(codepage::Page::Cp1252, ansi); }
 
@@ -216,6 +218,87 @@ TEST_F(Duties, AdditionalCodesSingleChoiceOrLoop) {
         [&](int kind) { runs.push_back(kind); });
     EXPECT_EQ(runs, c.runs) << c.name;
     EXPECT_EQ(static_cast<int>(asked), c.asked) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace velor::navi
+
+namespace velor::navi {
+namespace {
+
+TEST_F(Duties, PreviousAndNextRecordsFollowTheTariff) {
+  DutiesWindow w(host_);
+  w.Create(F("1111111"), true);
+  w.Show();
+  ASSERT_EQ(host_.titles.back(), "2208.70.10.00");
+  ASSERT_TRUE(w.Step(true));
+  const std::string next = host_.titles.back();
+  EXPECT_GT(next, "2208.70.10.00");
+  EXPECT_EQ(w.Labels().title_code, next);
+  EXPECT_EQ(w.SelectedRow(), 0);  // the tab's rows again
+  ASSERT_TRUE(w.Step(false));
+  EXPECT_EQ(host_.titles.back(), "2208.70.10.00");
+}
+
+// The main window's country look-up: the origin's tab, then the first row
+// naming the country, else the first.
+TEST_F(Duties, ACountryChosenSelectsItsTabAndTheFirstEntryNamingIt) {
+  struct Case {
+    const char* switches;
+    int group;
+    const char* sigla;
+    int tab;          // current afterwards
+    const char* row;  // selected entry's text
+  } cases[] = {
+      {"1111111", 4, "JP", 4, "JP, KR"},
+      {"1111111", 4, "US", 4, "K1CA, US"},  // a measure's countries count
+      {"1111111", 4, "FR", 4, "TER"},       // none names it: row 0
+      {"1111111", 5, "CN", 5, "P1CN"},
+      {"1111101", 5, "CN", 4, "TER"},  // a hidden tab is not selected
+  };
+  for (const Case& c : cases) {
+    DutiesWindow w(host_);
+    w.Create(F(c.switches), true);
+    w.Show();
+    w.ShowCountry(c.group, c.sigla);
+    EXPECT_EQ(w.Tabs().Current(), c.tab) << c.sigla;
+    ASSERT_NE(w.SelectedEntry(), nullptr) << c.sigla;
+    EXPECT_EQ(w.SelectedEntry()->Der().GetText(), c.row) << c.sigla;
+  }
+}
+
+// The countries the report is for and those the look-up lists.
+TEST_F(Duties, ReportAndLookUpCountriesOfTheSelectedEntry) {
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* code;
+    int group;
+    const char* entry;  // "" for the group's first row
+    V report;
+    std::optional<V> listed;
+  } cases[] = {
+      {"2208701000", 4, "", {}, std::nullopt},
+      {"2208701000", 4, "JP, KR", {"JP", "KR"}, V{"JP", "KR"}},
+      {"2208701000", 4, "K1CA, US", {"CA", "US"}, V{"CA", "US"}},
+      // The EFTA base entry: the one country no entry names, asked for nothing.
+      {"1704100000", 1, "", {"NO"}, V{"NO"}},
+      {"1704909900", 1, "", {"LI"}, V{"LI"}},
+  };
+  for (const Case& c : cases) {
+    host_.texts_code = tariff::CodeKeyOf(c.code);
+    DutiesWindow w(host_);
+    w.Create(F("1111111"), true);
+    w.Show();
+    ASSERT_TRUE(w.Tabs().Select(c.group));
+    w.ShowOrigin(c.group);
+    for (std::size_t i = 0; *c.entry && i < w.Rows().size(); ++i)
+      if (w.Rows()[i]->Der().GetText() == c.entry) w.SelectRow(static_cast<int>(i));
+    SCOPED_TRACE(std::string(c.code) + " " + c.entry);
+    ASSERT_NE(w.SelectedEntry(), nullptr);
+    if (*c.entry) EXPECT_EQ(w.SelectedEntry()->Der().GetText(), c.entry);
+    EXPECT_EQ(w.ReportCountries(), c.report);
+    EXPECT_EQ(w.SelectedCountries(), c.listed);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "codepage/codepage.h"
 #include "tariff/codekey.h"
+#include "ui/xwutil.h"
 #include "windows/tests/windows_fixture.h"
 
 namespace velor::navi::test {
@@ -141,6 +142,40 @@ TEST_F(MainWindowSample, SettingsDefaultsWrittenOnReadAndOnClose) {
   EXPECT_EQ(ReadIniValue("Busquedas", "1"), "a");
 }
 
+TEST_F(MainWindowSample, TheSettingsAreTheProgramsOneRecord) {
+  WriteIni("[DBVelor]\nHint=0\nNoAskToPrint=1\nTransferANSI=1\n");
+  main_->ReadSettings();
+  // What every other window reads.
+  EXPECT_FALSE(MainSettings().HintFloating);
+  EXPECT_TRUE(MainSettings().NoAskToPrint);
+  EXPECT_TRUE(MainSettings().TransferANSI);
+  // Missing keys: "NoAskToPrint" and "OnTop" keep the value there is, the
+  // others take their defaults.
+  MainSettings().OnTop = true;
+  WriteIni("");
+  main_->ReadSettings();
+  EXPECT_TRUE(MainSettings().NoAskToPrint);
+  EXPECT_TRUE(MainSettings().OnTop);
+  EXPECT_TRUE(MainSettings().HintFloating);
+  EXPECT_FALSE(MainSettings().TransferANSI);
+  EXPECT_EQ(ReadIniValue("DBVelor", "NoAskToPrint"), "1");
+}
+
+TEST_F(MainWindowSample, AyudaPagesAndStayOnTop) {
+  main_->OpenProductsPage();
+  main_->OpenManualsPage();
+  std::string site(MakerWebSite());
+  while (!site.empty() && site.back() == '/') site.pop_back();
+  EXPECT_EQ(ui_.ShellOpens(), (std::vector<std::string>{site + "/productos-y-servicios/",
+                                                        site + "/soporte/manuales/dbvelor/"}));
+  main_->ToggleOnTop();
+  EXPECT_TRUE(host_.on_top);
+  main_->SaveOnClose();
+  EXPECT_EQ(ReadIniValue("DBVelor", "OnTop"), "1");
+  main_->ToggleOnTop();
+  EXPECT_FALSE(host_.on_top);
+}
+
 TEST_F(MainWindowSample, HistoryReadsAtMostTwentyAndSkipsGaps) {
   std::string ini = "[Busquedas]\nEntries=99999\n0=uno\n1=\n3=tres\n";
   for (int i = 4; i < 40; ++i) ini += std::to_string(i) + "=e" + std::to_string(i) + "\n";
@@ -252,6 +287,69 @@ TEST_F(MainWindowSample, ChapterRestrictionCaptionsAndPrefixes) {
   main_->TogglePrefijos();
   EXPECT_FALSE(main_->Menu().Prefijos);
   EXPECT_FALSE(results_.search->PluralFolding());
+}
+
+TEST_F(MainWindowSample, RefiningSearchesYOAndYNo) {
+  using How = MainWindow::WordSearch;
+  auto run = [&](How how, const char* text) {
+    prompt_.Queue(Step::Type(text));
+    prompt_.Queue(Step::Ok());
+    main_->SearchWords(how);
+    return results_.search->Count();
+  };
+  const int motor = run(How::kNew, "motor");
+  const int aparatos = run(How::kNew, "aparatos");
+  EXPECT_EQ(prompt_.Prompt(), "Texto a buscar:");
+  ASSERT_GT(motor, 0);
+  ASSERT_GT(aparatos, 0);
+  // Y refines the hits there are: fewer than either word alone.
+  const int both = run(How::kAnd, "motor");
+  EXPECT_EQ(prompt_.Prompt(), "Texto a buscar (Y...) :");
+  EXPECT_GT(both, 0);
+  EXPECT_LT(both, aparatos);
+  EXPECT_LE(both, motor);
+  EXPECT_TRUE(main_->Menu().MostrarBusqueda);
+  // O adds the other word's hits.
+  EXPECT_EQ(run(How::kOr, "aparatos"), aparatos);
+  EXPECT_EQ(prompt_.Prompt(), "Texto a buscar (O...) :");
+  // Y NO takes those of the word away: what Y kept is gone.
+  EXPECT_EQ(run(How::kAndNot, "motor"), aparatos - both);
+  EXPECT_EQ(prompt_.Prompt(), "Texto a buscar (Y NO...) :");
+  char status[96];
+  std::snprintf(status, sizeof status, " Encontradas %d apariciones en %d partidas",
+                aparatos - both, results_.search->ResultList().Count());
+  EXPECT_EQ(results_.status, status);
+
+  // A refinement that empties the hits clears the search, with its box.
+  ui_.Queue(Answer::Press(ui::headless::Key::Enter));
+  EXPECT_EQ(run(How::kAnd, "motor"), 0);
+  EXPECT_FALSE(main_->Menu().MostrarBusqueda);
+  EXPECT_EQ(ui_.PendingAnswers(), 0u);
+  // Cancelled: nothing changes.
+  prompt_.Queue(Step::Cancel());
+  main_->SearchWords(How::kOr);
+  EXPECT_EQ(results_.search->Count(), 0);
+}
+
+TEST_F(MainWindowSample, TheCheckKeysRunTheWalkAndTheCheckFromTheCurrentCode) {
+  Startup().CheckMode = true;
+  texts_.GotoCode(KeyOf("9701210000").c_str());
+  for (int key : {'0', '1'}) {
+    ui_.Queue(Answer::Press(ui::headless::Key::Enter));  // the end of the table
+    ui_.Queue(Answer::Press(ui::headless::Key::Enter));  // the elapsed time
+    EXPECT_TRUE(main_->FormKeyDown(key, ssAlt));
+    ASSERT_FALSE(ui_.Dialogs().empty());
+    EXPECT_EQ(ui_.Dialogs().back().text.rfind("Elapsed time: ", 0), 0u);
+  }
+  // The check ends where it stopped, and the texts window goes there.
+  for (int key : {'2', '3'}) {
+    log_.clear();
+    ui_.Queue(Answer::Press(ui::headless::Key::Enter));
+    EXPECT_TRUE(main_->FormKeyDown(key, ssAlt));
+    ASSERT_FALSE(log_.empty());
+    EXPECT_EQ(log_.back().rfind("texts.goto ", 0), 0u) << Join(log_);
+  }
+  EXPECT_EQ(ui_.PendingAnswers(), 0u);
 }
 
 }  // namespace

@@ -21,10 +21,9 @@ TEST(Navi32UpdateTest, DoupdRunsTheUpdaterOnceAtTheEndOfStartUp) {
   struct Case {
     const char* what;
     const char* stub_env;
-    bool place_saved;  // the quit request saves the main window's place
   } cases[] = {
-      {"quit request", "STUB_SEND=quit", true},
-      {"nothing to update", "STUB_EXIT=1", false},
+      {"quit request", "STUB_SEND=quit"},
+      {"nothing to update", "STUB_EXIT=1"},
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
@@ -45,12 +44,12 @@ TEST(Navi32UpdateTest, DoupdRunsTheUpdaterOnceAtTheEndOfStartUp) {
     EXPECT_EQ("run\n", ReadFile(d + "count")) << c.what;
     // The copy ran, from the program's own folder.
     EXPECT_EQ(0u, ReadFile(d + "record").find(d + "updtmp\n-ui+\n")) << c.what;
-    // Either way the session's settings were written.
+    // Either way the session's settings and the main window's place were
+    // written.
     const std::string ini = ReadFile(d + "NAVI.INI");
     EXPECT_NE(std::string::npos, ini.find("Hint=1")) << c.what << "\n" << ini;
     EXPECT_NE(std::string::npos, ini.find("0=caballos")) << c.what << "\n" << ini;
-    EXPECT_EQ(c.place_saved,
-              ReadFile(d + "navi32_scripted.INI").find("[MAINFORM]") != std::string::npos)
+    EXPECT_NE(std::string::npos, ReadFile(d + "navi32_scripted.INI").find("[MAINFORM]"))
         << c.what;
   }
 }

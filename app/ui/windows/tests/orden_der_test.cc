@@ -7,10 +7,12 @@
 
 #include "tariff/countries.h"
 #include "tariff/dutyentries.h"
-#include "ui/windows/tests/duties_fixture.h"
+#include "ui/windows/tests/windows_fixture.h"
 
 namespace velor::navi {
 namespace {
+
+using test::SampleWindows;
 
 using OrdenDer = SampleWindows;
 

@@ -14,6 +14,9 @@ if(TARGET navi_dbpage_testing AND TARGET tariffbuild)
     VELOR_TARIFF_DATA="${VELOR_TARIFF_DATA}"
     VELOR_SAMPLE_SOURCE="${PROJECT_SOURCE_DIR}/data/sample/tariff.json")
 endif()
+if(TARGET secondary_pages_test AND TARGET navi_htmlview)
+  target_sources(secondary_pages_test PRIVATE tests/config_targets_test.cc)
+endif()
 
 velor_gtest(news_logic_test LABEL ui AREA secondary FIXTURES tariff_data
   SOURCES tests/news_window_test.cc

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "codepage/codepage.h"
 #include "tariff/options.h"
 #include "ui/headless/recording_canvas.h"
 #include "windows/tests/windows_fixture.h"
@@ -100,6 +101,18 @@ TEST_F(TextsWindowSample, TheSelectedLineSetsTheToolBar) {
   tariff::AppVelorOptions().NotesModule = true;
 }
 
+TEST_F(TextsWindowSample, TheObservationsHintNamesEachSymbolWhileHintsFloat) {
+  Make().Start();
+  texts_window_->GotoCode(KeyOf("0201100000").c_str());  // CS and CV
+  EXPECT_EQ(texts_window_->State().Observ, " CS CV");
+  EXPECT_EQ(texts_window_->State().ObservHint,
+            "CS: Control sanitario de alimentos\rCV: Control veterinario en frontera");
+  MainSettings().HintFloating = false;
+  texts_window_->GotoCode(KeyOf("8471").c_str());
+  texts_window_->GotoCode(KeyOf("0201100000").c_str());
+  EXPECT_EQ(texts_window_->State().ObservHint, "Doble click para ver descripciones");
+}
+
 TEST_F(TextsWindowSample, ALineWithoutDutiesClosesTheDutiesWindow) {
   Make().Start();
   duties_.visible = true;
@@ -188,6 +201,110 @@ TEST_F(TextsWindowSample, EbtiPageOfTheSelectedLine) {
   page_.LineUp(true);  // the text line "Caballos:"
   texts_window_->OpenIAVs();
   EXPECT_EQ(ui_.ShellOpens().size(), 1u);
+}
+
+TEST_F(TextsWindowSample, ChapterNinetyNineHasNoExplanatoryNote) {
+  OpenVariant("notes-cases");
+  Make().Start();
+  texts_window_->GotoCode(KeyOf("0101210000").c_str());
+  EXPECT_TRUE(texts_window_->State().Explicativas);
+  texts_window_->GotoCode(KeyOf("9901000000").c_str());
+  EXPECT_EQ(Current(), "9901000000 ");
+  EXPECT_FALSE(texts_window_->State().Explicativas);
+  EXPECT_TRUE(texts_window_->State().Partida);
+}
+
+TEST_F(TextsWindowSample, SearchButtonsFollowTheHitIndex) {
+  Make().Start();
+  main_->SearchFor("aparatos");
+  tariff::TCustomSearch& search = *results_.search;
+  ASSERT_GT(search.Count(), 2);
+  struct Case {
+    const char* shows;
+    int hit;
+    bool prev, next;
+  } cases[] = {
+      {"the first hit", 0, false, true},
+      {"a middle hit", 1, true, true},
+      {"the last hit", search.Count() - 1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    tariff::TCodeKey key;
+    search.GetResultKey(c.hit, key);
+    texts_window_->GotoCode(KeyOf("8471").c_str());  // another line first: a change
+    texts_window_->GotoCode(key);
+    EXPECT_EQ(texts_window_->State().PrevFind, c.prev);
+    EXPECT_EQ(texts_window_->State().NextFind, c.next);
+  }
+  // F6 then F5 walk the hits.
+  tariff::TCodeKey second;
+  search.GetResultKey(1, second);
+  const std::string second_text = tariff::CodeKeyText(second);
+  search.GetResultKey(0, second);
+  texts_window_->GotoCode(second);
+  Windows().texts = nullptr;  // the real window, not the stand-in
+  struct Texts : FakeTexts {
+    Texts(CallLog& log, TextsWindow& w) : FakeTexts(log), window(w) {}
+    void GotoCode(const char* key) override { window.GotoCode(key); }
+    TextsWindow& window;
+  } texts(log_, *texts_window_);
+  Windows().texts = &texts;
+  EXPECT_EQ(texts_window_->KeyDown(kVkF6, 0), TextsWindow::KeyResult::kConsumed);
+  EXPECT_EQ(Current(), second_text);
+  EXPECT_EQ(search.GetCurrent(), 1);
+  EXPECT_EQ(texts_window_->KeyDown(kVkF5, 0), TextsWindow::KeyResult::kConsumed);
+  EXPECT_EQ(search.GetCurrent(), 0);
+  Windows().texts = &texts_;
+
+  // Without hits both are off.
+  main_->LimpiarBusqueda();
+  texts_window_->GotoCode(KeyOf("8471").c_str());
+  EXPECT_FALSE(texts_window_->State().PrevFind || texts_window_->State().NextFind);
+}
+
+TEST_F(TextsWindowSample, AdditionalInformationThroughTheDutiesNoteDisplay) {
+  Make().Start();
+  texts_window_->GotoCode(KeyOf("0101210000").c_str());
+  log_.clear();
+  texts_window_->ShowAdditionalInfo();
+  EXPECT_EQ(Join(log_), std::string(codepage::Ansi("duties.note Información Adicional")));
+  EXPECT_NE(duties_.note_html.find("Reproductores"), std::string::npos) << duties_.note_html;
+}
+
+TEST_F(TextsWindowSample, TheScrollArrowsRepeatWhileHeld) {
+  Make().Start();
+  texts_window_->GotoCode(KeyOf("0101210000").c_str());
+  const int start = page_.SelectedIndex();
+  texts_window_->ArrowPressed(2);
+  EXPECT_EQ(page_.SelectedIndex(), start + 1);  // one row at once
+  ui_.Advance(124);
+  EXPECT_EQ(page_.SelectedIndex(), start + 1);
+  ui_.Advance(1 + 2 * 125);  // then one every 125 ms
+  EXPECT_EQ(page_.SelectedIndex(), start + 4);
+  texts_window_->ArrowReleased();
+  ui_.Advance(1000);
+  EXPECT_EQ(page_.SelectedIndex(), start + 4);
+  texts_window_->ArrowPressed(1);
+  ui_.Advance(125);
+  texts_window_->ArrowReleased();
+  EXPECT_EQ(page_.SelectedIndex(), start + 2);
+}
+
+TEST_F(TextsWindowSample, TheFalseScrollBarPagesByWhereItIsClicked) {
+  Make().Start();
+  texts_window_->GotoCode(KeyOf("8471").c_str());
+  texts_window_->FalseBarClick(50, 100);  // the middle: nothing
+  EXPECT_EQ(Current(), "8471       ");
+  texts_window_->FalseBarClick(51, 100);  // keys grow down the table
+  const std::string down = Current();
+  EXPECT_GT(down, "8471       ");
+  texts_window_->FalseBarClick(49, 100);
+  EXPECT_LT(Current(), down);
+  // The arrows are a system scroll bar's.
+  ui_.SetSystemMetric(ui::SM_CXVSCROLL, 19);
+  ui_.SetSystemMetric(ui::SM_CYVSCROLL, 21);
+  EXPECT_EQ(TextsWindow::ArrowSize(), (ui::Size{19, 21}));
 }
 
 }  // namespace

@@ -11,11 +11,13 @@
 #include "tariff/dutyentries.h"
 #include "tariff/symboltables.h"
 #include "ui/windows/origin_row.h"
-#include "ui/windows/tests/duties_fixture.h"
+#include "ui/windows/tests/windows_fixture.h"
 #include "ui/windows/transfer_mode.h"
 
 namespace velor::navi {
 namespace {
+
+using test::SampleWindows;
 
 using namespace ui;  // colours, fonts and geometry
 
@@ -118,7 +120,7 @@ TEST_F(Transfer, SwitchesSelectTabAndLine) {
        {}, "1111111", -1, -1},
   };
   for (const Case& c : cases) {
-    Host host(*duties_);
+    Host host(*der_);
     host.answer = c.answer;
     TransferState state;
     state.settled = true;
@@ -136,9 +138,9 @@ TEST_F(Transfer, SwitchesSelectTabAndLine) {
 }
 
 TEST_F(Transfer, NoLineWithoutAFullCodeOrItsRecord) {
-  duties_->ShowErrors = false;
+  der_->ShowErrors = false;
   for (const std::string& code : {tariff::CodeKeyOf("2208"), tariff::CodeKeyOf("9999999999")}) {
-    Host host(*duties_);
+    Host host(*der_);
     host.code = code;
     TransferState state;
     const TransferSetup setup =

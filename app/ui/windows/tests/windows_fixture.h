@@ -1,6 +1,7 @@
-// Recording stand-ins of the texts, results and duties windows, and the
-// sample database opened with a settings file of the test's own, for the
-// main window's logic on the headless platform.
+// The sample opened for the window logic's tests on the headless platform,
+// with a settings file of the test's own: recording stand-ins of the texts,
+// results and duties windows registered for the main window's logic, and a
+// duty record with the entries of a code's origin group found by their text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,8 +16,9 @@
 #include "dblayer/dbui.h"
 #include "foundation/xinifile.h"
 #include "tariff/database.h"
+#include "tariff/dutyrecord.h"
 #include "tariff/search.h"
-#include "ui/headless/headless.h"
+#include "tariff/tests/tariff_fixture.h"
 #include "windows/app_windows.h"
 #include "windows/main_window.h"
 #include "windows/startup.h"
@@ -54,7 +56,7 @@ class FakeTexts : public TextsView {
     log_.push_back(std::string("texts.buttons ") + (p ? "1" : "0") + (n ? "1" : "0"));
   }
   void ReloadSettings() override {}
-  void ShowAdditionalInfo() override {}
+  void ShowAdditionalInfo() override { log_.push_back("texts.info"); }
   void PrintChapter(const char* key, bool silent) override {
     log_.push_back("texts.printChapter " + tariff::CodeKeyText(key) + (silent ? " silent" : ""));
   }
@@ -121,51 +123,78 @@ class FakeDuties : public DutiesView {
   void ClickTariffButton() override { log_.push_back("duties.tariff"); }
   void Previous() override {}
   void Next() override {}
-  void ShowNoteDocument(const std::string&, const std::string&) override {}
+  void ShowNoteDocument(const std::string& title, const std::string& html) override {
+    log_.push_back("duties.note " + title);
+    note_html = html;
+  }
   void ClickReport() override {}
   bool visible = false;
   bool tariff_button = false;
+  std::string note_html;
 
  private:
   CallLog& log_;
 };
 
-class RecordingHost : public MainFormHost {};
+class RecordingHost : public MainFormHost {
+ public:
+  void SetStayOnTop(bool on) override { on_top = on; }
+  bool on_top = false;
+};
 
-// The sample open, the stand-ins registered, a settings file of the test's
-// own and a scripted prompt.
-class SampleWindows : public ::testing::Test {
+// The sample (or `variant_`, set before SetUp) open, the stand-ins
+// registered, a settings file of the test's own and a scripted prompt.
+class SampleWindows : public tariff::TariffDatabase {
  protected:
   void SetUp() override {
-    tariff::ResetTariffState();
+    TariffDatabase::SetUp();
     ResetStartup();
+    MainSettings() = TMainSettings();
     ini_ = ::testing::TempDir() + "navi_windows_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
     std::remove(ini_.c_str());
     foundation::SetIniFileName(ini_);
-    ui_.SetFailureHandler(
-        [](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; });
-    tariff::OpenDatabase((std::string(VELOR_TARIFF_DATA) + "/sample/").c_str());
+    tariff::OpenDatabase(tariff::DataDir(variant_).c_str());
     results_.search = std::make_unique<tariff::TDBSearch>();
     Windows() = AppWindows{&texts_, &results_, &duties_};
     main_ = std::make_unique<MainWindow>(prompt_, host_);
+    der_ = std::make_unique<tariff::TDBDer>();
   }
   void TearDown() override {
+    der_.reset();
     main_.reset();
     Windows() = AppWindows{};
     results_.search.reset();
-    tariff::CloseDatabase();
-    tariff::ResetTariffState();
+    TariffDatabase::TearDown();
     ResetStartup();
     std::remove(ini_.c_str());
+  }
+  // Another tariff of the test data (a folder under VELOR_TARIFF_DATA).
+  void OpenVariant(const std::string& name) {
+    results_.search.reset();
+    tariff::CloseDatabase();
+    tariff::ResetTariffState();
+    tariff::OpenDatabase((std::string(VELOR_TARIFF_DATA) + "/" + name + "/").c_str());
+    results_.search = std::make_unique<tariff::TDBSearch>();
   }
   void WriteIni(const std::string& contents) { std::ofstream(ini_, std::ios::trunc) << contents; }
   std::string ReadIniValue(const std::string& section, const std::string& key) {
     foundation::TXIniFile ini(ini_);
     return ini.ReadString(section, key, "<none>");
   }
+  // Reads the code's duties; fails the test when the code is missing.
+  tariff::TVaskOrig& Group(const char* digits, int group) {
+    EXPECT_TRUE(der_->FindKey(tariff::CodeKeyOf(digits).c_str())) << digits;
+    return der_->OrigGroup(group);
+  }
+  // The entry of the group whose shown text is `text`; nil when none.
+  static const tariff::TVaskDer* Entry(const tariff::TVaskOrig& group, const std::string& text) {
+    for (const tariff::TVaskDerFull* e : group.All())
+      if (e->Der().GetText() == text) return &e->Der();
+    return nullptr;
+  }
 
-  ui::headless::Headless ui_;
+  const char* variant_ = "sample";
   CallLog log_;
   FakeTexts texts_{log_};
   FakeResults results_{log_};
@@ -173,6 +202,7 @@ class SampleWindows : public ::testing::Test {
   RecordingHost host_;
   ScriptedComboEditPrompt prompt_;
   std::unique_ptr<MainWindow> main_;
+  std::unique_ptr<tariff::TDBDer> der_;  // the duty record of Group
   std::string ini_;
 };
 

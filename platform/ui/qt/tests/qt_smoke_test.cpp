@@ -75,6 +75,34 @@ TEST_F(QtSmoke, MessageBoxAnsweredByEscTabEnterAndMnemonic) {
   }
 }
 
+// A placement read from a shown window and set on a new window before its
+// first show (as a form restores its stored place) reads back the same after
+// the show: the window does not grow by its frame from run to run.
+TEST_F(QtSmoke, PlacementSetBeforeTheFirstShowReadsBackTheSame) {
+  WindowPlacement stored;
+  {
+    QWidget first;
+    first.setGeometry(120, 90, 300, 200);
+    first.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    auto p = Platform().GetWindowPlacement(reinterpret_cast<WindowHandle>(&first));
+    ASSERT_TRUE(p.has_value());
+    stored = *p;
+  }
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    QWidget next;
+    ASSERT_TRUE(Platform().SetWindowPlacement(reinterpret_cast<WindowHandle>(&next), stored));
+    next.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
+    auto p = Platform().GetWindowPlacement(reinterpret_cast<WindowHandle>(&next));
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->normal.Width(), stored.normal.Width());
+    EXPECT_EQ(p->normal.Height(), stored.normal.Height());
+    stored = *p;
+  }
+}
+
 // The dialog's widgets sit where the layer's layout formula puts them; the
 // picture is kept in the build tree for a person to look at.
 TEST_F(QtSmoke, DialogsAreLaidOutByTheLayerFormula) {

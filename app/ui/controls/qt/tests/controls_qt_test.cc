@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -360,6 +361,23 @@ TEST_F(ControlsQt, HistoryPromptTypedAndAccepted) {
   ui::qt::test::WhenModal([&](QWidget*) { QTest::keyClick(form.Strings()->lineEdit(), Qt::Key_Escape); });
   EXPECT_EQ(form.Execute(nullptr, result), kComboEditCancel);
   EXPECT_EQ(result, "Caballos");
+}
+
+// A prompt wider than the dialog in the desktop's font widens the dialog, so
+// that it reads whole; a short one keeps the dialog's own size.
+TEST_F(ControlsQt, HistoryPromptWidensForALongPrompt) {
+  TComboEditForm form;
+  form.SetPrompt("Texto:");
+  EXPECT_EQ(form.size(), QSize(273, 120));
+  form.SetPrompt("Escriba el c\xF3" "digo o la descripci\xF3n de la mercancia:");
+  QLabel* label = form.findChild<QLabel*>("Text");
+  ASSERT_NE(label, nullptr);
+  EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+  EXPECT_LE(label->geometry().right(), form.width() - 12);
+  EXPECT_EQ(form.Strings()->width(), label->width());
+  QWidget* cancel = form.findChild<QWidget*>("btnCancelar");
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_LE(std::abs(form.OkButton()->x() - (form.width() - cancel->geometry().right() - 1)), 1);
 }
 
 TEST_F(ControlsQt, LabelStrFlashes) {

@@ -225,5 +225,52 @@ TEST_F(WindowsQt, CountryListPrintedToPdf) {
   std::printf("print saved: %s.png\n", png.c_str());
 }
 
+// Each note button opens its note in the viewer; a button without a note is
+// disabled. A double click on the list lists the entry's countries.
+TEST_F(WindowsQt, NoteButtonsOpenTheirNotesAndTheListItsCountries) {
+  TFDerechos w;
+  w.CurrentTextsCode = [] { return Key("2208701000"); };
+  w.Create(All(), true);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  struct Case {
+    const char* button;
+    bool enabled;
+    const char* title;  // part of the viewer's title
+  } cases[] = {
+      {"dlIVA", true, "IVA"},
+      {"btnRegCom", true, "gimen"},
+      {"btnRegComExp", true, "gimen"},
+      {"btnReduccion", true, "Derechos"},
+  };
+  for (const Case& c : cases) {
+    auto* b = w.findChild<QPushButton*>(c.button);
+    ASSERT_NE(b, nullptr) << c.button;
+    EXPECT_EQ(b->isEnabled(), c.enabled) << c.button;
+    QString title;
+    ui::qt::test::WhenModal([&](QWidget* viewer) {
+      title = viewer->windowTitle();
+      viewer->close();
+    });
+    QTest::mouseClick(b, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(title.contains(QString::fromUtf8(c.title))) << c.button << " " << title.toStdString();
+  }
+  // The first row (the base entry) names no country; "JP, KR" its two.
+  QTest::keyClick(w.Paises(), Qt::Key_Down);
+  ASSERT_EQ(w.Logic().SelectedEntry()->Der().GetText(), "JP, KR");
+  int listed = -1;
+  w.BeforeLookup = [&](TLookUpPais& lookup) {
+    ui::qt::test::WhenModal([&](QWidget*) {
+      listed = lookup.List()->List().Count();
+      QTest::keyClick(lookup.Filter(), Qt::Key_Escape);
+    });
+  };
+  const int y = w.Paises()->Model().ItemHeight() * 3 / 2;
+  QTest::mouseDClick(w.Paises()->viewport(), Qt::LeftButton, {}, QPoint(20, y));
+  QApplication::processEvents();
+  EXPECT_EQ(listed, 2);
+}
+
 }  // namespace
 }  // namespace velor::navi::qt

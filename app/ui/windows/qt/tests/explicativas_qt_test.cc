@@ -18,7 +18,6 @@
 #include "ui/xwutil.h"
 #include "windows/qt/explicativas_form.h"
 #include "windows/qt/main_form.h"
-#include "windows/qt/placeholders.h"
 #include "windows/qt/texts_form.h"
 #include "windows/startup.h"
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 #include "foundation/xinifile.h"
 #include "tariff/countries.h"
 #include "tariff/database.h"
@@ -25,7 +27,8 @@ class LookupQt : public ui::qt::test::QtPlatformTest {
  protected:
   void SetUp() override {
     tariff::ResetTariffState();
-    ini_ = ::testing::TempDir() + "lookup_qt.ini";
+    // One file per process: ctest runs these tests side by side.
+    ini_ = ::testing::TempDir() + "lookup_qt." + std::to_string(getpid()) + ".ini";
     std::remove(ini_.c_str());
     foundation::SetIniFileName(ini_);
     tariff::OpenDatabase((std::string(VELOR_TARIFF_DATA) + "/sample/").c_str());

@@ -16,9 +16,16 @@
 #include "ui/xwutil.h"
 #include "windows/qt/config_dialog.h"
 #include "windows/qt/splash_screen.h"
+#include "windows/tests/temp_settings.h"
 #include "foundation/formatsettings.h"
 #include "foundation/xinifile.h"
 #include <QCheckBox>
+#include <QFontDialog>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <algorithm>
+#include <vector>
+#include "tariff/desc.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -68,6 +75,7 @@ struct Windows : ConfigTargets {
   bool cee = true;
   int hint_applied = 0;
   int margins_saved = 0;
+  std::vector<std::string> origin_writes;
   void RefreshOriginTab() override {}
   void RerunTextsChange() override {}
   void ReloadSettings() override {}
@@ -82,25 +90,15 @@ struct Windows : ConfigTargets {
   void SaveActiveControl() override {}
   void RestoreActiveControl() override {}
   void ApplyHintMode(bool) override { ++hint_applied; }
-  void WriteOrigin(const std::string&, int) override {}
+  void WriteOrigin(const std::string& key, int value) override {
+    origin_writes.push_back(key + "=" + std::to_string(value));
+  }
   void SaveHtmlPrintMargins(const MarginValues&) override { ++margins_saved; }
 };
 
 class ConfigQt : public SecondaryQt {
  protected:
-  void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "velor-configqt-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    foundation::SetIniFileName((dir_ / "NAVI.INI").string());
-    foundation::SetDecimalSeparator('.');
-  }
-  void TearDown() override {
-    foundation::SetIniFileName("");
-    foundation::ResetSeparatorsFromLocale();
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path dir_;
+  testing::TempSettings settings_;
   Windows windows_;
   ConfigOptions options_;
 };
@@ -169,6 +167,88 @@ TEST_F(ConfigQt, TransferModeRefusesTheOriginsTabAndEscRestoresTheHintMode) {
   EXPECT_TRUE(options_.HintFloating);
   EXPECT_EQ(windows_.hint_applied, 1);
   EXPECT_EQ(windows_.margins_saved, 0);
+}
+
+TEST_F(ConfigQt, CentredOnTheActiveWindowAndCancelRestoresTheHintMode) {
+  QWidget active;
+  active.setGeometry(120, 90, 700, 500);
+  active.show();
+  QApplication::setActiveWindow(&active);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&active));
+  TConfigForm form(windows_, options_, {"2", "2", "2", "2"});
+  EXPECT_LE((form.frameGeometry().center() - active.frameGeometry().center()).manhattanLength(), 4);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.findChildren<QRadioButton*>()[1]->click();
+  form.findChild<QCheckBox*>("cbANSIMode")->click();
+  QTest::mouseClick(form.findChild<QPushButton*>("btnCancelar"), Qt::LeftButton);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(options_.HintFloating);
+  EXPECT_FALSE(options_.TransferANSI);
+  EXPECT_EQ(windows_.hint_applied, 1);
+  EXPECT_TRUE(windows_.origin_writes.empty());
+}
+
+TEST_F(ConfigQt, AFontFromTheFontDialogReachesBothPageSettings) {
+  {
+    TConfigForm form(windows_, options_, {"2", "2", "2", "2"});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.TabSet()->setCurrentIndex(3);
+    auto* levels = form.findChild<QListWidget*>("CodigosList");
+    levels->setCurrentRow(3);
+    ui::qt::test::WhenModal([](QWidget* w) {
+      auto* dialog = qobject_cast<QFontDialog*>(w);
+      ASSERT_NE(dialog, nullptr);
+      QFont font(QStringLiteral("Courier New"), 15);
+      font.setItalic(true);
+      dialog->setCurrentFont(font);
+      dialog->accept();
+    });
+    QTest::mouseClick(form.findChild<QPushButton*>("Button2"), Qt::LeftButton);
+    EXPECT_TRUE(form.ApplyButton()->isEnabled());
+    EXPECT_TRUE(form.findChild<QPlainTextEdit*>("Memo")->font().italic());
+    QTest::mouseClick(form.findChild<QPushButton*>("btnAceptar"), Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+  }
+  TDBPageSource texts([] { return std::make_unique<tariff::TDesc>(); }, nullptr);
+  texts.LoadSettings();
+  TDBPageReconstruccion recons;
+  recons.LoadSettings();
+  for (TDBPageSource* page : {&texts, static_cast<TDBPageSource*>(&recons)}) {
+    SCOPED_TRACE(page->SectionName());
+    for (const ui::Font& f : {page->GetCodeFont(3).Font, page->GetDescFont(3).Font}) {
+      EXPECT_EQ(f.size, 15);
+      EXPECT_EQ(f.style, ui::kItalic);
+    }
+    EXPECT_NE(page->GetCodeFont(2).Font.size, 15);
+  }
+}
+
+TEST_F(ConfigQt, ABadMarginStopsAtTheMarginsWithTheOriginsApplied) {
+  TConfigForm form(windows_, options_, {"2", "2", "2", "2"});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.findChild<QLineEdit*>("ebIzq")->setText("");
+  form.TabSet()->setCurrentIndex(1);
+  form.findChild<QCheckBox*>("cbLome")->click();
+  form.TabSet()->setCurrentIndex(0);
+  form.findChild<QCheckBox*>("cbInforme")->click();
+  QString error;
+  ui::qt::test::WhenModal([&](QWidget* box) {
+    error = box->windowTitle();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  QTest::mouseClick(form.findChild<QPushButton*>("btnAceptar"), Qt::LeftButton);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(form.ApplyButton()->isEnabled());
+  EXPECT_FALSE(windows_.visible[3]);
+  EXPECT_NE(std::find(windows_.origin_writes.begin(), windows_.origin_writes.end(), "LOME=0"),
+            windows_.origin_writes.end());
+  EXPECT_EQ(windows_.margins_saved, 0);
+  EXPECT_TRUE(options_.MaxInforme);  // step 6 not reached
+  form.reject();
 }
 
 }  // namespace

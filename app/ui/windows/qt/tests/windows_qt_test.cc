@@ -3,23 +3,55 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QMenu>
+#include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <memory>
 
+#include "codepage/codepage.h"
+#include "foundation/formatsettings.h"
 #include "foundation/xinifile.h"
+#include "tariff/dutyentries.h"
+#include "ui/htmlview/qt/fhtmlview.h"
+#include "ui/controls/qt/control_widgets.h"
+#include "ui/controls/qt/link_edit_widget.h"
+#include "ui/windows/qt/lookup_pais_form.h"
+#include <QPushButton>
+#include <QTabBar>
+#include "tariff/codekey.h"
 #include "tariff/database.h"
 #include "tariff/search.h"
+#include "ui/htmlview/qt/fhtmlview.h"
+#include "ui/mainsettings.h"
+#include "ui/qt/qt_convert.h"
 #include "ui/qt/tests/qt_test_app.h"
+#include "ui/qt/tests/screens.h"
+#include "ui/xwutil.h"
+#include "windows/qt/about_box.h"
 #include "windows/qt/busquedas_form.h"
+#include "windows/config_targets.h"
+#include "windows/qt/config_dialog.h"
+#include "windows/qt/derechos_form.h"
+#include "windows/qt/derechos_options.h"
 #include "windows/qt/main_form.h"
-#include "windows/qt/placeholders.h"
+#include "ui/windows/qt/derechos_form.h"
+#include "windows/qt/duties_binding.h"
+#include "windows/qt/note_viewers_qt.h"
+#include "windows/qt/reconstruction_form.h"
 #include "windows/qt/texts_form.h"
 #include "windows/startup.h"
 
@@ -39,7 +71,10 @@ class WindowsQt : public ui::qt::test::QtPlatformTest {
   void SetUp() override {
     tariff::ResetTariffState();
     ResetStartup();
-    ini_ = ::testing::TempDir() + "windows_qt.ini";
+    MainSettings() = TMainSettings();
+    // One file a test: the cases run in parallel processes.
+    ini_ = ::testing::TempDir() + "windows_qt_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
     std::remove(ini_.c_str());
     foundation::SetIniFileName(ini_);
     tariff::OpenDatabase((std::string(VELOR_TARIFF_DATA) + "/sample/").c_str());
@@ -48,14 +83,19 @@ class WindowsQt : public ui::qt::test::QtPlatformTest {
     Windows().results = results_.get();
     texts_ = std::make_unique<TFPartidas>(*main_);
     Windows().texts = texts_.get();
-    duties_ = std::make_unique<DutiesPlaceholder>(nullptr);
+    duties_ = std::make_unique<TFDerechos>();
     Windows().duties = duties_.get();
+    BindDuties(*duties_, *main_);
+    viewers_ = std::make_unique<QtNoteViewers>(main_.get());
+    SetNoteViewers(viewers_.get());
     main_->show();
     QApplication::setActiveWindow(main_.get());
     QApplication::processEvents();
   }
   void TearDown() override {
     Windows() = AppWindows{};
+    SetNoteViewers(nullptr);
+    viewers_.reset();
     duties_.reset();
     texts_.reset();
     results_.reset();
@@ -85,8 +125,16 @@ class WindowsQt : public ui::qt::test::QtPlatformTest {
   std::unique_ptr<TMainForm> main_;
   std::unique_ptr<TFBusquedas> results_;
   std::unique_ptr<TFPartidas> texts_;
-  std::unique_ptr<DutiesPlaceholder> duties_;
+  std::unique_ptr<TFDerechos> duties_;
+  std::unique_ptr<QtNoteViewers> viewers_;
 };
+
+// The texts window's line as digits and marker.
+std::string TextsLine(TFPartidas& texts) {
+  tariff::TCodeKey key;
+  texts.GetCurrentCode(key);
+  return tariff::CodeKeyText(key);
+}
 
 TEST_F(WindowsQt, F2CodeEnterOpensTheDutiesThenTheTexts) {
   WhenModal([&](QWidget* prompt) {
@@ -97,7 +145,7 @@ TEST_F(WindowsQt, F2CodeEnterOpensTheDutiesThenTheTexts) {
   QTest::keyClick(main_.get(), Qt::Key_F2);
   QApplication::processEvents();
   EXPECT_TRUE(duties_->isVisible());
-  EXPECT_EQ(duties_->findChild<QLabel*>("Code")->text(), "0101.21.00.00");
+  EXPECT_EQ(duties_->findChild<QToolButton*>("BtnTitleCode")->text(), "0101.21.00.00");
   // The typed text, then the code shown before the search on top of it.
   EXPECT_EQ(main_->Prompt().History(), (std::vector<std::string>{"01", "0101210000"}));
   EXPECT_EQ(main_->findChild<QToolButton*>("btnTitleCode")->text(), "0101.21.00.00");
@@ -131,9 +179,9 @@ TEST_F(WindowsQt, F2OnlyWithoutModifiersAlsoFromTheTextsWindow) {
 TEST_F(WindowsQt, ARightClickSelectsTheRowThenOpensThePopUp) {
   texts_->Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(texts_.get()));
-  QTest::qWait(50);  // the window's first resizes lay the rows out again
   TObjectPage& page = texts_->DBPage()->Page();
-  ASSERT_GT(page.VisibleCount(), 3);
+  // The window's first resizes lay the rows out again.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page.VisibleCount() > 3; }, 5000));
   const int y = page.Row(3).Top + page.Row(3).Height / 2;
   QTest::mouseClick(texts_->DBPage(), Qt::RightButton, {}, QPoint(page.ContentRect().left + 40, y));
   auto* popup = texts_->findChild<QMenu*>("DBPagePopUp");
@@ -141,6 +189,15 @@ TEST_F(WindowsQt, ARightClickSelectsTheRowThenOpensThePopUp) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
   EXPECT_EQ(page.SelectedIndex(), 3);
   popup->hide();
+}
+
+TEST_F(WindowsQt, AltDigitsDoNothingWithoutCheck) {
+  ASSERT_FALSE(Startup().CheckMode);
+  texts_->GotoCode("9701210000 ");
+  for (Qt::Key key : {Qt::Key_0, Qt::Key_1, Qt::Key_2, Qt::Key_3}) {
+    EXPECT_FALSE(OpensModal(main_.get(), key, Qt::AltModifier)) << key;
+  }
+  EXPECT_EQ(TextsLine(*texts_), "9701210000 ");
 }
 
 TEST_F(WindowsQt, CtrlAltVRereadsWithItsBox) {
@@ -156,33 +213,270 @@ TEST_F(WindowsQt, CtrlAltVRereadsWithItsBox) {
 
 TEST_F(WindowsQt, FormsCarryTheirNames) {
   for (const char* name :
-       {"ToolBar", "btnsearch", "btnPartidas", "btnDerechos", "btnSymbols", "btnTitleCode"}) {
+       {"ToolBar", "btnsearch", "Reconst", "btnPartidas", "btnDerechos", "btnSymbols", "btnTitleCode"}) {
     EXPECT_NE(main_->findChild<QWidget*>(name), nullptr) << name;
   }
-  for (const char* name : {"ToolBar", "btnFind", "btnnotas", "btnprevFind", "btnnextFind",
+  for (const char* name : {"ToolBar", "btnFind", "Reconst", "btnnotas", "btnprevFind", "btnnextFind",
                            "ObservText", "DBPage", "FalseScrollBar", "btnUp", "btnDown"}) {
     EXPECT_NE(texts_->findChild<QWidget*>(name), nullptr) << name;
   }
   // The show and clear search items wait for a search; later windows'
   // commands are there with their shortcuts, disabled.
-  for (const char* name : {"opcMostrarBusqueda", "opcLimpiarBusqueda", "opcNotasCapitulo",
-                           "opcInforme", "opcPaises", "opcAcercade"}) {
+  for (const char* name : {"opcMostrarBusqueda", "opcLimpiarBusqueda"}) {
     QAction* a = main_->findChild<QAction*>(name);
     ASSERT_NE(a, nullptr) << name;
     EXPECT_FALSE(a->isEnabled()) << name;
   }
   EXPECT_EQ(main_->findChild<QAction*>("opcInformacionAdicional")->shortcut(),
             QKeySequence(Qt::CTRL | Qt::Key_A));
+  // The duties window's commands are bound.
+  EXPECT_TRUE(main_->findChild<QAction*>("opcPaises")->isEnabled());
+  EXPECT_EQ(main_->findChild<QAction*>("opcPaises")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+  EXPECT_TRUE(main_->findChild<QAction*>("opcInforme")->isEnabled());
+  EXPECT_EQ(main_->findChild<QAction*>("opcInforme")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+  EXPECT_TRUE(main_->findChild<QWidget*>("btnPaises")->isEnabled());
   // F5/F6 start disabled.
   EXPECT_FALSE(texts_->findChild<QWidget*>("btnprevFind")->isEnabled());
   EXPECT_FALSE(texts_->findChild<QWidget*>("btnnextFind")->isEnabled());
 }
 
-// The texts window's line as digits and marker.
-std::string TextsLine(TFPartidas& texts) {
-  tariff::TCodeKey key;
-  texts.GetCurrentCode(key);
-  return tariff::CodeKeyText(key);
+// Shows the duties of `digits` through the search prompt.
+void TypeCode(TMainForm& main, const char* digits) {
+  WhenModal([digits](QWidget* prompt) {
+    QTest::keyClicks(prompt->focusWidget(), digits);
+    QTest::keyClick(prompt->focusWidget(), Qt::Key_Return);
+  });
+  QTest::keyClick(&main, Qt::Key_F2);
+  QApplication::processEvents();
+}
+
+std::string SelectedRowText(TFDerechos& duties) {
+  const tariff::TVaskDerFull* e = duties.Logic().SelectedEntry();
+  return e ? e->Der().GetText() : "<none>";
+}
+
+TEST_F(WindowsQt, PaisesPicksTheOriginTabAndTheEntryNamingTheCountry) {
+  TypeCode(*main_, "2208701000");
+  ASSERT_TRUE(duties_->isVisible());
+  struct Case {
+    const char* typed;
+    int tab;
+    const char* row;  // the entry selected; nil: row 0
+  } cases[] = {
+      {"Jap", 4, "JP, KR"},        // named by a preference of TER
+      {"Estados", 4, "K1CA, US"},  // first named by a measure
+      {"Francia", 0, nullptr},     // no entry names it: the first
+  };
+  for (const Case& c : cases) {
+    QTabBar* tabs = duties_->Tabs();
+    tabs->setCurrentIndex(5);  // elsewhere first
+    WhenModal([&](QWidget* lookup) {
+      auto* l = static_cast<TLookUpPais*>(lookup);
+      l->Filter()->clear();  // it starts with the last country chosen
+      QTest::keyClicks(l->Filter(), c.typed);
+      QTest::keyClick(l->Filter(), Qt::Key_Return);
+
+    });
+    QApplication::setActiveWindow(main_.get());
+    QTest::keyClick(main_.get(), Qt::Key_P, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(tabs->currentIndex(), c.tab) << c.typed;
+    EXPECT_EQ(duties_->Logic().Tabs().Current(), c.tab) << c.typed;
+    if (c.row)
+      EXPECT_EQ(SelectedRowText(*duties_), c.row) << c.typed;
+    else
+      EXPECT_EQ(duties_->Logic().SelectedRow(), 0) << c.typed;
+    EXPECT_EQ(duties_->Paises()->Model().ItemIndex(), duties_->Logic().SelectedRow()) << c.typed;
+  }
+  Save(duties_.get(), "duties_after_paises.png");
+}
+
+TEST_F(WindowsQt, CtrlIReportsForTheEntrysOnlyCountryAndCtrlKSwitchesTheTariff) {
+  TypeCode(*main_, "0401100000");
+  duties_->Tabs()->setCurrentIndex(4);
+  const auto& rows = duties_->Logic().Rows();
+  int za = -1;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i]->Der().GetText() == "S1JP") za = static_cast<int>(i);
+  ASSERT_GE(za, 0);
+  duties_->ShowLine(4, za);
+  std::string title;
+  bool report_down = false;
+  WhenModal([&](QWidget* viewer) {
+    title = viewer->windowTitle().toStdString();
+    report_down = duties_->findChild<QPushButton*>("btnInforme")->isDown();
+    viewer->close();
+  });
+  QApplication::setActiveWindow(main_.get());
+  QTest::keyClick(main_.get(), Qt::Key_I, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_NE(title.find("Informe"), std::string::npos) << title;
+  EXPECT_TRUE(report_down);
+  EXPECT_FALSE(duties_->findChild<QPushButton*>("btnInforme")->isDown());
+
+  // Hidden, the window shows first (on row 0, which names no country): the
+  // look-up asks, Cancel ends the report.
+  duties_->close();
+  title.clear();
+  WhenModal([&](QWidget* lookup) {
+    title = lookup->windowTitle().toStdString();
+    QTest::keyClick(lookup, Qt::Key_Escape);
+  });
+  QApplication::setActiveWindow(main_.get());
+  QTest::keyClick(main_.get(), Qt::Key_I, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(duties_->isVisible());
+  EXPECT_NE(title.find("pa\xc3\xadses"), std::string::npos) << title;
+  EXPECT_FALSE(duties_->findChild<QPushButton*>("btnInforme")->isDown());
+
+  const bool canary = duties_->CanaryMode();
+  QTest::keyClick(main_.get(), Qt::Key_K, Qt::ControlModifier);
+  EXPECT_NE(duties_->CanaryMode(), canary);
+  QTest::keyClick(duties_->Paises(), Qt::Key_K, Qt::ControlModifier);  // forwarded
+  EXPECT_EQ(duties_->CanaryMode(), canary);
+  duties_->SetTransferMode(true);  // no tariff switch in a Transfer session
+  QTest::keyClick(main_.get(), Qt::Key_K, Qt::ControlModifier);
+  EXPECT_EQ(duties_->CanaryMode(), canary);
+}
+
+TEST_F(WindowsQt, ClosingAPendingTransferAsksWithNoAsDefault) {
+  Startup().TransferSettled = false;
+  QString default_button;
+  WhenModal([&](QWidget* box) {
+    for (QPushButton* b : box->findChildren<QPushButton*>())
+      if (b->isDefault()) default_button = b->text().remove('&');
+    QTest::keyClick(box, Qt::Key_Return);  // the default: No
+  });
+  main_->close();
+  QApplication::processEvents();
+  EXPECT_EQ(default_button, "No");
+  EXPECT_TRUE(main_->isVisible());
+  Startup().TransferSettled = true;  // settled: no question
+  main_->close();
+  EXPECT_FALSE(main_->isVisible());
+}
+
+TEST_F(WindowsQt, OnlyHorizontalResizingAndStayOnTop) {
+  // The height is the tool bar's; the width is the user's, down to the buttons'.
+  EXPECT_EQ(main_->minimumHeight(), main_->maximumHeight());
+  EXPECT_GT(main_->maximumWidth(), main_->minimumWidth());
+  EXPECT_GE(main_->minimumWidth(), main_->findChild<QWidget*>("btnTitleCode")->sizeHint().width());
+  QAction* on_top = main_->findChild<QAction*>("opcOnTop");
+  on_top->trigger();
+  EXPECT_TRUE(main_->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(on_top->isChecked());
+  EXPECT_TRUE(main_->isVisible());
+  on_top->trigger();
+  EXPECT_FALSE(main_->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(WindowsQt, TheSymbolTablesShowWithTheButtonDown) {
+  auto* button = main_->findChild<QToolButton*>("btnSymbols");
+  ASSERT_TRUE(button->isEnabled());
+  bool down = false;
+  QString title;
+  WhenModal([&](QWidget* view) {
+    down = button->isChecked();
+    title = view->findChild<QLabel*>("RightToolBar")->text();
+    Save(view, "symbol_tables.png");
+    view->close();
+  });
+  QTest::mouseClick(button, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_TRUE(down);
+  EXPECT_EQ(title, QString::fromUtf8("Tablas de Símbolos"));
+  EXPECT_FALSE(button->isChecked());
+}
+
+TEST_F(WindowsQt, TheIndexChapterLinkSearchesForTheChapter) {
+  bool selection_menu = true;
+  WhenModal([&](QWidget* w) {
+    auto* view = static_cast<TFHtmlView*>(w);
+    selection_menu = view->SelectionMenu()->isEnabled();
+    EXPECT_NE(view->Viewer()->PageText().find("Animales vivos"), std::string::npos);
+    // What a click on "Cap. 09" hands the window.
+    view->Viewer()->OnHotSpotClick("C9");
+  });
+  main_->findChild<QAction*>("opcIndiceArancel")->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(selection_menu);  // the index is shown with the selection off
+  // The window closed, then the chapter was searched as if typed.
+  EXPECT_EQ(TextsLine(*texts_), "09         ");
+  EXPECT_TRUE(texts_->isVisible());
+}
+
+TEST_F(WindowsQt, CtrlNShowsTheChapterNoteOfTheCurrentLine) {
+  texts_->GotoCode("0101210000 ");
+  QString title;
+  WhenModal([&](QWidget* view) {
+    title = view->findChild<QLabel*>("RightToolBar")->text();
+    view->close();
+  });
+  QTest::keyClick(main_.get(), Qt::Key_N, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(title, QString::fromUtf8("Capítulo 1"));
+  // Ctrl+A follows the line's notes, as btnnotas does.
+  EXPECT_EQ(main_->findChild<QAction*>("opcInformacionAdicional")->isEnabled(),
+            texts_->findChild<QToolButton*>("btnnotas")->isEnabled());
+}
+
+TEST_F(WindowsQt, CtrlAltF12CentresTheActiveWindow) {
+  texts_->Show();
+  // The place goes back at the end: the program's settings file keeps it
+  // for the other cases.
+  const QRect place = texts_->geometry();
+  struct Restore {
+    QWidget* w;
+    QRect r;
+    ~Restore() { w->setGeometry(r); }
+  } restore{texts_.get(), place};
+  texts_->resize(300, 200);
+  texts_->move(0, 0);
+  QApplication::setActiveWindow(texts_.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(texts_.get()));
+  // Shift held: not the key.
+  QTest::keyClick(texts_->DBPage(), Qt::Key_F12,
+                  Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(texts_->pos(), QPoint(0, 0));
+  QTest::keyClick(texts_->DBPage(), Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier);
+  QApplication::processEvents();
+  const QPoint screen = QGuiApplication::primaryScreen()->geometry().center();
+  const QPoint centre = texts_->frameGeometry().center();
+  EXPECT_LE((centre - screen).manhattanLength(), 4) << centre.x() << "," << centre.y();
+}
+
+TEST_F(WindowsQt, HintsGoToTheStatusPanelWhileTheyDoNotFloat) {
+  MainSettings().HintFloating = false;
+  texts_->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(texts_.get()));
+  auto* bar = texts_->findChild<QLabel*>("StatusBar");
+  ASSERT_TRUE(bar->isVisible());
+  auto hint = [](QWidget* control) {
+    QHelpEvent e(QEvent::ToolTip, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(control, &e);
+  };
+  hint(texts_->findChild<QWidget*>("btnFind"));
+  EXPECT_EQ(bar->text(),
+            QString::fromUtf8(" Buscar Texto en Partidas o Selecciona un Código - F2"));
+  EXPECT_FALSE(QToolTip::isVisible());
+  // A disabled control shows no hint at all.
+  hint(texts_->findChild<QWidget*>("btnprevFind"));
+  EXPECT_EQ(bar->text(),
+            QString::fromUtf8(" Buscar Texto en Partidas o Selecciona un Código - F2"));
+  // Floating again: the panel goes with the next show.
+  MainSettings().HintFloating = true;
+  texts_->hide();
+  texts_->Show();
+  EXPECT_FALSE(bar->isVisible());
+  // A floating hint comes up at once, over the control, and the panel keeps
+  // its text.
+  EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 0);
+  hint(texts_->findChild<QWidget*>("btnFind"));
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(),
+            QString::fromUtf8("Buscar Texto en Partidas o Selecciona un Código - F2"));
+  QToolTip::hideText();
 }
 
 std::string HitLine(tariff::TCustomSearch& search, int hit) {
@@ -272,6 +566,213 @@ TEST_F(WindowsQt, ResultsPlacementSurvivesARestart) {
   results_ = std::make_unique<TFBusquedas>(*main_);
   Windows().results = results_.get();
   EXPECT_EQ(results_->geometry(), placed);
+}
+
+// ---------------------------------------------------------------------------
+// The smaller windows the main and texts windows open: the about box, the
+// reconstruction window and the configuration dialog.
+
+tariff::TCodeKey& Key(const char* digits) {
+  static tariff::TCodeKey key;
+  tariff::PadCodeKey(digits, static_cast<int>(std::strlen(digits)), key);
+  return key;
+}
+
+void Picture(QWidget* w, const char* name) {
+  const QImage image = w->grab().toImage();
+  ui::qt::test::SavePicture(image, QStringLiteral(VELOR_SCREENS_DIR), name);
+  EXPECT_TRUE(ui::qt::test::NotBlank(image)) << name;
+}
+
+// The smaller windows' tests change the settings file: each on a file of
+// its own, as the cases may run at once.
+class SecondaryMain : public WindowsQt {
+ protected:
+  void SetUp() override {
+    WindowsQt::SetUp();
+    ini_ = ::testing::TempDir() + "windows_qt_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
+    std::remove(ini_.c_str());
+    foundation::SetIniFileName(ini_);
+  }
+};
+
+TEST_F(SecondaryMain, AboutBoxFromItsMenuItemAndTheLibrariesFromItsPicture) {
+  QAction* about = main_->findChild<QAction*>("opcAcercade");
+  ASSERT_TRUE(about->isEnabled());
+  std::string page;
+  QString libraries_caption;
+  bool shown = false;
+  WhenModal([&](QWidget* w) {
+    auto* box = dynamic_cast<TAboutBox*>(w);
+    ASSERT_NE(box, nullptr);
+    shown = true;
+    page = box->Info()->PageText();
+    EXPECT_EQ(box->findChild<QLabel*>("ProductName")->text(), "dbVelor");
+    EXPECT_EQ(box->findChild<QLabel*>("Version")->text(), QString::fromUtf8("Versión 8.24"));
+    Picture(box, "about.png");
+    WhenModal(
+        [&](QWidget* m) {
+          libraries_caption = m->windowTitle();
+          QTest::keyClick(m, Qt::Key_Return);
+        },
+        box);
+    QTest::mouseClick(box->Picture(), Qt::LeftButton);
+    QTest::mouseClick(box->findChild<QPushButton*>("btnAceptar"), Qt::LeftButton);
+  });
+  about->trigger();
+  ASSERT_TRUE(shown);
+  EXPECT_NE(page.find("Tipo:\n" + std::to_string(sizeof(void*) * 8) + " bits"), std::string::npos) << page;
+  EXPECT_NE(page.find("INI:\n" + ini_), std::string::npos) << page;
+  EXPECT_NE(page.find("navi_windows_qt_test"), std::string::npos) << page;  // EXE
+  EXPECT_EQ(libraries_caption, ui::qt::FromAnsi(AppCaption(codepage::Ansi("Librerías usadas").view())));
+}
+
+// The reconstruction of the texts window's code from `button`; the window
+// is looked at, pictured when `picture` is set, and closed with Esc.
+struct Seen {
+  int rows = -1;
+  bool main_down = false, texts_down = false;
+  QString title, header;
+};
+
+Seen Reconstruct(TMainForm& main, TFPartidas& texts, const std::function<void()>& open,
+                 const char* picture) {
+  Seen seen;
+  WhenModal([&](QWidget* w) {
+    auto* window = dynamic_cast<TFReconstruccion*>(w);
+    if (window == nullptr) return;
+    seen.rows = window->Page()->Page().VisibleCount();
+    seen.title = window->windowTitle();
+    seen.header = ui::qt::FromAnsi(window->Header()->Model().Sections()[1].text);
+    seen.main_down = main.findChild<QToolButton*>("Reconst")->isChecked();
+    seen.texts_down = texts.findChild<QToolButton*>("Reconst")->isChecked();
+    if (picture != nullptr) Picture(window, picture);
+    QTest::keyClick(window->Page(), Qt::Key_Escape);
+  });
+  open();
+  QApplication::processEvents();
+  return seen;
+}
+
+TEST_F(SecondaryMain, ReconstructionFromBothButtonsShowsTheHeadingsAndReleasesThem) {
+  texts_->Show();
+  texts_->GotoCode(Key("8471300000"));
+  QToolButton* main_button = main_->findChild<QToolButton*>("Reconst");
+  QToolButton* texts_button = texts_->findChild<QToolButton*>("Reconst");
+  ASSERT_NE(texts_button, nullptr);
+  ASSERT_TRUE(main_button->isEnabled());
+
+  Seen heading = Reconstruct(
+      *main_, *texts_, [&] { QTest::mouseClick(main_button, Qt::LeftButton); }, "reconstruccion.png");
+  EXPECT_EQ(heading.rows, 2);
+  EXPECT_EQ(heading.title, ui::qt::FromAnsi(AppCaption(codepage::Ansi("Reconstrucción Jerárquica").view())));
+  EXPECT_EQ(heading.header, QString::fromUtf8("Descripción"));
+  EXPECT_TRUE(heading.main_down && heading.texts_down);
+  EXPECT_FALSE(main_button->isChecked());
+  EXPECT_FALSE(texts_button->isChecked());
+  // Its place is kept on closing, in the program's own settings file as
+  // every window's.
+  foundation::TXIniFile ini(foundation::DefaultIniFileName());
+  EXPECT_NE(ini.ReadString(foundation::UserSectionName("Reconstruccion"), "Width", ""), "");
+
+  texts_->GotoCode(Key("84"));
+  Seen chapter =
+      Reconstruct(*main_, *texts_, [&] { QTest::mouseClick(texts_button, Qt::LeftButton); }, nullptr);
+  EXPECT_EQ(chapter.rows, 1);
+  EXPECT_TRUE(chapter.main_down && chapter.texts_down);
+  EXPECT_FALSE(main_button->isChecked());
+  EXPECT_FALSE(texts_button->isChecked());
+
+  // Ctrl+R from the texts window.
+  QApplication::setActiveWindow(texts_.get());
+  Seen by_key = Reconstruct(*main_, *texts_, [&] {
+    QTest::keyClick(texts_->DBPage(), Qt::Key_R, Qt::ControlModifier);
+  }, nullptr);
+  EXPECT_EQ(by_key.rows, 1);
+  EXPECT_FALSE(texts_button->isChecked());
+}
+
+TEST_F(SecondaryMain, ConfigurationAppliesReachTheWindowsAndTheSettings) {
+  foundation::SetDecimalSeparator('.');
+  QAction* app = main_->findChild<QAction*>("opcApp");
+  ASSERT_TRUE(app->isEnabled());
+  bool shown = false;
+  WhenModal([&](QWidget* w) {
+    auto* form = dynamic_cast<TConfigForm*>(w);
+    ASSERT_NE(form, nullptr);
+    shown = true;
+    form->findChildren<QRadioButton*>()[1]->click();  // "&Panel inferior"
+    auto* top = form->findChild<QLineEdit*>("ebSup");
+    top->setText("");
+    QTest::keyClicks(top, "1.5");
+    form->TabSet()->setCurrentIndex(1);
+    form->findChild<QCheckBox*>("cbMedit")->click();
+    form->TabSet()->setCurrentIndex(2);
+    form->findChild<QCheckBox*>("cbANSIMode")->click();
+    QTest::mouseClick(form->findChild<QPushButton*>("btnAceptar"), Qt::LeftButton);
+  });
+  app->trigger();
+  foundation::ResetSeparatorsFromLocale();
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(main_->Logic().Settings().HintFloating);
+  EXPECT_TRUE(main_->Logic().Settings().TransferANSI);
+  EXPECT_FALSE(MainSettings().HintFloating);
+  EXPECT_TRUE(MainSettings().TransferANSI);
+  foundation::TXIniFile ini(ini_);
+  const std::string origins = foundation::UserSectionName("ORIGENES");
+  EXPECT_EQ(ini.ReadInteger(origins, "MEDIT", -1), 0);
+  EXPECT_EQ(ini.ReadInteger(origins, "TER", -1), 1);
+  EXPECT_EQ(ini.ReadString(foundation::UserSectionName("DBVelor"), "HTMLTOP", ""), "1.50");
+
+  // Shown again, the dialog shows what was applied; Cancel leaves it.
+  WhenModal([&](QWidget* w) {
+    auto* form = dynamic_cast<TConfigForm*>(w);
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->findChild<QCheckBox*>("cbMedit")->isChecked());
+    EXPECT_TRUE(form->findChild<QCheckBox*>("cbTerc")->isChecked());
+    EXPECT_TRUE(form->findChildren<QRadioButton*>()[1]->isChecked());
+    form->findChildren<QRadioButton*>()[0]->click();
+    QTest::mouseClick(form->findChild<QPushButton*>("btnCancelar"), Qt::LeftButton);
+  });
+  app->trigger();
+  EXPECT_FALSE(main_->Logic().Settings().HintFloating);
+  EXPECT_FALSE(MainSettings().HintFloating);
+}
+
+TEST_F(SecondaryMain, TheDutiesWindowsTabsFollowTheOriginsApplied) {
+  TFDerechos duties;
+  OriginTabs::Flags all;
+  all.fill(true);
+  duties.CurrentTextsCode = [] { return std::string(Key("2208701000"), sizeof(tariff::TCodeKey)); };
+  duties.Create(all, true);
+  duties.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&duties));
+  ASSERT_EQ(duties.Tabs()->currentIndex(), 4);  // TER at the first show
+  DerechosOptions options(duties);
+  MainConfigTargets targets(Windows(), &options);
+  ConfigOptions config;
+  TConfigLogic logic(targets, config);
+  ConfigValues v = logic.Show({"2", "2", "2", "2"});
+  EXPECT_TRUE(v.origins.checked[4]);
+  v.origins.checked[0] = false;
+  v.origins.checked[1] = false;
+  v.origins.checked[4] = false;  // the tab shown
+  ASSERT_TRUE(logic.ApplySettings(v));
+  EXPECT_FALSE(duties.Tabs()->isTabVisible(4));
+  EXPECT_FALSE(duties.Tabs()->isTabVisible(1));
+  EXPECT_EQ(duties.Tabs()->currentIndex(), 2);  // the first origin still checked
+  EXPECT_EQ(duties.Logic().Tabs().Current(), 2);
+  EXPECT_FALSE(duties.Logic().CeeVisible());
+  foundation::TXIniFile ini(ini_);
+  EXPECT_EQ(ini.ReadInteger(foundation::UserSectionName("ORIGENES"), "TER", -1), 0);
+
+  // In Transfer mode the tabs stay.
+  duties.SetTransferMode(true);
+  EXPECT_TRUE(options.TransferMode());
+  v.origins.checked.fill(true);
+  ASSERT_TRUE(logic.ApplySettings(v));
+  EXPECT_FALSE(duties.Tabs()->isTabVisible(4));
 }
 
 }  // namespace

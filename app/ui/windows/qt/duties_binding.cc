@@ -1,0 +1,62 @@
+#include "windows/qt/duties_binding.h"
+
+#include "foundation/xinifile.h"
+#include "tariff/codekey.h"
+#include "tariff/dutyrecord.h"
+#include "ui/windows/qt/derechos_form.h"
+#include "windows/app_windows.h"
+#include "windows/qt/main_form.h"
+
+namespace velor::navi::qt {
+namespace {
+
+ui::WindowHandle Handle(TFDerechos& w) {
+  return reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(&w));
+}
+
+}  // namespace
+
+void BindDuties(TFDerechos& duties, TMainForm& main) {
+  duties.CurrentTextsCode = [] {
+    tariff::TCodeKey key = {};
+    if (TextsView* texts = Windows().texts) texts->GetCurrentCode(key);
+    return std::string(key, tariff::kCodeKeySize);
+  };
+  duties.OnTitleCode = [&main](const std::string& dotted) { main.Logic().SetTitleCode(dotted); };
+  duties.OnForwardKey = [&main](int key, TShiftState shift) { main.Logic().FormKeyDown(key, shift); };
+  duties.OnTextsGoto = [](const std::string& key) {
+    if (TextsView* texts = Windows().texts) {
+      texts->GotoCode(key.c_str());
+      texts->Show();
+    }
+  };
+  duties.OnClosed = [&duties, &main] {
+    TextsView* texts = Windows().texts;
+    if (texts != nullptr && !texts->Visible()) {
+      foundation::TXIniFile ini(foundation::GetIniFileName());
+      ini.WriteString(foundation::UserSectionName("DBVelor"), "sCode",
+                      tariff::CodeKeyToStr(duties.Logic().Record().Fields().CodeKey));
+    }
+    main.StateChanged();
+    if (texts != nullptr && texts->Visible()) texts->Show();
+  };
+  duties.OnPaises = [&main] { main.PaisesClick(); };
+  duties.MaxInforme = [&main] { return main.Logic().Settings().MaxInforme; };
+
+  foundation::TXIniFile ini(foundation::GetIniFileName());
+  const std::string section = foundation::UserSectionName("ORIGENES");
+  OriginTabs::Flags switches{};
+  for (int i = 0; i < OriginTabs::kCount; ++i)
+    switches[i] = ini.ReadInteger(section, OriginTabs::kSettingKeys[i], 1) == 1;
+  duties.move(0, main.frameGeometry().bottom() + 2);
+  foundation::RestoreFormPlacement(std::nullopt, foundation::UserSectionName("Derechos"),
+                                   Handle(duties));
+  duties.Create(switches, ini.ReadInteger(section, "CEE", 1) != 0);
+}
+
+void SaveDutiesPlace(TFDerechos& duties) {
+  foundation::SaveFormPlacement(std::nullopt, foundation::UserSectionName("Derechos"),
+                                Handle(duties));
+}
+
+}  // namespace velor::navi::qt
