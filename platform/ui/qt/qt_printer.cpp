@@ -8,9 +8,18 @@
 
 namespace velor::ui::qt {
 
-QtPrinter::QtPrinter() : printer_(QPrinter::HighResolution) {
-  const QString name = QPrinterInfo::defaultPrinterName();
-  if (!name.isEmpty()) printer_.setPrinterName(name);
+QtPrinter::QtPrinter() = default;
+
+QPrinter& QtPrinter::Device() const {
+  // Made on first use: making it loads the system's print support, which
+  // would otherwise cost every start-up of the program its first window's
+  // time.
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    const QString name = QPrinterInfo::defaultPrinterName();
+    if (!name.isEmpty()) printer_->setPrinterName(name);
+  }
+  return *printer_;
 }
 
 QtPrinter::~QtPrinter() {
@@ -20,27 +29,27 @@ QtPrinter::~QtPrinter() {
 void QtPrinter::SetPdfOutput(const std::string& path) {
   pdf_ = !path.empty();
   if (pdf_) {
-    printer_.setOutputFormat(QPrinter::PdfFormat);
-    printer_.setOutputFileName(QString::fromStdString(path));
+    Device().setOutputFormat(QPrinter::PdfFormat);
+    Device().setOutputFileName(QString::fromStdString(path));
   } else {
-    printer_.setOutputFileName(QString());
-    printer_.setOutputFormat(QPrinter::NativeFormat);
+    Device().setOutputFileName(QString());
+    Device().setOutputFormat(QPrinter::NativeFormat);
   }
 }
 
 std::string QtPrinter::DeviceName() {
   if (pdf_) return "PDF";
   if (QPrinterInfo::availablePrinters().isEmpty()) return std::string();
-  return ToAnsi(printer_.printerName());
+  return ToAnsi(Device().printerName());
 }
 
 void QtPrinter::BeginDoc() {
   if (painter_) throw PrinterError(std::string(codepage::Ansi("La impresora ya está imprimiendo")));
   if (DeviceName().empty())
     throw PrinterError(std::string(codepage::Ansi("No hay ninguna impresora instalada")));
-  printer_.setDocName(FromAnsi(title_));
+  Device().setDocName(FromAnsi(title_));
   auto painter = std::make_unique<QPainter>();
-  if (!painter->begin(&printer_))
+  if (!painter->begin(&Device()))
     throw PrinterError(std::string(codepage::Ansi("No se puede iniciar la impresión")));
   painter_ = std::move(painter);
   aborted_ = false;
@@ -55,7 +64,7 @@ void QtPrinter::BeginDoc() {
 void QtPrinter::NewPage() {
   if (!painter_)
     throw PrinterError(std::string(codepage::Ansi("La impresora no está imprimiendo")));
-  if (!printer_.newPage())
+  if (!Device().newPage())
     throw PrinterError(std::string(codepage::Ansi("No se puede pasar a la página siguiente")));
   ++page_;
 }
@@ -71,7 +80,7 @@ void QtPrinter::EndDoc() {
 
 void QtPrinter::Abort() {
   if (painter_) {
-    printer_.abort();
+    Device().abort();
     painter_->end();
     canvas_->SetPainter(nullptr);
     painter_.reset();
@@ -80,23 +89,23 @@ void QtPrinter::Abort() {
 }
 
 int QtPrinter::PageWidth() const {
-  return printer_.pageLayout().paintRectPixels(printer_.resolution()).width();
+  return Device().pageLayout().paintRectPixels(Device().resolution()).width();
 }
 
 int QtPrinter::PageHeight() const {
-  return printer_.pageLayout().paintRectPixels(printer_.resolution()).height();
+  return Device().pageLayout().paintRectPixels(Device().resolution()).height();
 }
 
 int QtPrinter::DpiX() const {
-  return printer_.resolution();
+  return Device().resolution();
 }
 int QtPrinter::DpiY() const {
-  return printer_.resolution();
+  return Device().resolution();
 }
 
 Canvas& QtPrinter::GetCanvas() {
   if (!canvas_) {
-    canvas_ = std::make_unique<QtCanvas>(printer_.resolution());
+    canvas_ = std::make_unique<QtCanvas>(Device().resolution());
     canvas_->SetDevice(DeviceKind::Printer);
   }
   return *canvas_;

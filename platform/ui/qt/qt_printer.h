@@ -21,7 +21,8 @@ class QtPrinter : public Printer {
   // Sends later documents to the PDF file `path` (UTF-8); empty goes back to
   // the system printer.
   void SetPdfOutput(const std::string& path);
-  QPrinter& Device() { return printer_; }
+  // The QPrinter, made on first use.
+  QPrinter& Device() const;
   // The painter of the document in hand, nullptr when not printing.
   QPainter* Painter() { return painter_.get(); }
 
@@ -42,7 +43,7 @@ class QtPrinter : public Printer {
   Canvas& GetCanvas() override;
 
  private:
-  QPrinter printer_;
+  mutable std::unique_ptr<QPrinter> printer_;
   bool pdf_ = false;
   std::string title_;
   std::unique_ptr<QPainter> painter_;

@@ -91,8 +91,13 @@ TMainForm::TMainForm() {
   later(archivo, "opcApp", FromAnsi(Ansi("&Aplicación...")));
   QAction* printer =
       AddItem(archivo, "opcPrinter", "&Impresora...", {}, [] { ui::Platform().PrinterSetup(); });
-  // Enabled only when the system has a printer.
-  printer->setEnabled(!ui::Platform().GlobalPrinter().DeviceName().empty());
+  // Enabled only when the system has a printer. Asked when the menu opens:
+  // asking loads the system's print support, which the program's start need
+  // not wait for.
+  printer->setEnabled(false);
+  connect(archivo, &QMenu::aboutToShow, this, [printer] {
+    Guarded([&] { printer->setEnabled(!ui::Platform().GlobalPrinter().DeviceName().empty()); });
+  });
   QMenu* actualizar = archivo->addMenu("A&ctualizar");
   later(actualizar, "opcActualizarCDROM", "&CD-ROM");
   later(actualizar, "ActualizarWeb", "&Web");

@@ -211,6 +211,24 @@ TEST_F(WindowsQt, CtrlAltVRereadsWithItsBox) {
   EXPECT_EQ(title, QString::fromUtf8("Atención"));
 }
 
+// "&Impresora..." follows whether there is a printer each time the file
+// menu opens (asking loads the print support, which the start does not).
+TEST_F(WindowsQt, PrinterItemFollowsThePrinterWhenTheMenuOpens) {
+  QAction* item = main_->findChild<QAction*>("opcPrinter");
+  ASSERT_NE(item, nullptr);
+  QMenu* archivo = nullptr;
+  for (QMenu* m : main_->findChildren<QMenu*>())
+    if (m->title() == "&Archivo") archivo = m;
+  ASSERT_NE(archivo, nullptr);
+  const std::string pdf = ::testing::TempDir() + "printer_item.pdf";
+  platform.QtGlobalPrinter().SetPdfOutput(pdf);
+  emit archivo->aboutToShow();
+  EXPECT_TRUE(item->isEnabled()) << "a PDF file counts as a printer";
+  platform.QtGlobalPrinter().SetPdfOutput("");
+  emit archivo->aboutToShow();
+  EXPECT_EQ(item->isEnabled(), !platform.QtGlobalPrinter().DeviceName().empty());
+}
+
 TEST_F(WindowsQt, FormsCarryTheirNames) {
   for (const char* name :
        {"ToolBar", "btnsearch", "Reconst", "btnPartidas", "btnDerechos", "btnSymbols", "btnTitleCode"}) {
