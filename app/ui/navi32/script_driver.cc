@@ -54,6 +54,11 @@ std::string Describe(QWidget* box) {
   for (QLabel* l : box->findChildren<QLabel*>()) {
     if (!l->text().isEmpty()) out += " \"" + l->text().toStdString() + "\"";
   }
+  // The layer's boxes paint their text; it is their accessible description.
+  for (QWidget* w : box->findChildren<QWidget*>()) {
+    if (!w->accessibleDescription().isEmpty())
+      out += " \"" + w->accessibleDescription().toStdString() + "\"";
+  }
   for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) {
     out += " [" + b->text().toStdString() + "]";
   }

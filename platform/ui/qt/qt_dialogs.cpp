@@ -71,6 +71,8 @@ class TextBox : public QWidget {
   TextBox(QWidget* parent, std::string text, unsigned format, const Font& font)
       : QWidget(parent), text_(std::move(text)), format_(format), font_(font) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The text it paints, for screen readers and scripted runs.
+    setAccessibleDescription(FromAnsi(text_));
   }
 
  protected:
