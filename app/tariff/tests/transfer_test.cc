@@ -14,7 +14,7 @@
 #include "foundation/formatsettings.h"
 #include "tariff/countries.h"
 #include "tariff/transferfile.h"
-#include "tariff/tests/notes_fixture.h"
+#include "tariff/tests/transfer_fixture.h"
 #include "tariff/tests/transfer_hand.h"
 
 namespace velor::tariff {
@@ -22,36 +22,7 @@ namespace {
 
 using namespace test;
 
-class Transfer : public NotesDatabase {
- protected:
-  void SetUp() override {
-    NotesDatabase::SetUp();
-    // One file per test process: CTest runs the tests side by side.
-    path_ = std::filesystem::path(::testing::TempDir()) /
-            ("transfer." + std::to_string(::getpid()) + ".txt");
-    foundation::SetDecimalSeparator(',');
-  }
-  void TearDown() override {
-    std::filesystem::remove(path_);
-    foundation::SetDecimalSeparator(',');
-    NotesDatabase::TearDown();
-  }
-  static std::unique_ptr<TDBPais> Country(const char* sigla) {
-    auto p = std::make_unique<TDBPais>();
-    EXPECT_TRUE(p->FindSigla(sigla)) << sigla;
-    return p;
-  }
-  std::string File() const {
-    std::ifstream in(path_, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  // The entry `index` of group `group` of the code.
-  static const TVaskDerFull& Entry(TDBDer& der, int group, int index) {
-    return *der.OrigGroup(group).All().at(static_cast<std::size_t>(index));
-  }
-
-  std::filesystem::path path_;
-};
+using Transfer = TransferFileTest;
 
 TEST_F(Transfer, RecordsByteForByte) {
   const std::string tubes_heading =
@@ -200,7 +171,7 @@ TEST_F(Transfer, RecordsByteForByte) {
     TDBDer der;
     ReadDuty(der, r.code);
     auto country = Country(r.sigla);
-    const int result = WriteExportFile(der.Decoded(), "", path_.string(), *country,
+    const int result = WriteExportFile(der.Decoded(), "", path_, *country,
                                        Entry(der, r.group, r.entry), false, r.numeric, true);
     EXPECT_EQ(result, kTransferCalculated);
     const std::string want = Join(r.hand);

@@ -12,7 +12,7 @@
 #include "foundation/formatsettings.h"
 #include "tariff/countries.h"
 #include "tariff/transferfile.h"
-#include "tariff/tests/notes_fixture.h"
+#include "tariff/tests/transfer_fixture.h"
 #include "fault/fault.h"
 
 namespace velor::tariff {
@@ -21,40 +21,15 @@ namespace {
 namespace fault = velor::fault;
 using ui::headless::Answer;
 
-class Export : public NotesDatabase {
+class Export : public test::TransferFileTest {
  protected:
-  void SetUp() override {
-    NotesDatabase::SetUp();
-    // One file per test process: CTest runs the tests side by side.
-    path_ = (std::filesystem::path(::testing::TempDir()) /
-             ("export." + std::to_string(::getpid()) + ".txt"))
-                .string();
-    foundation::SetDecimalSeparator(',');
-  }
-  void TearDown() override {
-    std::filesystem::remove(path_);
-    foundation::SetDecimalSeparator(',');
-    NotesDatabase::TearDown();
-  }
   void Reopen(const char* variant) {
     CloseDatabase();
     ResetTariffState();
     OpenDatabase(DataDir(variant).c_str());
   }
-  static std::unique_ptr<TDBPais> Country(const char* sigla) {
-    auto p = std::make_unique<TDBPais>();
-    EXPECT_TRUE(p->FindSigla(sigla)) << sigla;
-    return p;
-  }
-  std::string File() const {
-    std::ifstream in(path_, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   void Plant(const std::string& bytes) const {
     std::ofstream(path_, std::ios::binary) << bytes;
-  }
-  static const TVaskDerFull& Entry(TDBDer& der, int group, int index) {
-    return *der.OrigGroup(group).All().at(static_cast<std::size_t>(index));
   }
   // The record of `code`'s entry as WriteExportFile writes it.
   std::string Record(const char* code, int group, int index, const char* sigla, bool ansi,
@@ -66,7 +41,6 @@ class Export : public NotesDatabase {
               kTransferCalculated);
     return File();
   }
-  std::string path_;
 };
 
 // The suffix rules, peninsular and Canary, on 0401.10.00.00's entries
