@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench_figures.h"
+#include "bench_scratch.h"
 #include "tariff/codekey.h"
 #include "tariffbuild/tariffbuild.h"
 #include "tariffgen/tariffgen.h"
@@ -38,9 +39,7 @@ double Ms(const std::function<void()>& work) {
 
 int main() {
   velor::tariff::InitCodeSettings();
-  const fs::path dir =
-      fs::temp_directory_path() / ("bench_tariff_build." + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = velor::bench::ScratchDir("bench_tariff_build");
   Size sizes[2];
   for (int i = 0; i < 2; ++i) {
     velor::tariffgen::Options options;

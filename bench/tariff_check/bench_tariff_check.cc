@@ -19,6 +19,7 @@
 
 #include "bench_figures.h"
 #include "bench_resident.h"
+#include "bench_scratch.h"
 #include "tariff/codekey.h"
 #include "tariff/database.h"
 #include "tariff/dbcheck.h"
@@ -117,8 +118,7 @@ class Run {
 int main() {
   ui::headless::Headless ui;
   tariff::InitCodeSettings();
-  const fs::path dir = fs::temp_directory_path() / ("bench_tariff_check." + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = velor::bench::ScratchDir("bench_tariff_check");
   for (int lines : {10000, 20000}) {
     tariffgen::Options options;
     options.lines = lines;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench_figures.h"
+#include "bench_scratch.h"
 #include "tariff/codekey.h"
 #include "tariff/database.h"
 #include "tariff/dutyrecord.h"
@@ -94,9 +95,7 @@ int main() {
   ui::headless::Headless ui;
   ui.SetFailureHandler([](const std::string&) {});
   InitCodeSettings();
-  const fs::path dir =
-      fs::temp_directory_path() / ("bench_tariff_docs." + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = velor::bench::ScratchDir("bench_tariff_docs");
   tariffsrc::TariffModel sample = tariffsrc::LoadSourceFile(VELOR_SAMPLE_SOURCE);
   tariffbuild::BuildDirectory(sample, (dir / "e1x").string());
   // FILE-E grown tenfold by extended-code, anti-dumping and document

@@ -22,6 +22,7 @@
 
 #include "bench_figures.h"
 #include "bench_resident.h"
+#include "bench_scratch.h"
 #include "tariff/codekey.h"
 #include "tariff/database.h"
 #include "tariff/desc.h"
@@ -78,9 +79,7 @@ int main() {
   ui::headless::Headless ui;
   ui.SetFailureHandler([](const std::string&) {});
   tariff::InitCodeSettings();
-  const fs::path dir =
-      fs::temp_directory_path() / ("bench_tariff_duties." + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = velor::bench::ScratchDir("bench_tariff_duties");
   tariffgen::Options full;
   full.lines = 20000;
   tariffbuild::BuildDirectory(

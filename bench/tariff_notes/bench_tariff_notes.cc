@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench_figures.h"
+#include "bench_scratch.h"
 #include "tariff/codekey.h"
 #include "tariff/database.h"
 #include "tariff/dutytables.h"
@@ -98,9 +99,7 @@ int main() {
   RenderMs(small);
   velor::bench::Figure("notes.dump.scale10", RenderMs(large) / RenderMs(small));
 
-  const fs::path dir =
-      fs::temp_directory_path() / ("bench_tariff_notes." + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = velor::bench::ScratchDir("bench_tariff_notes");
   BuildWithCodes(dir / "x1", 300);
   BuildWithCodes(dir / "x10", 3000);
   LoadMs(dir / "x1");  // warms the OS cache

@@ -11,6 +11,7 @@
 #include "bench_figures.h"
 #include "tariff/codekey.h"
 #include "tariff/database.h"
+#include "bench_scratch.h"
 #include "bench_tariffs.h"
 #include "ui/headless/headless.h"
 
@@ -31,9 +32,7 @@ double OpenCloseMs(const fs::path& dir) {
 int main() {
   velor::ui::headless::Headless ui;
   velor::tariff::InitCodeSettings();
-  const fs::path dir =
-      fs::temp_directory_path() / ("bench_tariff_open." + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = velor::bench::ScratchDir("bench_tariff_open");
   velor::bench::BuildSampleAndFullTariffs(dir, VELOR_SAMPLE_SOURCE);
   OpenCloseMs(dir / "sample");  // warms the OS cache for both
   OpenCloseMs(dir / "full");

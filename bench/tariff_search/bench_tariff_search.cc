@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench_figures.h"
+#include "bench_scratch.h"
 #include "codepage/codepage.h"
 #include "foundation/routines.h"
 #include "tariff/codekey.h"
@@ -146,9 +147,7 @@ int main() {
   ui::headless::Headless ui;
   ui.SetFailureHandler([](const std::string&) {});
   InitCodeSettings();
-  const fs::path dir =
-      fs::temp_directory_path() / ("bench_tariff_search." + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = velor::bench::ScratchDir("bench_tariff_search");
   tariffgen::Options full;
   full.lines = 20000;
   full.plantScaleWords = true;

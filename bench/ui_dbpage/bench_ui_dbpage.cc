@@ -30,6 +30,7 @@
 #include "tariff/desctable.h"
 #include "tariff/search.h"
 #include "tariff/sections.h"
+#include "bench_scratch.h"
 #include "bench_tariffs.h"
 #include "ui/dbpage/dbpage_lists.h"
 #include "ui/dbpage/dbpage_print.h"
@@ -215,8 +216,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   velor::tariff::InitCodeSettings();
-  const fs::path dir = fs::temp_directory_path() / ("bench_ui_dbpage." + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = velor::bench::ScratchDir("bench_ui_dbpage");
   velor::bench::BuildSampleAndFullTariffs(dir, VELOR_SAMPLE_SOURCE);
   {
     velor::ui::headless::Headless ui;

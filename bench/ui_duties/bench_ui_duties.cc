@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench_figures.h"
+#include "bench_scratch.h"
 #include "tariff/codekey.h"
 #include "tariff/database.h"
 #include "tariff/dutyentries.h"
@@ -99,8 +100,7 @@ double OrdersMs(const fs::path& dir) {
 int main() {
   velor::ui::headless::Headless ui;
   velor::tariff::InitCodeSettings();
-  const fs::path dir = fs::temp_directory_path() / ("bench_ui_duties." + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = velor::bench::ScratchDir("bench_ui_duties");
   velor::navi::test::BuildManyCountries(VELOR_SAMPLE_SOURCE, 200, (dir / "c200").string());
   velor::navi::test::BuildManyCountries(VELOR_SAMPLE_SOURCE, 2000, (dir / "c2000").string());
   LookupMs(dir / "c200");  // warms the OS cache

@@ -18,6 +18,7 @@
 
 #include "bench_figures.h"
 #include "bench_resident.h"
+#include "bench_scratch.h"
 #include "bench_tariffs.h"
 #include "dblayer/record.h"
 #include "tariff/codekey.h"
@@ -52,8 +53,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ui::qt::QtPlatform platform;
-  const fs::path dir = fs::temp_directory_path() / ("bench_ui_duties_f6." + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = velor::bench::ScratchDir("bench_ui_duties_f6");
   bench::BuildSampleAndFullTariffs(dir, VELOR_SAMPLE_SOURCE);
   tariff::OpenDatabase(((dir / "full").string() + "/").c_str());
   tariff::SetCanaryMode(false);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "bench_figures.h"
+#include "bench_scratch.h"
 #include "codepage/codepage.h"
 #include "foundation/xinifile.h"
 #include "ui/qt/qt_platform.h"
@@ -41,8 +42,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   velor::ui::qt::QtPlatform platform;
-  const auto dir = std::filesystem::temp_directory_path() / ("bench_ui_news." + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const auto dir = velor::bench::ScratchDir("bench_ui_news");
   velor::foundation::SetIniFileName((dir / "NAVI.INI").string());
 
   std::ifstream in(VELOR_NEWS_SOURCE, std::ios::binary);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_figures.h"
+#include "bench_scratch.h"
 #include "bench_tariffs.h"
 #include "tariffsrc/model.h"
 
@@ -80,8 +81,7 @@ fs::path ProgramFolder(const fs::path& root, const std::string& name, const fs::
 
 int main() {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const fs::path dir = fs::temp_directory_path() / ("bench_ui_startup." + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = velor::bench::ScratchDir("bench_ui_startup");
   velor::bench::BuildSampleAndFullTariffs(dir, VELOR_SAMPLE_SOURCE);
   std::ofstream(dir / "mark.script") << "wait MainForm\nmark\nclose\n";
   setenv("NAVI32_SCRIPT", (dir / "mark.script").c_str(), 1);
