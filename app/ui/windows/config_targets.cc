@@ -110,8 +110,19 @@ void MainConfigTargets::SaveHtmlPrintMargins(const MarginValues& m) {
   navi::SaveHtmlPrintMargins(m.left, m.top, m.right, m.bottom);
 }
 
+ConfigOptions ConfigOptionsOf(const TMainSettings& s) {
+  return {s.HintFloating, s.MaxInforme, s.NoAskToPrint, s.TransferANSI, s.TransferPaisSigla,
+          s.TransferCheckLiq};
+}
+
 void StoreConfigOptions(const ConfigOptions& o) {
-  CopyConfigOptions(o, MainSettings());
+  TMainSettings& s = MainSettings();
+  s.HintFloating = o.HintFloating;
+  s.MaxInforme = o.MaxInforme;
+  s.NoAskToPrint = o.NoAskToPrint;
+  s.TransferANSI = o.TransferANSI;
+  s.TransferPaisSigla = o.TransferPaisSigla;
+  s.TransferCheckLiq = o.TransferCheckLiq;
 }
 
 }  // namespace velor::navi

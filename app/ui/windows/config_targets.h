@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "ui/mainsettings.h"
 #include "windows/app_windows.h"
 #include "windows/config_form.h"
 #include "windows/origin_tabs.h"
@@ -76,23 +77,10 @@ class MainConfigTargets : public ConfigTargets {
   bool stored_cee_ = true;
 };
 
-// The options the dialog edits, from and into a settings record with the
-// same fields (the main window's, or the one every window reads).
-template <class Settings>
-ConfigOptions ConfigOptionsOf(const Settings& s) {
-  return {s.HintFloating, s.MaxInforme, s.NoAskToPrint, s.TransferANSI, s.TransferPaisSigla,
-          s.TransferCheckLiq};
-}
-template <class Settings>
-void CopyConfigOptions(const ConfigOptions& o, Settings& s) {
-  s.HintFloating = o.HintFloating;
-  s.MaxInforme = o.MaxInforme;
-  s.NoAskToPrint = o.NoAskToPrint;
-  s.TransferANSI = o.TransferANSI;
-  s.TransferPaisSigla = o.TransferPaisSigla;
-  s.TransferCheckLiq = o.TransferCheckLiq;
-}
-// Into the settings record every window reads.
+// The options the dialog edits, from the program's settings record.
+ConfigOptions ConfigOptionsOf(const TMainSettings& s);
+// Into the program's settings record (MainSettings()), which every window
+// reads.
 void StoreConfigOptions(const ConfigOptions& options);
 
 }  // namespace velor::navi

@@ -70,16 +70,8 @@ AboutFacts CurrentAboutFacts() {
   return f;
 }
 
-// The options into the main window's settings and the record the other
-// windows read.
-void Store(const ConfigOptions& o, MainSettingsState& m) {
-  CopyConfigOptions(o, m);
-  StoreConfigOptions(o);
-}
-
 void OpenConfiguration(TMainForm& main) {
-  MainSettingsState& settings = main.Logic().Settings();
-  ConfigOptions options = ConfigOptionsOf(settings);
+  ConfigOptions options = ConfigOptionsOf(MainSettings());
   // The real duties window reaches its tabs through DerechosOptions.
   std::optional<DerechosOptions> duties;
   if (auto* form = dynamic_cast<TFDerechos*>(Windows().duties)) duties.emplace(*form);
@@ -90,12 +82,12 @@ void OpenConfiguration(TMainForm& main) {
       if (page.OnChange && page.Selected() != nullptr) page.OnChange(page, page.Selected());
     }
   };
-  targets.OnHintMode = [&](bool) { Store(options, settings); };
+  targets.OnHintMode = [&](bool) { StoreConfigOptions(options); };
   std::string left = "2", top = "2", right = "2", bottom = "2";
   ReadHtmlPrintMargins(left, top, right, bottom);
   TConfigForm form(targets, options, {top, left, bottom, right}, &main);
   const int result = form.exec();
-  Store(options, settings);
+  StoreConfigOptions(options);
   if (result == QDialog::Rejected) return;
   AppWindows& w = Windows();
   if (w.texts != nullptr) w.texts->ReloadSettings();
@@ -112,7 +104,6 @@ void TMainForm::WireSecondary() {
     connect(a, &QAction::triggered, this, [run = std::move(run)] { Guarded(run); });
     a->setEnabled(true);
   };
-  StoreConfigOptions(ConfigOptionsOf(logic_->Settings()));
   wire("opcApp", [this] { OpenConfiguration(*this); });
   wire("opcAcercade", [this] {
     TAboutBox box(CurrentAboutFacts(), this);
