@@ -187,7 +187,7 @@ std::string Report::Build(const std::string& given, std::string& title) {
   int chapter = 0, heading_number = 0;
   KeyChapterHeading(f.CodeKey, chapter, heading_number);
   TCodeKey heading_key;
-  MakeCodeKey(chapter, heading_number, heading_key);
+  HeadingCodeKey(f.CodeKey, heading_key);
   if (!desc.ReadCode(f.CodeKey)) {
     navi::ShowTextsReadError(f.CodeKey);
     return out_;

@@ -129,10 +129,8 @@ bool GatherTransferData(const DutyDecoded& record, TransferData& data) {
   data.record = &record;
   TDescDB desc, heading;
   desc.ShowErrors = heading.ShowErrors = false;
-  int chapter = 0, heading_number = 0;
-  KeyChapterHeading(f.CodeKey, chapter, heading_number);
   TCodeKey heading_key;
-  MakeCodeKey(chapter, heading_number, heading_key);
+  HeadingCodeKey(f.CodeKey, heading_key);
   if (!heading.ReadCode(heading_key) || !desc.ReadCode(f.CodeKey)) return false;
   data.heading = heading.DisplayText();
   data.description = desc.DisplayText();
