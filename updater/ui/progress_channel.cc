@@ -27,7 +27,10 @@ void ProgressChannel::Post(ProgressMessage m) {
     std::lock_guard<std::recursive_mutex> window(lock_);
     std::lock_guard<std::mutex> hold(queue_mutex_);
     const auto now = std::chrono::steady_clock::now();
-    if (interval_.count() > 0 && (m.id == kMsgStep || PositionOnly(m)) && now - last_wake_ < interval_)
+    // A channel that has never woken wakes on its first post, whatever the
+    // clock reads: its origin (the machine's boot) is no "long ago".
+    if (interval_.count() > 0 && (m.id == kMsgStep || PositionOnly(m)) && last_wake_ &&
+        now - *last_wake_ < interval_)
       wake = false;
     else
       last_wake_ = now;

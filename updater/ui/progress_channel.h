@@ -21,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "ui/progress_model.h"
 
@@ -77,7 +78,8 @@ class ProgressChannel {
   std::deque<Entry> queue_;
   std::size_t peak_ = 0;
   std::chrono::steady_clock::duration interval_{};
-  std::chrono::steady_clock::time_point last_wake_{};  // guarded by queue_mutex_
+  // Unset until the first wake. Guarded by queue_mutex_.
+  std::optional<std::chrono::steady_clock::time_point> last_wake_;
   std::mutex answer_mutex_;
   std::condition_variable answered_;
   std::function<void()> wake_;
