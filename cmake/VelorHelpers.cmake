@@ -1,5 +1,20 @@
 # Helpers shared by every module's CMakeLists.txt.
 
+# Every test has a time limit, so a hang fails the test that hung instead of
+# the whole run. A test that needs longer sets its own TIMEOUT after it is
+# added, with the reason beside it.
+set(VELOR_TEST_TIMEOUT 300)
+
+# Tests added by hand get the default limit too: add_test is wrapped once,
+# here, so no module can forget it.
+function(add_test)
+  _add_test(${ARGV})
+  cmake_parse_arguments(V "" "NAME" "" ${ARGV})
+  if(V_NAME)
+    set_tests_properties(${V_NAME} PROPERTIES TIMEOUT ${VELOR_TEST_TIMEOUT})
+  endif()
+endfunction()
+
 # Adds every direct sub-folder of the current folder that has a CMakeLists.txt,
 # in name order, so that modules and tools can be dropped in without editing
 # their parent.
@@ -38,7 +53,7 @@ function(velor_gtest target)
     set(fixtures FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
   gtest_discover_tests(${target}
-    PROPERTIES LABELS ${T_LABEL} ${fixtures}
+    PROPERTIES LABELS ${T_LABEL} ${fixtures} TIMEOUT ${VELOR_TEST_TIMEOUT}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime"
     TEST_LIST ${target}_TESTS
     DISCOVERY_TIMEOUT 120)

@@ -51,8 +51,8 @@ void CheckPage(TObjectPage& page, FakeSource& source) {
   std::int64_t top = page.ContentRect().top;
   for (int i = 0; i < page.VisibleCount(); ++i) {
     const TObjectPageListItem& row = page.Row(i);
-    Check(row.Height >= 1);
-    Check(row.Top == static_cast<int>(std::min<std::int64_t>(top, INT_MAX)));
+    Check(row.Height >= 1 && row.Height <= kMaxRowCoordinate);
+    Check(row.Top == static_cast<int>(std::min<std::int64_t>(top, kMaxRowCoordinate)));
     top += row.Height;
   }
   const int s = page.SelectedIndex();

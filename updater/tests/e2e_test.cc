@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "brix32.h"
@@ -46,10 +47,11 @@ std::int64_t MtimeNs(const std::string& path) {
 }
 
 // navi32 as the updater meets it: listens for the datagram, holds its lock
-// file, and ends a little after "quit" arrived (or after `life_ms`).
+// file, and ends a little after "quit" arrived, or when the test has seen
+// the run end without one (Got), however long the updater takes to start.
 class FakeNavi {
  public:
-  FakeNavi(const std::string& dir, bool lock, int life_ms = 3000) : dir_(dir) {
+  FakeNavi(const std::string& dir, bool lock) : dir_(dir) {
     udp_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -59,27 +61,39 @@ class FakeNavi {
     ::getsockname(udp_, reinterpret_cast<sockaddr*>(&a), &len);
     port_ = ntohs(a.sin_port);
     lock_ = dir + "navi32.lck";
-    int ready[2];
-    if (::pipe(ready) != 0) throw std::runtime_error("pipe");
+    int ready[2], stop[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(stop, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     pid_ = ::fork();
     if (pid_ == 0) {
+      ::close(stop[1]);
       lockfile::Holder h;
       if (lock) lockfile::Hold(lock_, &h);
       char c = 'r';
       (void)!::write(ready[1], &c, 1);
       std::string got;
-      pollfd p{udp_, POLLIN, 0};
-      while (::poll(&p, 1, life_ms) > 0) {  // every datagram, until quiet
-        char buf[64];
-        ssize_t n = ::recv(udp_, buf, sizeof buf, 0);
-        if (n > 0) got += "[" + std::string(buf, static_cast<std::size_t>(n)) + "]";
-        life_ms = 200;
+      // Until the first datagram: no limit but the test's own (a safety
+      // net of a minute); after it, every datagram until quiet.
+      int wait_ms = 60000;
+      for (;;) {
+        pollfd p[2] = {{udp_, POLLIN, 0}, {stop[0], POLLIN, 0}};
+        if (::poll(p, 2, wait_ms) <= 0) break;
+        if (p[0].revents & POLLIN) {
+          char buf[64];
+          ssize_t n = ::recv(udp_, buf, sizeof buf, 0);
+          if (n > 0) got += "[" + std::string(buf, static_cast<std::size_t>(n)) + "]";
+          if (wait_ms > 200) WriteFile(dir_ + "seen", "");
+          wait_ms = 200;
+        } else if (p[1].revents) {
+          break;  // the test saw the run end
+        }
       }
       WriteFile(dir_ + "got", got);
       WriteFile(dir_ + "ended", std::to_string(NowNs()));
       h.Release();
       ::_exit(0);
     }
+    ::close(stop[0]);
+    stop_ = stop[1];
     char c;
     (void)!::read(ready[0], &c, 1);
     ::close(ready[0]);
@@ -87,11 +101,15 @@ class FakeNavi {
   }
   ~FakeNavi() { Wait(); ::close(udp_); }
   void Wait() {
+    if (stop_ >= 0) ::close(stop_);
+    stop_ = -1;
     if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }
   int port() const { return port_; }
   const std::string& lock() const { return lock_; }
+  // Whether the first datagram has come.
+  bool Seen() const { return fs::exists(dir_ + "seen"); }
   std::string Got() { Wait(); return ReadFile(dir_ + "got"); }
   // What navi32 received, and the datagrams that came after it ended.
   std::string GotAll() {
@@ -106,6 +124,7 @@ class FakeNavi {
  private:
   std::string dir_, lock_;
   int udp_ = -1, port_ = 0;
+  int stop_ = -1;  // closed when the test has seen the run end
   pid_t pid_ = -1;
 };
 
@@ -117,9 +136,10 @@ class ProgramTest : public ::testing::Test {
     fs::create_directories(root_);
     fs::create_directories(tmp_);
   }
-  // Runs `program_`; `interrupt_ms` > 0 sends SIGINT after that long. The
-  // exit code, or -1 with the signal that ended it in `signal_`.
-  int Run(std::vector<std::string> args, int interrupt_ms = 0) {
+  // Runs `program_`; with `interrupt_when`, sends SIGINT a moment after it
+  // holds (failing the test if it never does). The exit code, or -1 with
+  // the signal that ended it in `signal_`.
+  int Run(std::vector<std::string> args, std::function<bool()> interrupt_when = {}) {
     std::vector<std::string> all{program_, "-root:" + root_, "-console", "-log:-1"};
     for (std::string& a : args) all.push_back(std::move(a));
     std::vector<char*> argv;
@@ -137,8 +157,12 @@ class ProgramTest : public ::testing::Test {
     pid_t pid;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) return -1;
     posix_spawn_file_actions_destroy(&actions);
-    if (interrupt_ms > 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(interrupt_ms));
+    if (interrupt_when) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!interrupt_when() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_TRUE(interrupt_when()) << "the moment to interrupt never came";
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
       ::kill(pid, SIGINT);
     }
     int status = 0;
@@ -202,7 +226,7 @@ TEST_F(ProgramTest, WithoutXNothingIsSentAndWithoutLockTheUpdaterSleeps) {
     WriteFile(root_ + "navi32.bin", "old program");
     updtest::Server server;
     Serve(&server, Zip());
-    FakeNavi navi(scratch_.path(), true, 500);
+    FakeNavi navi(scratch_.path(), true);
     EXPECT_EQ(Run({"-url:" + server.Url(), "-ver:@1|0|8|24|", "-deps:{1|0}",
                    "-notif:" + std::to_string(navi.port()) + "|" + navi.lock(), "-auto"}),
               0);
@@ -212,7 +236,7 @@ TEST_F(ProgramTest, WithoutXNothingIsSentAndWithoutLockTheUpdaterSleeps) {
     WriteFile(root_ + "navi32.bin", "old program");
     updtest::Server server;
     Serve(&server, Zip());
-    FakeNavi navi(scratch_.path(), false, 500);
+    FakeNavi navi(scratch_.path(), false);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Run({"-url:" + server.Url(), "-ver:@1|0|8|24|", "-deps:{1|0|X}",
                    "-notif:" + std::to_string(navi.port()), "-auto"}),
@@ -230,10 +254,10 @@ TEST_F(ProgramTest, InterruptInTheLockWaitCancelsWithoutChanges) {
   // A navi32 that got the datagram but never ends (within the test).
   lockfile::Holder held;
   ASSERT_EQ(lockfile::Hold(scratch_("stuck.lck"), &held), 0u);
-  FakeNavi navi(scratch_.path(), false, 300);
+  FakeNavi navi(scratch_.path(), false);
   EXPECT_EQ(Run({"-url:" + server.Url(), "-ver:@1|0|8|24|", "-deps:{1|0|X}",
                  "-notif:" + std::to_string(navi.port()) + "|" + scratch_("stuck.lck"), "-auto"},
-                1000),
+                [&] { return navi.Seen(); }),
             4);
   EXPECT_EQ(navi.Got(), "[quit]");
   Tree after = Snapshot(root_);

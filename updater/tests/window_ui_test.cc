@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "fixture.h"
+#include "spin_wait.h"
 #include "progress_event.h"
 #include "ui/headless/headless.h"
 #include "ui/progress_channel.h"
@@ -137,7 +138,7 @@ TEST_F(WindowUiTest, CancelQuestionNoGoesOnAndHoldsTheWorkerWhileOpen) {
     EXPECT_TRUE(owned);
     EXPECT_EQ(1, d.default_button) << "No is the default";
     question_open = true;
-    while (!posting) std::this_thread::yield();
+    SpinUntil([&] { return posting.load(); }, "the worker's second report");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(posted) << "the worker got past its report while the question was open";
     EXPECT_EQ(0u, ui.Channel().Pending());
@@ -154,7 +155,7 @@ TEST_F(WindowUiTest, CancelQuestionNoGoesOnAndHoldsTheWorkerWhileOpen) {
   const int result = ui.RunWork(&state, [&] {
     ui.ProgressStart(&state);
     XProgressEvent(&state, 6, "uno", 0);
-    while (!question_open) std::this_thread::yield();
+    SpinUntil([&] { return question_open.load(); }, "the cancel question");
     posting = true;
     XProgressEvent(&state, 6, "dos", 0);
     posted = true;
@@ -184,7 +185,7 @@ TEST_F(WindowUiTest, CancelQuestionYesEndsTheWindowForGood) {
   ui.RunWork(&state, [&] {
     ui.ProgressStart(&state);
     XProgressEvent(&state, 6, "uno", 0);
-    while (!state.Has(XUPD_CANCELLED)) std::this_thread::yield();
+    SpinUntil([&] { return state.Has(XUPD_CANCELLED); }, "the cancel flag");
     XProgressEvent(&state, 6, "dos", 0);
     XProgressEvent(&state, 17, nullptr, 0);  // cancelling on again: still cancelled
     ui.MessageBox(&state, "Archivo en uso", "Atencion", velor::ui::MB_RETRYCANCEL);
@@ -293,13 +294,17 @@ TEST(ProgressChannelTest, ReplacedMessagesLeaveTheWindowAsEveryOneWould) {
   EXPECT_EQ(4u, channel.Peak()) << "the longest round: marker, position, range, position";
 }
 
+// An interval far longer than any machine's uptime: the channel's first
+// wake must not depend on how long ago the clock's origin was.
+constexpr auto kTenYears = std::chrono::hours(24 * 365 * 10);
+
 // With a wake interval, steps and bar positions wake the GUI thread once
 // per interval; anything else wakes it at once, and nothing is lost.
 TEST(ProgressChannelTest, StepsWakeTheGuiThreadOncePerInterval) {
   gui::ProgressChannel channel;
   std::atomic<int> wakes = 0;
   channel.SetWake([&] { ++wakes; });
-  channel.SetWakeInterval(std::chrono::hours(1));
+  channel.SetWakeInterval(kTenYears);
   for (std::uint32_t p = 1; p <= 1000; ++p) {
     gui::ProgressMessage m = gui::Message(gui::kMsgStep);
     m.received = p;
@@ -315,11 +320,44 @@ TEST(ProgressChannelTest, StepsWakeTheGuiThreadOncePerInterval) {
   });
   EXPECT_EQ(1000u, positions.size()) << "steps and positions alternate: none replaced";
   EXPECT_EQ(1000u, positions.back());
-  std::thread worker([&] { channel.Request([] { return 0; }); });
-  while (wakes < 3) std::this_thread::yield();  // the request wakes at once
-  EXPECT_EQ(1u, channel.Pending());
-  channel.Pump([](const gui::ProgressMessage&) {});
+  std::atomic<bool> answered = false;
+  std::thread worker([&] {
+    channel.Request([] { return 0; });
+    answered = true;
+  });
+  if (SpinUntil([&] { return wakes >= 3; }, "the request's wake"))  // a request wakes at once
+    EXPECT_EQ(1u, channel.Pending());
+  SpinUntil(
+      [&] {
+        channel.Pump([](const gui::ProgressMessage&) {});
+        return answered.load();
+      },
+      "the request's answer");
   worker.join();
+}
+
+// Whatever the clock reads, the first step or bar position a channel ever
+// gets wakes its GUI thread; the next one within the interval does not.
+TEST(ProgressChannelTest, FirstPostWakesWhateverTheClockReads) {
+  struct Case {
+    const char* name;
+    gui::ProgressMessage first;
+  };
+  const Case cases[] = {
+      {"a step", gui::Message(gui::kMsgStep)},
+      {"a bar position", gui::Message(gui::kMsgRange, 0, 5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gui::ProgressChannel channel;
+    int wakes = 0;
+    channel.SetWake([&] { ++wakes; });
+    channel.SetWakeInterval(kTenYears);
+    channel.Post(c.first);
+    EXPECT_EQ(1, wakes) << "the first post wakes";
+    channel.Post(c.first);
+    EXPECT_EQ(1, wakes) << "a second one within the interval does not";
+  }
 }
 
 // The whole run with windows: the phases on a worker, the report over the

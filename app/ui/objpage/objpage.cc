@@ -12,8 +12,11 @@ namespace velor::navi {
 
 namespace {
 
-int ClampToInt(std::int64_t v) {
-  return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
+// Rows below the page's end keep a place no further than kMaxRowCoordinate
+// beyond it (rows are placed from the content top down), so that a row's
+// top plus its height, and what its item draws there, stay within int.
+int ClampToRowCoordinate(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, -kMaxRowCoordinate, kMaxRowCoordinate));
 }
 
 }  // namespace
@@ -79,7 +82,7 @@ void TObjectPage::Reshape(Change&& change) {
 void TObjectPage::LayoutRows() {
   std::int64_t top = ContentRect().top;
   for (TObjectPageListItem& row : rows_) {
-    row.Top = ClampToInt(top);
+    row.Top = ClampToRowCoordinate(top);
     top += row.Height;
   }
 }
@@ -241,7 +244,7 @@ ui::Rect TObjectPage::RowRect(int index) const {
   const TObjectPageListItem& row = rows_[static_cast<std::size_t>(index)];
   ui::Rect r = ContentRect();
   r.top = row.Top;
-  r.bottom = ClampToInt(RowBottom(row));
+  r.bottom = ClampToRowCoordinate(RowBottom(row));
   return r;
 }
 

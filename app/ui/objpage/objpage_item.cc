@@ -6,7 +6,7 @@ namespace velor::navi {
 
 int MeasureItem(TObjectPageItem& item, TObjectPage& page, const ui::Rect& rect,
                 ui::Canvas& canvas) {
-  return std::max(1, item.Height(page, rect, canvas));
+  return std::clamp(item.Height(page, rect, canvas), 1, kMaxRowCoordinate);
 }
 
 TObjectPageListItem::TObjectPageListItem(TObjectPage& page, ui::Canvas& canvas,

@@ -67,8 +67,14 @@ struct TObjectPageListItem {
   std::unique_ptr<TObjectPageItem> Item;
 };
 
+// The farthest a row's coordinates may lie from the page's origin: far
+// beyond any screen or sheet, yet so far below the int limit that an item
+// may still add its own offsets to its row's box while it paints.
+inline constexpr int kMaxRowCoordinate = 1 << 24;
+
 // The height `item` takes on a page: its own, but never below 1, so that a
-// page never holds more rows than it has pixels.
+// page never holds more rows than it has pixels, and never above
+// kMaxRowCoordinate, however tall the item says it is.
 int MeasureItem(TObjectPageItem& item, TObjectPage& page, const ui::Rect& rect,
                 ui::Canvas& canvas);
 

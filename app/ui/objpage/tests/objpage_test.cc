@@ -3,7 +3,9 @@
 // scroll bar, failures of the source and re-entry.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,54 @@ TEST(PageFill, ZeroAndNegativeHeightsCountAsOnePixel) {
   EXPECT_EQ(page.Row(99).Top, 99);
   EXPECT_LT(source.WalkCalls(), 2 * page.VisibleCount() + 5)
       << "the fill does not walk the whole source";
+}
+
+// A source may give any height. However tall its items and wherever the
+// content rectangle lies (here a top margin below the page's own bottom),
+// every row keeps a place that an item can still draw at: text boxes end
+// below where they start, and a row's bottom lies below its top.
+TEST(PageFill, HugeHeightsKeepRowsDrawable) {
+  ui::headless::Headless ui;
+  FakeSource source(2535);
+  source.SetHeights({0, -1, 16, INT_MAX - 10, 2, 64, 64, 64, 64, 64, 64, 56, 64, 64, 2});
+  source.SetReportsCount(true);
+  source.SetUnreadable({30, 70, 990});
+  TObjectPage page;
+  page.OptimizeSpace = true;
+  page.MultiSelect = true;
+  page.MarginTop = 500;
+  page.SetClientSize({160, 255});
+  page.SetSource(&source);
+  ui::headless::RecordingCanvas canvas;
+  page.SetActive(true);
+  // A page down, then a source whose Prior fails after two more calls:
+  // the line moves that follow rebuild the page around the tall item.
+  const std::function<void()> steps[] = {
+      [&] { page.PageDown(false); },
+      [&] { source.ThrowFrom(kPrior, 2); },
+      [&] { page.LineDown(true); },
+      [&] { page.LineUp(false); },
+  };
+  int step = 0;
+  for (const auto& run : steps) {
+    ++step;
+    try {
+      run();
+    } catch (const std::runtime_error&) {
+    }
+    try {
+      page.Paint(canvas);
+    } catch (const std::runtime_error&) {
+    }
+    for (const DrawOp& op : canvas.TakeOps()) {
+      if (op.kind == DrawOp::Kind::Text) EXPECT_GE(op.box.bottom, op.box.top) << "step " << step;
+    }
+    for (int i = 0; i < page.VisibleCount(); ++i) {
+      EXPECT_GE(page.Row(i).Height, 1);
+      EXPECT_LE(page.Row(i).Height, kMaxRowCoordinate);
+      EXPECT_LE(page.Row(i).Top, kMaxRowCoordinate) << "step " << step << " row " << i;
+    }
+  }
 }
 
 // The moves on a source of 20 items of 20 pixels (five rows a page).
