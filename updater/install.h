@@ -12,6 +12,9 @@
 // killed one, leaves the folder as it was, or fully updated.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "state.h"
 
 namespace velor::updater {
@@ -20,6 +23,12 @@ namespace velor::updater {
 // cancelled, a Windows number, or a zip code (-1, -103 a bad archive or
 // entry, -105 bad entry data).
 int XUpdInstall(XUpdaterState* state);
+
+// Creates every missing folder of `path` (absolute, '/'-separated), parents
+// first, each logged "Creando carpeta"; the ones made are added to
+// `created` (when given). 0, 161 when a part of the path is not a folder,
+// or the failure.
+int XCreateFolderPath(const std::string& path, std::vector<std::string>* created = nullptr);
 
 // For tests that stop a run half-way: called before each rename of the
 // commit with the file's index, and with -1 once the journal is marked.

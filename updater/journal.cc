@@ -120,9 +120,8 @@ void RollBackJournal(const std::string& folder, const InstallJournal& j) {
 void FinishJournal(const std::string& folder, const InstallJournal& j) {
   for (const JournalFile& f : j.files) {
     std::string target = folder + f.path;
-    std::string fresh = target + kNewSuffix;
-    if (Exists(fresh)) ::rename(fresh.c_str(), target.c_str());
-    ::unlink((target + kOldSuffix).c_str());
+    ::rename((target + kNewSuffix).c_str(), target.c_str());  // fails when already in place
+    if (f.existed) ::unlink((target + kOldSuffix).c_str());      // only a replaced file has one
   }
   ::unlink((folder + kJournalName).c_str());
 }
