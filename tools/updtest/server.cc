@@ -241,13 +241,13 @@ void Server::Serve(int fd) {
     if (r.framing == Framing::kClose || r.close) lines.push_back("Connection: close");
     lines.push_back("");
     if (r.headLineMs > 0) {
-      for (const std::string& line : lines) {
-        if (!SendAll(conn, line + "\r\n")) return;
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(r.headLineMs);
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(i ? r.headLineMs : 0);
         while (std::chrono::steady_clock::now() < until) {
           if (stop_.load()) return;
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        if (!SendAll(conn, lines[i] + "\r\n")) return;
       }
     } else {
       std::string out;

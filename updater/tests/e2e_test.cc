@@ -305,6 +305,57 @@ TEST_F(ProgramTest, FailedExchangesEndWithTheirCodesAndChangeNothing) {
   }
 }
 
+// A component whose folder does not exist yet: the folder is made, path
+// and all, named in the log, and the archive installed into it; from the
+// server with "-auto", for an X component after navi32 quit, and from a
+// local archive into a root without the archive's folder.
+TEST_F(ProgramTest, AMissingComponentFolderIsMadeAndInstalledInto) {
+  struct Case {
+    const char* what;
+    bool local, x;
+    std::string folder;                // where the archive goes
+    std::vector<std::string> created;  // what the log names, in order
+  };
+  const Case cases[] = {
+      {"-auto", false, false, root_ + "componentes/ayuda/",
+       {root_ + "componentes", root_ + "componentes/ayuda", root_ + "componentes/ayuda/datos"}},
+      {"an X component", false, true, root_ + "componentes/ayuda/",
+       {root_ + "componentes", root_ + "componentes/ayuda", root_ + "componentes/ayuda/datos"}},
+      {"-file:", true, false, root_, {root_ + "datos"}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    int exit;
+    std::string got;
+    if (c.local) {
+      WriteFile(scratch_("update.zip"), Zip());
+      exit = Run({"-file:" + scratch_("update.zip")});
+    } else {
+      updtest::Server server;
+      server.Push(StatusReply(-202, {"VELORUPDATERMODULE: 1|1|4|0|20240315|Ayuda"}));
+      server.Push(StatusReply(-202, {}, Zip()));
+      server.Push(StatusReply(-201));
+      FakeNavi navi(scratch_.path(), true, 500);
+      exit = Run({"-url:" + server.Url(), "-ver:@1|1|3|4|" + c.folder, c.x ? "-deps:{1|1|X}" : "-deps:{1|1}",
+                  "-notif:" + std::to_string(navi.port()) + "|" + navi.lock(), "-auto"});
+      got = navi.Got();
+      EXPECT_EQ(Whats(server), (std::vector<std::string>{"QUERY", "UPDATE", "ACKNOWLEGDE|-200"})) << c.what;
+    }
+    EXPECT_EQ(exit, 0) << c.what << console_;
+    EXPECT_EQ(got, c.x ? "[quit]" : "") << c.what;
+    EXPECT_EQ(ReadFile(c.folder + "navi32.bin"), "new program") << c.what;
+    EXPECT_EQ(ReadFile(c.folder + "datos/tabla.dat"), std::string(9000, 'n')) << c.what;
+    std::size_t at = 0;
+    for (const std::string& f : c.created) {
+      at = console_.find("Creando carpeta \"" + f + "\".", at);
+      EXPECT_NE(at, std::string::npos) << c.what << ": " << f;
+      if (at == std::string::npos) break;
+    }
+    EXPECT_TRUE(fs::is_empty(tmp_)) << c.what;
+  }
+}
+
 // Two components marked X in one run: navi32 is told before each of their
 // installations (the second datagram finds it gone and does not wait).
 TEST_F(ProgramTest, EachXComponentTellsNaviToQuit) {
