@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "brix32.h"
@@ -336,10 +337,15 @@ TEST_F(ProgramTest, AMissingComponentFolderIsMadeAndInstalledInto) {
       server.Push(StatusReply(-202, {"VELORUPDATERMODULE: 1|1|4|0|20240315|Ayuda"}));
       server.Push(StatusReply(-202, {}, Zip()));
       server.Push(StatusReply(-201));
-      FakeNavi navi(scratch_.path(), true, 500);
-      exit = Run({"-url:" + server.Url(), "-ver:@1|1|3|4|" + c.folder, c.x ? "-deps:{1|1|X}" : "-deps:{1|1}",
-                  "-notif:" + std::to_string(navi.port()) + "|" + navi.lock(), "-auto"});
-      got = navi.Got();
+      std::vector<std::string> args{"-url:" + server.Url(), "-ver:@1|1|3|4|" + c.folder, "-auto"};
+      std::unique_ptr<FakeNavi> navi;
+      if (c.x) {
+        navi = std::make_unique<FakeNavi>(scratch_.path(), true);
+        args.push_back("-deps:{1|1|X}");
+        args.push_back("-notif:" + std::to_string(navi->port()) + "|" + navi->lock());
+      }
+      exit = Run(args);
+      if (navi) got = navi->Got();
       EXPECT_EQ(Whats(server), (std::vector<std::string>{"QUERY", "UPDATE", "ACKNOWLEGDE|-200"})) << c.what;
     }
     EXPECT_EQ(exit, 0) << c.what << console_;
