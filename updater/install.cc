@@ -65,10 +65,10 @@ std::string FoldCase(std::string_view name) {
 
 // The entry name's path, component by component, against what is on disk
 // (ignoring ASCII case as a Windows disk does): `rel` the path to use,
-// `missing` the folders to create (relative, parents first). Inside a
-// folder of `created` (made by this installation: the folded name to the
-// made one) nothing lies but other folders of `created`, so the disk is not
-// asked there. 0 or 161 for a prefix that is not a folder or a link, 5 when
+// `missing` the folders to create (relative, parents first). The folders
+// of `created` (made by this installation: the folded name to the made
+// one, "" when that is the target folder itself) hold nothing but other
+// folders of `created`, so the disk is not asked about them or in them. 0 or 161 for a prefix that is not a folder or a link, 5 when
 // a file's place holds a folder.
 int Resolve(const std::string& folder, const std::string& name, bool isFolder,
             const CreatedFolders& created, std::string* rel, std::vector<std::string>* missing,
@@ -83,14 +83,13 @@ int Resolve(const std::string& folder, const std::string& name, bool isFolder,
     std::string comp = name.substr(start, last ? std::string::npos : slash - start);
     std::string next = done.empty() ? comp : done + "/" + comp;
     bool ours = false;
-    if (!absent && !done.empty() && created.count(FoldCase(done))) {
-      auto made = created.find(FoldCase(next));
-      if (made == created.end()) {
-        absent = true;
-      } else {
+    if (!absent) {
+      if (auto made = created.find(FoldCase(next)); made != created.end()) {
         if (last && !isFolder) return static_cast<int>(winerror::kAccessDenied);
         next = made->second;
         ours = true;
+      } else if (created.count(FoldCase(done))) {
+        absent = true;
       }
     }
     if (!absent && !ours) {
@@ -231,6 +230,7 @@ class Installer {
     // The journal and the backup go into the target folder: it must exist
     // before anything else is done there.
     if (int code = XCreateFolderPath(folder_, &pathCreated_); code != 0) return code;
+    if (!pathCreated_.empty()) created_.emplace("", "");
     for (std::size_t i = 0; i < items_.size() && !Cancelled(); ++i) {
       Item& it = items_[i];
       std::vector<std::string> missing;
@@ -517,7 +517,7 @@ class Installer {
     if (result == 0) result = MarkJournal(folder_);
     if (result == 0 && g_commit_hook) g_commit_hook(-1);
     if (result == 0) {
-      FinishJournal(folder_, journal_);
+      FinishJournal(folder_, journal_, true);
     } else if (journalWritten_) {
       RollBackJournal(folder_, journal_);
     }
@@ -650,7 +650,7 @@ class Installer {
   std::vector<Item> items_;
   std::unordered_set<std::string> names_;  // the entries' names, folded
   InstallJournal journal_;
-  CreatedFolders created_;                 // the journal's folders, for look-ups
+  CreatedFolders created_;  // the journal's folders, and "" for a new target folder
   std::vector<std::string> pathCreated_;  // the target folder's own path, parents first
   bool journalWritten_ = false;
   std::string backupPath_;

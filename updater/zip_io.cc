@@ -18,19 +18,28 @@ namespace {
 
 // Bytes read ahead at once. minizip reads an archive's headers field by
 // field (one to four bytes a call); served from memory, a 2,000-entry
-// listing costs a few reads instead of hundreds of thousands.
+// listing costs a few reads instead of hundreds of thousands. There are
+// two windows, so that walking the central directory at the archive's end
+// and reading the entries at its start do not throw each other out.
 constexpr std::size_t kReadAhead = 65536;
 
+// Part of the file read ahead: `length` bytes from `at`.
+struct Window {
+  std::unique_ptr<unsigned char[]> bytes;  // allocated at its first use
+  ZPOS64_T at = 0;
+  std::size_t length = 0;
+  bool Holds(ZPOS64_T pos) const { return pos >= at && pos < at + length; }
+};
+
 // One open file of a table: its descriptor, our position, the last error,
-// and the bytes read ahead (the file from `aheadAt`, `aheadLength` long).
+// and what was read ahead.
 struct FdRecord {
   int fd = -1;
   bool owned = false;  // closed with the record
   ZPOS64_T pos = 0;
   int error = 0;
-  std::unique_ptr<unsigned char[]> ahead;  // allocated at the first small read
-  ZPOS64_T aheadAt = 0;
-  std::size_t aheadLength = 0;
+  Window windows[2];
+  int recent = 0;  // the window used last
 };
 
 // Reads at r->pos straight into `buf`: the bytes read, short at the end of
@@ -91,31 +100,35 @@ uLong ReadFn(voidpf, voidpf stream, void* buf, uLong size) {
   auto* out = static_cast<unsigned char*>(buf);
   uLong done = 0;
   while (done < size) {
-    if (r->pos >= r->aheadAt && r->pos < r->aheadAt + r->aheadLength) {
-      std::size_t at = static_cast<std::size_t>(r->pos - r->aheadAt);
-      std::size_t n = r->aheadLength - at;
+    int w = r->windows[0].Holds(r->pos) ? 0 : r->windows[1].Holds(r->pos) ? 1 : -1;
+    if (w >= 0) {
+      Window& win = r->windows[w];
+      r->recent = w;
+      std::size_t at = static_cast<std::size_t>(r->pos - win.at);
+      std::size_t n = win.length - at;
       if (n > size - done) n = size - done;
-      std::memcpy(out + done, r->ahead.get() + at, n);
+      std::memcpy(out + done, win.bytes.get() + at, n);
       done += static_cast<uLong>(n);
       r->pos += n;
       continue;
     }
     if (size - done >= kReadAhead) return done + ReadAt(r, out + done, size - done);
-    if (!r->ahead) r->ahead.reset(new (std::nothrow) unsigned char[kReadAhead]);
-    if (!r->ahead) return done + ReadAt(r, out + done, size - done);
+    Window& win = r->windows[1 - r->recent];  // the one used longer ago
+    if (!win.bytes) win.bytes.reset(new (std::nothrow) unsigned char[kReadAhead]);
+    if (!win.bytes) return done + ReadAt(r, out + done, size - done);
     ZPOS64_T at = r->pos;
-    uLong got = ReadAt(r, r->ahead.get(), kReadAhead);
+    win.length = 0;
+    win.length = ReadAt(r, win.bytes.get(), kReadAhead);
+    win.at = at;
     r->pos = at;
-    r->aheadAt = at;
-    r->aheadLength = got;
-    if (got == 0) break;
+    if (win.length == 0) break;
   }
   return done;
 }
 
 uLong WriteFn(voidpf, voidpf stream, const void* buf, uLong size) {
   auto* r = static_cast<FdRecord*>(stream);
-  r->aheadLength = 0;  // what was read ahead may be what is written now
+  r->windows[0].length = r->windows[1].length = 0;  // what is written may have been read ahead
   uLong done = 0;
   while (done < size) {
     ssize_t n = sys::Pwrite(r->fd, static_cast<const char*>(buf) + done, size - done,
