@@ -68,8 +68,9 @@ std::string FoldCase(std::string_view name) {
 // `missing` the folders to create (relative, parents first). The folders
 // of `created` (made by this installation: the folded name to the made
 // one, "" when that is the target folder itself) hold nothing but other
-// folders of `created`, so the disk is not asked about them or in them. 0 or 161 for a prefix that is not a folder or a link, 5 when
-// a file's place holds a folder.
+// folders of `created`, so the disk is not asked about them or in them.
+// 0 or 161 for a prefix that is not a folder or a link, 5 when a file's
+// place holds a folder.
 int Resolve(const std::string& folder, const std::string& name, bool isFolder,
             const CreatedFolders& created, std::string* rel, std::vector<std::string>* missing,
             bool* exists) {

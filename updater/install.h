@@ -2,14 +2,18 @@
 // component's folder, or the root folder without one.
 //
 // Order: list the archive and check every entry name, method and flag;
-// check each target's folder path and open the existing targets without
-// sharing (a busy one asks to retry); with "-backup" write the backup of
-// the files about to be replaced; stage every entry as "<name>.updnew"
-// beside its target, decrypted, inflated, CRC-checked and flushed; then,
+// make the target folder when it is missing (with its parents), check each
+// target's folder path, make its missing folders and open the existing
+// targets without sharing (a busy one asks to retry); with "-backup" write
+// the backup of the files about to be replaced; stage every entry as
+// "<name>.updnew" beside its target, decrypted, inflated, CRC-checked and
+// flushed; then,
 // with cancelling disabled, rename each over its target, keeping the old
 // file as "<name>.updold" until the last rename. The journal (journal.h)
 // records the plan first, so that a failure anywhere, in this run or a
-// killed one, leaves the folder as it was, or fully updated.
+// killed one, leaves the folder as it was, or fully updated; folders made
+// before it was written go again when this run fails (a killed run may
+// leave them, empty).
 #pragma once
 
 #include <string>
