@@ -7,9 +7,9 @@
 // targets without sharing (a busy one asks to retry); with "-backup" write
 // the backup of the files about to be replaced; stage every entry as
 // "<name>.updnew" beside its target, decrypted, inflated, CRC-checked and
-// flushed; then,
-// with cancelling disabled, rename each over its target, keeping the old
-// file as "<name>.updold" until the last rename. The journal (journal.h)
+// flushed; then, with cancelling disabled, rename each over its target,
+// keeping the old file as "<name>.updold" until the last rename. The
+// journal (journal.h)
 // records the plan first, so that a failure anywhere, in this run or a
 // killed one, leaves the folder as it was, or fully updated; folders made
 // before it was written go again when this run fails (a killed run may
