@@ -9,11 +9,10 @@
 // "<name>.updnew" beside its target, decrypted, inflated, CRC-checked and
 // flushed; then, with cancelling disabled, rename each over its target,
 // keeping the old file as "<name>.updold" until the last rename. The
-// journal (journal.h)
-// records the plan first, so that a failure anywhere, in this run or a
-// killed one, leaves the folder as it was, or fully updated; folders made
-// before it was written go again when this run fails (a killed run may
-// leave them, empty).
+// journal (journal.h) records the plan first, so that a failure anywhere,
+// in this run or a killed one, leaves the folder as it was, or fully
+// updated; folders made before it was written go again when this run fails
+// (a killed run may leave them, empty).
 #pragma once
 
 #include <string>
