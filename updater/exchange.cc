@@ -291,31 +291,49 @@ int ServerPhases::CreateTempFile(XUpdaterState* s) {
   return code;
 }
 
+int ServerPhases::WriteArchive(XUpdaterState* s, const char* p, std::size_t length) {
+  while (length > 0) {
+    ssize_t n = sys::Write(s->archiveFile, p, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int code = n < 0 ? static_cast<int>(winerror::FromErrno(errno, winerror::Op::Write))
+                       : static_cast<int>(winerror::kWriteFault);
+      XLogPrint(1, "Error escribiendo en archivo. Codigo: %d.\r\n", code);
+      return code;
+    }
+    p += n;
+    length -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 int ServerPhases::Body(XUpdaterState* s, int event, const void* data, std::uint32_t length) {
   if (event == 1) {
     if (s->archiveFile >= 0) {
       sys::Close(s->archiveFile);
       s->archiveFile = -1;
     }
+    unwritten_.clear();
     if (int code = CreateTempFile(s); code != 0) return code;
   }
   if (event == 1 || event == 2) {
     const char* p = static_cast<const char*>(data);
-    while (length > 0) {
-      ssize_t n = sys::Write(s->archiveFile, p, length);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        int code = n < 0 ? static_cast<int>(winerror::FromErrno(errno, winerror::Op::Write))
-                         : static_cast<int>(winerror::kWriteFault);
-        XLogPrint(1, "Error escribiendo en archivo. Codigo: %d.\r\n", code);
-        return code;
-      }
-      p += n;
-      length -= static_cast<std::uint32_t>(n);
+    if (unwritten_.size() + length > kArchiveBlock) {
+      int code = WriteArchive(s, unwritten_.data(), unwritten_.size());
+      unwritten_.clear();
+      if (code != 0) return code;
     }
+    if (length >= kArchiveBlock) return WriteArchive(s, p, length);
+    unwritten_.insert(unwritten_.end(), p, p + length);
+    return 0;
   }
-  // Event 3 has nothing to flush: every chunk went to the file unbuffered,
-  // and the file is read back by this run only (it has no name on disk).
+  // The end of the body: what is gathered goes out. The file is read back
+  // by this run only (it has no name on disk), so nothing more is flushed.
+  if (event == 3 && !unwritten_.empty()) {
+    int code = WriteArchive(s, unwritten_.data(), unwritten_.size());
+    unwritten_.clear();
+    return code;
+  }
   return 0;
 }
 

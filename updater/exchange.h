@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "http.h"
 #include "phases.h"
@@ -53,8 +54,8 @@ class ServerPhases : public UpdaterPhases {
   int Query(XUpdaterState* state) override;
   int Update(XUpdaterState* state) override;
   // Events 1-3: the download goes into a temporary file (mkstemp "upd" in
-  // $TMPDIR, unlinked at once, so nothing is left behind), written as it
-  // comes, unbuffered.
+  // $TMPDIR, unlinked at once, so nothing is left behind), the pieces
+  // gathered into writes of 64 KiB; event 3 writes the rest.
   int Body(XUpdaterState* state, int event, const void* data, std::uint32_t length) override;
   void Release(XUpdaterState* state) override;
 
@@ -70,8 +71,12 @@ class ServerPhases : public UpdaterPhases {
           const char* errorFile, bool* answered);
   void AddModule(const XComponent& c, bool offered);
   int CreateTempFile(XUpdaterState* state);
+  // Writes into the temporary file: 0 or the failure (logged).
+  int WriteArchive(XUpdaterState* state, const char* data, std::size_t length);
 
+  static constexpr std::size_t kArchiveBlock = 65536;
   HttpClient http_;
+  std::vector<char> unwritten_;  // body bytes not yet in the temporary file
 };
 
 }  // namespace velor::updater

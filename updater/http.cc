@@ -22,6 +22,7 @@ namespace velor::updater {
 namespace {
 
 constexpr std::size_t kPiece = 4096;
+constexpr long kReceiveBuffer = 65536;       // curl's pieces: at most this
 constexpr std::size_t kMaxPending = 65536;   // the transfer pauses beyond this
 constexpr std::size_t kMaxErrorFile = 1 << 20;
 
@@ -124,6 +125,7 @@ int HttpClient::Init(XUpdaterState* state) {
   url_ = std::string(https ? "https://" : "http://") + host + ":" + std::to_string(s_->port) +
          s_->urlPath;
   HttpTestOptions opt = Options();
+  receiveSeconds_ = opt.stallSeconds;
   curl_easy_setopt(easy_, CURLOPT_USERAGENT, "VELORUPDATER");
   curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_);
   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
@@ -138,7 +140,7 @@ int HttpClient::Init(XUpdaterState* state) {
   curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, opt.connectTimeoutSeconds);
   curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, opt.stallSeconds);
-  curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, static_cast<long>(kPiece * 4));
+  curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBuffer);
   curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpClient::OnHeader);
   curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpClient::OnBody);
@@ -166,8 +168,7 @@ int HttpClient::OpenRequest() {
   CloseRequest();
   XLogPrint(3, "Iniciando peticion.\r\n");
   if (!easy_) return static_cast<int>(winerror::kInvalidHandle);
-  XLogPrint(7, "Timeout de peticion: %lu segundos.\r\n",
-            static_cast<unsigned long>(Options().stallSeconds));
+  XLogPrint(7, "Timeout de peticion: %lu segundos.\r\n", static_cast<unsigned long>(receiveSeconds_));
   lines_ = curl_slist_append(nullptr, "Accept: */*");
   lines_ = curl_slist_append(lines_, "Pragma: no-cache");
   lines_ = curl_slist_append(lines_, "Cache-Control: no-cache");
@@ -210,7 +211,10 @@ curl_socket_t HttpClient::OnOpenSocket(void* self, curlsocktype, curl_sockaddr* 
 }
 
 int HttpClient::OnPrereq(void* self, char* primaryIp, char*, int, int) {
-  static_cast<HttpClient*>(self)->Status(9, std::string("Conectado con ") + primaryIp);
+  auto* h = static_cast<HttpClient*>(self);
+  h->Status(9, std::string("Conectado con ") + primaryIp);
+  // The request goes out now: its answer's head has the receive time-out.
+  h->headDeadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(h->receiveSeconds_);
   return CURL_PREREQFUNC_OK;
 }
 
@@ -223,8 +227,12 @@ std::size_t HttpClient::OnHeader(char* data, std::size_t size, std::size_t n, vo
   auto* h = static_cast<HttpClient*>(self);
   std::size_t len = size * n;
   std::string_view line(data, len);
-  if (line.starts_with("HTTP/")) h->headers_.clear();  // each status line starts a new head
+  if (line.starts_with("HTTP/")) {  // each status line starts a new head
+    h->headers_.clear();
+    h->headEnded_ = false;
+  }
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.empty()) h->headEnded_ = true;
   h->headers_.append(line);
   h->headers_ += "\r\n";
   return len;
@@ -236,6 +244,12 @@ std::size_t HttpClient::OnBody(char* data, std::size_t size, std::size_t n, void
   if (h->headMode_ || h->pending_.size() - h->pendingAt_ >= kMaxPending) {
     h->paused_ = true;
     return CURL_WRITEFUNC_PAUSE;
+  }
+  // What was read goes first, so that the buffer holds at most kMaxPending
+  // and one piece of curl's, whatever the size of the body.
+  if (h->pendingAt_ > 0) {
+    h->pending_.erase(0, h->pendingAt_);
+    h->pendingAt_ = 0;
   }
   h->pending_.append(data, size * n);
   return size * n;
@@ -280,7 +294,8 @@ int HttpClient::Perform() {
   pending_.clear();
   pendingAt_ = 0;
   headMode_ = true;
-  sawBody_ = paused_ = done_ = false;
+  sawBody_ = paused_ = done_ = headEnded_ = false;
+  headDeadline_ = std::chrono::steady_clock::time_point::max();
   doneCode_ = CURLE_OK;
   error_[0] = '\0';
   curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
@@ -288,10 +303,20 @@ int HttpClient::Perform() {
   curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, lines_);
   if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return 12004;
   attached_ = true;
-  // Up to the end of the head: the first body bytes pause the transfer.
+  // Up to the end of the head: the first body bytes pause the transfer. A
+  // head that keeps coming slowly ends at the receive time-out all the same.
   while (!paused_ && Step()) {
+    if (!headEnded_ && std::chrono::steady_clock::now() >= headDeadline_) {
+      curl_multi_remove_handle(multi_, easy_);
+      attached_ = false;
+      done_ = true;
+      doneCode_ = CURLE_OPERATION_TIMEDOUT;
+      return 12002;
+    }
   }
   if (done_ && doneCode_ != CURLE_OK) return Finished();
+  // The connection closed inside the head: cut short, not an answer.
+  if (done_ && !headEnded_) return 12030;
   return 0;
 }
 
@@ -364,7 +389,7 @@ int HttpClient::Send() {
   return result;
 }
 
-int HttpClient::ReadData(void* buffer, std::size_t count, std::size_t* got) {
+int HttpClient::NextPiece(std::size_t count, const char** data, std::size_t* got) {
   *got = 0;
   headMode_ = false;
   while (pending_.size() - pendingAt_ < count && Step()) {
@@ -372,15 +397,18 @@ int HttpClient::ReadData(void* buffer, std::size_t count, std::size_t* got) {
   }
   std::size_t have = pending_.size() - pendingAt_;
   std::size_t n = have < count ? have : count;
-  std::memcpy(buffer, pending_.data() + pendingAt_, n);
+  *data = pending_.data() + pendingAt_;
   pendingAt_ += n;
-  if (pendingAt_ == pending_.size()) {
-    pending_.clear();
-    pendingAt_ = 0;
-  }
   *got = n;
   if (n == 0 && done_ && doneCode_ != CURLE_OK) return Finished();
   return 0;
+}
+
+int HttpClient::ReadData(void* buffer, std::size_t count, std::size_t* got) {
+  const char* data = nullptr;
+  int code = NextPiece(count, &data, got);
+  if (*got > 0) std::memcpy(buffer, data, *got);
+  return code;
 }
 
 int HttpClient::ReadResponse() {
@@ -398,19 +426,19 @@ int HttpClient::ReadResponse() {
   } else {
     XLogPrint(7, "Longitud de respuesta no recibida.\r\n");
   }
-  unsigned char buf[kPiece];
   int result = 0;
   bool first = true;
   while (!s_->Has(XUPD_CANCELLED)) {
+    const char* piece = nullptr;
     std::size_t got = 0;
-    result = ReadData(buf, sizeof buf, &got);
+    result = NextPiece(kPiece, &piece, &got);
     if (result != 0) {
       LogInetError(result);
       break;
     }
     if (got == 0) break;
     s_->received += static_cast<std::uint32_t>(got);
-    result = s_->onEvent(s_, first ? 1 : 2, buf, static_cast<std::uint32_t>(got));
+    result = s_->onEvent(s_, first ? 1 : 2, piece, static_cast<std::uint32_t>(got));
     first = false;
     if (known && s_->received.load() == s_->contentLength.load())
       XLogPrint(7, "Respuesta recibida completa.\r\n");

@@ -2,9 +2,11 @@
 // connection) per run, one GET request at a time, with WinINet's numbers
 // for its failures.
 //
-// A request is sent and answered up to the end of its head; the body is
-// then pulled in pieces (curl's transfer paused in between), so that the
-// caller checks the status headers before any byte of the body is kept.
+// A request is sent and answered up to the end of its head, within the
+// receive time-out (a head that the connection cuts is a connection cut
+// short, 12030); the body is then pulled in pieces (curl's transfer paused
+// in between, at most 128 KiB waiting), so that the caller checks the status
+// headers before any byte of the body is kept and memory stays flat.
 // https is always verified against the system's certificate authorities;
 // redirects are followed, except from https to http (12040); credentials
 // never go to another host. No verbose or debug output: passwords and
@@ -13,6 +15,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,7 +29,9 @@ namespace velor::updater {
 // shorter time-outs and their own certificate authority.
 struct HttpTestOptions {
   long connectTimeoutSeconds = 60;
-  long stallSeconds = 60;  // under 1 byte/s this long: 12002
+  // The receive time-out: a head not complete this long after its request
+  // went out, or a body under 1 byte/s this long, ends with 12002.
+  long stallSeconds = 60;
   std::string caFile;      // empty: the system's authorities
 };
 void SetHttpTestOptions(const HttpTestOptions& options);
@@ -83,6 +88,9 @@ class HttpClient {
   static curl_socket_t OnOpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address);
   static int OnPrereq(void* self, char* primaryIp, char* localIp, int primaryPort, int localPort);
 
+  // Up to `count` body bytes, waited for: *data shows them until the next
+  // call; *got 0 at the end. 0 or the failure.
+  int NextPiece(std::size_t count, const char** data, std::size_t* got);
   int Perform();        // starts the transfer and drives it to the end of its head
   bool Step();          // drives once; false when the transfer ended
   int Finished() const; // the ended transfer's number
@@ -99,6 +107,9 @@ class HttpClient {
   std::size_t pendingAt_ = 0;
   bool headMode_ = true;   // the body must wait (the transfer pauses)
   bool sawBody_ = false;
+  bool headEnded_ = false; // the empty line that closes the current head arrived
+  long receiveSeconds_ = 60;
+  std::chrono::steady_clock::time_point headDeadline_;  // set as each request goes out
   bool paused_ = false;
   bool done_ = false;
   bool cancellable_ = true;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "archive_password.h"
@@ -50,12 +52,28 @@ struct Item {
   struct stat old {};
 };
 
+// The folders an installation made, by their names folded to ASCII lower
+// case (as a Windows disk compares them), each to the name it was made with.
+using CreatedFolders = std::unordered_map<std::string, std::string>;
+
+std::string FoldCase(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  return folded;
+}
+
 // The entry name's path, component by component, against what is on disk
 // (ignoring ASCII case as a Windows disk does): `rel` the path to use,
-// `missing` the folders to create (relative, parents first). 0 or 161 for a
-// prefix that is not a folder or a link, 5 when a file's place holds a folder.
-int Resolve(const std::string& folder, const std::string& name, bool isFolder, std::string* rel,
-            std::vector<std::string>* missing, bool* exists) {
+// `missing` the folders to create (relative, parents first). The folders
+// of `created` (made by this installation: the folded name to the made
+// one, "" when that is the target folder itself) hold nothing but other
+// folders of `created`, so the disk is not asked about them or in them.
+// 0 or 161 for a prefix that is not a folder or a link, 5 when a file's
+// place holds a folder.
+int Resolve(const std::string& folder, const std::string& name, bool isFolder,
+            const CreatedFolders& created, std::string* rel, std::vector<std::string>* missing,
+            bool* exists) {
   std::string done;
   bool absent = false;
   std::size_t start = 0;
@@ -65,7 +83,17 @@ int Resolve(const std::string& folder, const std::string& name, bool isFolder, s
     bool last = slash == std::string::npos;
     std::string comp = name.substr(start, last ? std::string::npos : slash - start);
     std::string next = done.empty() ? comp : done + "/" + comp;
+    bool ours = false;
     if (!absent) {
+      if (auto made = created.find(FoldCase(next)); made != created.end()) {
+        if (last && !isFolder) return static_cast<int>(winerror::kAccessDenied);
+        next = made->second;
+        ours = true;
+      } else if (created.count(FoldCase(done))) {
+        absent = true;
+      }
+    }
+    if (!absent && !ours) {
       path::Resolved r = path::ResolveCase(folder + next);
       if (r.match == path::Match::kExact || r.match == path::Match::kCaseBlind) {
         next = r.path.substr(folder.size());
@@ -91,6 +119,21 @@ int Resolve(const std::string& folder, const std::string& name, bool isFolder, s
   return 0;
 }
 
+// Creates one folder, saying so: 0 (*made false when it appeared
+// meanwhile) or the failure.
+int MakeFolder(const std::string& path, bool* made) {
+  *made = false;
+  XLogPrint(5, "Creando carpeta \"%s\".\r\n", path.c_str());
+  if (sys::Mkdir(path.c_str(), 0755) == 0) {
+    *made = true;
+    return 0;
+  }
+  if (errno == EEXIST) return 0;
+  int code = Win(errno);
+  XLogPrint(5, "Error creando carpeta. Codigo: %d.\r\n", code);
+  return code;
+}
+
 class Installer {
  public:
   explicit Installer(XUpdaterState* s) : s_(s) {
@@ -105,6 +148,7 @@ class Installer {
     if (result == 0 && s_->Has(XUPD_BACKUP)) result = Backup();
     if (result == 0) result = Extract();
     CloseAll();
+    if (result != 0) RemoveCreatedFolders();
     if (result == 0 && !backupPath_.empty()) RemoveOldBackups();
     return result == 0 ? kResultUpdated : result;
   }
@@ -177,29 +221,30 @@ class Installer {
     return rc;
   }
 
-  bool Duplicate(const std::string& name) const {
-    for (const Item& i : items_)
-      if (SameNameIgnoringCase(i.name, name)) return true;
-    return false;
-  }
+  // Whether an entry before had the name, ignoring case; remembers it.
+  bool Duplicate(const std::string& name) { return !names_.insert(FoldCase(name)).second; }
 
   int Targets() {
     XProgressNewStep(s_);
     Event(11, nullptr, static_cast<std::uint32_t>(items_.size()));
     XLogPrint(5, "Abriendo archivos a reemplazar en \"%s\".\r\n", folder_.c_str());
+    // The journal and the backup go into the target folder: it must exist
+    // before anything else is done there.
+    if (int code = XCreateFolderPath(folder_, &pathCreated_); code != 0) return code;
+    if (!pathCreated_.empty()) created_.emplace("", "");
     for (std::size_t i = 0; i < items_.size() && !Cancelled(); ++i) {
       Item& it = items_[i];
       std::vector<std::string> missing;
       int code;
       if (it.folder) {
         XLogPrint(7, "Comprobando acceso a carpeta \"%s\".\r\n", it.name.c_str());
-        code = Resolve(folder_, it.name, true, &it.rel, &missing, &it.existed);
+        code = Resolve(folder_, it.name, true, created_, &it.rel, &missing, &it.existed);
       } else {
         XLogPrint(7, "Archivo: \"%s\". Longitud: %lu.\r\n", it.name.c_str(),
                   static_cast<unsigned long>(it.facts.size));
         Event(12, nullptr, static_cast<std::uint32_t>(i));
         XLogPrint(6, "Abriendo \"%s\".\r\n", it.name.c_str());
-        code = Resolve(folder_, it.name, false, &it.rel, &missing, &it.existed);
+        code = Resolve(folder_, it.name, false, created_, &it.rel, &missing, &it.existed);
         while (code == 0 && it.existed) {
           std::string target = folder_ + it.rel;
           std::string status = "Abriendo \"" + target + "\"";
@@ -217,11 +262,11 @@ class Installer {
             code = kCodeCancelled;
             break;
           }
-          code = Resolve(folder_, it.name, false, &it.rel, &(missing = {}), &it.existed);
+          code = Resolve(folder_, it.name, false, created_, &it.rel, &(missing = {}), &it.existed);
         }
       }
+      for (std::size_t m = 0; code == 0 && m < missing.size(); ++m) code = AddFolder(missing[m]);
       if (code != 0) return code;
-      for (std::string& m : missing) AddFolder(m);
       if (!it.folder) journal_.files.push_back({it.rel, it.existed});
     }
     int code = Event(12, nullptr, 0);
@@ -231,10 +276,28 @@ class Installer {
     return code;
   }
 
-  void AddFolder(const std::string& rel) {
-    for (const std::string& f : journal_.folders)
-      if (SameNameIgnoringCase(f, rel)) return;
-    journal_.folders.push_back(rel);
+  // Creates a missing folder of a target's path (relative, its parents
+  // made before): 0 or the failure. The journal lists it, so that undoing
+  // the installation removes it again.
+  int AddFolder(const std::string& rel) {
+    if (created_.count(FoldCase(rel))) return 0;
+    bool made = false;
+    if (int code = MakeFolder(folder_ + rel, &made); code != 0) return code;
+    if (made) {
+      created_.emplace(FoldCase(rel), rel);
+      journal_.folders.push_back(rel);
+    }
+    return 0;
+  }
+
+  // What a failed installation made of folders goes again (empty ones only:
+  // nothing of anyone else's is removed). After a rollback the journal's
+  // folders are gone already.
+  void RemoveCreatedFolders() {
+    if (!journalWritten_)
+      for (auto f = journal_.folders.rbegin(); f != journal_.folders.rend(); ++f)
+        ::rmdir((folder_ + *f).c_str());
+    for (auto f = pathCreated_.rbegin(); f != pathCreated_.rend(); ++f) ::rmdir(f->c_str());
   }
 
   // The existing target, read and written, sharing nothing: 0, 32 when it
@@ -431,11 +494,6 @@ class Installer {
     int result = Event(13, nullptr, 0);
     if (result == 0) result = WriteJournal(folder_, journal_);
     journalWritten_ = result == 0;
-    for (std::size_t i = 0; result == 0 && i < journal_.folders.size(); ++i)
-      if (sys::Mkdir((folder_ + journal_.folders[i]).c_str(), 0755) != 0 && errno != EEXIST)
-        result = Win(errno);
-      else
-        XLogPrint(5, "Creando carpeta \"%s\".\r\n", (folder_ + journal_.folders[i]).c_str());
     int rc = unzGoToFirstFile(uf_);
     for (std::size_t i = 0; result == 0 && i < items_.size(); ++i) {
       if (rc != UNZ_OK) {
@@ -447,20 +505,20 @@ class Installer {
       if (result == 0) rc = unzGoToNextFile(uf_);
       if (rc == UNZ_END_OF_LIST_OF_FILE) rc = UNZ_OK;
     }
-    // Every staged byte on disk before the first rename, every rename
-    // before the mark: one flush of the file system each, instead of one
-    // per file.
+    // Every staged byte on disk before the first rename: one flush of the
+    // file system instead of one per file. The renames need no flush of
+    // their own before the mark: a journal marked on disk whose renames
+    // were lost is finished from the staged files, which are on disk.
     if (result == 0) result = SyncFolder();
     for (std::size_t i = 0, file = 0; result == 0 && i < items_.size(); ++i) {
       if (items_[i].folder) continue;
       if (g_commit_hook) g_commit_hook(static_cast<int>(file++));
       result = Commit(items_[i]);
     }
-    if (result == 0) result = SyncFolder();
     if (result == 0) result = MarkJournal(folder_);
     if (result == 0 && g_commit_hook) g_commit_hook(-1);
     if (result == 0) {
-      FinishJournal(folder_, journal_);
+      FinishJournal(folder_, journal_, true);
     } else if (journalWritten_) {
       RollBackJournal(folder_, journal_);
     }
@@ -591,7 +649,10 @@ class Installer {
   std::string folder_;
   unzFile uf_ = nullptr;
   std::vector<Item> items_;
+  std::unordered_set<std::string> names_;  // the entries' names, folded
   InstallJournal journal_;
+  CreatedFolders created_;  // the journal's folders, and "" for a new target folder
+  std::vector<std::string> pathCreated_;  // the target folder's own path, parents first
   bool journalWritten_ = false;
   std::string backupPath_;
 };
@@ -599,6 +660,27 @@ class Installer {
 }  // namespace
 
 void SetInstallCommitHook(InstallCommitHook hook) { g_commit_hook = hook; }
+
+int XCreateFolderPath(const std::string& path, std::vector<std::string>* created) {
+  std::string p = path::WithTrailingSlash(path);
+  bool missing = false;
+  for (std::size_t slash = p.find('/', 1); slash != std::string::npos; slash = p.find('/', slash + 1)) {
+    std::string prefix = p.substr(0, slash);
+    if (!missing) {
+      struct stat st {};
+      if (::stat(prefix.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) return kCodeBadPathname;
+        continue;
+      }
+      if (errno != ENOENT) return Win(errno);
+      missing = true;
+    }
+    bool made = false;
+    if (int code = MakeFolder(prefix, &made); code != 0) return code;
+    if (made && created) created->push_back(prefix);
+  }
+  return 0;
+}
 
 int XUpdInstall(XUpdaterState* state) {
   Installer installer(state);

@@ -2,15 +2,21 @@
 // component's folder, or the root folder without one.
 //
 // Order: list the archive and check every entry name, method and flag;
-// check each target's folder path and open the existing targets without
-// sharing (a busy one asks to retry); with "-backup" write the backup of
-// the files about to be replaced; stage every entry as "<name>.updnew"
-// beside its target, decrypted, inflated, CRC-checked and flushed; then,
-// with cancelling disabled, rename each over its target, keeping the old
-// file as "<name>.updold" until the last rename. The journal (journal.h)
-// records the plan first, so that a failure anywhere, in this run or a
-// killed one, leaves the folder as it was, or fully updated.
+// make the target folder when it is missing (with its parents), check each
+// target's folder path, make its missing folders and open the existing
+// targets without sharing (a busy one asks to retry); with "-backup" write
+// the backup of the files about to be replaced; stage every entry as
+// "<name>.updnew" beside its target, decrypted, inflated, CRC-checked and
+// flushed; then, with cancelling disabled, rename each over its target,
+// keeping the old file as "<name>.updold" until the last rename. The
+// journal (journal.h) records the plan first, so that a failure anywhere,
+// in this run or a killed one, leaves the folder as it was, or fully
+// updated; folders made before it was written go again when this run fails
+// (a killed run may leave them, empty).
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "state.h"
 
@@ -20,6 +26,12 @@ namespace velor::updater {
 // cancelled, a Windows number, or a zip code (-1, -103 a bad archive or
 // entry, -105 bad entry data).
 int XUpdInstall(XUpdaterState* state);
+
+// Creates every missing folder of `path` (absolute, '/'-separated), parents
+// first, each logged "Creando carpeta"; the ones made are added to
+// `created` (when given). 0, 161 when a part of the path is not a folder,
+// or the failure.
+int XCreateFolderPath(const std::string& path, std::vector<std::string>* created = nullptr);
 
 // For tests that stop a run half-way: called before each rename of the
 // commit with the file's index, and with -1 once the journal is marked.

@@ -117,12 +117,11 @@ void RollBackJournal(const std::string& folder, const InstallJournal& j) {
   ::unlink((folder + kJournalName).c_str());
 }
 
-void FinishJournal(const std::string& folder, const InstallJournal& j) {
+void FinishJournal(const std::string& folder, const InstallJournal& j, bool committed) {
   for (const JournalFile& f : j.files) {
     std::string target = folder + f.path;
-    std::string fresh = target + kNewSuffix;
-    if (Exists(fresh)) ::rename(fresh.c_str(), target.c_str());
-    ::unlink((target + kOldSuffix).c_str());
+    if (!committed) ::rename((target + kNewSuffix).c_str(), target.c_str());  // fails when in place
+    if (f.existed) ::unlink((target + kOldSuffix).c_str());      // only a replaced file has one
   }
   ::unlink((folder + kJournalName).c_str());
 }

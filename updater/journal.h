@@ -53,9 +53,10 @@ int MarkJournal(const std::string& folder);
 // returns over its file, a file that did not exist goes, the created
 // folders go (when empty). Ends by removing the journal.
 void RollBackJournal(const std::string& folder, const InstallJournal& journal);
-// Finishes a marked installation: leftover new files renamed into place,
-// the old copies removed, the journal removed.
-void FinishJournal(const std::string& folder, const InstallJournal& journal);
+// Finishes a marked installation: leftover new files renamed into place
+// (none are left when `committed`: the run that renamed them all), the old
+// copies removed, the journal removed.
+void FinishJournal(const std::string& folder, const InstallJournal& journal, bool committed = false);
 
 // What every run does first for each of its folders: nothing without a
 // journal; else logs "Recuperando instalacion interrumpida en \"%s\".\r\n"

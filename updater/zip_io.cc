@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -15,13 +16,50 @@
 namespace velor::updater {
 namespace {
 
-// One open file of a table: its descriptor, our position and the last error.
+// Bytes read ahead at once. minizip reads an archive's headers field by
+// field (one to four bytes a call); served from memory, a 2,000-entry
+// listing costs a few reads instead of hundreds of thousands. There are
+// two windows, so that walking the central directory at the archive's end
+// and reading the entries at its start do not throw each other out.
+constexpr std::size_t kReadAhead = 65536;
+
+// Part of the file read ahead: `length` bytes from `at`.
+struct Window {
+  std::unique_ptr<unsigned char[]> bytes;  // allocated at its first use
+  ZPOS64_T at = 0;
+  std::size_t length = 0;
+  bool Holds(ZPOS64_T pos) const { return pos >= at && pos < at + length; }
+};
+
+// One open file of a table: its descriptor, our position, the last error,
+// and what was read ahead.
 struct FdRecord {
   int fd = -1;
   bool owned = false;  // closed with the record
   ZPOS64_T pos = 0;
   int error = 0;
+  Window windows[2];
+  int recent = 0;  // the window used last
 };
+
+// Reads at r->pos straight into `buf`: the bytes read, short at the end of
+// the file or on an error (kept in the record).
+uLong ReadAt(FdRecord* r, unsigned char* buf, uLong size) {
+  uLong done = 0;
+  while (done < size) {
+    ssize_t n = sys::Pread(r->fd, buf + done, size - done, static_cast<off_t>(r->pos));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      r->error = errno;
+      XLogPrint(2, "fd_read_file_func: Error. Codigo: %d.\r\n", errno);
+      break;
+    }
+    if (n == 0) break;  // the end of the file is no error
+    done += static_cast<uLong>(n);
+    r->pos += static_cast<ZPOS64_T>(n);
+  }
+  return done;
+}
 
 voidpf OpenByName(voidpf, const void* name, int mode) {
   int flags = O_CLOEXEC;
@@ -36,8 +74,11 @@ voidpf OpenByName(voidpf, const void* name, int mode) {
     XLogPrint(2, "fd_open_file_func: Error. Codigo: %d.\r\n", errno);
     return nullptr;
   }
-  auto* r = new (std::nothrow) FdRecord{fd, true, 0, 0};
-  if (!r) {
+  auto* r = new (std::nothrow) FdRecord;
+  if (r) {
+    r->fd = fd;
+    r->owned = true;
+  } else {
     sys::Close(fd);
     XLogPrint(2, "fd_open_file_func: No hay memoria.\r\n");
   }
@@ -46,32 +87,48 @@ voidpf OpenByName(voidpf, const void* name, int mode) {
 
 voidpf OpenOverFd(voidpf, const void* name, int) {
   if (!name) return nullptr;
-  auto* r = new (std::nothrow) FdRecord{*static_cast<const int*>(name), false, 0, 0};
-  if (!r) XLogPrint(2, "fd_open_file_func: No hay memoria.\r\n");
+  auto* r = new (std::nothrow) FdRecord;
+  if (r)
+    r->fd = *static_cast<const int*>(name);
+  else
+    XLogPrint(2, "fd_open_file_func: No hay memoria.\r\n");
   return r;
 }
 
 uLong ReadFn(voidpf, voidpf stream, void* buf, uLong size) {
   auto* r = static_cast<FdRecord*>(stream);
+  auto* out = static_cast<unsigned char*>(buf);
   uLong done = 0;
   while (done < size) {
-    ssize_t n = sys::Pread(r->fd, static_cast<char*>(buf) + done, size - done,
-                           static_cast<off_t>(r->pos));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      r->error = errno;
-      XLogPrint(2, "fd_read_file_func: Error. Codigo: %d.\r\n", errno);
-      break;
+    int w = r->windows[0].Holds(r->pos) ? 0 : r->windows[1].Holds(r->pos) ? 1 : -1;
+    if (w >= 0) {
+      Window& win = r->windows[w];
+      r->recent = w;
+      std::size_t at = static_cast<std::size_t>(r->pos - win.at);
+      std::size_t n = win.length - at;
+      if (n > size - done) n = size - done;
+      std::memcpy(out + done, win.bytes.get() + at, n);
+      done += static_cast<uLong>(n);
+      r->pos += n;
+      continue;
     }
-    if (n == 0) break;  // the end of the file is no error
-    done += static_cast<uLong>(n);
-    r->pos += static_cast<ZPOS64_T>(n);
+    if (size - done >= kReadAhead) return done + ReadAt(r, out + done, size - done);
+    Window& win = r->windows[1 - r->recent];  // the one used longer ago
+    if (!win.bytes) win.bytes.reset(new (std::nothrow) unsigned char[kReadAhead]);
+    if (!win.bytes) return done + ReadAt(r, out + done, size - done);
+    ZPOS64_T at = r->pos;
+    win.length = 0;
+    win.length = ReadAt(r, win.bytes.get(), kReadAhead);
+    win.at = at;
+    r->pos = at;
+    if (win.length == 0) break;
   }
   return done;
 }
 
 uLong WriteFn(voidpf, voidpf stream, const void* buf, uLong size) {
   auto* r = static_cast<FdRecord*>(stream);
+  r->windows[0].length = r->windows[1].length = 0;  // what is written may have been read ahead
   uLong done = 0;
   while (done < size) {
     ssize_t n = sys::Pwrite(r->fd, static_cast<const char*>(buf) + done, size - done,

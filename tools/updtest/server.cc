@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -12,6 +13,7 @@
 #include <openssl/ssl.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -40,7 +42,7 @@ struct Conn {
   bool Pending() const { return ssl && SSL_pending(ssl) > 0; }
 };
 
-bool SendAll(Conn& c, const std::string& bytes) {
+bool SendAll(Conn& c, std::string_view bytes) {
   std::size_t at = 0;
   while (at < bytes.size()) {
     ssize_t n = c.ssl ? SSL_write(c.ssl, bytes.data() + at, static_cast<int>(bytes.size() - at))
@@ -178,6 +180,10 @@ void Server::Loop() {
 }
 
 void Server::Serve(int fd) {
+  // A head and a short body sent apart must not wait for the client's
+  // delayed acknowledgement.
+  const int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   Conn conn{fd};
   std::unique_ptr<SSL, decltype(&SSL_free)> ssl(nullptr, SSL_free);
   if (tls_) {
@@ -225,21 +231,42 @@ void Server::Serve(int fd) {
       SendAll(conn, r.raw);
       return;
     }
-    std::string out = "HTTP/1.1 " + std::to_string(r.code) + " " + r.reason + "\r\n";
-    for (const std::string& h : r.headers) out += h + "\r\n";
-    std::string body = r.body.substr(0, r.cut);
-    bool cut = r.cut < r.body.size();
-    if (r.framing == Framing::kLength) out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
-    if (r.framing == Framing::kChunked) out += "Transfer-Encoding: chunked\r\n";
-    if (r.framing == Framing::kClose || r.close) out += "Connection: close\r\n";
-    out += "\r\n";
-    if (!SendAll(conn, out)) return;
+    std::vector<std::string> lines{"HTTP/1.1 " + std::to_string(r.code) + " " + r.reason};
+    for (const std::string& h : r.headers) lines.push_back(h);
+    std::string body = r.stream ? std::string() : r.body.substr(0, r.cut);
+    bool cut = !r.stream && r.cut < r.body.size();
+    if (r.framing == Framing::kLength)
+      lines.push_back("Content-Length: " + std::to_string(r.stream ? r.streamSize : r.body.size()));
+    if (r.framing == Framing::kChunked) lines.push_back("Transfer-Encoding: chunked");
+    if (r.framing == Framing::kClose || r.close) lines.push_back("Connection: close");
+    lines.push_back("");
+    if (r.headLineMs > 0) {
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(i ? r.headLineMs : 0);
+        while (std::chrono::steady_clock::now() < until) {
+          if (stop_.load()) return;
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!SendAll(conn, lines[i] + "\r\n")) return;
+      }
+    } else {
+      std::string out;
+      for (const std::string& line : lines) out += line + "\r\n";
+      if (!SendAll(conn, out)) return;
+    }
     if (r.stallMs > 0) {
       auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(r.stallMs);
       while (!stop_.load() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (r.framing == Framing::kChunked) {
+    if (r.stream) {
+      std::string piece(1 << 16, '\0');
+      for (std::uint64_t at = 0; at < r.streamSize && !stop_.load(); at += piece.size()) {
+        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), r.streamSize - at));
+        r.stream(at, piece.data(), n);
+        if (!SendAll(conn, std::string_view(piece).substr(0, n))) return;
+      }
+    } else if (r.framing == Framing::kChunked) {
       std::string chunked;
       for (std::size_t i = 0; i < body.size(); i += 8192) {
         std::string piece = body.substr(i, 8192);

@@ -41,6 +41,12 @@ struct Reply {
   int stallMs = 0;     // wait this long after the head, before the body
   std::string raw;     // when not empty: sent as the whole answer
   bool close = false;  // close the connection after the answer
+  int headLineMs = 0;  // the head goes out a line at a time, this far apart
+  // When set, the body instead of `body`: `streamSize` bytes made piece by
+  // piece (`out` the room for the `n` bytes from offset `at`), so that a
+  // large body is never held whole. Sent with its length.
+  std::function<void(std::uint64_t at, char* out, std::size_t n)> stream;
+  std::uint64_t streamSize = 0;
   std::function<void()> before;  // runs before the answer is sent
 };
 

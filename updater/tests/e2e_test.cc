@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "brix32.h"
@@ -325,6 +326,62 @@ TEST_F(ProgramTest, FailedExchangesEndWithTheirCodesAndChangeNothing) {
       after.erase(c.errorFile);
     }
     EXPECT_EQ(after, before) << c.what;
+    EXPECT_TRUE(fs::is_empty(tmp_)) << c.what;
+  }
+}
+
+// A component whose folder does not exist yet: the folder is made, path
+// and all, named in the log, and the archive installed into it; from the
+// server with "-auto", for an X component after navi32 quit, and from a
+// local archive into a root without the archive's folder.
+TEST_F(ProgramTest, AMissingComponentFolderIsMadeAndInstalledInto) {
+  struct Case {
+    const char* what;
+    bool local, x;
+    std::string folder;                // where the archive goes
+    std::vector<std::string> created;  // what the log names, in order
+  };
+  const Case cases[] = {
+      {"-auto", false, false, root_ + "componentes/ayuda/",
+       {root_ + "componentes", root_ + "componentes/ayuda", root_ + "componentes/ayuda/datos"}},
+      {"an X component", false, true, root_ + "componentes/ayuda/",
+       {root_ + "componentes", root_ + "componentes/ayuda", root_ + "componentes/ayuda/datos"}},
+      {"-file:", true, false, root_, {root_ + "datos"}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    int exit;
+    std::string got;
+    if (c.local) {
+      WriteFile(scratch_("update.zip"), Zip());
+      exit = Run({"-file:" + scratch_("update.zip")});
+    } else {
+      updtest::Server server;
+      server.Push(StatusReply(-202, {"VELORUPDATERMODULE: 1|1|4|0|20240315|Ayuda"}));
+      server.Push(StatusReply(-202, {}, Zip()));
+      server.Push(StatusReply(-201));
+      std::vector<std::string> args{"-url:" + server.Url(), "-ver:@1|1|3|4|" + c.folder, "-auto"};
+      std::unique_ptr<FakeNavi> navi;
+      if (c.x) {
+        navi = std::make_unique<FakeNavi>(scratch_.path(), true);
+        args.push_back("-deps:{1|1|X}");
+        args.push_back("-notif:" + std::to_string(navi->port()) + "|" + navi->lock());
+      }
+      exit = Run(args);
+      if (navi) got = navi->Got();
+      EXPECT_EQ(Whats(server), (std::vector<std::string>{"QUERY", "UPDATE", "ACKNOWLEGDE|-200"})) << c.what;
+    }
+    EXPECT_EQ(exit, 0) << c.what << console_;
+    EXPECT_EQ(got, c.x ? "[quit]" : "") << c.what;
+    EXPECT_EQ(ReadFile(c.folder + "navi32.bin"), "new program") << c.what;
+    EXPECT_EQ(ReadFile(c.folder + "datos/tabla.dat"), std::string(9000, 'n')) << c.what;
+    std::size_t at = 0;
+    for (const std::string& f : c.created) {
+      at = console_.find("Creando carpeta \"" + f + "\".", at);
+      EXPECT_NE(at, std::string::npos) << c.what << ": " << f;
+      if (at == std::string::npos) break;
+    }
     EXPECT_TRUE(fs::is_empty(tmp_)) << c.what;
   }
 }

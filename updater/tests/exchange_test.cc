@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 
@@ -177,6 +178,49 @@ TEST_F(ExchangeTest, FailedDownloadsAreAcknowledgedAndChangeNothing) {
     ASSERT_EQ(r.size(), 3u) << c.what;
     EXPECT_EQ(r[2].Header("VELORUPDATERWHAT"), c.ack) << c.what;
     EXPECT_EQ(Snapshot(root_.path()), before) << c.what;
+    EXPECT_TRUE(TmpEmpty()) << c.what;
+  }
+}
+
+// An UPDATE answer whose head never ends is no answer: one that the
+// connection cuts inside its head is a connection cut short, one whose
+// lines keep coming slowly ends at the receive time-out that the log
+// names. Either way the run fails with the code, logged and acknowledged,
+// and nothing changes.
+TEST_F(ExchangeTest, HeadCutOrTooSlowIsATransportFailure) {
+  Reply cut;
+  cut.raw = "HTTP/1.1 200 OK\r\nVELORUPDATERSTATUS: -202\r\n";
+  Reply slow = StatusReply(-202, {"VELORUPDATERDESC: despacio"}, Update());
+  for (int i = 0; i < 8; ++i) slow.headers.push_back("X-Relleno-" + std::to_string(i) + ": " + std::string(40, 'r'));
+  slow.headLineMs = 400;  // the whole head would take 4.4 s; the time-out is 1 s
+  struct Case {
+    const char* what;
+    Reply reply;
+    int code;
+  };
+  const Case cases[] = {{"cut inside the head", cut, 12030}, {"a head trickling in", slow, 12002}};
+  for (const Case& c : cases) {
+    updtest::Server server;
+    server.Push(Offer());
+    server.Push(c.reply);
+    server.Push(StatusReply(-201));
+    Tree before = Snapshot(root_.path());
+    before.erase("updater.log");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run({"-auto"}, server.Url()), 4) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4400)) << c.what;
+    EXPECT_EQ(LastRunResult(), c.code) << c.what;
+    std::vector<Request> r = server.Requests();
+    ASSERT_EQ(r.size(), 3u) << c.what;
+    EXPECT_EQ(r[2].Header("VELORUPDATERWHAT"), "ACKNOWLEGDE|" + std::to_string(c.code)) << c.what;
+    std::string log = root_.Read("updater.log");
+    EXPECT_NE(log.find("Timeout de peticion: 1 segundos."), std::string::npos) << c.what;
+    EXPECT_NE(log.find("Error de internet. Codigo: " + std::to_string(c.code) + "."), std::string::npos)
+        << c.what;
+    EXPECT_EQ(log.find("Status: -202."), log.rfind("Status: -202.")) << "only the QUERY's status";
+    Tree after = Snapshot(root_.path());
+    after.erase("updater.log");
+    EXPECT_EQ(after, before) << c.what;
     EXPECT_TRUE(TmpEmpty()) << c.what;
   }
 }

@@ -312,6 +312,49 @@ TEST_F(InstallTest, EachFailureLeavesTheTreeAsItWas) {
   }
 }
 
+// A component folder that does not exist yet is made, with its missing
+// parents, before anything goes into it; an installation that fails takes
+// away what it made; a path that runs through a file is refused.
+TEST_F(InstallTest, MissingComponentFolderIsMadeAndGoesAgainOnFailure) {
+  XComponent component;
+  component.app = 1;
+  component.module = 1;
+  state_.current = &component;
+  const std::string zip = MakeZip(NewEntries());
+  struct Case {
+    const char* what;
+    std::string folder;
+    fault::Op op;  // fails its first call; kSync with 0: no failure
+    int error;
+    int result;
+  };
+  WriteFile(scratch_("llano"), "a file");
+  const Case cases[] = {
+      {"made with its parents", scratch_("nuevo/a/b/"), fault::Op::kSync, 0, kResultUpdated},
+      {"a failed write", scratch_("nuevo/a/b/"), fault::Op::kWrite, EIO, 29},
+      {"a failed flush", scratch_("nuevo/a/b/"), fault::Op::kSync, EIO, 29},
+      {"a folder that cannot be made", scratch_("nuevo/a/b/"), fault::Op::kMkdir, EACCES, 5},
+      {"through a file", scratch_("llano/b/"), fault::Op::kSync, 0, kCodeBadPathname},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(scratch_("nuevo"));
+    component.folder = c.folder;
+    fault::Scope scope;
+    if (c.error) fault::FailNth(c.op, 1, c.error);
+    EXPECT_EQ(Install(zip), c.result) << c.what;
+    if (c.result == kResultUpdated) {
+      Tree t = Snapshot(c.folder);
+      EXPECT_EQ(t["navi32.bin"].bytes, "new program, longer than before") << c.what;
+      EXPECT_EQ(t["datos/nuevo/leame.txt"].bytes, std::string(70000, 'q')) << c.what;
+      EXPECT_EQ(t.size(), 6u) << c.what;
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(scratch_("nuevo"))) << c.what;
+    }
+  }
+  EXPECT_EQ(ReadFile(scratch_("llano")), "a file");
+  EXPECT_TRUE(Snapshot(root_).empty()) << "nothing went into the root folder";
+}
+
 TEST_F(InstallTest, LinkUnsupportedFallsBackToRename) {
   OldTree();
   fault::Scope scope;
