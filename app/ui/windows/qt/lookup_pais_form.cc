@@ -1,6 +1,7 @@
 #include "ui/windows/qt/lookup_pais_form.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -52,6 +53,26 @@ std::array<std::string, 4> RowTexts(const tariff::TDBPais& c) {
   return {c.Name(), c.Sigla(), c.Code(), c.InfoText()};
 }
 
+// The "Origen" column wide enough for the widest origin text of the country
+// table and for its own title, drawn as the rows draw it (2 pixels each
+// side); `design` when the table cannot be read.
+int OriginColumnWidth(QWidget* w, const ui::Font& header_font, int design) {
+  ui::qt::QtCanvas canvas(w->logicalDpiY());
+  canvas.SetFont(header_font);
+  int width = std::max(design, canvas.TextExtent("Origen").width + 8);
+  canvas.SetFont(kListFont);
+  try {
+    tariff::TDBPais record;
+    record.ShowErrors = false;
+    for (bool ok = record.ReadRecord(dblayer::kModeFirst); ok;
+         ok = record.ReadRecord(dblayer::kModeNext))
+      width = std::max(width, canvas.TextExtent(record.InfoText()).width + 5);
+  } catch (const std::exception&) {
+    // No table: the design width.
+  }
+  return width;
+}
+
 }  // namespace
 
 TLookUpPais::TLookUpPais(QWidget* parent) : QDialog(parent), origin_dialog_(new TPaisOrigen(this)) {
@@ -77,6 +98,8 @@ TLookUpPais::TLookUpPais(QWidget* parent) : QDialog(parent), origin_dialog_(new 
   header_->setObjectName("Header");
   header_->Model().SetSections({{"Nombre", 255}, {"Sigla", 39}, {"C\xf3\x64igo", 41}, {"Origen", 48}});
   header_->Model().SetAllowResize(true);
+  header_->Model().SetSectionWidth(
+      3, OriginColumnWidth(this, header_->Model().Font(), header_->Model().SectionWidth(3)));
   {
     std::array<int, 4> widths;
     for (int i = 0; i < 4; ++i) widths[i] = header_->Model().SectionWidth(i);
