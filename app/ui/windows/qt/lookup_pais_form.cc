@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -196,8 +197,17 @@ TLookUpPais::TLookUpPais(QWidget* parent) : QDialog(parent), origin_dialog_(new 
   };
   list_->installEventFilter(this);
 
-  // Centred on the screen; a stored placement overrides it.
+  // Wide enough for the columns (and no wider than the screen); centred on
+  // the screen; a stored placement overrides both.
   const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  {
+    int columns = 0;
+    for (const auto& section : header_->Model().Sections()) columns += section.width;
+    const QMargins m = all->contentsMargins();
+    const int needed = columns + m.left() + m.right() + 2 * list_->frameWidth() +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    if (width() < needed) resize(std::min(needed, screen.width()), height());
+  }
   move(screen.center() - rect().center());
   foundation::RestoreFormPlacement(foundation::GetIniFileName(),
                                    foundation::UserSectionName("PaisLookUp"), Handle(this));
