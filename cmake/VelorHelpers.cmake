@@ -74,6 +74,23 @@ function(velor_gtest target)
   endif()
 endfunction()
 
+# velor_gtest_properties(<target> <property> <value> [<property> <value>...])
+# Sets test properties on every test of a velor_gtest program. Its tests are
+# known only once CTest has discovered them, so a file that CTest reads after
+# the discovered tests sets them.
+function(velor_gtest_properties target)
+  if(NOT VELOR_TESTS)
+    return()
+  endif()
+  string(REPLACE ";" " " properties "${ARGN}")
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
+  file(WRITE ${file}
+       "if(${target}_TESTS)\n"
+       "  set_tests_properties(\${${target}_TESTS} PROPERTIES ${properties})\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
 # velor_fuzzer(<name> SOURCES <files...> [LIBS <libs...>] [RUNS <n>] [TIMEOUT <s>])
 # A libFuzzer target and a CTest entry (label "fuzz") that runs it for a fixed
 # number of runs on its committed seed corpus, fuzz/<name>/corpus; TIMEOUT

@@ -60,12 +60,7 @@ if(TARGET navi_windows_qt AND TARGET tariffbuild AND VELOR_TESTS)
     VELOR_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
   # Window places go to the program's own settings file, one per test
   # binary: its tests take turns.
-  set(_lock ${CMAKE_CURRENT_BINARY_DIR}/navi_updates_qt_test_lock.cmake)
-  file(WRITE ${_lock}
-       "if(navi_updates_qt_test_TESTS)\n"
-       "  set_tests_properties(\${navi_updates_qt_test_TESTS} PROPERTIES RESOURCE_LOCK navi_updates_qt_places)\n"
-       "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_lock})
+  velor_gtest_properties(navi_updates_qt_test RESOURCE_LOCK navi_updates_qt_places)
 endif()
 
 # "-doupd" in the real program (navi32_scripted), with the stub as updater.

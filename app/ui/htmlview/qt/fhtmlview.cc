@@ -199,7 +199,11 @@ void TFHtmlView::ApplyHintMode() {
 
 void TFHtmlView::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  if (!e->spontaneous()) Run([&] { logic_.FormShow(); });
+  if (e->spontaneous()) return;
+  Run([&] { logic_.FormShow(); });
+  // Over the window it was called from, with the keys.
+  raise();
+  activateWindow();
 }
 
 void TFHtmlView::closeEvent(QCloseEvent* e) {

@@ -13,6 +13,7 @@
 #include "ui/xguard.h"
 #include "ui/xwutil.h"
 #include "windows/qt/main_form.h"
+#include "windows/qt/window_places.h"
 
 namespace velor::navi::qt {
 
@@ -72,10 +73,8 @@ TFBusquedas::TFBusquedas(TMainForm& main) : main_(main) {
   // Under the main window, three quarters of the screen wide, half as high;
   // a stored placement overrides it.
   const QRect screen = QApplication::primaryScreen()->availableGeometry();
-  move(0, main_.frameGeometry().top() + main_.frameGeometry().height() + 20);
-  resize(screen.width() * 3 / 4, screen.height() / 2);
-  foundation::RestoreFormPlacement(foundation::GetIniFileName(),
-                                   foundation::UserSectionName("PartidasFind"), Handle(this));
+  PlaceBelowMain(*this, &main_, 20, {screen.width() * 3 / 4, screen.height() / 2},
+                 foundation::UserSectionName("PartidasFind"), foundation::GetIniFileName());
 }
 
 TFBusquedas::~TFBusquedas() {

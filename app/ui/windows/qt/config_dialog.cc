@@ -29,7 +29,7 @@ TConfigForm::TConfigForm(ConfigTargets& targets, ConfigOptions& options, const M
                          QWidget* parent)
     : QDialog(parent), logic_(targets, options), targets_(targets), margins_(margins) {
   setObjectName(QStringLiteral("ConfigForm"));
-  setWindowTitle(ui::qt::FromAnsi(AppCaption("Configuración")));
+  setWindowTitle(ui::qt::FromAnsi(AppCaption(codepage::Ansi("Configuración"))));
   notebook_ = Named(new QStackedWidget(this), "Notebook");
   notebook_->addWidget(AppPage());
   notebook_->addWidget(OriginsPage());

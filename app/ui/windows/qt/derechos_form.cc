@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 
 #include "foundation/xinifile.h"
 #include "tariff/countries.h"
@@ -41,6 +43,18 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, cons
   b->setGeometry(at);
   b->setFocusPolicy(Qt::NoFocus);
   return b;
+}
+
+// A button at least as wide as the widest of `captions` needs in its font.
+void FitToCaptions(QPushButton* b, std::initializer_list<const char*> captions) {
+  const QString shown = b->text();
+  int width = b->width();
+  for (const char* caption : captions) {
+    b->setText(FromAnsi(caption));
+    width = std::max(width, b->sizeHint().width());
+  }
+  b->setText(shown);
+  b->resize(width, b->height());
 }
 
 QPlainTextEdit* Memo(QWidget* parent, const char* name, const QRect& at) {
@@ -114,6 +128,15 @@ TFDerechos::TFDerechos(QWidget* parent) : QWidget(parent), logic_(new DutiesWind
   franquicias_ = Button(this, "btnFranquicias", "&Franquicias", {280, 168, 90, 24});
   transfer_ = Button(this, "btnTransfer", "Transfer", {374, 168, 90, 24});
   transfer_->hide();
+  // The note buttons take the width of their captions; the second of each
+  // row follows the first.
+  FitToCaptions(reduccion_, {"&Reducci\xf3n", "Nota &Derechos"});
+  FitToCaptions(ie_, {"&Impuestos Especiales"});
+  FitToCaptions(franquicias_, {"&Franquicias"});
+  FitToCaptions(transfer_, {"Transfer"});
+  const int second = std::max(reduccion_->geometry().right(), franquicias_->geometry().right()) + 5;
+  ie_->move(second, ie_->y());
+  transfer_->move(second, transfer_->y());
   connect(transfer_, &QPushButton::clicked, this, [this] {
     Guarded([&] {
       if (OnTransfer) OnTransfer();

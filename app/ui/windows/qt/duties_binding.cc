@@ -6,6 +6,7 @@
 #include "ui/windows/qt/derechos_form.h"
 #include "windows/app_windows.h"
 #include "windows/qt/main_form.h"
+#include "windows/qt/window_places.h"
 
 namespace velor::navi::qt {
 namespace {
@@ -48,9 +49,7 @@ void BindDuties(TFDerechos& duties, TMainForm& main) {
   OriginTabs::Flags switches{};
   for (int i = 0; i < OriginTabs::kCount; ++i)
     switches[i] = ini.ReadInteger(section, OriginTabs::kSettingKeys[i], 1) == 1;
-  duties.move(0, main.frameGeometry().bottom() + 2);
-  foundation::RestoreFormPlacement(std::nullopt, foundation::UserSectionName("Derechos"),
-                                   Handle(duties));
+  PlaceBelowMain(duties, &main, 2, {}, foundation::UserSectionName("Derechos"));
   duties.Create(switches, ini.ReadInteger(section, "CEE", 1) != 0);
 }
 

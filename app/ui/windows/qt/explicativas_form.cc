@@ -14,6 +14,7 @@
 #include "ui/xguard.h"
 #include "ui/xwutil.h"
 #include "windows/qt/speed_button.h"
+#include "windows/qt/window_places.h"
 
 namespace velor::navi::qt {
 namespace {
@@ -105,9 +106,7 @@ TFExplicativas::TFExplicativas(ExplicativasHost& host, QWidget* main) {
   // The left edge, 20 pixels below the main window, three quarters of the
   // screen wide and half of it high; then the stored place.
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  move(screen.left(), main != nullptr ? main->frameGeometry().bottom() + 20 : screen.top());
-  resize(screen.width() * 3 / 4, screen.height() / 2);
-  foundation::RestoreFormPlacement(std::nullopt, PlaceSection(), Handle(this));
+  PlaceBelowMain(*this, main, 20, {screen.width() * 3 / 4, screen.height() / 2}, PlaceSection());
 }
 
 TFExplicativas::~TFExplicativas() {

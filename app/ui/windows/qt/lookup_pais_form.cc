@@ -1,12 +1,14 @@
 #include "ui/windows/qt/lookup_pais_form.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -52,6 +54,26 @@ std::array<std::string, 4> RowTexts(const tariff::TDBPais& c) {
   return {c.Name(), c.Sigla(), c.Code(), c.InfoText()};
 }
 
+// The "Origen" column wide enough for the widest origin text of the country
+// table and for its own title, drawn as the rows draw it (2 pixels each
+// side); `design` when the table cannot be read.
+int OriginColumnWidth(QWidget* w, const ui::Font& header_font, int design) {
+  ui::qt::QtCanvas canvas(w->logicalDpiY());
+  canvas.SetFont(header_font);
+  int width = std::max(design, canvas.TextExtent("Origen").width + 8);
+  canvas.SetFont(kListFont);
+  try {
+    tariff::TDBPais record;
+    record.ShowErrors = false;
+    for (bool ok = record.ReadRecord(dblayer::kModeFirst); ok;
+         ok = record.ReadRecord(dblayer::kModeNext))
+      width = std::max(width, canvas.TextExtent(record.InfoText()).width + 5);
+  } catch (const std::exception&) {
+    // No table: the design width.
+  }
+  return width;
+}
+
 }  // namespace
 
 TLookUpPais::TLookUpPais(QWidget* parent) : QDialog(parent), origin_dialog_(new TPaisOrigen(this)) {
@@ -77,6 +99,8 @@ TLookUpPais::TLookUpPais(QWidget* parent) : QDialog(parent), origin_dialog_(new 
   header_->setObjectName("Header");
   header_->Model().SetSections({{"Nombre", 255}, {"Sigla", 39}, {"C\xf3\x64igo", 41}, {"Origen", 48}});
   header_->Model().SetAllowResize(true);
+  header_->Model().SetSectionWidth(
+      3, OriginColumnWidth(this, header_->Model().Font(), header_->Model().SectionWidth(3)));
   {
     std::array<int, 4> widths;
     for (int i = 0; i < 4; ++i) widths[i] = header_->Model().SectionWidth(i);
@@ -173,8 +197,17 @@ TLookUpPais::TLookUpPais(QWidget* parent) : QDialog(parent), origin_dialog_(new 
   };
   list_->installEventFilter(this);
 
-  // Centred on the screen; a stored placement overrides it.
+  // Wide enough for the columns (and no wider than the screen); centred on
+  // the screen; a stored placement overrides both.
   const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  {
+    int columns = 0;
+    for (const auto& section : header_->Model().Sections()) columns += section.width;
+    const QMargins m = all->contentsMargins();
+    const int needed = columns + m.left() + m.right() + 2 * list_->frameWidth() +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    if (width() < needed) resize(std::min(needed, screen.width()), height());
+  }
   move(screen.center() - rect().center());
   foundation::RestoreFormPlacement(foundation::GetIniFileName(),
                                    foundation::UserSectionName("PaisLookUp"), Handle(this));

@@ -192,6 +192,9 @@ TMainForm::TMainForm() {
   WireSecondary();
   WireDuties();
   WireUpdates();
+  // Laid out from the start: the windows placed below it are made before it
+  // shows.
+  setFixedHeight(sizeHint().height());
 }
 
 TMainForm::~TMainForm() {
@@ -250,6 +253,13 @@ bool TMainForm::ForwardKey(QKeyEvent* event) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  // The buttons of the windows it shows follow those windows, whatever shows
+  // or hides them.
+  if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+    const AppWindows& w = Windows();
+    if (watched == dynamic_cast<QObject*>(w.texts) || watched == dynamic_cast<QObject*>(w.duties))
+      StateChanged();
+  }
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   // Ctrl+Alt+F12 anywhere: the active window to the middle of the screen.

@@ -10,6 +10,7 @@
 #include "ui/xguard.h"
 #include "ui/xwutil.h"
 #include "windows/qt/speed_button.h"
+#include "windows/qt/window_places.h"
 #include "windows/reconstruction.h"
 
 namespace velor::navi::qt {
@@ -62,9 +63,7 @@ TFReconstruccion::TFReconstruccion(TDBPageReconstruccion& source, QWidget* main)
   // At the left edge, 40 pixels below the main window, three quarters of
   // the screen wide and half of it high; then the stored place.
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  const int below = main != nullptr ? main->frameGeometry().bottom() + 1 + 40 : area.top() + 40;
-  setGeometry(area.left(), below, area.width() * 3 / 4, area.height() / 2);
-  foundation::RestoreFormPlacement(std::nullopt, PlaceSection(), Handle(this));
+  PlaceBelowMain(*this, main, 40, {area.width() * 3 / 4, area.height() / 2}, PlaceSection());
 }
 
 TFReconstruccion::~TFReconstruccion() {

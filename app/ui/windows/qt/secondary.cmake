@@ -3,6 +3,8 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 add_library(navi_secondary_qt STATIC qt/config_dialog.cc qt/splash_screen.cc)
 target_link_libraries(navi_secondary_qt PUBLIC navi_secondary navi_controls_qt velor_ui_qt Qt6::Widgets)
+# The default places below the main window.
+target_sources(navi_secondary_qt PRIVATE qt/window_places.cc)
 # The about box and the reconstruction window, and the main and texts
 # windows' commands that open them and the configuration dialog.
 target_sources(navi_secondary_qt PRIVATE qt/about_box.cc qt/reconstruction_form.cc)

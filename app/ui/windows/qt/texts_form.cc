@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "codepage/codepage.h"
 #include "foundation/xinifile.h"
@@ -16,11 +17,28 @@
 #include "ui/xwutil.h"
 #include "windows/qt/main_form.h"
 #include "windows/qt/speed_button.h"
+#include "windows/qt/window_places.h"
 
 namespace velor::navi::qt {
 
 using codepage::Ansi;
 using ui::qt::FromAnsi;
+
+namespace {
+
+// The least size of the window: from its left edge to twice the width of
+// "Observaciones:" past that label's left, and six tool bars high.
+void KeepMinimumSize(QWidget& window) {
+  window.layout()->activate();
+  const auto* bar = window.findChild<QWidget*>("ToolBar");
+  const auto* label = window.findChild<QLabel*>("Label1");
+  if (bar == nullptr || label == nullptr) return;
+  const int width = label->mapTo(&window, QPoint(0, 0)).x() + 2 * label->width();
+  window.setMinimumSize(std::max(width, window.layout()->minimumSize().width()),
+                        6 * bar->height());
+}
+
+}  // namespace
 
 TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   setObjectName("FPartidas");
@@ -144,7 +162,9 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   page_->Page().OnKeyDown = [this](TObjectPage&, int& key, TShiftState) {
     if (key == kVkReturn) {
       key = 0;
-      logic_->OpenDuties();
+      // The window's own keys see Enter first (the main window's Enter shows
+      // this window); the duties window, shown after, comes out on top.
+      QTimer::singleShot(0, this, [this] { Guarded([&] { logic_->OpenDuties(); }); });
     }
   };
   page_->Page().OnMouseDown = [this](TObjectPage& page, TMouseButton button, TShiftState, int x,
@@ -167,11 +187,12 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   statusBar_->setFrameShape(QFrame::StyledPanel);
   layout->addWidget(statusBar_);
 
-  QRect screen = QApplication::primaryScreen()->availableGeometry();
-  move(0, main_.frameGeometry().bottom() + 2);
-  resize(screen.width() * 3 / 4, screen.height() * 3 / 4);
-  foundation::RestoreFormPlacement(std::nullopt, foundation::UserSectionName("Partidas"),
-                                   reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
+  KeepMinimumSize(*this);
+  // 2 pixels below the main window, three quarters of the screen wide and
+  // high; then the stored place.
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  PlaceBelowMain(*this, &main_, 2, {screen.width() * 3 / 4, screen.height() * 3 / 4},
+                 foundation::UserSectionName("Partidas"));
   Guarded([&] { logic_->Start(); });
   statusBar_->setVisible(!main_.Logic().Settings().HintFloating);
   SyncState();
@@ -215,6 +236,7 @@ void TFPartidas::Show() {
   ShowRestored(reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
   show();
   raise();
+  activateWindow();
 }
 
 void TFPartidas::EnableSearchButtons(bool previous, bool next) {
@@ -256,6 +278,7 @@ bool TFPartidas::eventFilter(QObject* watched, QEvent* event) {
 void TFPartidas::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   statusBar_->setVisible(!main_.Logic().Settings().HintFloating);
+  KeepMinimumSize(*this);
   Guarded([&] {
     logic_->ReloadSettings();
     logic_->Resized();

@@ -46,9 +46,17 @@ class QtTransferHost : public TransferHost {
     return &record.OrigGroup(tab);
   }
   void ShowLine(int tab, int row) override {
+    Refresh();
     duties_.Show();
     duties_.ShowLine(tab, row);
+    line_shown = true;
   }
+  // A window already showing (the code given on the command line) takes the
+  // tabs and the caption the switches gave, as a window shown later does.
+  void Refresh() {
+    if (duties_.Visible()) duties_.SetCanaryMode(duties_.CanaryMode());
+  }
+  bool line_shown = false;
 
  private:
   TFDerechos& duties_;
@@ -66,6 +74,7 @@ void QtWindowFactory::SetupTransferMode(foundation::TProgramArgs& args) {
   TransferState state;
   QtTransferHost host(duties);
   navi::SetupTransferMode(switches, state, host, tariff::DerHasCountry);
+  if (!host.line_shown) host.Refresh();
   state.settled = state.file_name.empty();
   TransferStateToStartup(state);
   duties.Logic().TransferCountry = state.country;
