@@ -105,7 +105,9 @@ void TFDerechos::WireHints() {
   const int side = memo.height() + button.height() + 4;
   auto* logo = new TransImageWidget(this);
   logo->setObjectName("btnLogo");
-  logo->setGeometry(memo.right() + 1 - side, button.top(), side, side);
+  const QRect place(memo.right() + 1 - side, button.top(), side, side);
+  logo->Model().SetBounds(ui::qt::FromQRect(place));
+  logo->setGeometry(place);
   logo->Model().SetPicture(ui::qt::FromQImage(AboutPicture(side - 6)));
   logo->Model().SetCenter(true);
   logo->Model().SetTransparent(false);
