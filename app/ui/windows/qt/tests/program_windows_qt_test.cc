@@ -397,11 +397,17 @@ TEST_F(ProgramWindowsQt, HintsFloatOrGoToTheStatusPanel) {
       {"btnInforme", " Muestra Informe Arancelario - Control+I"},
       {"btnPaises", " Ventana de Paises - Control+P"},
       {"lbRegCom", " Doble click para ver descripciones"},
+      {"btnDump", " Nota AntiDumping"},
+      {"lbDump", " Doble Click para mostrar nombres de países"},
+      {"lbDerechos", " Doble click para ver descripciones"},
       {"btnLogo", " Productos Velor"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control);
-    PointAt(Control<QWidget>(Duties(), c.control));
+    QWidget* control = Control<QWidget>(Duties(), c.control);
+    // A memo's pointer is over its viewport.
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) control = memo->viewport();
+    PointAt(control);
     EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == QString::fromUtf8(c.hint); }, 2000))
         << status->text().toStdString();
     EXPECT_FALSE(QToolTip::isVisible());
