@@ -12,6 +12,7 @@
 #include "tariff/symboltables.h"
 #include "ui/windows/orden_der.h"
 #include "ui/windows/transfer_mode.h"
+#include "ui/mainsettings.h"
 #include "ui/xwutil.h"
 
 namespace velor::navi {
@@ -32,7 +33,13 @@ std::string UnitListName(const std::string& unit) {
 
 std::string RegimeText(const std::string& text) { return text.empty() ? "L" : text; }
 
-constexpr const char* kRegimeHint = "Doble click para ver descripciones";
+constexpr const char* kDescriptionsHint = "Doble click para ver descripciones";
+
+// A trade-regime label's hint: floating hints have room for the codes'
+// meanings; the status panel takes the one-line prompt.
+std::string RegimeHint(const std::string& shown) {
+  return MainSettings().HintFloating ? tariff::ExpandRegComText(shown) : kDescriptionsHint;
+}
 
 }  // namespace
 
@@ -99,7 +106,7 @@ void DutiesWindow::ShowRecord() {
   labels_.dl_apic = labels_.apic_shown && f.ApicNote != 0;
   labels_.franquicias = f.Franchise;
   labels_.regcom_exp = std::string(codepage::Ansi("Exportación: ~")) + RegimeText(f.RegComExp);
-  labels_.regcom_exp_hint = kRegimeHint;
+  labels_.regcom_exp_hint = RegimeHint(RegimeText(f.RegComExp));
   labels_.regcom_exp_button = record_->NotasRegComExp().Count() > 0;
   ShowOrigin(tabs_.Current());
 }
@@ -109,7 +116,7 @@ void DutiesWindow::ShowOrigin(int group) {
   if (!has_record_ || f.CodeKey[0] == '\0' || group < 0 || group >= OriginTabs::kCount) return;
   tariff::TVaskOrig& origin = record_->OrigGroup(group);
   labels_.regcom = std::string(codepage::Ansi("Importación: ~")) + RegimeText(origin.Regime);
-  labels_.regcom_hint = kRegimeHint;
+  labels_.regcom_hint = RegimeHint(RegimeText(origin.Regime));
   labels_.dl_tarif_esp = record_->OrigGroup(0).AiemNote != 0;
   labels_.aiem = "AIEM.: ~" + tariff::GetAiemText(record_->Decoded());
   labels_.regcom_button = origin.NotasRegCom.Count() > 0;
@@ -117,6 +124,12 @@ void DutiesWindow::ShowOrigin(int group) {
   rows_generation_ = record_->Generation();
   selected_ = -1;
   if (!rows_.empty()) SelectRow(0);
+}
+
+std::string DutiesWindow::RowHint(int row) const {
+  if (!RowsCurrent() || row < 0 || row >= static_cast<int>(rows_.size())) return "";
+  if (rows_[row]->Der().GetKind() == tariff::TVaskDer::kCode) return "";
+  return std::string(codepage::Ansi("Doble Click para mostrar nombres de países"));
 }
 
 bool DutiesWindow::RowsCurrent() const { return rows_generation_ == record_->Generation(); }
@@ -132,6 +145,7 @@ void DutiesWindow::SelectRow(int row) {
   const tariff::TVaskDer& der = rows_[row]->Der();
   labels_.dump = der.DumpCountries();
   labels_.derechos = DerText ? DerText(der) : tariff::GetDerText(&der);
+  labels_.derechos_hint = kDescriptionsHint;
   labels_.dump_enabled = !labels_.dump.empty();
   if (der.HasNotasDerechos()) {
     labels_.notes_caption = "Nota &Derechos";

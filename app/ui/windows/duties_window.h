@@ -65,6 +65,7 @@ struct DutiesLabels {
   std::string orden = "Convocatoria: ~ ", orden_lines;
   std::string dump;
   std::string derechos;  // the selected entry's duty text
+  std::string derechos_hint;
   std::string notes_caption = "&Reducci\xf3n", notes_hint;
   bool canary_widgets = false;  // dlTarifEsp, TARIFALabel and the APIC pair shown
   bool apic_shown = false;
@@ -135,6 +136,9 @@ class DutiesWindow {
 
   tariff::TDBDer& Record() { return *record_; }
   const DutiesLabels& Labels() const { return labels_; }
+  // The hint of the list's row `row` under the pointer: the countries'
+  // double click, except for an additional-code entry; "" for none.
+  std::string RowHint(int row) const;
   // The current tab's entries, as the rows show them, and the selected row.
   const std::vector<tariff::TVaskDerFull*>& Rows() const { return rows_; }
   int SelectedRow() const { return selected_; }

@@ -82,15 +82,15 @@ void MainNotes::ShowSymbolTables() {
 
 void MainNotes::IndiceArancel() {
   std::string doc;
-  // A missing record leaves what was read before it; that is shown.
-  tariff::LoadHtmlDoc(doc, {"INDICE"}, false);
+  // A document with a record missing opens no viewer.
+  if (!tariff::LoadHtmlDoc(doc, {"INDICE"}, false)) return;
   if (NoteViewers* viewers = GetNoteViewers())
     viewers->ShowDocument("Indice Arancelario", doc, false, false);
 }
 
 void MainNotes::Introduccion() {
   std::string doc;
-  tariff::LoadHtmlDoc(doc, {"INTRO1", "INTRO2"}, false);
+  if (!tariff::LoadHtmlDoc(doc, {"INTRO1", "INTRO2"}, false)) return;
   if (NoteViewers* viewers = GetNoteViewers())
     viewers->ShowDocument(std::string(Ansi("Introducción al Arancel")), doc, false, false);
 }

@@ -26,7 +26,7 @@ class MainNotes {
   void ShowSymbolTable(int list);
   void ShowSymbolTables();
   // "Indice Arancelario" and "Introducción al Arancel": new viewers with
-  // the selection off.
+  // the selection off; a document with a record missing opens none.
   void IndiceArancel();
   void Introduccion();
   // FILE-E's document `key` in a new viewer with links on; nothing when

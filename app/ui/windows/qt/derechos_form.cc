@@ -158,6 +158,7 @@ TFDerechos::TFDerechos(QWidget* parent) : QWidget(parent), logic_(new DutiesWind
   dump_button_ = Button(this, "btnDump", "AntiDum&ping", {280, 284, 100, 22});
   dump_ = Memo(this, "lbDump", {280, 308, 276, 36});
   WireNotes();
+  WireHints();
   for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
   paises_->setFocus();
 }
@@ -322,6 +323,7 @@ void TFDerechos::Sync() {
   dump_->setEnabled(l.dump_enabled);
   dump_button_->setEnabled(l.dump_enabled);
   cod_add_->setEnabled(logic_->SelectedEntry() != nullptr);
+  SyncHints();
 }
 
 void TFDerechos::Run(const std::function<void()>& command) {

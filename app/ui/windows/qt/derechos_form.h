@@ -87,6 +87,13 @@ class TFDerechos : public QWidget, public DutiesView, private DutiesHost {
   // The note viewer the notes and the report show in: the program's shared
   // one when it is registered.
   TFHtmlView& Viewer();
+  // The main window's symbol table `list` (a double click on the unit, duty
+  // and trade-regime labels) and its products page (btnLogo).
+  std::function<void(int list)> OnSymbolTable;
+  std::function<void()> OnLogo;
+  // The status panel shown exactly when hints do not float, the window's
+  // height following it.
+  void ApplyHintMode(bool floating);
 
   QTabBar* Tabs() const { return tabs_; }
   ListBoxExWidget* Paises() const { return paises_; }
@@ -112,6 +119,10 @@ class TFDerechos : public QWidget, public DutiesView, private DutiesHost {
   // A look-up over the selected entry's countries; nil when there are none.
   std::unique_ptr<TLookUpPais> EntryLookup(bool from_text);
   void ShowHtml(const std::string& title, const std::string& html);
+  // btnLogo, the status panel, the hints and the double clicks of the
+  // labels (derechos_hints.cc); SyncHints shows the hints of the state.
+  void WireHints();
+  void SyncHints();
 
   std::unique_ptr<DutiesWindow> logic_;
   std::unique_ptr<TFHtmlView> viewer_;
@@ -127,6 +138,8 @@ class TFDerechos : public QWidget, public DutiesView, private DutiesHost {
   std::uint64_t shown_generation_ = ~0ull;
   int shown_tab_ = -1;
   bool syncing_ = false;
+  QWidget* logo_ = nullptr;
+  QWidget* status_ = nullptr;
 };
 
 }  // namespace velor::navi::qt

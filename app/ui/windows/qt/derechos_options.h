@@ -24,8 +24,8 @@ class DerechosOptions : public DutiesOptionsView {
   void RefreshOriginTab() override;
   void SaveActiveControl() override;
   void RestoreActiveControl() override;
-  // The window has no status panel: nothing follows the hint mode.
-  void ApplyHintMode(bool) override {}
+  // The window's status panel and height follow the hint mode.
+  void ApplyHintMode(bool floating) override { form_.ApplyHintMode(floating); }
 
  private:
   TFDerechos& form_;

@@ -43,6 +43,8 @@ void BindDuties(TFDerechos& duties, TMainForm& main) {
   };
   duties.OnPaises = [&main] { main.PaisesClick(); };
   duties.MaxInforme = [&main] { return main.Logic().Settings().MaxInforme; };
+  duties.OnSymbolTable = [&main](int list) { main.Notes().ShowSymbolTable(list); };
+  duties.OnLogo = [&main] { main.Logic().OpenProductsPage(); };
 
   foundation::TXIniFile ini(foundation::GetIniFileName());
   const std::string section = foundation::UserSectionName("ORIGENES");

@@ -9,6 +9,7 @@
 #include "windows/qt/main_form.h"
 #include "windows/qt/main_form_updates.h"
 #include "windows/qt/note_viewers_qt.h"
+#include "windows/qt/splash_screen.h"
 #include "windows/qt/texts_form.h"
 
 namespace velor::navi::qt {
@@ -19,9 +20,19 @@ QtWindowFactory::~QtWindowFactory() {
   DestroyWindows();
 }
 
+void QtWindowFactory::ShowSplash() {
+  auto* splash = new TSplashScreen;
+  splash_ = splash;
+  splash->show();
+  splash->repaint();
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 MainWindow& QtWindowFactory::CreateMainForm() {
   if (BeforeCreate) BeforeCreate("MainForm");
   main_ = std::make_unique<TMainForm>();
+  if (auto* splash = dynamic_cast<TSplashScreen*>(splash_.data()))
+    splash->CloseOnFirstShow(main_.get());
   main_->Updates().SetWindowOwner(this);
   return main_->Logic();
 }
@@ -84,6 +95,7 @@ int QtWindowFactory::RunMessageLoop() {
 }
 
 void QtWindowFactory::DestroyWindows() {
+  delete splash_.data();
   FreeDataWindows();
   main_.reset();
 }

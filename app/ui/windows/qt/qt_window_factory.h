@@ -3,6 +3,8 @@
 // tests make one creation fail.
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +24,9 @@ class QtWindowFactory : public WindowFactory {
   QtWindowFactory();
   ~QtWindowFactory() override;
 
+  // The splash, shown and painted at once; it goes at the main window's
+  // first show (or with the windows, when start-up never gets there).
+  void ShowSplash() override;
   MainWindow& CreateMainForm() override;
   void CreateResults() override;
   void CreateTexts() override;
@@ -58,6 +63,7 @@ class QtWindowFactory : public WindowFactory {
   std::unique_ptr<TFPartidas> texts_;
   std::unique_ptr<TFDerechos> duties_;
   std::unique_ptr<QtNoteViewers> viewers_;
+  QPointer<QWidget> splash_;  // deletes itself at the main window's first show
 };
 
 }  // namespace velor::navi::qt

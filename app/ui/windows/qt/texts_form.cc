@@ -73,6 +73,7 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
           [this] { Guarded([&] { main_.Logic().Siguiente(); }); });
   btnExplicativas_ =
       MakeSpeedButton(this, "btnExplicativas", "Nota Explicativa", "Muestra Nota Explicativa");
+  connect(btnExplicativas_, &QToolButton::clicked, this, [this] { ShowNotaExplicativa(); });
   for (QToolButton* b : {print, find, btnnotas_, btnprevFind_, btnnextFind_, btnExplicativas_})
     row->addWidget(b);
   auto* label = new QLabel("Observaciones:", bar);
@@ -129,8 +130,9 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   QAction* chapter_note = add(popup_, "opcNotadeCaptulo", FromAnsi(Ansi("&Nota de Capítulo")),
                               [this] { main_.Notes().NotasCapitulo(); });
   chapter_note->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-  // The explanatory note belongs to its own window; shown, disabled until then.
-  popup_->addAction(FromAnsi(Ansi("Nota &Explicativa")))->setEnabled(false);
+  add(popup_, "ppNotaExplicativa", FromAnsi(Ansi("Nota &Explicativa")), [this] {
+    ShowNotaExplicativa();
+  })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   popup_->addSeparator();
   add(popup_, "opcIAVs", "IAVs", [this] { logic_->OpenIAVs(); });
   popup_->addSeparator();
@@ -140,6 +142,8 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   add(popup_, "ppImprimirCapitulo", FromAnsi(Ansi("Imprimir &Capítulo")), chapter);
   ppPartida_ = add(popup_, "opcImprimirPartida", "Imprimir &Partida", heading);
   add(popup_, "btnPrintVistaActual", "Imprimir Vista &Actual", view);
+  // Opening the menu brings the main window's listing captions up to date.
+  connect(popup_, &QMenu::aboutToShow, this, [this] { Guarded([&] { main_.Logic().ArchivoClick(); }); });
   printMenu_ = new QMenu(this);
   printMenu_->setObjectName("PopupMenu1");
   add(printMenu_, "ppImprimirCapitulo1", FromAnsi(Ansi("Imprimir &Capítulo")), chapter);
@@ -209,15 +213,18 @@ TFPartidas::~TFPartidas() {
 
 void TFPartidas::SyncState() {
   const TextsState& s = logic_->State();
-  // The explanatory note opens a window this program does not have yet:
-  // its state is kept, the button stays disabled.
   btnnotas_->setEnabled(s.Notas);
   ppNotas_->setEnabled(s.Notas);
   if (QAction* info = main_.findChild<QAction*>("opcInformacionAdicional"))
     info->setEnabled(s.Notas);
   btnprevFind_->setEnabled(s.PrevFind);
   btnnextFind_->setEnabled(s.NextFind);
-  btnExplicativas_->setEnabled(false);
+  // The explanatory note of the line, here and in the main window's menu.
+  btnExplicativas_->setEnabled(s.Explicativas);
+  if (QAction* note = popup_->findChild<QAction*>("ppNotaExplicativa"))
+    note->setEnabled(s.Explicativas);
+  if (QAction* ver = main_.findChild<QAction*>("opcNotasExplicativas"))
+    ver->setEnabled(s.Explicativas);
   ppPartida_->setEnabled(s.Partida);
   printPartida_->setEnabled(s.Partida);
   QString text = FromAnsi(s.Observ);
@@ -300,6 +307,14 @@ void TFPartidas::resizeEvent(QResizeEvent* event) {
 void TFPartidas::closeEvent(QCloseEvent* event) {
   Guarded([&] { logic_->Closed(); });
   event->accept();
+  // A duties window left open comes back to the front, restored.
+  if (DutiesView* duties = Windows().duties; duties != nullptr && duties->Visible())
+    Guarded([&] { duties->Show(); });
+}
+
+void TFPartidas::ShowNotaExplicativa() {
+  // The main window's "&Ver Nota": the note of the current code.
+  if (QAction* ver = main_.findChild<QAction*>("opcNotasExplicativas")) ver->trigger();
 }
 
 }  // namespace velor::navi::qt

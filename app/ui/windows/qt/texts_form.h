@@ -47,6 +47,8 @@ class TFPartidas : public QWidget, public TextsView {
  private:
   void SyncState();
   void WireReconst();  // the "Reconst" button
+  // btnExplicativas and "Nota &Explicativa".
+  void ShowNotaExplicativa();
 
   TMainForm& main_;
   ObjectPageWidget* page_;

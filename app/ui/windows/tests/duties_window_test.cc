@@ -12,6 +12,7 @@
 #include "tariff/dutyrecord.h"
 #include "tariff/dutytables.h"
 #include "tariff/options.h"
+#include "ui/mainsettings.h"
 #include "ui/windows/tests/windows_fixture.h"
 #include "ui/xwutil.h"
 
@@ -129,6 +130,45 @@ TEST_F(Duties, ShowCodeLabelsAndRows) {
   EXPECT_EQ(RowTexts(w), (std::vector<std::string>{"TER"}));
   w.ShowCode(tariff::CodeKeyOf("0203290000"));
   EXPECT_EQ(RowTexts(w), (std::vector<std::string>{"TER", "K"}));
+}
+
+TEST_F(Duties, HintsFollowTheHintModeAndTheRowUnderThePointer) {
+  const TMainSettings kept = MainSettings();
+  struct Case {
+    bool floating;
+    const char* regcom;
+    const char* regcom_exp;
+  } cases[] = {
+      // Floating hints have room for what the codes mean.
+      {true, "VP: Vigilancia previa comunitaria\rAU: Autorización administrativa de importación",
+       "AU: Autorización administrativa de importación\rL: Libertad comercial"},
+      // The status panel takes the prompt.
+      {false, "Doble click para ver descripciones", "Doble click para ver descripciones"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.floating ? "floating" : "status panel");
+    MainSettings().HintFloating = c.floating;
+    DutiesWindow w(host_);
+    w.Create(F("1111111"), true);
+    w.Show();
+    ASSERT_EQ(w.Tabs().Current(), 4);
+    EXPECT_EQ(U(w.Labels().regcom_hint), c.regcom);
+    EXPECT_EQ(U(w.Labels().regcom_exp_hint), c.regcom_exp);
+    EXPECT_EQ(U(w.Labels().derechos_hint), "Doble click para ver descripciones");
+  }
+  MainSettings() = kept;
+
+  DutiesWindow w(host_);
+  w.Create(F("1111111"), true);
+  w.Show();
+  ASSERT_EQ(RowTexts(w), (std::vector<std::string>{"TER", "JP, KR", "K1CA, US", "S1ZA", "S", "K"}));
+  const std::string countries = "Doble Click para mostrar nombres de países";
+  // The base, preferential and measure rows list countries; the
+  // additional-code rows ("&" entries) and no row at all have no hint.
+  const std::vector<std::string> hints{countries, countries, countries, countries, "", ""};
+  for (int row = 0; row < 6; ++row) EXPECT_EQ(U(w.RowHint(row)), hints[row]) << row;
+  EXPECT_EQ(w.RowHint(6), "");
+  EXPECT_EQ(w.RowHint(-1), "");
 }
 
 TEST_F(Duties, LeftAndRightOverVisibleTabsAndForwardedKeys) {

@@ -95,6 +95,13 @@ TEST_F(MainNotesSample, TheIndexLinksItsChaptersAndAChapterLinkSearches) {
   EXPECT_NE(viewers_.html.find("Texto reservado"), std::string::npos);
 }
 
+TEST_F(MainNotesSample, ADocumentWithARecordMissingOpensNoViewer) {
+  OpenVariant("no-index-intro2");
+  notes_->IndiceArancel();
+  notes_->Introduccion();  // INTRO1 is there, INTRO2 is not
+  EXPECT_EQ(Join(log_), "");
+}
+
 TEST_F(MainNotesSample, FileEDocumentsAndAMissingKey) {
   // The sample has neither document: nothing shows.
   notes_->Enlaces();
