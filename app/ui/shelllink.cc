@@ -44,42 +44,9 @@ void AppendEscaped(std::string& out, unsigned char c) {
   out += kHex[c & 15];
 }
 
-// Appends `text` with the bytes `keep` accepts as they are and every other
-// byte percent-encoded, non-ASCII ones as their UTF-8 bytes.
-template <typename Keep>
-void AppendEncoded(std::string& out, std::string_view text, Keep keep) {
-  for (unsigned char c : text) {
-    if (c < 0x80) {
-      if (keep(c)) {
-        out += static_cast<char>(c);
-      } else {
-        AppendEscaped(out, c);
-      }
-      continue;
-    }
-    for (unsigned char u : codepage::ToUtf8(codepage::Page::Cp1252, std::string_view(reinterpret_cast<char*>(&c), 1))) {
-      AppendEscaped(out, u);
-    }
-  }
-}
-
 bool Unreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '.' || c == '_' || c == '~';
-}
-
-// Bytes an address keeps as written: the unreserved ones, the delimiters and
-// "%" (an address's own escapes stay as they are).
-bool AddressByte(unsigned char c) {
-  if (Unreserved(c)) return true;
-  switch (c) {
-    case ':': case '/': case '?': case '#': case '[': case ']': case '@': case '!':
-    case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',':
-    case ';': case '=': case '%':
-      return true;
-    default:
-      return false;
-  }
 }
 
 std::array<std::string, 5>& Bases() {
@@ -99,28 +66,40 @@ int LinkSchemeOf(std::string_view link) {
 
 std::optional<std::string> WebAddress(std::string_view text) {
   if (HasControlByte(text)) return std::nullopt;
-  std::string_view scheme;
+  std::size_t scheme = 0;
   if (StartsIgnoringCase(text, "http://")) {
-    scheme = "http://";
+    scheme = 7;
   } else if (StartsIgnoringCase(text, "https://")) {
-    scheme = "https://";
+    scheme = 8;
   } else {
     return std::nullopt;
   }
-  std::string_view rest = text.substr(scheme.size());
+  std::string_view rest = text.substr(scheme);
   // A host must follow: not empty and not opened by a path, query or blank.
   if (rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#' ||
       rest.front() == ' ' || rest.front() == '\\' || rest.front() == '@') {
     return std::nullopt;
   }
-  std::string out(scheme);
-  AppendEncoded(out, rest, AddressByte);
-  return out;
+  // The document's own text: the scheme's case and every byte as written.
+  return std::string(text);
 }
 
 std::string PercentEncode(std::string_view text) {
   std::string out;
-  AppendEncoded(out, text, Unreserved);
+  for (unsigned char c : text) {
+    if (c < 0x80) {
+      if (Unreserved(c)) {
+        out += static_cast<char>(c);
+      } else {
+        AppendEscaped(out, c);
+      }
+      continue;
+    }
+    for (unsigned char u : codepage::ToUtf8(codepage::Page::Cp1252,
+                                            std::string_view(reinterpret_cast<char*>(&c), 1))) {
+      AppendEscaped(out, u);
+    }
+  }
   return out;
 }
 
@@ -146,9 +125,7 @@ std::optional<std::string> ShellLinkTarget(std::string_view link, bool allow_mai
   }
   if (allow_mailto && StartsIgnoringCase(link, "mailto:") && link.size() > 7 &&
       !HasControlByte(link)) {
-    std::string out = "mailto:";
-    AppendEncoded(out, link.substr(7), AddressByte);
-    return out;
+    return std::string(link);
   }
   return std::nullopt;
 }

@@ -22,10 +22,10 @@ enum LinkScheme : int {
 // The scheme `link` starts with, or kNoScheme.
 int LinkSchemeOf(std::string_view link);
 
-// `text` as a well-formed http(s) address: "http://" or "https://" (any
-// case; written lower) and a host, blanks, non-ASCII bytes (as UTF-8) and
-// bytes no address may hold percent-encoded; nullopt for anything else or a
-// text holding a control byte.
+// `text` unchanged when it is a well-formed http(s) address: "http://" or
+// "https://" (any case) and a host; nullopt for anything else or a text
+// holding a control byte. The address is never rewritten: the scheme keeps
+// its case and no byte is re-encoded.
 std::optional<std::string> WebAddress(std::string_view text);
 
 // Every byte but A-Z a-z 0-9 - . _ ~ percent-encoded, non-ASCII as UTF-8.
@@ -44,7 +44,7 @@ void SetLinkBase(int scheme, std::string base);
 //   address, else LinkBase plus that text percent-encoded (nothing without
 //   a base);
 // - with `allow_mailto`, "mailto:" (any case) and an address without
-//   control bytes, blanks and non-ASCII percent-encoded;
+//   control bytes, unchanged;
 // - anything else (a local path, a file: address, another scheme): nullopt.
 std::optional<std::string> ShellLinkTarget(std::string_view link, bool allow_mailto = false);
 

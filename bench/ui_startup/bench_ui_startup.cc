@@ -18,6 +18,7 @@
 #include "bench_figures.h"
 #include "bench_scratch.h"
 #include "bench_tariffs.h"
+#include "navi32/tests/program_folder.h"
 #include "tariffsrc/model.h"
 
 extern char** environ;
@@ -64,13 +65,12 @@ double Median(const fs::path& folder, const fs::path& program, int runs) {
   return ms[ms.size() / 2];
 }
 
-// A program folder: navi32_scripted linked in, NAVI.INI naming `data`.
+// A program folder: navi32_scripted and its libraries linked in, NAVI.INI
+// naming `data`.
 fs::path ProgramFolder(const fs::path& root, const std::string& name, const fs::path& data) {
   fs::path folder = root / name;
   fs::create_directories(folder);
-  std::error_code ec;
-  fs::create_hard_link(NAVI32_SCRIPTED, folder / "navi32_scripted", ec);
-  if (ec) fs::copy_file(NAVI32_SCRIPTED, folder / "navi32_scripted");
+  velor::navi::test::PlaceProgram(NAVI32_SCRIPTED, folder);
   // No news at start: the figures are of the start-up alone.
   std::ofstream(folder / "NAVI.INI") << "[DBVelor]\nPath=" << data.string()
                                      << "/\nShowNews=0\nForceNews=0\n";

@@ -1,6 +1,7 @@
 #include "navi32/script_driver.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -36,6 +37,16 @@ QWidget* FindVisible(const std::string& name) {
     for (QWidget* w : top->findChildren<QWidget*>(n)) {
       if (w->isVisible()) return w;
     }
+  }
+  return nullptr;
+}
+
+// The menu command named `name` of a shown window, or nullptr.
+QAction* FindAction(const std::string& name) {
+  const QString n = QString::fromStdString(name);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    if (QAction* action = top->findChild<QAction*>(n)) return action;
   }
   return nullptr;
 }
@@ -174,6 +185,20 @@ bool ScriptDriver::Run(const std::vector<std::string>& step) {
     Fail("the open box has no button \"" + Rest(step, 1) + "\"");
   }
   need(2);
+  if (op == "box") {
+    // Waits for the box with this caption and prints what it shows.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal->windowTitle().toStdString() != Rest(step, 1)) return false;
+    std::cout << "box " << Describe(modal) << std::endl;
+    return true;
+  }
+  if (op == "trigger") {
+    QAction* action = FindAction(step[1]);
+    if (action == nullptr) Fail("no menu command " + step[1]);
+    if (!action->isEnabled()) return false;  // waited for
+    QTimer::singleShot(0, action, [action] { action->trigger(); });
+    return true;
+  }
   if (op == "expect-hidden") return FindVisible(step[1]) == nullptr;
   if (op == "expect-size") {
     need(3);

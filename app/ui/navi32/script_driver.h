@@ -9,6 +9,9 @@
 //   keys <object> <key>            one key sequence ("F2", "Return", "Ctrl+K")
 //   type <object> <text...>        the text typed
 //   answer <button text>           clicks that button of the open modal box
+//   box <caption...>               until the open modal box has that caption;
+//                                  prints "box " and what it shows
+//   trigger <action>               runs that menu command of a shown window
 //   expect <object> <property> <value>   the widget's property as text
 //   select <list> <row>            an owner-drawn list's row selected as by a click
 //   expect-row <list> <row>        the list's selected row (-1: none)

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 #include "codepage/codepage.h"
 #include "tariff/htmltext.h"
@@ -30,16 +31,32 @@ std::string AboutPage(const AboutFacts& f) {
   return page + "</Table>";
 }
 
-void DescribeLibrary(std::string& text, const std::string& library) {
-  std::string path, date;
-  version::TVersionInfo info;
+namespace {
+
+// The full file name of the module the process has loaded as `library` (its
+// file name, or the soname a bare name matches), or "" when none is loaded.
+// Nothing is loaded here: a copy the loader would find on its search path is
+// not the library the program runs on.
+std::string LoadedModulePath(const std::string& library) {
   void* handle = dlopen(library.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-  if (!handle) handle = dlopen(library.c_str(), RTLD_LAZY | RTLD_LOCAL);
-  if (handle) {
-    link_map* map = nullptr;
-    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) path = map->l_name;
-    dlclose(handle);
+  if (!handle) return "";
+  std::string path;
+  link_map* map = nullptr;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && *map->l_name) {
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(map->l_name, ec);
+    path = ec ? std::string(map->l_name) : full.lexically_normal().string();
   }
+  dlclose(handle);
+  return path;
+}
+
+}  // namespace
+
+void DescribeLibrary(std::string& text, const std::string& library) {
+  const std::string path = LoadedModulePath(library);
+  std::string date;
+  version::TVersionInfo info;
   struct stat st;
   if (!path.empty() && stat(path.c_str(), &st) == 0) {
     std::tm local{};

@@ -21,9 +21,10 @@ struct AboutFacts {
 // The whole page (Windows-1252), with the pointer width as "Tipo".
 std::string AboutPage(const AboutFacts& facts);
 
-// Appends the description of `library` (a file name the loader finds):
-// name, date of the file (local time), version and full path. A library
-// that cannot be opened is described with 0.0.0 and empty date and path.
+// Appends the description of `library` as the process has loaded it (a
+// file name, or a library's bare name): name as passed, date of the file
+// (local time), version and full path of the loaded module. A library that
+// is not loaded is described with 0.0.0 and empty date and path.
 void DescribeLibrary(std::string& text, const std::string& library);
 
 // The text of the "Librerías usadas" box.

@@ -39,9 +39,9 @@ TEST(ShellLinkTarget, OnlyWebAddressesOrAConfiguredBaseReachTheOpener) {
     const char* why;
   } cases[] = {
       {"http://www.example.com/a?b=1&c=2", "http://www.example.com/a?b=1&c=2", "plain web link"},
-      {"HTTPS://Example.com/X", "https://Example.com/X", "scheme in capitals"},
-      {accented, "http://x.example/%C3%8Dndice%20a", "accents as UTF-8, blanks encoded"},
-      {"http://a.example/\"<x>", "http://a.example/%22%3Cx%3E", "quotes and brackets encoded"},
+      {"HTTPS://Example.com/X", "HTTPS://Example.com/X", "scheme in capitals kept"},
+      {accented, accented, "accents and blanks as written"},
+      {"http://a.example/\"<x>%41", "http://a.example/\"<x>%41", "no byte re-encoded"},
       {"http://a.example/\x01", std::nullopt, "control byte"},
       {"http://", std::nullopt, "no host"},
       {"http:///etc/passwd", std::nullopt, "no host, a path"},
@@ -59,7 +59,7 @@ TEST(ShellLinkTarget, OnlyWebAddressesOrAConfiguredBaseReachTheOpener) {
       {"mailto:a@b.example", std::nullopt, "mail without the caller's leave"},
   };
   for (const Case& c : cases) EXPECT_EQ(ShellLinkTarget(c.link), c.target) << c.why;
-  EXPECT_EQ(ShellLinkTarget("mailto:a b@b.example", true), "mailto:a%20b@b.example");
+  EXPECT_EQ(ShellLinkTarget("MailTo:a b@b.example", true), "MailTo:a b@b.example");
   EXPECT_EQ(ShellLinkTarget("mailto:a@b\n.example", true), std::nullopt);
   SetLinkBase(kSchemeCelex, "");
   SetLinkBase(kSchemeNorvikEu, "");

@@ -132,7 +132,7 @@ TEST_F(ViewerLogic, ClicksGoToTheOpenerTheChapterSearchOrTheNote) {
     std::optional<std::string> opened;  // what reached the opener
     bool to_note;
   } cases[] = {
-      {"HTTP://Www.Example.com/a b", "http://Www.Example.com/a%20b", false},
+      {"HTTP://Www.Example.com/a b", "HTTP://Www.Example.com/a b", false},
       {"https://x.example/", "https://x.example/", false},
       {"Celex://32019R0001", std::nullopt, false},  // no base: handled, nothing opens
       {"celex://https://eur.example/d", "https://eur.example/d", false},

@@ -1,8 +1,14 @@
 // navi32_scripted run as a child process on the sample data, each run in a
-// program folder of its own (the program hard-linked, else copied, with its
-// NAVI.INI beside it): what a user sees at start-up, and the exit codes.
+// program folder of its own (the program and its two libraries hard-linked,
+// else copied, with its NAVI.INI beside them): what a user sees at start-up,
+// the exit codes, and the libraries the program runs on.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -91,6 +97,61 @@ TEST_F(Navi32Run, AnUnansweredBoxEndsTheRunWith3) {
   ChildRun r = Start("wait MainForm\n", "", "NAVI32_STEP_TIMEOUT_MS=5000");
   EXPECT_EQ(r.code, 3);
   EXPECT_NE(r.out.find("unanswered box"), std::string::npos) << r.out;
+}
+
+// The date the about box gives a file: its time of change, local time.
+std::string FileDate(const fs::path& file) {
+  struct stat st {};
+  if (stat(file.c_str(), &st) != 0) return "no such file " + file.string();
+  std::tm local{};
+  localtime_r(&st.st_mtime, &local);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d", local.tm_mday, local.tm_mon + 1,
+                local.tm_year + 1900, local.tm_hour, local.tm_min);
+  return text;
+}
+
+TEST_F(Navi32Run, TheAboutBoxDescribesTheLibrariesOfTheProgramsOwnFolder) {
+  folder_->WriteIni("[DBVelor]\nPath=" + sample_ + "\nShowNews=0\nForceNews=0\n");
+  // Copies of both libraries, dated otherwise, in a folder put on
+  // LD_LIBRARY_PATH and in the current folder of the run: neither is the
+  // one the program runs on.
+  const fs::path decoys = dir_ / "decoys";
+  const fs::path cwd = dir_ / "elsewhere";
+  fs::create_directories(decoys);
+  fs::create_directories(cwd);
+  const timeval y2001[2] = {{978350400, 0}, {978350400, 0}};
+  for (const char* lib : velor::navi::test::kProgramLibraries) {
+    for (const fs::path& copy : {decoys / lib, cwd / lib}) {
+      fs::copy_file(dir_ / lib, copy);
+      ASSERT_EQ(utimes(copy.c_str(), y2001), 0);
+    }
+  }
+  const fs::path home = fs::canonical(dir_);
+  auto described = [&](const std::string& lib) {
+    return lib + ":\r     Fecha: " + FileDate(home / lib) + "\r     Versión: " VERSION_TEXT
+           ".0\r     Path: " + (home / lib).string() + "\r";
+  };
+  // vask32 first, then brix32, as the box lists them.
+  const std::string box = "box \"dbVelor - Librerías usadas\" \"" + described("libvask32.so") +
+                          "\r" + described("libbrix32.so") + "\"";
+  struct Case {
+    const char* what;
+    std::string env;
+  } cases[] = {
+      {"LD_LIBRARY_PATH unset", ""},
+      {"copies on LD_LIBRARY_PATH", "LD_LIBRARY_PATH=" + decoys.string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChildRun r = folder_->RunFrom(cwd,
+                                  "wait MainForm\ntrigger opcAcercade\nwait AboutBox\n"
+                                  "click TransImage1\nbox dbVelor - Librerías usadas\n"
+                                  "answer Aceptar\nwait AboutBox\nanswer Aceptar\nclose\n",
+                                  "", c.env);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(box), std::string::npos) << "expected " << box << "\nin " << r.out;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// A program folder of its own for runs of navi32_scripted: the program
-// hard-linked, else copied, with its NAVI.INI beside it; the program run
-// offscreen with a script and switches, a minute at most, its output kept.
-// Each folder is new (mkdtemp), so that runs of one test never share one.
+// A program folder of its own for runs of navi32_scripted: the program and
+// the two libraries it runs on hard-linked, else copied, with its NAVI.INI
+// beside them; the program run offscreen with a script and switches, a
+// minute at most, its output kept. Each folder is new (mkdtemp), so that
+// runs of one test never share one.
 #pragma once
 
 #include <stdlib.h>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace velor::navi::test {
 
@@ -28,6 +30,23 @@ inline std::string ReadWhole(const std::filesystem::path& file) {
   return ss.str();
 }
 
+// The libraries navi32 loads from its own folder.
+inline constexpr const char* kProgramLibraries[] = {"libbrix32.so", "libvask32.so"};
+
+// Puts the built `program` and the libraries beside it into `folder`, each
+// hard-linked, else copied. Raises when a file cannot be placed.
+inline void PlaceProgram(const std::filesystem::path& program,
+                         const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files = {program};
+  for (const char* lib : kProgramLibraries) files.push_back(program.parent_path() / lib);
+  for (const fs::path& file : files) {
+    std::error_code ec;
+    fs::create_hard_link(file, folder / file.filename(), ec);
+    if (ec) fs::copy_file(file, folder / file.filename());
+  }
+}
+
 class ProgramFolder {
  public:
   // A new folder whose name begins with `prefix`; `program` is the built
@@ -37,9 +56,7 @@ class ProgramFolder {
     std::string name = prefix.string() + "_XXXXXX";
     if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp " + name);
     dir_ = name;
-    std::error_code ec;
-    fs::create_hard_link(program, dir_ / "navi32_scripted", ec);
-    if (ec) fs::copy_file(program, dir_ / "navi32_scripted");
+    PlaceProgram(program, dir_);
   }
   ~ProgramFolder() { std::filesystem::remove_all(dir_); }
   ProgramFolder(const ProgramFolder&) = delete;
@@ -55,11 +72,19 @@ class ProgramFolder {
   // `env` ("NAME=value ..."), in the folder; a minute at most.
   ChildRun Run(const std::string& script, const std::string& args = "",
                const std::string& env = "") const {
+    return RunFrom(dir_, script, args, env);
+  }
+  // The same with `cwd` as the current folder. LD_LIBRARY_PATH is unset
+  // unless `env` sets it.
+  ChildRun RunFrom(const std::filesystem::path& cwd, const std::string& script,
+                   const std::string& args = "", const std::string& env = "") const {
     std::ofstream(dir_ / "run.script", std::ios::trunc) << script;
-    const std::string cmd = "cd '" + dir_.string() +
-                            "' && QT_QPA_PLATFORM=offscreen NAVI32_SCRIPT=run.script " +
-                            "NAVI32_SCREENS=screens " + env + " timeout 60 ./navi32_scripted " +
-                            args + " > out.txt 2> err.txt";
+    const std::string d = dir_.string();
+    const std::string cmd = "cd '" + cwd.string() + "' && env -u LD_LIBRARY_PATH " +
+                            "QT_QPA_PLATFORM=offscreen NAVI32_SCRIPT='" + d + "/run.script' " +
+                            "NAVI32_SCREENS=screens " + env + " timeout 60 '" + d +
+                            "/navi32_scripted' " + args + " > '" + d + "/out.txt' 2> '" + d +
+                            "/err.txt'";
     const int status = std::system(cmd.c_str());
     ChildRun r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
@@ -26,7 +27,7 @@ TEST(About, PageRowsEscapedAndUnchangedInCase) {
   EXPECT_NE(AboutPage(f).find("<b>User:</b></td><td>Ana</td>"), std::string::npos);
 }
 
-TEST(About, LibraryDescribedByteForByte) {
+TEST(About, ALibraryIsDescribedAsTheProcessLoadedIt) {
   const auto dir = std::filesystem::temp_directory_path() / "velor_about_lib";
   std::filesystem::create_directories(dir);
   const auto lib = (dir / "libfixture.so").string();
@@ -36,15 +37,37 @@ TEST(About, LibraryDescribedByteForByte) {
   when.tm_isdst = -1;
   const timeval times[2] = {{std::mktime(&when), 0}, {std::mktime(&when), 0}};
   ASSERT_EQ(utimes(lib.c_str(), times), 0);
+  auto none = [](const std::string& name) {
+    return name + ":\r     Fecha: \r     Versi\xF3n: 0.0.0\r     Path: \r";
+  };
+  auto loaded = [&](const std::string& name) {
+    return name + ":\r     Fecha: 07/03/2026 09:05\r     Versi\xF3n: 8.24.0\r     Path: " + lib + "\r";
+  };
 
+  // On disk but not loaded: the file is not what the process runs on.
   std::string text = "x";
   DescribeLibrary(text, lib);
-  EXPECT_EQ(text, "x" + lib + ":\r     Fecha: 07/03/2026 09:05\r     Versi\xF3n: 8.24.0\r     Path: " +
-                      lib + "\r");
+  EXPECT_EQ(text, "x" + none(lib));
 
-  text.clear();
-  DescribeLibrary(text, "libnot-there-at-all.so");
-  EXPECT_EQ(text, "libnot-there-at-all.so:\r     Fecha: \r     Versi\xF3n: 0.0.0\r     Path: \r");
+  void* handle = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  struct Case {
+    std::string name;
+    std::string described;
+    const char* why;
+  } cases[] = {
+      {lib, loaded(lib), "by its full name"},
+      {"libvelor_version_fixture.so", loaded("libvelor_version_fixture.so"),
+       "by its bare name: the soname of the loaded module"},
+      {"libfixture.so", none("libfixture.so"), "a bare name no loaded module has"},
+      {"libnot-there-at-all.so", none("libnot-there-at-all.so"), "no such library"},
+  };
+  for (const Case& c : cases) {
+    text.clear();
+    DescribeLibrary(text, c.name);
+    EXPECT_EQ(text, c.described) << c.why;
+  }
+  dlclose(handle);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// "-doupd" in the real program: navi32_scripted runs from a program folder of
-// its own with a stub as its updater, on the sample. The stub either asks
+// "-doupd" in the real program: navi32_scripted runs (on its libraries) from a
+// program folder of its own with a stub as its updater, on the sample. The stub either asks
 // the program to quit (it ends with 0 at once, its session saved) or ends
 // with "nothing to update" (the program reopens and runs on until closed).
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "navi32/tests/program_folder.h"
 #include "windows/tests/updates_fixture.h"
 
 namespace velor::navi {
@@ -28,7 +29,7 @@ TEST(Navi32UpdateTest, DoupdRunsTheUpdaterOnceAtTheEndOfStartUp) {
   for (const Case& c : cases) {
     testing::TempDir dir;
     const std::string d = dir.path();
-    fs::copy_file(NAVI32_SCRIPTED, d + "navi32_scripted");
+    navi::test::PlaceProgram(NAVI32_SCRIPTED, d);
     fs::copy_file(UPDATE_STUB, d + "updater");
     // No news at start: the news step would wait for an answer.
     testing::WriteFile(d + "NAVI.INI", "[DBVelor]\nPath=" + std::string(VELOR_TARIFF_DATA) +

@@ -172,7 +172,7 @@ TEST_F(News, OnlyWebAndMailLinksReachTheOpener) {
     const char* opened;  // nullptr: nothing opens
   } cases[] = {
       {"https://www.velor.example/noticias", "https://www.velor.example/noticias"},
-      {"HTTP://www.velor.example/a b", "http://www.velor.example/a%20b"},
+      {"HTTP://www.velor.example/a b", "HTTP://www.velor.example/a b"},
       {"mailto:soporte@velor.example", "mailto:soporte@velor.example"},
       {"file:///etc/passwd", nullptr},
       {"/usr/bin/xterm", nullptr},

@@ -355,6 +355,37 @@ TEST_F(ViewerQt, AFreedNoteIsNotReachedByTheNextPlainPage) {
   view.ShowHtmlText("Texto", "<p>y", false);
 }
 
+// The Qt layer with the desktop's opener replaced by a record of what
+// reached it.
+class ShellRecordingPlatform : public ui::qt::QtPlatform {
+ public:
+  bool ShellOpen(std::string_view target) override {
+    opened.emplace_back(target);
+    return true;
+  }
+  std::vector<std::string> opened;
+};
+
+TEST_F(ViewerQt, WebLinksOfANoteReachTheShellAsTheDocumentWroteThem) {
+  ShellRecordingPlatform shell;
+  const std::string accented(Ansi("http://x.example/Índice a"));
+  const std::string links[] = {"HTTPS://a.example/x", "Http://B.example/a b?q=%41&r=1",
+                               accented};
+  EchoNote note;
+  note.AnswersLinks = true;
+  std::string body;
+  for (const std::string& link : links) body += "<p><a href=\"" + link + "\">web</a>";
+  note.Body().SetStr(body);
+  TFHtmlView view;
+  ui::qt::test::WhenModal([&](QWidget*) {
+    for (const std::string& link : links)
+      EXPECT_TRUE(ClickLink(*view.Viewer(), ui::qt::FromAnsi(link))) << link;
+    view.close();
+  });
+  view.ShowNote("Nota", note, nullptr);
+  EXPECT_EQ(shell.opened, std::vector<std::string>(std::begin(links), std::end(links)));
+}
+
 TEST_F(ViewerQt, TheWindowsFormNamesHintsAndMinimumSize) {
   TFHtmlView view;
   MainSettings().HintFloating = false;
