@@ -1,6 +1,7 @@
 // Modal dialogs of the GUI layer: message boxes with any button set, the
-// one-line input prompt, font choice and printer set-up; and the Windows
-// MessageBox call (MB_ flags in, ID results out) built on them.
+// one-line input prompt, the save dialog, font choice and printer set-up;
+// and the Windows MessageBox call (MB_ flags in, ID results out) built on
+// them.
 //
 // Keys in every message dialog: Enter presses the focused button (else the
 // default one), Space the focused button, Esc the cancel button (nothing when
@@ -51,6 +52,16 @@ struct InputDialog {
   std::string ok_caption;         // default button, result 1
   std::string cancel_caption;     // cancel button, result 2
   bool centre_on_screen = false;  // centred on the screen, not on the active window
+};
+
+// The desktop's save dialog: it offers `suggested_name` in the folder last
+// used (at first the user's documents folder) and lists the files of the
+// filter; a name typed without the extension gets it.
+struct SaveFileDialog {
+  std::string caption;         // Windows-1252
+  std::string suggested_name;  // Windows-1252: a file name without folder
+  std::string filter_name;     // Windows-1252, e.g. "Documentos PDF"
+  std::string extension;       // without the dot, e.g. "pdf"
 };
 
 // Windows MessageBox flags and results.

@@ -69,9 +69,13 @@ class PlatformServices {
   // The text accepted with the OK button (at most max_length bytes), or
   // nullopt when cancelled.
   virtual std::optional<std::string> ShowInput(const InputDialog& dialog) = 0;
+  // The save dialog: the path chosen (as the file system spells it, the
+  // extension added when it was left out), or nullopt when cancelled.
+  virtual std::optional<std::string> AskSaveFileName(const SaveFileDialog& dialog) = 0;
   // The font dialog on `font`; true and `font` changed when accepted.
   virtual bool ChooseFont(Font& font) = 0;
-  // The printer set-up dialog; true when accepted (GlobalPrinter may change).
+  // The printer set-up dialog: the system's printers and the PDF-file
+  // printer to choose among; true when accepted (GlobalPrinter may change).
   virtual bool PrinterSetup() = 0;
 
   // A pop-up menu of `items` (Windows-1252, "&" marks a mnemonic) with its

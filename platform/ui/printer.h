@@ -1,5 +1,8 @@
 // The printer the user chose in printer set-up, as one process-wide object
-// (the Windows class library's global printer).
+// (the Windows class library's global printer). Besides the system's
+// printers the choice always offers the PDF-file printer, which writes each
+// document to a PDF file the user names; it is the one chosen when the system
+// has no printer.
 #pragma once
 
 #include <string>
@@ -9,6 +12,9 @@
 
 namespace velor::ui {
 
+// The PDF-file printer's name in the printer choice and in DeviceName.
+inline constexpr char kPdfFilePrinterName[] = "Archivo PDF";
+
 class Printer {
  public:
   virtual ~Printer() = default;
@@ -16,12 +22,21 @@ class Printer {
   // The chosen device's name; empty when no printer is configured.
   virtual std::string DeviceName() = 0;
 
+  // Whether the chosen device writes each document to a file that must be
+  // named first (the PDF-file printer).
+  virtual bool WritesToFile() = 0;
+  // The file (a path as the file system spells it) the next document of a
+  // file-writing device goes to; BeginDoc takes it, so every document is
+  // named anew. Other devices ignore it.
+  virtual void SetOutputFile(std::string_view path) = 0;
+
   // The document title the spooler shows; set before BeginDoc.
   virtual void SetTitle(std::string_view title) = 0;
   virtual std::string Title() const = 0;
 
-  // Starts a document on page 1. Throws PrinterError when there is no printer
-  // or it cannot start. requires: not Printing().
+  // Starts a document on page 1. Throws PrinterError when there is no printer,
+  // a file-writing device has no file named, or it cannot start.
+  // requires: not Printing().
   virtual void BeginDoc() = 0;
   // Ends the page in hand and starts the next. requires: Printing().
   virtual void NewPage() = 0;

@@ -1,6 +1,8 @@
 #include "ui/dbpage/dbpage_print.h"
 
+#include <cstdio>
 #include <functional>
+#include <string>
 
 #include "codepage/codepage.h"
 #include "dblayer/db.h"
@@ -46,6 +48,13 @@ void PrintRun(TObjectPage& page, const char* title, const tariff::TCodeKey& key,
   PrintPositions(page, title, from, to);
 }
 
+// A chapter or heading number as the listing's file name has it.
+std::string TwoDigits(int n) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%02d", n);
+  return digits;
+}
+
 }  // namespace
 
 void PrintCurrentView(TObjectPage& page, bool silent) {
@@ -58,8 +67,10 @@ void PrintCurrentView(TObjectPage& page, bool silent) {
 
 void PrintChapter(const char* code, TObjectPage& page, bool silent) {
   if (!code || !OverTextsTable(page)) return;
-  if (!ConfirmPrint(silent, codepage::Ansi("el capítulo").c_str())) return;
   const int chapter = tariff::KeyChapter(code);
+  if (!ConfirmPrint(silent, codepage::Ansi("el capítulo").c_str(),
+                    (std::string(codepage::Ansi("capítulo ")) + TwoDigits(chapter)).c_str()))
+    return;
   tariff::TCodeKey key;
   tariff::ChapterCodeKey(chapter, key);
   PrintRun(page, codepage::Ansi("Imprimiendo Capítulo").c_str(), key,
@@ -68,10 +79,11 @@ void PrintChapter(const char* code, TObjectPage& page, bool silent) {
 
 void PrintHeading(const char* code, TObjectPage& page, bool silent) {
   if (!code || !OverTextsTable(page)) return;
-  if (!ConfirmPrint(silent, "la partida")) return;
   int chapter = 0;
   int heading = 0;
   tariff::KeyChapterHeading(code, chapter, heading);
+  const std::string name = "partida " + TwoDigits(chapter) + TwoDigits(heading);
+  if (!ConfirmPrint(silent, "la partida", name.c_str())) return;
   tariff::TCodeKey key;
   tariff::MakeCodeKey(chapter, heading, key);
   PrintRun(page, "Imprimiendo Partida", key, [chapter, heading](const char* k) {

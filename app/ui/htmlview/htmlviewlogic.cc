@@ -263,7 +263,9 @@ void HtmlViewLogic::FindNext() {
 
 void HtmlViewLogic::Print() {
   if (!print_enabled_) return;
-  if (!ConfirmPrint(MainSettings().NoAskToPrint, "el documento")) return;
+  if (!ConfirmPrint(MainSettings().NoAskToPrint, "el documento",
+                    title_.empty() ? nullptr : title_.c_str()))
+    return;
   ui::Printer& printer = ui::Platform().GlobalPrinter();
   printer.SetTitle(title_);
   page_.PrintPageRange(

@@ -1,13 +1,24 @@
 // The question every window asks before it prints.
 #pragma once
 
+#include <string>
+
 namespace velor::navi {
 
 // Whether to print `what` (a phrase naming it) on the chosen printer. No
 // printer: the error box "No hay impresoras instaladas en el sistema." and
-// false, even when `silent`. Otherwise `silent` gives true; else the question
-// "¿Desea imprimir <what> en el dispositivo <device>?" answered Yes. An
-// exception on the way gives false (its text goes to stderr).
-bool ConfirmPrint(bool silent, const char* what);
+// false, even when `silent`. Otherwise, unless `silent`, the question
+// "¿Desea imprimir <what> en el dispositivo <device>?" must be answered Yes.
+// Then, when the printer writes files (the PDF-file printer), the save dialog
+// asks for the file with a name suggested from `file_name` (nil: `what`
+// without its article); cancelling it gives false, a path chosen becomes the
+// printer's output file. An exception on the way gives false (its text goes
+// to stderr).
+bool ConfirmPrint(bool silent, const char* what, const char* file_name = nullptr);
+
+// The file name the save dialog suggests for printing `what`: the phrase
+// without a leading article, characters that a file name cannot hold as
+// "-", and ".pdf".
+std::string PrintFileName(const char* what);
 
 }  // namespace velor::navi

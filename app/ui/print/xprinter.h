@@ -71,6 +71,8 @@ class TPrintEx : public ui::Printer {
 
   // --- ui::Printer over the global printer ----------------------------------
   std::string DeviceName() override { return printer_.DeviceName(); }
+  bool WritesToFile() override { return printer_.WritesToFile(); }
+  void SetOutputFile(std::string_view path) override { printer_.SetOutputFile(path); }
   void SetTitle(std::string_view title) override { printer_.SetTitle(title); }
   std::string Title() const override { return printer_.Title(); }
   void BeginDoc() override { printer_.BeginDoc(); }

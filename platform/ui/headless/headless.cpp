@@ -210,7 +210,34 @@ std::optional<std::string> Headless::ShowInput(const InputDialog& d) {
   const std::string description =
       "input prompt '" + Readable(d.caption) + "': \"" + Readable(d.prompt) + "\"";
   const std::size_t limit = d.max_length > 0 ? static_cast<std::size_t>(d.max_length) : 255;
-  std::string edit = d.initial.substr(0, limit);
+  return AnswerEdit(shown, description, d.initial.substr(0, limit), limit, d.ok_caption,
+                    d.cancel_caption);
+}
+
+std::optional<std::string> Headless::AskSaveFileName(const SaveFileDialog& d) {
+  ShownDialog shown;
+  shown.kind = DialogKind::SaveFile;
+  shown.caption = d.caption;
+  shown.text = d.suggested_name;
+  shown.save = d;
+  const std::string description =
+      "save dialog '" + Readable(d.caption) + "': \"" + Readable(d.suggested_name) + "\"";
+  std::optional<std::string> path = AnswerEdit(shown, description, d.suggested_name,
+                                               std::string::npos, "Guardar", "Cancelar");
+  // As the desktop's dialog does: a name typed without the extension gets it.
+  if (path && !d.extension.empty()) {
+    const std::string dot_extension = "." + d.extension;
+    const std::size_t slash = path->rfind('/');
+    const std::string name = slash == std::string::npos ? *path : path->substr(slash + 1);
+    if (name.find('.') == std::string::npos) *path += dot_extension;
+  }
+  return path;
+}
+
+std::optional<std::string> Headless::AnswerEdit(ShownDialog& shown, const std::string& description,
+                                                std::string edit, std::size_t limit,
+                                                const std::string& ok_caption,
+                                                const std::string& cancel_caption) {
   bool selected = true;  // the initial text starts selected: typing replaces it
   std::optional<bool> accepted;
   auto type = [&](const std::string& text) {
@@ -221,7 +248,7 @@ std::optional<std::string> Headless::ShowInput(const InputDialog& d) {
   };
   const int failures = failures_;
   while (!accepted && failures_ == failures) {
-    std::optional<Answer> a = NextAnswer(d.caption, description);
+    std::optional<Answer> a = NextAnswer(shown.caption, description);
     if (!a) break;
     switch (a->kind) {
       case Answer::Kind::Type:
@@ -236,9 +263,9 @@ std::optional<std::string> Headless::ShowInput(const InputDialog& d) {
         if (a->key == Key::Escape) accepted = false;
         break;
       case Answer::Kind::Button:
-        if (Plain(a->text) == Plain(d.ok_caption))
+        if (Plain(a->text) == Plain(ok_caption))
           accepted = true;
-        else if (Plain(a->text) == Plain(d.cancel_caption))
+        else if (Plain(a->text) == Plain(cancel_caption))
           accepted = false;
         else
           Fail("no button '" + Readable(a->text) + "' in " + description);
@@ -252,9 +279,9 @@ std::optional<std::string> Headless::ShowInput(const InputDialog& d) {
           Fail("no button with result " + std::to_string(a->result) + " in " + description);
         break;
       case Answer::Kind::Alt:
-        if (Mnemonic(d.ok_caption) == AsciiLower(a->mnemonic))
+        if (Mnemonic(ok_caption) == AsciiLower(a->mnemonic))
           accepted = true;
-        else if (Mnemonic(d.cancel_caption) == AsciiLower(a->mnemonic))
+        else if (Mnemonic(cancel_caption) == AsciiLower(a->mnemonic))
           accepted = false;
         break;
       default:

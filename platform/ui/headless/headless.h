@@ -31,17 +31,18 @@
 
 namespace velor::ui::headless {
 
-enum class DialogKind { Message, Input, ChooseFont, PrinterSetup, Menu };
+enum class DialogKind { Message, Input, SaveFile, ChooseFont, PrinterSetup, Menu };
 
 // One modal dialog as it was shown, with its outcome.
 struct ShownDialog {
   DialogKind kind = DialogKind::Message;
   std::string caption;
-  std::string text;       // message text, or the input prompt
+  std::string text;       // message text, the input prompt, or the name suggested
   MessageDialog message;  // kind Message: everything it was given
   InputDialog input;      // kind Input
+  SaveFileDialog save;    // kind SaveFile
   int result = 0;         // result of the button pressed (0: none)
-  std::string typed;      // kind Input: the edit's text when it closed
+  std::string typed;      // kinds Input and SaveFile: the edit's text when it closed
   std::vector<std::string> items;  // kind Menu: the items
   Point at;                        // kind Menu: where it popped up
 };
@@ -106,6 +107,10 @@ class Headless : public PlatformServices {
   // --- PlatformServices ---------------------------------------------------
   int ShowMessage(const MessageDialog& dialog) override;
   std::optional<std::string> ShowInput(const InputDialog& dialog) override;
+  // The save dialog is answered as an input prompt whose edit holds the name
+  // suggested ("Guardar" / "Cancelar"): Type gives the path, Enter alone the
+  // name suggested; the extension is added to a name without one.
+  std::optional<std::string> AskSaveFileName(const SaveFileDialog& dialog) override;
   bool ChooseFont(Font& font) override;
   bool PrinterSetup() override;
   int PopupMenu(const std::vector<std::string>& items, Point at) override;
@@ -152,6 +157,12 @@ class Headless : public PlatformServices {
   std::optional<Answer> NextAnswer(const std::string& dialog_caption,
                                    const std::string& description);
   void Fail(const std::string& description);
+  // The answers to a dialog with one edit (holding `edit`, all selected, at
+  // most `limit` bytes) and an OK and a Cancel button; records `shown`.
+  std::optional<std::string> AnswerEdit(ShownDialog& shown, const std::string& description,
+                                        std::string edit, std::size_t limit,
+                                        const std::string& ok_caption,
+                                        const std::string& cancel_caption);
 
   PlatformServices* previous_ = nullptr;
   std::deque<Answer> answers_;

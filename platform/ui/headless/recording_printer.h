@@ -1,5 +1,6 @@
 // A printer that records each document's pages as display lists: none
-// configured at first, or a device with a resolution and page size.
+// configured at first, a device with a resolution and page size, or the
+// PDF-file printer, whose documents each need a file named first.
 #pragma once
 
 #include <string>
@@ -17,6 +18,7 @@ struct PrintedDocument {
   std::vector<std::vector<DrawOp>> pages;
   bool aborted = false;
   bool ended = false;  // EndDoc reached (the document went to the printer)
+  std::string file;    // the PDF-file printer: the file it was written to
 };
 
 class RecordingPrinter : public Printer {
@@ -24,9 +26,13 @@ class RecordingPrinter : public Printer {
   // No printer configured until Configure. Its canvas says Printer.
   RecordingPrinter() { canvas_.SetDevice(DeviceKind::Printer); }
   void Configure(std::string device, int dpi, Size page_pixels);
+  // The PDF-file printer as the chosen device.
+  void ConfigurePdfFile(int dpi = 600, Size page_pixels = {4960, 7016});
   void Unconfigure();
 
   std::string DeviceName() override { return device_; }
+  bool WritesToFile() override { return to_file_; }
+  void SetOutputFile(std::string_view path) override { file_ = std::string(path); }
   void SetTitle(std::string_view title) override { title_ = std::string(title); }
   std::string Title() const override { return title_; }
   void BeginDoc() override;
@@ -46,6 +52,8 @@ class RecordingPrinter : public Printer {
 
  private:
   std::string device_;
+  bool to_file_ = false;
+  std::string file_;
   int dpi_ = 600;
   Size page_size_{4960, 7016};  // A4 at 600 dpi
   std::string title_;

@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -11,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyle>
 #include <vector>
 
@@ -194,6 +199,28 @@ std::optional<std::string> ExecInputDialog(const InputDialog& d, const DialogPla
   Place(dlg, std::nullopt, d.centre_on_screen, place);
   if (dlg.exec() != IDOK) return std::nullopt;
   return ToAnsi(edit->text());
+}
+
+std::optional<std::string> ExecSaveFileDialog(const SaveFileDialog& dialog, QString& folder) {
+  if (folder.isEmpty() || !QDir(folder).exists()) {
+    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+  }
+  QFileDialog box(QApplication::activeWindow(), FromAnsi(dialog.caption), folder);
+  box.setAcceptMode(QFileDialog::AcceptSave);
+  box.setFileMode(QFileDialog::AnyFile);
+  const QString extension = FromAnsi(dialog.extension);
+  if (!extension.isEmpty()) {
+    box.setDefaultSuffix(extension);
+    box.setNameFilter(FromAnsi(dialog.filter_name) + QStringLiteral(" (*.") + extension +
+                      QLatin1Char(')'));
+  }
+  box.selectFile(QDir(folder).filePath(FromAnsi(dialog.suggested_name)));
+  if (box.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = box.selectedFiles();
+  if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
+  folder = QFileInfo(chosen.front()).absolutePath();
+  return QFile::encodeName(chosen.front()).toStdString();
 }
 
 bool ExecFontDialog(Font& font) {

@@ -1,5 +1,5 @@
-// The layer's modal dialogs as Qt dialogs: message boxes with any button set
-// and the one-line input prompt. Their widgets sit where the layer's dialog
+// The layer's modal dialogs as Qt dialogs: message boxes with any button set,
+// the one-line input prompt, the save and the font dialogs. Their widgets sit where the layer's dialog
 // layout puts them (ui/dialog_layout.h), texts drawn with the layer's
 // DrawText so that they wrap where the layout measured them. Keys follow the
 // layer's rules: Enter presses the focused button (else the default one), Esc
@@ -9,6 +9,8 @@
 
 #include <optional>
 #include <string>
+
+#include <QString>
 
 #include "ui/dialogs.h"
 #include "ui/geometry.h"
@@ -29,6 +31,11 @@ int ExecMessageDialog(const MessageDialog& dialog, const DialogPlace& place);
 
 // Shows the prompt modally; the accepted text, or nullopt when cancelled.
 std::optional<std::string> ExecInputDialog(const InputDialog& dialog, const DialogPlace& place);
+
+// The save dialog: it starts in `folder` (the documents folder when empty)
+// and leaves there the folder of the file chosen. The path in the file
+// system's encoding, or nullopt when cancelled.
+std::optional<std::string> ExecSaveFileDialog(const SaveFileDialog& dialog, QString& folder);
 
 // The font dialog on `font`; keeps the font's Windows name when the chosen
 // family is the one that name stands for.

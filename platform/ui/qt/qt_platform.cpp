@@ -9,7 +9,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMimeDatabase>
-#include <QPrintDialog>
 #include <QProcess>
 #include <QScreen>
 #include <QStyle>
@@ -108,13 +107,16 @@ std::optional<std::string> QtPlatform::ShowInput(const InputDialog& dialog) {
   return ExecInputDialog(dialog, {CentreOver(), WorkArea(), ScreenRect()});
 }
 
+std::optional<std::string> QtPlatform::AskSaveFileName(const SaveFileDialog& dialog) {
+  return ExecSaveFileDialog(dialog, save_folder_);
+}
+
 bool QtPlatform::ChooseFont(Font& font) {
   return ExecFontDialog(font);
 }
 
 bool QtPlatform::PrinterSetup() {
-  QPrintDialog dialog(&printer_.Device(), QApplication::activeWindow());
-  return dialog.exec() == QDialog::Accepted;
+  return ExecPrinterSetupDialog(printer_, QApplication::activeWindow());
 }
 
 int QtPlatform::PopupMenu(const std::vector<std::string>& items, Point at) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QString>
 #include <memory>
 
 #include "ui/platform.h"
@@ -28,6 +29,7 @@ class QtPlatform : public PlatformServices {
 
   int ShowMessage(const MessageDialog& dialog) override;
   std::optional<std::string> ShowInput(const InputDialog& dialog) override;
+  std::optional<std::string> AskSaveFileName(const SaveFileDialog& dialog) override;
   bool ChooseFont(Font& font) override;
   bool PrinterSetup() override;
   int PopupMenu(const std::vector<std::string>& items, Point at) override;
@@ -67,6 +69,7 @@ class QtPlatform : public PlatformServices {
   QElapsedTimer clock_;
   Cursor cursor_ = Cursor::Default;
   bool terminated_ = false;
+  QString save_folder_;  // where the save dialog was last left
 };
 
 }  // namespace velor::ui::qt

@@ -157,6 +157,39 @@ TEST(Headless, InputPromptTable) {
   EXPECT_EQ(IDCANCEL, ui.Dialogs().back().result);
 }
 
+TEST(Headless, SaveDialogTable) {
+  Headless ui;
+  SaveFileDialog d;
+  d.caption = "Guardar la impresi\xF3n como";
+  d.suggested_name = "cap\xEDtulo 84.pdf";
+  d.filter_name = "Documentos PDF";
+  d.extension = "pdf";
+  struct Case {
+    const char* shows;
+    std::vector<Answer> answers;
+    std::optional<std::string> result;
+  } cases[] = {
+      {"Enter takes the name suggested", {Answer::Press(Key::Enter)}, "cap\xEDtulo 84.pdf"},
+      {"a typed path", {Answer::Type("/tmp/listados/84.pdf")}, "/tmp/listados/84.pdf"},
+      {"a name typed without extension gets it", {Answer::Type("/tmp/listado")}, "/tmp/listado.pdf"},
+      {"a dot in a folder is no extension", {Answer::Type("/tmp/v1.0/listado")},
+       "/tmp/v1.0/listado.pdf"},
+      {"another extension is kept", {Answer::Type("listado.txt")}, "listado.txt"},
+      {"typed, then the Guardar button", {Answer::TypeOnly("x"), Answer::Button("Guardar")},
+       "x.pdf"},
+      {"Esc cancels", {Answer::Press(Key::Escape)}, std::nullopt},
+      {"the Cancelar button", {Answer::Button("Cancelar")}, std::nullopt},
+  };
+  for (auto& c : cases) {
+    for (auto& a : c.answers) ui.Queue(a);
+    EXPECT_EQ(c.result, ui.AskSaveFileName(d)) << c.shows;
+    EXPECT_EQ(0u, ui.PendingAnswers()) << c.shows;
+    EXPECT_EQ(DialogKind::SaveFile, ui.Dialogs().back().kind) << c.shows;
+    EXPECT_EQ(d.caption, ui.Dialogs().back().caption) << c.shows;
+    EXPECT_EQ(d.suggested_name, ui.Dialogs().back().text) << c.shows;
+  }
+}
+
 TEST(Headless, FontAndPrinterDialogs) {
   Headless ui;
   Font f;
@@ -291,6 +324,34 @@ TEST(Headless, RecordingPrinter) {
   EXPECT_FALSE(docs[1].ended);
   // The printer canvas measures at the printer's resolution.
   EXPECT_EQ(TestFontMetrics(Font{}, 300).tm.height, docs[0].pages[0][0].box.Height());
+}
+
+TEST(Headless, ThePdfFilePrinterWritesEachDocumentToTheFileNamedForIt) {
+  Headless ui;
+  Printer& p = ui.GlobalPrinter();
+  EXPECT_FALSE(p.WritesToFile());
+  ui.TestPrinter().ConfigurePdfFile();
+  EXPECT_EQ(kPdfFilePrinterName, p.DeviceName());
+  EXPECT_TRUE(p.WritesToFile());
+  EXPECT_THROW(p.BeginDoc(), PrinterError) << "no file named";
+  p.SetOutputFile("/tmp/uno.pdf");
+  p.BeginDoc();
+  p.EndDoc();
+  EXPECT_THROW(p.BeginDoc(), PrinterError) << "the file served one document";
+  p.SetOutputFile("/tmp/dos.pdf");
+  p.BeginDoc();
+  p.Abort();
+  ASSERT_EQ(2u, ui.Documents().size());
+  EXPECT_EQ("/tmp/uno.pdf", ui.Documents()[0].file);
+  EXPECT_EQ("/tmp/dos.pdf", ui.Documents()[1].file);
+
+  // A system printer ignores the file.
+  ui.TestPrinter().Configure("Laser 5", 600, {4960, 7016});
+  EXPECT_FALSE(p.WritesToFile());
+  p.SetOutputFile("/tmp/tres.pdf");
+  p.BeginDoc();
+  p.EndDoc();
+  EXPECT_EQ("", ui.Documents().back().file);
 }
 
 TEST(Headless, ClockDrivesTimers) {

@@ -6,8 +6,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "codepage/codepage.h"
+#include "ui/errors.h"
 #include "ui/headless/headless.h"
 
 namespace velor::navi {
@@ -50,6 +52,87 @@ TEST(ConfirmPrint, ScriptedCases) {
     EXPECT_EQ(gui.Dialogs()[0].caption, std::string(Ansi("Atención"))) << c.what;
     EXPECT_EQ(gui.Dialogs()[0].message.icon, c.icon) << c.what;
   }
+}
+
+// The PDF-file printer is asked like any device, then the save dialog names
+// the file, which the next document is written to.
+TEST(ConfirmPrint, ThePdfFilePrinterAsksForTheFile) {
+  const std::string question(Ansi("¿Desea imprimir el capítulo en el dispositivo Archivo PDF?"));
+  const struct {
+    const char* what;
+    bool silent;
+    std::vector<Answer> answers;
+    const char* file_name;
+    bool result;
+    std::vector<ui::headless::DialogKind> shown;
+    std::string file;  // the file the next document goes to, empty: none
+  } cases[] = {
+      {"yes, then a file", false, {Answer::Result(ui::IDYES), Answer::Type("/tmp/cap84.pdf")},
+       nullptr, true, {ui::headless::DialogKind::Message, ui::headless::DialogKind::SaveFile},
+       "/tmp/cap84.pdf"},
+      {"silent: only the file", true, {Answer::Type("/tmp/cap84")}, nullptr, true,
+       {ui::headless::DialogKind::SaveFile}, "/tmp/cap84.pdf"},
+      {"the save dialog cancelled", false,
+       {Answer::Result(ui::IDYES), Answer::Press(ui::headless::Key::Escape)}, nullptr, false,
+       {ui::headless::DialogKind::Message, ui::headless::DialogKind::SaveFile}, ""},
+      {"no: no save dialog", false, {Answer::Result(ui::IDNO)}, nullptr, false,
+       {ui::headless::DialogKind::Message}, ""},
+  };
+  for (const auto& c : cases) {
+    Headless gui;
+    gui.SetFailureHandler([&](const std::string& d) { ADD_FAILURE() << c.what << ": " << d; });
+    gui.TestPrinter().ConfigurePdfFile();
+    for (const Answer& a : c.answers) gui.Queue(a);
+    EXPECT_EQ(ConfirmPrint(c.silent, Ansi("el capítulo").c_str(), c.file_name), c.result)
+        << c.what;
+    ASSERT_EQ(gui.Dialogs().size(), c.shown.size()) << c.what;
+    for (std::size_t i = 0; i < c.shown.size(); ++i) {
+      const auto& shown = gui.Dialogs()[i];
+      EXPECT_EQ(shown.kind, c.shown[i]) << c.what;
+      if (shown.kind == ui::headless::DialogKind::Message) {
+        EXPECT_EQ(shown.text, question) << c.what;
+      }
+      if (shown.kind != ui::headless::DialogKind::SaveFile) continue;
+      EXPECT_EQ(shown.caption, std::string(Ansi("Guardar la impresión como"))) << c.what;
+      EXPECT_EQ(shown.text, std::string(Ansi("capítulo.pdf"))) << c.what;
+      EXPECT_EQ(shown.save.extension, "pdf") << c.what;
+    }
+    ui::Printer& printer = gui.GlobalPrinter();
+    if (c.file.empty()) {
+      EXPECT_THROW(printer.BeginDoc(), ui::PrinterError) << c.what << ": no file was named";
+      continue;
+    }
+    printer.BeginDoc();
+    printer.EndDoc();
+    EXPECT_EQ(gui.Documents().back().file, c.file) << c.what;
+  }
+
+  // The caller's own name for the file is suggested instead of the phrase.
+  Headless gui;
+  gui.TestPrinter().ConfigurePdfFile();
+  gui.Queue(Answer::Press(ui::headless::Key::Escape));
+  EXPECT_FALSE(ConfirmPrint(true, Ansi("el capítulo").c_str(), Ansi("capítulo 84").c_str()));
+  ASSERT_EQ(gui.Dialogs().size(), 1u);
+  EXPECT_EQ(gui.Dialogs()[0].text, std::string(Ansi("capítulo 84.pdf")));
+}
+
+TEST(ConfirmPrint, FileNamesSuggestedFromWhatIsPrinted) {
+  const struct {
+    const char* what;
+    std::string name;
+  } cases[] = {
+      {"el documento", "documento.pdf"},
+      {"las partidas de la vista actual", "partidas de la vista actual.pdf"},
+      {"la lista de pa\xEDses", "lista de pa\xEDses.pdf"},
+      {"los avisos", "avisos.pdf"},
+      {"Informe: 84/71 \"a\" <b>", "Informe- 84-71 -a- -b-.pdf"},
+      {"ella", "ella.pdf"},  // no article, only the same letters
+      {"el ", "el .pdf"},    // an article alone is the whole phrase
+      {"", "documento.pdf"},
+      {nullptr, "documento.pdf"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PrintFileName(c.what), c.name) << (c.what ? c.what : "(nil)");
 }
 
 TEST(ConfirmPrint, AnExceptionOnTheWayGivesFalse) {

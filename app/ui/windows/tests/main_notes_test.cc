@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "codepage/codepage.h"
 #include "ui/htmlview/chaptersearch.h"
@@ -102,12 +104,32 @@ TEST_F(MainNotesSample, ADocumentWithARecordMissingOpensNoViewer) {
   EXPECT_EQ(Join(log_), "");
 }
 
-TEST_F(MainNotesSample, FileEDocumentsAndAMissingKey) {
-  // The sample has neither document: nothing shows.
-  notes_->Enlaces();
-  notes_->Origen();
-  EXPECT_EQ(Join(log_), "");
+TEST_F(MainNotesSample, TheSampleHasBothFileEDocuments) {
+  const struct {
+    void (MainNotes::*command)();
+    std::string title;
+    std::vector<std::string> inside;  // what the document must hold
+  } cases[] = {
+      {&MainNotes::Enlaces,
+       "Enlaces",
+       {"<a href=\"https://www.agenciatributaria.es/\">", "<a href=\"celex://32013R0952\">",
+        std::string(Ansi("Boletín Oficial del Estado"))}},
+      {&MainNotes::Origen,
+       "Disposiciones aplicables al origen preferencial",
+       {"EUR.1", "<a href=\"celex://32015R2447\">", "<a href=\"C1\">",
+        std::string(Ansi("Pruebas de origen"))}},
+  };
+  for (const auto& c : cases) {
+    log_.clear();
+    viewers_.html.clear();
+    (notes_.get()->*c.command)();
+    EXPECT_EQ(Join(log_), "viewer.doc " + c.title + " links selectable");
+    for (const std::string& text : c.inside)
+      EXPECT_NE(viewers_.html.find(text), std::string::npos) << c.title << ": " << text;
+  }
+}
 
+TEST_F(MainNotesSample, FileEDocumentsAndAMissingKey) {
   OpenVariant("notes-cases");
   notes_->Enlaces();
   EXPECT_EQ(Join(log_), "viewer.doc Enlaces links selectable");

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -17,10 +21,14 @@
 #include <QWidget>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "ui/dialog_layout.h"
 #include "ui/draw_text.h"
+#include "ui/errors.h"
 #include "ui/qt/qt_bitmap.h"
 #include "ui/qt/qt_canvas.h"
 #include "ui/qt/qt_convert.h"
@@ -260,6 +268,95 @@ TEST_F(QtSmoke, TwoPagesToPdf) {
   EXPECT_EQ(
       bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2)
       << "pages in the file";
+}
+
+// The PDF-file printer is always among the devices and is the one in use
+// while the system has no printer; each document goes to the file named for
+// it, and a document without one does not start.
+TEST_F(QtSmoke, ThePdfFilePrinterIsAlwaysListed) {
+  QtPrinter& printer = platform.QtGlobalPrinter();
+  const std::vector<std::string> devices = printer.Devices();
+  ASSERT_FALSE(devices.empty());
+  EXPECT_EQ(devices.back(), kPdfFilePrinterName);
+  if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+    EXPECT_EQ(printer.DeviceName(), kPdfFilePrinterName) << "no system printer";
+  }
+  EXPECT_FALSE(printer.SelectDevice("Impresora que no existe"));
+  ASSERT_TRUE(printer.SelectDevice(kPdfFilePrinterName));
+  EXPECT_EQ(printer.DeviceName(), kPdfFilePrinterName);
+  EXPECT_TRUE(printer.WritesToFile());
+  EXPECT_THROW(printer.BeginDoc(), PrinterError) << "no file named";
+
+  const std::string file = VELOR_TEST_OUTPUT_DIR "/archivo-pdf.pdf";
+  std::remove(file.c_str());
+  printer.SetOutputFile(file);
+  printer.SetTitle("Prueba");
+  printer.BeginDoc();
+  printer.GetCanvas().TextOut(100, 100, "Cap\xEDtulo");
+  printer.EndDoc();
+  QFile pdf(QString::fromStdString(file));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+  EXPECT_THROW(printer.BeginDoc(), PrinterError) << "the file served one document";
+  EXPECT_FALSE(printer.Printing());
+}
+
+TEST_F(QtSmoke, PrinterSetupOffersThePdfFilePrinter) {
+  QtPrinter& printer = platform.QtGlobalPrinter();
+  QStringList listed;
+  QString title;
+  test::WhenModal([&](QWidget* dialog) {
+    title = dialog->windowTitle();
+    auto* devices = dialog->findChild<QComboBox*>("cbPrinter");
+    ASSERT_NE(devices, nullptr);
+    for (int i = 0; i < devices->count(); ++i) listed << devices->itemText(i);
+    devices->setCurrentIndex(devices->findText(QStringLiteral("Archivo PDF")));
+    QTest::keyClick(devices, Qt::Key_Return);
+  });
+  EXPECT_TRUE(platform.PrinterSetup());
+  EXPECT_EQ(title, QString::fromUtf8("Configurar impresión"));
+  EXPECT_TRUE(listed.contains(QStringLiteral("Archivo PDF"))) << listed.join(',').toStdString();
+  EXPECT_EQ(printer.DeviceName(), kPdfFilePrinterName);
+
+  test::WhenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+  EXPECT_FALSE(platform.PrinterSetup());
+  EXPECT_EQ(printer.DeviceName(), kPdfFilePrinterName);
+}
+
+// The save dialog offers the name suggested, adds the extension to a name
+// typed without it, and opens the next time in the folder last used.
+TEST_F(QtSmoke, SaveDialogNamesTheFile) {
+  SaveFileDialog d;
+  d.caption = "Guardar la impresi\xF3n como";
+  d.suggested_name = "cap\xEDtulo 84.pdf";
+  d.filter_name = "Documentos PDF";
+  d.extension = "pdf";
+  const QString folder = QStringLiteral(VELOR_TEST_OUTPUT_DIR);
+  QString title;
+  QString offered;
+  test::WhenModal([&](QWidget* dialog) {
+    title = dialog->windowTitle();
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    offered = name->text();
+    // Set rather than typed: typing a path pops up the completer, which on
+    // a real display takes the Return meant for the dialog.
+    name->setText(folder + QStringLiteral("/listado"));
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  const std::optional<std::string> path = platform.AskSaveFileName(d);
+  EXPECT_EQ(title, QString::fromUtf8("Guardar la impresión como"));
+  EXPECT_EQ(offered, QString::fromUtf8("capítulo 84.pdf"));
+  ASSERT_TRUE(path);
+  EXPECT_EQ(*path, std::string(VELOR_TEST_OUTPUT_DIR "/listado.pdf"));
+
+  QString directory;
+  test::WhenModal([&](QWidget* dialog) {
+    if (auto* box = qobject_cast<QFileDialog*>(dialog)) directory = box->directory().absolutePath();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(platform.AskSaveFileName(d)) << "cancelled";
+  EXPECT_EQ(directory, QDir(folder).absolutePath());
 }
 
 TEST_F(QtSmoke, SystemMetricsFromTheStyle) {
