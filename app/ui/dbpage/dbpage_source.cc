@@ -151,6 +151,7 @@ std::unique_ptr<TObjectPageItem> TDBPageSource::Prior(const TObjectPageItem* fro
 }
 
 void TDBPageSource::NoteReadFailure(const std::exception& failure) {
+  if (RaiseReadFailures) throw;
   if (!read_failure_ && !failure_reported_) read_failure_ = failure.what();
 }
 

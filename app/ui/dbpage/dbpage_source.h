@@ -82,6 +82,8 @@ class TDBPageSource : public TObjectListClass {
   std::optional<std::string> TakeReadFailure() override;
   // Read failures are reported again (the source shows other contents).
   void ReadFailuresAgain();
+  // While set (a listing prints), engine failures raise EDBError instead.
+  bool RaiseReadFailures = false;
 
   // What the row of `item` is painted with; data.Flags are the row's flags
   // (set by the caller).
@@ -132,7 +134,8 @@ class TDBPageSource : public TObjectListClass {
   // A new item over a new, unread description.
   std::unique_ptr<TDBPageItem> NewItem();
   // Keeps `failure` as the one to report, unless one is waiting or was
-  // reported already.
+  // reported already; with RaiseReadFailures it raises `failure` again.
+  // requires: called inside the handler that caught `failure`.
   void NoteReadFailure(const std::exception& failure);
   // What a row whose description cannot be read shows in its place.
   static std::string UnreadableText();
