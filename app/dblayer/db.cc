@@ -8,6 +8,7 @@
 #include "dblayer/engine_seam.h"
 #include "foundation/strtable.h"
 #include "foundation/vtprintf.h"
+#include "path/path.h"
 
 namespace velor::dblayer {
 namespace {
@@ -361,12 +362,12 @@ TDB* dbFOpen(const char* directory, const char* file_name, const GetSpecProc& ge
   if (!dir.empty() && dir != "/") {
     if (dir.back() == '/') dir.pop_back();
     if (Engine().Access(dir.c_str(), 0) != 0)
-      detail::FatalError(2, foundation::LoadStrFmtStr(strings::kNoDirectory, {dir}));
+      detail::FatalError(2, foundation::LoadStrFmtStr(strings::kNoDirectory, {velor::path::ForMessage(dir)}));
     dir += '/';
   }
   std::string path = dir + (file_name ? file_name : "");
   if (!Session()->FileExists(nullptr, path.c_str()))
-    detail::FatalError(2, foundation::LoadStrFmtStr(strings::kNoFile, {path}));
+    detail::FatalError(2, foundation::LoadStrFmtStr(strings::kNoFile, {velor::path::ForMessage(path)}));
 
   db->Open(path.c_str(), kAccessExclusiveReadOnly);
   return db.release();

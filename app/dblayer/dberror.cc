@@ -5,6 +5,7 @@
 #include "dblayer/dbtexts.h"
 #include "dblayer/engine_seam.h"
 #include "foundation/strtable.h"
+#include "path/path.h"
 
 namespace velor::dblayer {
 
@@ -32,7 +33,7 @@ std::string ErrorMessage(std::int32_t code, const char* file_name) {
   TDBSession* session = Session();
   std::string text = dbErrorText(session ? session->Env() : nullptr, code);
   if (file_name && *file_name)
-    return foundation::LoadStrFmtStr(strings::kErrorInFile, {code, file_name, text});
+    return foundation::LoadStrFmtStr(strings::kErrorInFile, {code, path::ForMessage(file_name), text});
   return foundation::LoadStrFmtStr(strings::kErrorNoFile, {code, text});
 }
 

@@ -8,10 +8,38 @@
 
 namespace velor::foundation {
 
-// Writes `bytes` as the file `path`, keeping an old file's permission bits
-// (a new file gets 0666 less the umask). 0 on success; otherwise the errno
-// of the failing step, the temporary file removed, and `stage` (when given)
-// set to "create" or "write".
+// A replacement of the file `path` being written. Nothing touches `path`
+// before Commit; a replacement destroyed uncommitted removes its temporary
+// file and leaves `path` as it was.
+class FileReplacement {
+ public:
+  explicit FileReplacement(std::string path);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Creates the temporary file beside `path`. 0 or the errno.
+  int Create();
+  // Appends `bytes` whole. 0 or the errno. requires: Create succeeded.
+  int Write(std::string_view bytes);
+  // Gives the temporary file an old file's permission bits (a new file gets
+  // 0666 less the umask), flushes and closes it and renames it over `path`.
+  // 0 or the errno of the failing step, the temporary file removed then.
+  // requires: Create succeeded.
+  int Commit();
+
+ private:
+  // Closes and removes the temporary file.
+  void Discard();
+
+  std::string path_;
+  std::string temp_;  // empty before Create and after Commit or Discard
+  int fd_ = -1;
+};
+
+// Writes `bytes` as the file `path` through a FileReplacement. 0 on
+// success; otherwise the errno of the failing step, the temporary file
+// removed, and `stage` (when given) set to "create" or "write".
 int ReplaceFile(const std::string& path, std::string_view bytes, const char** stage = nullptr);
 
 }  // namespace velor::foundation

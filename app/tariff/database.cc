@@ -15,6 +15,7 @@
 #include "tariff/searchtables.h"
 #include "tariff/tablespec.h"
 #include "ui/dialogs.h"
+#include "path/path.h"
 
 namespace velor::tariff {
 
@@ -34,7 +35,7 @@ bool TestModuleFiles(const std::string& dir, TariffTable a, TariffTable b, std::
   bool present = true;
   for (TariffTable t : {a, b}) {
     if (dblayer::Session()->FileExists(dir.c_str(), IndexFile(t))) continue;
-    lines += "    " + dir + IndexFile(t) + "\r";
+    lines += "    " + path::ForMessage(dir + IndexFile(t)) + "\r";
     present = false;
   }
   return present;
@@ -76,7 +77,7 @@ void CheckModuleFiles(const char* directory) {
     std::string lines;
     if (!TestModuleFiles(dir, TariffTable::kCFileD, TariffTable::kCFileN, lines)) {
       options.CanaryModule = false;
-      lines += "    " + dir + kCanaryDataFile + "\r";
+      lines += "    " + path::ForMessage(dir + kCanaryDataFile) + "\r";
       if (!quiet)
         ShowModuleMessage(std::string(codepage::Ansi("No se encontraron los archivos de datos del "
                                                      "Arancel de Canarias. Faltan los siguientes "
@@ -90,7 +91,7 @@ void CheckModuleFiles(const char* directory) {
     std::string lines;
     if (!TestModuleFiles(dir, TariffTable::kFileSX, TariffTable::kFileNX, lines)) {
       options.NotesModule = false;
-      lines += "    " + dir + kNotesDataFile + "\r";
+      lines += "    " + path::ForMessage(dir + kNotesDataFile) + "\r";
       if (!quiet)
         ShowModuleMessage(std::string(codepage::Ansi("No se encontraron los archivos de datos de "
                                                      "las Notas Explicativas. Faltan los "

@@ -57,6 +57,21 @@ bool TDescSet::ReadPosition(std::uint32_t index) {
   return ReadCurrent();
 }
 
+bool TDescSet::StandWithText(std::uint32_t index, const std::string& text) {
+  TSCodeList& list = List();
+  if (index >= static_cast<std::uint32_t>(list.Count())) return false;
+  list.Current = static_cast<int>(index);
+  const TSCodeListItem& item = list.Item(list.Current);
+  // A record as the table would hold it: key, a blank REF, the text.
+  std::string record(item.Key, static_cast<std::size_t>(CodeKeyLen()));
+  record.append(3, ' ');
+  record += codepage::AnsiToOem(text);
+  DecodeBytes(record.data(), static_cast<std::uint16_t>(record.size()));
+  std::memcpy(line_.key, item.Key, sizeof line_.key);
+  line_.id = list.Current;
+  return true;
+}
+
 bool TDescSet::ReadCode(const char* key) {
   TSCodeList& list = List();
   list.Current = list.IndexOf(key);

@@ -28,6 +28,11 @@ class TDescSet : public TCustomDesc {
   // Reads item `index`, which becomes the current one; false, nothing read,
   // for an index outside the list.
   bool ReadPosition(std::uint32_t index) override;
+  // Stands on item `index` without reading the table, for a line whose
+  // read failed: the decoded line is the item's key and code with `text`
+  // (ANSI, no markup) in place of the description. False, nothing changed,
+  // for an index outside the list.
+  bool StandWithText(std::uint32_t index, const std::string& text);
   // The item of `key` in the list: "No se encontró el código  \"%s\"." when
   // it is not there, whatever the table holds.
   bool ReadCode(const char* key) override;

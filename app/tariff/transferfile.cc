@@ -1,11 +1,17 @@
 #include "tariff/transferfile.h"
 
-#include <cerrno>
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
 #include "codepage/codepage.h"
+#include "dblayer/db.h"
 #include "foundation/exceptions.h"
+#include "foundation/safewrite.h"
 #include "tariff/codekey.h"
 #include "tariff/countries.h"
 #include "tariff/database.h"
@@ -18,6 +24,7 @@
 #include "ui/readerrors.h"
 #include "ui/xwutil.h"
 #include "fault/fault.h"
+#include "path/path.h"
 #include "winerror/winerror.h"
 
 namespace velor::tariff {
@@ -35,59 +42,76 @@ void ErrorBox(const std::string& text) {
   const std::uint32_t code = winerror::FromErrno(error, op);
   std::string text(winerror::SystemText(code));
   if (text.empty()) text = "Error " + std::to_string(code);
-  throw foundation::Exception(path + ": " + codepage::FromUtf8(codepage::Page::Cp1252, text));
+  throw foundation::Exception(path::ForMessage(path) + ": " +
+                              codepage::FromUtf8(codepage::Page::Cp1252, text));
 }
 
-// The export file, emptied on open; every step checked.
+// Whether `st` is the file of one of the open tables (an index or a record
+// file), whatever name or link reached it.
+bool IsDatabaseFile(const struct stat& st) {
+  dblayer::TDBSession* session = dblayer::Session();
+  for (int i = 0; session && i < session->Count(); ++i) {
+    const dblayer::TDB* table = session->Items(i);
+    if (!table->IsOpen()) continue;
+    for (const char* name : {table->IdfName(), table->DtfName()}) {
+      const std::string file = path::ResolveCase(std::string(table->PathName()) + name).path;
+      struct stat other;
+      if (sys::Stat(file.c_str(), &other) == 0 && other.st_dev == st.st_dev &&
+          other.st_ino == st.st_ino)
+        return true;
+    }
+  }
+  return false;
+}
+
+// The file the record replaces: `path` when nothing is there (or what is
+// there cannot be looked at: the create then says why), else the regular
+// file it names, through its links, so that the links stay. Nothing is
+// opened here, so a FIFO or a device never blocks. Refused with a box and
+// nullopt: a file of the open database, and anything that is not a regular
+// file (a folder, a FIFO, a device, a link that leads nowhere).
+std::optional<std::string> ExportTarget(const std::string& path) {
+  struct stat link;
+  if (::lstat(path.c_str(), &link) != 0) return path;
+  struct stat st;
+  const char* refusal = nullptr;
+  if (sys::Stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    refusal = "no es un archivo normal.";
+  else if (IsDatabaseFile(st))
+    refusal = "es un archivo de la base de datos abierta.";
+  if (refusal) {
+    ErrorBox("No se puede escribir el registro de Transfer en \"" + path::ForMessage(path) +
+             "\":\r" + refusal);
+    return std::nullopt;
+  }
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  return real ? std::string(real.get()) : path;
+}
+
+// The export file: a replacement of the target, created at once (so that a
+// folder that cannot take it fails before any question) and put in place
+// whole or not at all. Every failure raises with the caller's path.
 class ExportFile {
  public:
-  explicit ExportFile(const std::string& path) : path_(path) {
-    fd_ = sys::Open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) RaiseFileError(path_, errno, winerror::Op::Other);
+  ExportFile(const std::string& target, const std::string& path) : file_(target), path_(path) {
+    if (const int error = file_.Create(); error != 0)
+      RaiseFileError(path_, error, winerror::Op::Other);
   }
-  ~ExportFile() {
-    if (fd_ >= 0) sys::Close(fd_);
-  }
-
-  // Writes `bytes` whole and closes; a failure empties the file and raises.
+  // The record in place of the caller's file.
   void WriteAndClose(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = sys::Write(fd_, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        const int error = n < 0 ? errno : EIO;
-        Empty();
-        RaiseFileError(path_, error, winerror::Op::Write);
-      }
-      done += static_cast<std::size_t>(n);
-    }
+    if (const int error = file_.Write(bytes); error != 0)
+      RaiseFileError(path_, error, winerror::Op::Write);
     Close();
   }
-
-  // Closes an empty file.
+  // The caller's file replaced by an empty one.
   void Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (sys::Close(fd) != 0) {
-      const int error = errno;
-      EmptyByPath();
+    if (const int error = file_.Commit(); error != 0)
       RaiseFileError(path_, error, winerror::Op::Write);
-    }
   }
 
  private:
-  void Empty() {
-    if (sys::Ftruncate(fd_, 0) != 0) EmptyByPath();
-  }
-  // After a failed close the descriptor is gone: empty the file by name.
-  void EmptyByPath() {
-    const int fd = sys::Open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd >= 0) sys::Close(fd);
-  }
-
+  foundation::FileReplacement file_;
   std::string path_;
-  int fd_ = -1;
 };
 
 bool ThreeDigits(const char* key) {
@@ -150,7 +174,9 @@ bool GatherTransferData(const DutyDecoded& record, TransferData& data) {
 int WriteExportFile(const DutyDecoded& record, const char* callers_key, const std::string& path,
                     const TDBPais& country, const TVaskDerFull& entry, bool ansi,
                     bool numeric_country, bool check_key) {
-  ExportFile file(path);
+  const std::optional<std::string> target = ExportTarget(path);
+  if (!target) return kTransferCancelled;
+  ExportFile file(*target, path);
   int result = kTransferCalculated;
   const TVaskDer& der = entry.Der();
   const bool canary = IsCanaryMode();

@@ -28,15 +28,20 @@ enum TransferResult {
 };
 
 // Writes the record of `entry` (of the read `record`) for `country` to
-// `path`. The file is emptied first (created when missing; the caller's
-// file itself, mode and links kept), then the key is settled: a caller's
-// key counts only when it is three digits; "000" for a line of origin 0 is
-// taken without a question; another differing one is asked about when
-// `check_key`. The record is composed in memory and written whole; a field
-// that does not fit, an unreadable text or AIEM text shows one box and
-// gives kTransferCancelled. A failed create, write or close raises
-// foundation::Exception with the path and the system's text, and a failed
-// write or close empties the file again first.
+// `path`. A path that leads (by its name or any link) to a file of the open
+// database, or to anything but a regular file (a folder, a FIFO, a device,
+// a link to nothing), is refused with one box and kTransferCancelled before
+// anything is opened or written. Otherwise a file beside the target (the
+// regular file a link names, so the link stays) is created, then the key is
+// settled: a caller's key counts only when it is three digits; "000" for a
+// line of origin 0 is taken without a question; another differing one is
+// asked about when `check_key`. The record is composed in memory, written
+// whole to that file and renamed over the target (mode kept). A cancelled
+// question, a field that does not fit, an unreadable text or AIEM text
+// (each but the question with one box) give kTransferCancelled and leave
+// the target empty. A failed create, write, flush, close or rename raises
+// foundation::Exception with the path and the system's text, and leaves the
+// target as it was.
 int WriteExportFile(const DutyDecoded& record, const char* callers_key, const std::string& path,
                     const TDBPais& country, const TVaskDerFull& entry, bool ansi,
                     bool numeric_country, bool check_key);

@@ -33,4 +33,8 @@ void ShowPositionError(int position) {
   Warn(std::string(codepage::Ansi("Imposible leer posición [")) + std::to_string(position) + "]");
 }
 
+void ShowRowsReadFailure(const std::string& message) {
+  Warn(message);
+}
+
 }  // namespace velor::navi

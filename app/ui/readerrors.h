@@ -2,6 +2,7 @@
 // each a warning box captioned "Atención" through CenteredMessageBox.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace velor::navi {
@@ -13,5 +14,8 @@ void ShowCodeReadError(std::string_view kind, const char* code);
 void ShowTextsReadError(const char* code);
 // "Imposible leer posición [<position>]".
 void ShowPositionError(int position);
+// The failure of a read behind a page's rows (its message names the file),
+// shown once the paint that met it is over.
+void ShowRowsReadFailure(const std::string& message);
 
 }  // namespace velor::navi

@@ -79,6 +79,25 @@ bool SameRef(idf::ChainRef a, std::uint16_t page, std::uint16_t item) {
   return a.page == page && a.item == item;
 }
 
+// An item of a chain, loaded.
+struct ChainStop {
+  idf::ChainRef ref;
+  idf::ChainItem item;
+};
+
+// Follows the next (forward) or previous link of `from` to the item it names
+// and checks that this item links back to `from` the other way; 17805 when
+// it does not. With every crossing of a link checked so, the two at the
+// chain's first item included, a walk comes back to the first item after
+// visiting each item once, or is refused.
+std::int32_t FollowLink(DbHandle* h, idf::KeyDesc key, const ChainStop& from, bool forward,
+                        PageBuffer& buf, ChainStop* to) {
+  to->ref = forward ? from.item.next : from.item.prev;
+  to->item = ChainAt(h, key, to->ref, buf);
+  const idf::ChainRef back = forward ? to->item.prev : to->item.next;
+  return SameRef(back, from.ref.page, from.ref.item) ? 0 : kDbTreeDamaged;
+}
+
 void MakeCurrent(DbCursor& c, idf::ChainRef ref, const idf::ChainItem& item) {
   c.chain_current_page = ref.page;
   c.chain_current_item = ref.item;
@@ -180,19 +199,17 @@ std::int32_t TakePosition(DbHandle* h, DbCursor& c, bool chain_last) {
   if (!desc.chained()) {
     c.current = leaf.position(i);
   } else {
-    const idf::ChainRef first = leaf.chain(i);
-    idf::ChainItem item = ChainAt(h, desc, first, buf);
-    idf::ChainRef ref = first;
-    if (chain_last) {
-      // A backward walk starts here; with this link checked, each of its
-      // steps checked in MoveCursor reaches the first item again or fails.
-      ref = item.prev;
-      item = ChainAt(h, desc, ref, buf);
-      if (!SameRef(item.next, first.page, first.item)) return kDbTreeDamaged;
-    }
-    c.chain_first_page = first.page;
-    c.chain_first_item = first.item;
-    MakeCurrent(c, ref, item);
+    ChainStop first{leaf.chain(i), {}};
+    first.item = ChainAt(h, desc, first.ref, buf);
+    // The first item's back link, checked on either start: a backward walk
+    // stands on the last item it names, a forward one ends by coming back
+    // along it.
+    ChainStop last;
+    if (std::int32_t code = FollowLink(h, desc, first, false, buf, &last); code != 0) return code;
+    const ChainStop& at = chain_last ? last : first;
+    c.chain_first_page = first.ref.page;
+    c.chain_first_item = first.ref.item;
+    MakeCurrent(c, at.ref, at.item);
   }
   c.found = true;
   c.path_valid = true;
@@ -255,24 +272,22 @@ std::int32_t MoveCursor(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t 
   idf::KeyDesc desc = header.key(key);
   const bool forward = mode != kModePrevious;
   if (desc.chained()) {
+    // Every move crosses a link of the current item, checked, whether it
+    // stays in the chain or leaves it: forward the chain ends where the next
+    // link comes back to the first item, backward it ends at the first item.
+    // An item naming itself or an earlier item is so refused instead of
+    // cutting the chain short or making the walk circle for ever.
     PageBuffer buf;
-    const idf::ChainRef current{c.chain_current_page, c.chain_current_item};
-    const bool on_first = SameRef(current, c.chain_first_page, c.chain_first_item);
-    // A step within the chain: the item stepped to must link back, else the
-    // chain is damaged (an item naming itself or an earlier item would
-    // otherwise make the walk circle for ever).
-    auto step = [&](idf::ChainRef to) -> std::int32_t {
-      const idf::ChainItem item = ChainAt(h, desc, to, buf);
-      const idf::ChainRef back = forward ? item.prev : item.next;
-      if (!SameRef(back, current.page, current.item)) return kDbTreeDamaged;
-      MakeCurrent(c, to, item);
+    ChainStop current{{c.chain_current_page, c.chain_current_item}, {}};
+    current.item = ChainAt(h, desc, current.ref, buf);
+    ChainStop to;
+    if (std::int32_t code = FollowLink(h, desc, current, forward, buf, &to); code != 0)
+      return code;
+    const idf::ChainRef end = forward ? to.ref : current.ref;
+    if (!SameRef(end, c.chain_first_page, c.chain_first_item)) {
+      MakeCurrent(c, to.ref, to.item);
       c.found = c.path_valid = true;
       return 0;
-    };
-    if (!forward && !on_first) return step(ChainAt(h, desc, current, buf).prev);
-    if (forward) {
-      const idf::ChainRef next = ChainAt(h, desc, current, buf).next;
-      if (!SameRef(next, c.chain_first_page, c.chain_first_item)) return step(next);
     }
   }
   if (!StepEntry(h, c, forward)) return kDbNoMoreRecords;

@@ -37,8 +37,13 @@
 // chain link read from disk is used unchecked. A height or a chain link that
 // disagrees with the pages is refused with 17805 (kDbTreeDamaged) instead:
 // a height of 1 while records exist (every tree the engine builds has a root
-// internal page over its leaves), and a chain step whose new item does not
-// link back to the one it came from (so a chain walk always ends).
+// internal page over its leaves), and a chain link whose item does not link
+// back. Every step along a chain checks the link it crosses, the first
+// item's two included: taking an entry checks the first item's previous
+// link, a forward move off the last item checks that the first item's
+// previous link names it, a backward move off the first item checks its
+// previous link again. A chain walk so ends, visits every item once and
+// never takes a chain cut short by a damaged link for a whole one.
 //
 // requires (all functions): the handle is open, its header is loaded, and
 // `key` is below the header's key count.
@@ -95,8 +100,9 @@ std::int32_t SearchTree(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t 
 // mode 7 to the previous item unless on the chain's first, the others to the
 // next item unless that is the first again. Codes: 0; 17779 when the file
 // has no records, at either end of the tree, or when mode 8 / 9 reaches an
-// entry that does not match; 17805 when the chain item stepped to does not
-// link back to the current one.
+// entry that does not match; 17805 when the item the current one links to
+// in the direction of the move (within the chain or at its end) does not
+// link back to it.
 std::int32_t MoveCursor(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t mode, SearchKey s);
 
 // Re-locates the cursor's `current` record in `key`: reads the record's
@@ -131,8 +137,8 @@ bool StepEntry(DbHandle* h, DbCursor& c, bool forward);
 // Sets `current` (and for a chained key chain_first / chain_current, at the
 // chain's first item, or its last when `chain_last`) from the leaf entry the
 // path stands on, and marks the cursor found and path_valid. 0, or 17805
-// when the chain's last item does not link forward to its first (nothing
-// is set then).
+// when the item the chain's first item names as previous does not link
+// forward to it (nothing is set then).
 std::int32_t TakePosition(DbHandle* h, DbCursor& c, bool chain_last);
 
 // The key bytes of the leaf entry the path stands on (zero beyond the key

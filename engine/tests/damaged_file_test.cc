@@ -77,7 +77,11 @@ TEST_F(DamagedFileTest, AHeightOfOneOnADeeperTreeIsRefusedAndChangesNothing) {
   }
 }
 
-TEST_F(DamagedFileTest, ChainWalksEndWithinTheChainWhenALinkDoesNotLinkBack) {
+// Every link of a chain is checked where a walk crosses it, the first
+// item's as any other's: a damaged chain is refused on a forward and on a
+// backward walk before all its records were read (never taken for a
+// shorter chain), and the file checker finds the same damage.
+TEST_F(DamagedFileTest, ChainWalksRefuseAnyLinkThatDoesNotLinkBack) {
   DbHandle* h = LoadTable(60);
   const KeyModel m = Model(h, kGroup);
   // A chain of three records that has a value after it.
@@ -95,7 +99,7 @@ TEST_F(DamagedFileTest, ChainWalksEndWithinTheChainWhenALinkDoesNotLinkBack) {
     items[i] = {c.chain_current_page, c.chain_current_item};
   }
   ASSERT_EQ(dbCloseFile(h), 0);
-  const auto good = ReadBytes(loaded_.index_path);
+  const auto good = ReadBytes(loaded_.index_path);  // found sound when loaded
 
   enum Field { kPrev = 0, kNext = 4 };
   struct Case {
@@ -105,8 +109,13 @@ TEST_F(DamagedFileTest, ChainWalksEndWithinTheChainWhenALinkDoesNotLinkBack) {
     const char* what;
   };
   const Case cases[] = {
+      {0, kNext, 0, "first names itself as next"},
+      {0, kPrev, 0, "first names itself as previous"},
+      {0, kPrev, 1, "first's previous is the second"},
       {1, kNext, 1, "second names itself as next"},
       {1, kPrev, 1, "second names itself as previous"},
+      {2, kNext, 2, "third names itself as next"},
+      {2, kPrev, 2, "third names itself as previous"},
       {2, kNext, 1, "third's next goes back to the second"},
       {2, kPrev, 0, "third's previous skips to the first"},
   };
@@ -121,16 +130,23 @@ TEST_F(DamagedFileTest, ChainWalksEndWithinTheChainWhenALinkDoesNotLinkBack) {
     WriteBytes(loaded_.index_path, bytes);
     h = Open(loaded_.index_path);
     ASSERT_NE(h, nullptr);
+    // Forward from the chain's first record: the read that takes it counts.
     int reads = 0;
-    // Forward from the chain's first record.
-    ASSERT_EQ(Position(h, kGroup, three->key, kModeEqual), 0);
-    EXPECT_EQ(Walk(h, kModeNext, 10, &reads), kDbTreeDamaged);
+    std::int32_t code = Position(h, kGroup, three->key, kModeEqual);
+    if (code == 0) {
+      code = Walk(h, kModeNext, 10, &reads);
+      ++reads;
+    }
+    EXPECT_EQ(code, kDbTreeDamaged);
     EXPECT_LT(reads, 3);
     // Backward from the value after it, into the chain from its last record.
     ASSERT_EQ(Position(h, kGroup, three->key, kModeGreater), 0);
     EXPECT_EQ(Walk(h, kModePrevious, 10, &reads), kDbTreeDamaged);
     EXPECT_LT(reads, 3);
     ASSERT_EQ(dbCloseFile(h), 0);
+
+    const filecheck::Report report = filecheck::CheckIndex(loaded_.index_path);
+    EXPECT_GT(report.Count(filecheck::Kind::kChain), 0u) << report.Text();
   }
 }
 

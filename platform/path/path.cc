@@ -31,6 +31,17 @@ std::string Normalize(std::string_view p) {
   return out;
 }
 
+std::string ForMessage(std::string_view p) {
+  if (p.size() <= kMessagePathLength) return std::string(p);
+  constexpr std::string_view kCut = "...";
+  const std::size_t kept = kMessagePathLength - kCut.size();
+  const std::size_t head = kept / 2;
+  std::string out(p.substr(0, head));
+  out += kCut;
+  out += p.substr(p.size() - (kept - head));
+  return out;
+}
+
 std::string Join(std::string_view dir, std::string_view name) {
   std::string n = Normalize(name);
   if (dir.empty() || (!n.empty() && n.front() == '/')) return n;

@@ -59,6 +59,14 @@ struct Resolved {
 // kNotFound.
 Resolved ResolveCase(std::string_view p);
 
+// The longest path a message shows whole; see ForMessage.
+inline constexpr std::size_t kMessagePathLength = 120;
+
+// `p` as a message shows it: whole up to kMessagePathLength characters,
+// else its start and its end with "..." between, that length in all, so a
+// path of any length (one read from the settings file) keeps a box readable.
+std::string ForMessage(std::string_view p);
+
 // Whether `name`, read from inside a data file, is a bare file name: not
 // empty, no '/', '\' or ':', not "." or "..". Callers check the NUL.
 bool IsBareName(std::string_view name);

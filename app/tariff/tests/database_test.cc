@@ -214,6 +214,33 @@ TEST_F(TariffDatabase, OpeningFailuresRaiseOrEndTheProgram) {
   }
 }
 
+// A data path of a megabyte (a damaged NAVI.INI): every box and the fatal
+// message show it by its start and end, so each stays readable.
+TEST_F(TariffDatabase, AHugeDataPathIsShownCutInEveryMessage) {
+  dblayer::detail::SetFatalErrorRaise(true);
+  ui_.SetFailureHandler(nullptr);
+  std::string dir = "/no-such-folder/";
+  while (dir.size() < (1u << 20)) dir += "carpeta/";
+  for (int i = 0; i < 2; ++i) ui_.Queue(Answer::Press(ui::headless::Key::Enter));
+  std::string fatal;
+  try {
+    OpenDatabase(dir.c_str());
+  } catch (const foundation::Exception& e) {
+    fatal = e.what();
+  }
+  ASSERT_EQ(ui_.Dialogs().size(), 2u);  // the two module checks
+  for (const auto& box : ui_.Dialogs()) {
+    EXPECT_LT(box.text.size(), 1000u);
+    EXPECT_NE(box.text.find("    /no-such-folder/carpeta/"), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find("...carpeta/"), std::string::npos) << box.text;
+  }
+  EXPECT_NE(ui_.Dialogs()[0].text.find("carpeta/CVELOR.DTF\r"), std::string::npos);
+  EXPECT_NE(ui_.Dialogs()[1].text.find("carpeta/NEX.DTF\r"), std::string::npos);
+  EXPECT_EQ(fatal.rfind("No existe el directorio '/no-such-folder/carpeta/", 0), 0u) << fatal;
+  EXPECT_LT(fatal.size(), 200u);
+  CloseDatabase();
+}
+
 TEST_F(TariffDatabase, AnIndexFileCutShortIsRefusedAtTheOpening) {
   dblayer::detail::SetFatalErrorRaise(true);
   namespace fs = std::filesystem;

@@ -2,11 +2,14 @@
 // caller's key, the country check, the refusals and the file's failures.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 
 #include "foundation/exceptions.h"
 #include "foundation/formatsettings.h"
@@ -283,7 +286,9 @@ TEST_F(Export, ComposerExciseColumnAndControlBytes) {
 }
 
 // The file's own failures, made through the fault seam: each raises with the
-// path; none leaves a record behind, and a failed create asks nothing.
+// path and leaves the caller's earlier file as it was (the record goes to a
+// file beside it that only a whole write puts in its place); a failed create
+// asks nothing.
 TEST_F(Export, FileFailuresRaiseWithThePath) {
   const struct {
     const char* name;
@@ -297,6 +302,8 @@ TEST_F(Export, FileFailuresRaiseWithThePath) {
          fault::FailNth(fault::Op::kWrite, 2, EIO);
        }, nullptr},
       {"close", [] { fault::FailNth(fault::Op::kClose, 1, EIO); }, nullptr},
+      {"flush", [] { fault::FailNth(fault::Op::kSync, 1, EIO); }, nullptr},
+      {"rename", [] { fault::FailNth(fault::Op::kRename, 1, EIO); }, nullptr},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -319,7 +326,11 @@ TEST_F(Export, FileFailuresRaiseWithThePath) {
     }
     fault::Reset();
     EXPECT_EQ(ui_.Dialogs().size(), from);
-    if (std::string(r.name) != "create") EXPECT_EQ(File(), "");
+    EXPECT_EQ(File(), std::string(747, 'x'));
+    // Nothing is left beside it.
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path_).parent_path()))
+      EXPECT_NE(e.path().filename().string().rfind(std::filesystem::path(path_).filename().string() + ".", 0), 0u)
+          << e.path();
   }
   // A short write alone is finished by the next call.
   {
@@ -341,6 +352,90 @@ TEST_F(Export, FileFailuresRaiseWithThePath) {
   } catch (const foundation::Exception& e) {
     EXPECT_EQ(std::string(e.what()).rfind(missing + ": ", 0), 0u) << e.what();
   }
+}
+
+// Where the record may not go: a file of the open database (by its name, a
+// symbolic or a hard link), and anything that is not a regular file. Each is
+// refused with one box before anything is opened (a FIFO would block), and
+// no file changes.
+TEST_F(Export, TargetsOfTheDatabaseAndOtherThanFilesAreRefused) {
+  namespace fs = std::filesystem;
+  const fs::path scratch =
+      fs::path(::testing::TempDir()) / ("transfer_targets." + std::to_string(::getpid()));
+  fs::remove_all(scratch);
+  const fs::path data = scratch / "datos";
+  fs::create_directories(scratch);
+  fs::copy(DataDir("sample"), data, fs::copy_options::recursive);
+  CloseDatabase();
+  ResetTariffState();
+  OpenDatabase((data.string() + "/").c_str());
+  SetCanaryMode(false);
+  fs::create_symlink(data / "FILE-D.DTF", scratch / "link-to-duties");
+  fs::create_hard_link(data / "FILE-I.IDF", scratch / "hard-to-texts");
+  fs::create_symlink(scratch / "nowhere", scratch / "dangling");
+  ASSERT_EQ(::mkfifo((scratch / "fifo").c_str(), 0600), 0);
+  fs::create_directory(scratch / "folder");
+  auto snapshot = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(scratch)) {
+      const std::string name = e.path().lexically_relative(scratch).string();
+      if (e.is_symlink()) {
+        files[name] = "-> " + fs::read_symlink(e.path()).string();
+      } else if (e.is_regular_file()) {
+        std::ifstream in(e.path(), std::ios::binary);
+        files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+      } else {
+        files[name] = e.is_fifo() ? "fifo" : "folder";
+      }
+    }
+    return files;
+  };
+  const auto before = snapshot();
+
+  const std::string not_a_file = "no es un archivo normal.";
+  const std::string database = "es un archivo de la base de datos abierta.";
+  const struct {
+    const char* name;
+    fs::path target;
+    std::string reason;
+  } rows[] = {
+      {"the open duties file", data / "FILE-D.DTF", database},
+      {"an index of the database", data / "FILE-D.IDF", database},
+      {"a symbolic link to the duties file", scratch / "link-to-duties", database},
+      {"a hard link to the texts index", scratch / "hard-to-texts", database},
+      {"the countries file by another way", data / ".." / "datos" / "FILE-P.DTF", database},
+      {"a FIFO", scratch / "fifo", not_a_file},
+      {"a folder", scratch / "folder", not_a_file},
+      {"a link that leads nowhere", scratch / "dangling", not_a_file},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    TDBDer der;
+    ReadDuty(der, "0201100000");
+    const std::size_t from = ui_.Dialogs().size();
+    ui_.Queue(Answer::Press(ui::headless::Key::Enter));
+    EXPECT_EQ(WriteExportFile(der.Decoded(), "123", r.target.string(), *Country("US"),
+                              Entry(der, 4, 0), false, true, true),
+              kTransferCancelled);
+    ASSERT_EQ(ui_.Dialogs().size(), from + 1);
+    EXPECT_EQ(ui_.Dialogs().back().text, A("No se puede escribir el registro de Transfer en \"") +
+                                             r.target.string() + "\":\r" + r.reason);
+    EXPECT_EQ(ui_.Dialogs().back().message.icon, ui::MessageIcon::Error);
+    EXPECT_TRUE(snapshot() == before);
+  }
+
+  // A link to a file of the caller's is written through: the link stays.
+  std::ofstream(scratch / "record.txt") << "old";
+  fs::create_symlink(scratch / "record.txt", scratch / "link-to-record");
+  TDBDer der;
+  ReadDuty(der, "0201100000");
+  EXPECT_EQ(WriteExportFile(der.Decoded(), "", (scratch / "link-to-record").string(),
+                            *Country("US"), Entry(der, 4, 0), false, true, true),
+            kTransferCalculated);
+  EXPECT_TRUE(fs::is_symlink(scratch / "link-to-record"));
+  EXPECT_EQ(fs::file_size(scratch / "record.txt"), kTransferRecordSize);
+  CloseDatabase();
+  fs::remove_all(scratch);
 }
 
 }  // namespace

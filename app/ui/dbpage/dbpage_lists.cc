@@ -1,5 +1,6 @@
 #include "ui/dbpage/dbpage_lists.h"
 
+#include "foundation/exceptions.h"
 #include "tariff/descset.h"
 #include "ui/readerrors.h"
 
@@ -27,7 +28,16 @@ int TDBCustomPageList::IndexOf(const TObjectPageItem* item) {
 std::unique_ptr<TObjectPageItem> TDBCustomPageList::ItemAtIndex(int index) {
   if (index < 0 || index >= Count()) return nullptr;
   std::unique_ptr<TDBPageItem> item = NewItem();
-  if (item->Desc().ReadPosition(static_cast<std::uint32_t>(index))) return item;
+  const auto at = static_cast<std::uint32_t>(index);
+  try {
+    if (item->Desc().ReadPosition(at)) return item;
+  } catch (const foundation::Exception& e) {
+    // The list knows the line's code even when the table cannot give its
+    // text: the row stays, saying so.
+    NoteReadFailure(e);
+    auto* set = dynamic_cast<tariff::TDescSet*>(&item->Desc());
+    if (set && set->StandWithText(at, UnreadableText())) return item;
+  }
   item.reset();
   ShowPositionError(index);
   return nullptr;

@@ -28,7 +28,9 @@ class TDBCustomPageList : public TDBPageSource {
   int Count() override;
   // A new item reading entry `index`; nil, silently, outside the list; nil
   // with the warning "Imposible leer posición [n]" when the entry does not
-  // read.
+  // read. A line the engine cannot read (a damaged or cut file) is still an
+  // item: its row shows the code and "texto ilegible", and the failure is
+  // noted for TakeReadFailure.
   std::unique_ptr<TObjectPageItem> ItemAtIndex(int index) override;
 
  protected:

@@ -24,9 +24,29 @@ bool OverTextsTable(TObjectPage& page) {
          !dynamic_cast<TDBCustomPageList*>(page.Source());
 }
 
+// While a listing prints, the page's source lets engine failures pass on:
+// a listing that ended short would pass for a whole one.
+class LoudReads {
+ public:
+  explicit LoudReads(TObjectPage& page) : source_(dynamic_cast<TDBPageSource*>(page.Source())) {
+    if (source_) source_->RaiseReadFailures = true;
+  }
+  ~LoudReads() {
+    if (source_) source_->RaiseReadFailures = false;
+  }
+  LoudReads(const LoudReads&) = delete;
+  LoudReads& operator=(const LoudReads&) = delete;
+
+ private:
+  TDBPageSource* source_;
+};
+
 void PrintPositions(TObjectPage& page, const char* title, int from, int to) {
   std::unique_ptr<TPrintEx> job = TPrintEx::CreateWithProgress(title, nullptr, 0, true);
-  page.PrintRange(*job, from, to);
+  {
+    LoudReads loud(page);
+    page.PrintRange(*job, from, to);
+  }
   job->Finish();
 }
 
@@ -61,7 +81,10 @@ void PrintCurrentView(TObjectPage& page, bool silent) {
   if (!ConfirmPrint(silent, "las partidas de la vista actual")) return;
   std::unique_ptr<TPrintEx> job =
       TPrintEx::CreateWithProgress("Imprimiendo Partida", nullptr, 0, true);
-  page.PrintVisible(*job);
+  {
+    LoudReads loud(page);
+    page.PrintVisible(*job);
+  }
   job->Finish();
 }
 

@@ -1,6 +1,8 @@
 #include "ui/dbpage/dbpage_source.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -104,8 +106,9 @@ std::unique_ptr<TObjectPageItem> TDBPageSource::ItemAt(int position) {
   bool read = false;
   try {
     read = position >= 0 && item->Desc().ReadPosition(static_cast<std::uint32_t>(position));
-  } catch (const dblayer::EDBError&) {
-    throw;  // the engine failed: the caller shows it
+  } catch (const dblayer::EDBError& e) {
+    NoteReadFailure(e);
+    return nullptr;
   } catch (const foundation::Exception&) {
     read = false;  // the record's own report of a position it could not read
   }
@@ -115,32 +118,56 @@ std::unique_ptr<TObjectPageItem> TDBPageSource::ItemAt(int position) {
   return nullptr;
 }
 
-std::unique_ptr<TObjectPageItem> TDBPageSource::First() {
+std::unique_ptr<TObjectPageItem> TDBPageSource::ReadItem(
+    const std::function<bool(tariff::TCustomDesc&)>& read) {
   std::unique_ptr<TDBPageItem> item = NewItem();
-  if (!item->Desc().ReadRecord(dblayer::kModeFirst)) return nullptr;
+  try {
+    if (!read(item->Desc())) return nullptr;
+  } catch (const dblayer::EDBError& e) {
+    NoteReadFailure(e);
+    return nullptr;
+  }
   return item;
 }
 
+std::unique_ptr<TObjectPageItem> TDBPageSource::First() {
+  return ReadItem([](tariff::TCustomDesc& d) { return d.ReadRecord(dblayer::kModeFirst); });
+}
+
 std::unique_ptr<TObjectPageItem> TDBPageSource::Last() {
-  std::unique_ptr<TDBPageItem> item = NewItem();
-  if (!item->Desc().ReadRecord(dblayer::kModeLast)) return nullptr;
-  return item;
+  return ReadItem([](tariff::TCustomDesc& d) { return d.ReadRecord(dblayer::kModeLast); });
 }
 
 std::unique_ptr<TObjectPageItem> TDBPageSource::Next(const TObjectPageItem* from) {
   if (!from) return nullptr;
   const auto position = static_cast<std::uint32_t>(from->Position());
-  std::unique_ptr<TDBPageItem> item = NewItem();
-  if (!item->Desc().ReadNextFrom(position)) return nullptr;
-  return item;
+  return ReadItem([&](tariff::TCustomDesc& d) { return d.ReadNextFrom(position); });
 }
 
 std::unique_ptr<TObjectPageItem> TDBPageSource::Prior(const TObjectPageItem* from) {
   if (!from) return nullptr;
   const auto position = static_cast<std::uint32_t>(from->Position());
-  std::unique_ptr<TDBPageItem> item = NewItem();
-  if (!item->Desc().ReadPriorFrom(position)) return nullptr;
-  return item;
+  return ReadItem([&](tariff::TCustomDesc& d) { return d.ReadPriorFrom(position); });
+}
+
+void TDBPageSource::NoteReadFailure(const std::exception& failure) {
+  if (RaiseReadFailures) throw;
+  if (!read_failure_ && !failure_reported_) read_failure_ = failure.what();
+}
+
+std::optional<std::string> TDBPageSource::TakeReadFailure() {
+  if (!read_failure_) return std::nullopt;
+  failure_reported_ = true;
+  return std::exchange(read_failure_, std::nullopt);
+}
+
+void TDBPageSource::ReadFailuresAgain() {
+  read_failure_.reset();
+  failure_reported_ = false;
+}
+
+std::string TDBPageSource::UnreadableText() {
+  return "texto ilegible";
 }
 
 void TDBPageSource::PaintData(const TDBPageItem& item, TPaintData& data) {

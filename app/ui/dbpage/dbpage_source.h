@@ -20,7 +20,10 @@
 #pragma once
 
 #include <array>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "foundation/object.h"
@@ -62,7 +65,7 @@ class TDBPageSource : public TObjectListClass {
   int IndexOf(const TObjectPageItem*) override { return -1; }
   std::unique_ptr<TObjectPageItem> ItemAtIndex(int) override { return nullptr; }
   // The item at `position`; a position that does not read warns "Imposible
-  // leer posición [n]" and gives nil. Engine failures pass on.
+  // leer posición [n]" and gives nil.
   std::unique_ptr<TObjectPageItem> ItemAt(int position) override;
   // The table's first / last line; nil, silently, when there is none.
   std::unique_ptr<TObjectPageItem> First() override;
@@ -70,6 +73,17 @@ class TDBPageSource : public TObjectListClass {
   // The line after / before `item`'s; nil for a nil item and at the ends.
   std::unique_ptr<TObjectPageItem> Next(const TObjectPageItem* item) override;
   std::unique_ptr<TObjectPageItem> Prior(const TObjectPageItem* item) override;
+  // Reads of the table that fail in the engine (a damaged or cut file) show
+  // no box while the page paints: the walk ends there (nil) and the first
+  // failure's message, which names the file, is kept for TakeReadFailure.
+
+  // The first read failure not yet handed over; once handed over, later
+  // failures are kept quiet until ReadFailuresAgain.
+  std::optional<std::string> TakeReadFailure() override;
+  // Read failures are reported again (the source shows other contents).
+  void ReadFailuresAgain();
+  // While set (a listing prints), engine failures raise EDBError instead.
+  bool RaiseReadFailures = false;
 
   // What the row of `item` is painted with; data.Flags are the row's flags
   // (set by the caller).
@@ -119,6 +133,12 @@ class TDBPageSource : public TObjectListClass {
   TDBPageSource(DescFactory make, foundation::TObject* context, std::string section);
   // A new item over a new, unread description.
   std::unique_ptr<TDBPageItem> NewItem();
+  // Keeps `failure` as the one to report, unless one is waiting or was
+  // reported already; with RaiseReadFailures it raises `failure` again.
+  // requires: called inside the handler that caught `failure`.
+  void NoteReadFailure(const std::exception& failure);
+  // What a row whose description cannot be read shows in its place.
+  static std::string UnreadableText();
 
   PageFonts code_fonts_;
   PageFonts desc_fonts_;
@@ -128,7 +148,13 @@ class TDBPageSource : public TObjectListClass {
  private:
   DescFactory make_;
   foundation::TObject* context_;  // not owned
+  // A new item read by `read`; nil when it reads nothing or the engine
+  // fails (the failure noted).
+  std::unique_ptr<TObjectPageItem> ReadItem(const std::function<bool(tariff::TCustomDesc&)>& read);
+
   bool show_errors_ = false;      // the default every item leaves behind
+  std::optional<std::string> read_failure_;  // the first one, not yet reported
+  bool failure_reported_ = false;            // quiet until ReadFailuresAgain
 };
 
 }  // namespace velor::navi

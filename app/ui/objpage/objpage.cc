@@ -62,6 +62,8 @@ void TObjectPage::Finish() {
     paint_pending_ = false;
     if (OnRepaint) OnRepaint();
   }
+  if (source_ && OnReadFailure)
+    if (std::optional<std::string> failure = source_->TakeReadFailure()) OnReadFailure(*failure);
 }
 
 template <class Change>

@@ -219,6 +219,9 @@ class TObjectPage {
   std::function<void()> OnTakeFocus;   // give the page the input focus
   std::function<void()> OnScrollBar;   // the bar changed: mirror ScrollBar()
   std::function<void()> OnLayout;      // the bar's visibility or the children moved
+  // A read behind the rows failed (the source's TakeReadFailure, asked at
+  // the end of every operation): report it once the paint is over.
+  std::function<void(const std::string& message)> OnReadFailure;
 
  private:
   class Busy;
@@ -228,7 +231,8 @@ class TObjectPage {
   void Run(const std::function<void()>& op);
   template <class Change>
   void Reshape(Change&& change);
-  // Ends an operation: busy off, a waiting paint asked for.
+  // Ends an operation: busy off, a waiting paint asked for, a read failure
+  // of the source handed to OnReadFailure.
   void Finish();
   // Lays the rows out from the content top; a selection left without rows,
   // or any that names no row after a failure, becomes kNoRow.

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "ui/canvas.h"
 #include "ui/geometry.h"
@@ -52,6 +54,11 @@ class TObjectListClass {
   virtual std::unique_ptr<TObjectPageItem> Last() = 0;
   virtual std::unique_ptr<TObjectPageItem> Next(const TObjectPageItem* item) = 0;
   virtual std::unique_ptr<TObjectPageItem> Prior(const TObjectPageItem* item) = 0;
+  // The message of a failed read behind the items the source made, handed
+  // over once and not again (none for a source whose reads cannot fail).
+  // The page asks after each of its operations, so that the failure is
+  // reported outside the paint that met it.
+  virtual std::optional<std::string> TakeReadFailure() { return std::nullopt; }
 };
 
 // One row of a page: its height, its top in client coordinates, and the item

@@ -41,6 +41,7 @@ void ResultsWindow::ShowResults() {
     ~Restore() { page.OnChange = std::move(change); }
   } restore{page_, change};
   page_.SetSource(&source_);
+  source_.ReadFailuresAgain();  // new results: their own failures are news
   page_.SetActive(false);
   page_.SetActive(true);
 }

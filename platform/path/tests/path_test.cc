@@ -23,6 +23,23 @@ TEST(PathTest, NormalizeTurnsBackslashesIntoSlashes) {
   EXPECT_EQ(Normalize(""), "");
 }
 
+TEST(PathTest, AMessageShowsALongPathByItsStartAndEnd) {
+  const std::string whole(kMessagePathLength, 'a');
+  EXPECT_EQ(ForMessage(whole), whole);
+  EXPECT_EQ(ForMessage(""), "");
+  // A megabyte of folder names before the file: both ends stay, the middle
+  // goes.
+  std::string huge = "/datos/";
+  while (huge.size() < (1u << 20)) huge += "carpeta/";
+  huge += "FILE-I.IDF";
+  const std::string shown = ForMessage(huge);
+  EXPECT_EQ(shown.size(), kMessagePathLength);
+  EXPECT_EQ(shown.rfind("/datos/carpeta/", 0), 0u) << shown;
+  EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(shown.size() - 18), "carpeta/FILE-I.IDF") << shown;
+  EXPECT_EQ(ForMessage(whole + "b").size(), kMessagePathLength);
+}
+
 TEST(PathTest, JoinAndSplit) {
   struct Case {
     const char* dir;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,7 +107,12 @@ struct FailingReads : dblayer::DbEngine {
   }
 };
 
-TEST_F(DbPageSources, AnEngineFailureFreesTheItemAndReachesTheCaller) {
+// An engine failure while a page reads shows no box. The texts table's walk
+// ends there (nil); a code list's row keeps its code and says "texto
+// ilegible". The first failure's message, naming the file, is handed over
+// once (the page hands it to its host after the operation), and later ones
+// stay quiet until the source shows other contents.
+TEST_F(DbPageSources, AnEngineFailureIsQuietInTheRowsAndHandedOverOnce) {
   TDBPageSource source(TextsTable(), tariff::dbTextGetFile());
   const int first_position = source.First()->Position();
   const PositionOnly first(first_position);
@@ -116,18 +123,45 @@ TEST_F(DbPageSources, AnEngineFailureFreesTheItemAndReachesTheCaller) {
       {"ItemAt", [&] { return source.ItemAt(first_position); }},
       {"Next", [&] { return source.Next(&first); }},
       {"Prior", [&] { return source.Prior(&first); }},
+      {"First", [&] { return source.First(); }},
       {"Last", [&] { return source.Last(); }},
   };
+  auto search = std::make_unique<tariff::TDBSearch>();
+  ASSERT_TRUE(search->NewSearch(Ansi("demás").c_str()));
+  TDBPageSet set(std::move(search));
   FailingReads failing;
   dblayer::SetEngine(&failing);
-  for (const auto& c : cases) {
-    try {
-      c.call();
-      ADD_FAILURE() << c.what << ": no raise";
-    } catch (const dblayer::EDBError& e) {
-      EXPECT_EQ(e.ErrorCode(), 30) << c.what;
-    }
+  for (const auto& c : cases) EXPECT_FALSE(c.call()) << c.what;
+  const std::optional<std::string> failure = source.TakeReadFailure();
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->rfind("Error 30 en el archivo  'FILE-I.IDF'", 0), 0u) << *failure;
+  EXPECT_FALSE(source.TakeReadFailure()) << "handed over once";
+  EXPECT_FALSE(source.Last());
+  EXPECT_FALSE(source.TakeReadFailure()) << "later failures stay quiet";
+  source.ReadFailuresAgain();
+  EXPECT_FALSE(source.Last());
+  EXPECT_TRUE(source.TakeReadFailure());
+
+  ui::headless::RecordingCanvas canvas;
+  TObjectPage page;
+  std::vector<std::string> reported;
+  page.OnReadFailure = [&](const std::string& message) { reported.push_back(message); };
+  page.SetSource(&set);
+  page.SetClientSize({600, 4000});
+  page.SetActive(true);
+  page.Paint(canvas);
+  ASSERT_EQ(page.VisibleCount(), set.Count());
+  for (int row = 0; row < page.VisibleCount(); ++row) {
+    const auto& item = static_cast<const TDBPageItem&>(*page.Row(row).Item);
+    EXPECT_EQ(item.Position(), row);
+    EXPECT_EQ(KeyOf(item), std::string(set.Search().ResultList().Item(row).Key, 11));
+    EXPECT_STREQ(item.Desc().DisplayText(), "texto ilegible");
   }
+  page.Invalidate();
+  page.Paint(canvas);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].rfind("Error 30 en el archivo  'FILE-I.IDF'", 0), 0u) << reported[0];
+  page.SetActive(false);
   dblayer::SetEngine(nullptr);
   EXPECT_TRUE(ui_.Dialogs().empty());
 }

@@ -5,10 +5,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include "ui/objpage/qt/objpage_keys.h"
 #include "ui/qt/qt_canvas.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/readerrors.h"
 #include "ui/xguard.h"
 
 namespace velor::navi {
@@ -49,6 +51,11 @@ ObjectPageWidget::ObjectPageWidget(QWidget* parent)
   page_.OnLayout = [this] {
     PlaceChildren();
     update();
+  };
+  // Never a box inside the paint that met the failure: it waits for the
+  // event loop.
+  page_.OnReadFailure = [this](const std::string& message) {
+    QTimer::singleShot(0, this, [message] { Guarded([&] { ShowRowsReadFailure(message); }); });
   };
   page_.SetShowing(false);
   SyncGeometry();

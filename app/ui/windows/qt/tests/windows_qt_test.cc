@@ -19,6 +19,7 @@
 #include <QToolTip>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -77,7 +78,7 @@ class WindowsQt : public ui::qt::test::QtPlatformTest {
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
     std::remove(ini_.c_str());
     foundation::SetIniFileName(ini_);
-    tariff::OpenDatabase((std::string(VELOR_TARIFF_DATA) + "/sample/").c_str());
+    tariff::OpenDatabase(DataDir().c_str());
     main_ = std::make_unique<TMainForm>();
     results_ = std::make_unique<TFBusquedas>(*main_);
     Windows().results = results_.get();
@@ -104,6 +105,8 @@ class WindowsQt : public ui::qt::test::QtPlatformTest {
     tariff::ResetTariffState();
     std::remove(ini_.c_str());
   }
+  // The tariff the windows show.
+  virtual std::string DataDir() const { return std::string(VELOR_TARIFF_DATA) + "/sample/"; }
   // Presses `key` on `target`; true when a modal window opened meanwhile
   // (it is closed with Esc).
   bool OpensModal(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods) {
@@ -584,6 +587,75 @@ TEST_F(WindowsQt, ResultsPlacementSurvivesARestart) {
   results_ = std::make_unique<TFBusquedas>(*main_);
   Windows().results = results_.get();
   EXPECT_EQ(results_->geometry(), placed);
+}
+
+// A copy of the sample whose description records are cut in half: the
+// search still finds its codes (the word indexes are whole), their texts
+// cannot be read.
+class UnreadableTextsQt : public WindowsQt {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    dir_ = fs::path(::testing::TempDir()) /
+           ("unreadable_texts_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::copy(fs::path(VELOR_TARIFF_DATA) / "sample", dir_, fs::copy_options::recursive);
+    const fs::path texts = dir_ / "FILE-I.DTF";
+    fs::resize_file(texts, fs::file_size(texts) / 2);
+    WindowsQt::SetUp();
+  }
+  void TearDown() override {
+    WindowsQt::TearDown();
+    std::filesystem::remove_all(dir_);
+  }
+  std::string DataDir() const override { return dir_.string() + "/"; }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(UnreadableTextsQt, RowsSayTheirTextCannotBeReadAndOneBoxNamesTheFile) {
+  // Every box the run brings, by the text it shows, answered with Enter.
+  std::vector<std::string> boxes;
+  std::function<void(QWidget*)> answer = [&](QWidget* box) {
+    std::string text;
+    for (QWidget* part : box->findChildren<QWidget*>())
+      text += part->accessibleDescription().toStdString();
+    boxes.push_back(text);
+    QTest::keyClick(box, Qt::Key_Return);
+    WhenModal(answer);
+  };
+  WhenModal(answer);
+  main_->Logic().SearchFor("productos");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(results_.get()));
+  QTest::qWait(300);
+  Save(results_.get(), "results_unreadable.png");
+
+  // The codes are all there, as on the whole sample; those whose text is
+  // beyond the cut say so instead of showing an empty row.
+  const tariff::TSCodeList& list = results_->Search().ResultList();
+  EXPECT_EQ(results_->StatusText().toStdString(), " Encontradas 5 apariciones en 4 partidas");
+  const TObjectPage& page = results_->DBPage()->Page();
+  ASSERT_EQ(page.VisibleCount(), list.Count());
+  int unreadable = 0;
+  for (int row = 0; row < page.VisibleCount(); ++row) {
+    const auto& item = static_cast<const TDBPageItem&>(*page.Row(row).Item);
+    EXPECT_EQ(std::string(item.Desc().Key(), 11), std::string(list.Item(row).Key, 11)) << row;
+    const std::string text = item.Desc().DisplayText();
+    EXPECT_FALSE(text.empty()) << row;
+    if (text == "texto ilegible") ++unreadable;
+  }
+  EXPECT_GT(unreadable, 0);
+  EXPECT_LT(unreadable, list.Count());
+  // One box, after the paint, naming the file.
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("FILE-I.IDF"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("17803"), std::string::npos) << boxes[0];
+  // Painting and refilling the page again brings no second box.
+  results_->DBPage()->Page().Invalidate();
+  results_->DBPage()->update();
+  QTest::qWait(200);
+  EXPECT_EQ(boxes.size(), 1u);
 }
 
 // ---------------------------------------------------------------------------

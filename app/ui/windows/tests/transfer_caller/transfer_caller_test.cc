@@ -5,8 +5,11 @@
 // source; a difference is named by its field.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "navi32/tests/program_folder.h"
@@ -168,6 +171,54 @@ TEST_F(TransferCaller, TheKeyQuestionCancelledThenAnswered) {
       "-sp 0401100000 /L:118 /P:US");
   ASSERT_EQ(r.code, 0) << r.out;
   ExpectRecord(Join(SEntry0401("118", "400")));
+}
+
+// "/F:" naming a file of the tariff itself, directly or through a link, or
+// anything that is not a regular file: pressing Transfer shows a box, the
+// session stays open (a FIFO never blocks the program) and no file of the
+// tariff or of the caller changes. The tariff is a copy of the sample of
+// the run's own.
+TEST_F(TransferCaller, AnOutputThatIsATariffFileOrNoFileIsRefused) {
+  const fs::path data = folder_->Dir() / "datos";
+  fs::copy(fs::path(VELOR_TARIFF_DATA) / "sample", data, fs::copy_options::recursive);
+  folder_->WriteIni("[DBVelor]\nPath=" + data.string() + "/\nShowNews=0\nForceNews=0\n");
+  fs::create_symlink(data / "FILE-D.DTF", folder_->Dir() / "duties-link");
+  ASSERT_EQ(::mkfifo((folder_->Dir() / "fifo").c_str(), 0600), 0);
+  fs::create_directory(folder_->Dir() / "folder");
+  auto snapshot = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder_->Dir())) {
+      const std::string name = e.path().lexically_relative(folder_->Dir()).string();
+      if (name.rfind("out.txt", 0) == 0 || name.rfind("err.txt", 0) == 0 || name == "run.script" ||
+          name.find(".INI") != std::string::npos || name.rfind("screens", 0) == 0)
+        continue;  // the run's own: its script, output, settings and pictures
+      if (e.is_symlink())
+        files[name] = "-> " + fs::read_symlink(e.path()).string();
+      else if (e.is_regular_file())
+        files[name] = ReadWhole(e.path());
+      else
+        files[name] = e.is_fifo() ? "fifo" : "folder";
+    }
+    return files;
+  };
+  const auto before = snapshot();
+  for (const fs::path& target : {data / "FILE-D.DTF", folder_->Dir() / "duties-link",
+                                 folder_->Dir() / "fifo", folder_->Dir() / "folder"}) {
+    SCOPED_TRACE(target.string());
+    const ChildRun r = folder_->Run(
+        "wait btnTransfer\n"
+        "click btnTransfer\n"
+        "answer Aceptar\n"
+        "wait btnTransfer\n"
+        "close\n"
+        "answer Sí\n",
+        "-sp 0401100000 /L:110 /P:US /F:" + target.string());
+    EXPECT_EQ(r.code, 0) << r.out;
+    const auto after = snapshot();
+    for (const auto& [name, bytes] : after)
+      EXPECT_TRUE(before.count(name) && before.at(name) == bytes) << name << " changed or new";
+    EXPECT_EQ(after.size(), before.size());
+  }
 }
 
 }  // namespace
