@@ -1,5 +1,6 @@
 #include "page_cache.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "codes.h"
@@ -7,6 +8,7 @@
 #include "fatal.h"
 #include "handle.h"
 #include "idf_format.h"
+#include "idf_lock.h"
 #include "oem_text.h"
 
 namespace velor::engine {
@@ -149,8 +151,49 @@ std::uint32_t PageSize(const DbHandle* handle) {
   return idf::Header(handle->header.get()).page_size();
 }
 
+namespace {
+
+// The least room a map of an index file leaves for it to grow.
+constexpr std::uint64_t kIndexMapHeadroom = std::uint64_t{4} << 20;
+
+bool ReadThroughMap(DbHandle* h, std::uint64_t offset, std::uint8_t* dest, std::size_t n) {
+  if (h->map_refused || !h->index_file.is_open() || FlagsTakeLocks(h->flags)) return false;
+  const std::uint64_t stop = offset + n;
+  if (stop > h->map_end) {
+    std::uint64_t size = 0;
+    if (h->length_known) {
+      size = h->length;
+    } else if (h->index_file.Size(&size) != 0) {
+      return false;
+    }
+    if (!h->index_map.mapped() &&
+        size <= std::uint64_t(h->env->cache_slots) * PageSize(h))
+      return false;  // the cache holds it: read as it comes
+    h->map_end = size;
+    if (stop > size) return false;
+  }
+  if (stop > h->index_map.length() &&
+      !h->index_map.Map(h->index_file.fd(), std::max(2 * h->map_end, h->map_end + kIndexMapHeadroom))) {
+    h->map_refused = true;
+    return false;
+  }
+  if (h->index_map.Copy(offset, dest, n)) return true;
+  h->map_end = 0;  // cut under the map by someone else
+  return false;
+}
+
+}  // namespace
+
+void ForgetIndexMap(DbHandle* h) {
+  h->index_map.Unmap();
+  h->map_end = 0;
+  h->map_refused = false;
+}
+
 void ReadPage(DbHandle* h, std::uint16_t page, std::uint8_t* dest) {
-  ReadChecked(h, page, PageOffset(h, page), dest, PageSize(h));
+  const std::uint64_t offset = PageOffset(h, page);
+  if (ReadThroughMap(h, offset, dest, PageSize(h))) return;
+  ReadChecked(h, page, offset, dest, PageSize(h));
 }
 
 std::int32_t TryWritePage(DbHandle* h, std::uint16_t page, const std::uint8_t* src) {

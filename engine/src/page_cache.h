@@ -43,8 +43,16 @@ class PageStage {
 std::uint32_t PageSize(const DbHandle* handle);
 
 // Reads / writes page `page` of the handle's index file (page size bytes).
+// An index file larger than the page cache, of a handle that takes no locks
+// (nobody else writes the file), is read through a map of it: a miss then
+// costs no system call. Pages the file does not hold are read from the file
+// itself, so that they take the read's fatal path; so are pages of a map the
+// file was cut under.
 void ReadPage(DbHandle* handle, std::uint16_t page, std::uint8_t* dest);
 void WritePage(DbHandle* handle, std::uint16_t page, const std::uint8_t* src);
+// Drops the map of the handle's index file (its files close, or the file was
+// cut).
+void ForgetIndexMap(DbHandle* handle);
 // WritePage without the fatal path: 0, the Windows number, or 17784 when the
 // write came out short (*done bytes written).
 std::int32_t TryWritePage(DbHandle* handle, std::uint16_t page, const std::uint8_t* src);
