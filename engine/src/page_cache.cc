@@ -221,17 +221,10 @@ void WritePage(DbHandle* h, std::uint16_t page, const std::uint8_t* src) {
   if (std::int32_t code = TryWritePage(h, page, src); code != 0) PageWriteFailed(h, page, code);
 }
 
-void GetPage(DbHandle* h, WorkPage& work) {
-  DbEnvironment* env = h->env;
-  if (env->page_stage && env->page_stage->StagedGet(h, work)) return;
-  CacheNode* n = Find(env, h, work.page);
-  if (!n) {
-    ReadPage(h, work.page, work.data);
-    Place(h, work, false);
-    ++env->cache_misses;
-    return;
-  }
-  std::memcpy(work.data, n->buffer.get(), PageSize(h));
+namespace {
+
+// A hit on node `n`: the lists move as a get moves them.
+void Touch(DbEnvironment* env, CacheNode* n) {
   if (n->tag == kProbationTag) {
     Unlink(env->probation_list, n);
     PushHead(env->protected_list, n);
@@ -245,6 +238,35 @@ void GetPage(DbHandle* h, WorkPage& work) {
     PushHead(env->protected_list, n);
   }
   ++env->cache_hits;
+}
+
+}  // namespace
+
+void GetPage(DbHandle* h, WorkPage& work) {
+  DbEnvironment* env = h->env;
+  if (env->page_stage && env->page_stage->StagedGet(h, work)) return;
+  CacheNode* n = Find(env, h, work.page);
+  if (!n) {
+    ReadPage(h, work.page, work.data);
+    Place(h, work, false);
+    ++env->cache_misses;
+    return;
+  }
+  std::memcpy(work.data, n->buffer.get(), PageSize(h));
+  Touch(env, n);
+}
+
+const std::uint8_t* ViewPage(DbHandle* h, std::uint16_t page, std::uint8_t* scratch) {
+  DbEnvironment* env = h->env;
+  if (!env->page_stage) {
+    if (CacheNode* n = Find(env, h, page)) {
+      Touch(env, n);
+      return n->buffer.get();
+    }
+  }
+  WorkPage work{page, scratch};
+  GetPage(h, work);
+  return scratch;
 }
 
 void PutPage(DbHandle* h, const WorkPage& work) {

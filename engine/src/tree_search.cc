@@ -16,15 +16,16 @@ namespace {
 
 inline constexpr std::size_t kMaxHeight = 4;
 
-// One page read for the tree code, on the stack.
+// One page read for the tree code, on the stack, when it is not read in the
+// cache.
 struct PageBuffer {
   alignas(8) std::uint8_t bytes[kPageBufferSize];
 };
 
+// The page for reading, valid until the next Load: a search only reads the
+// pages it passes, so a cached page is read where it lies.
 std::uint8_t* Load(DbHandle* h, std::uint16_t page, PageBuffer& buf) {
-  WorkPage w{page, buf.bytes};
-  GetPage(h, w);
-  return buf.bytes;
+  return const_cast<std::uint8_t*>(ViewPage(h, page, buf.bytes));
 }
 
 idf::Header HeaderOf(const DbHandle* h) {
