@@ -17,6 +17,11 @@
 #include "dtf_io.h"
 #include "env.h"
 #include "file_map.h"
+#include "handle.h"
+#include "idf_open.h"
+#include "record_read.h"
+#include "record_write.h"
+#include "search_key.h"
 #include "test_support.h"
 #include "fault/fault.h"
 
@@ -192,6 +197,97 @@ TEST_F(MappedSlot, NetworkModeMapsNothingAndReadsAfresh) {
   EXPECT_EQ(got, other);
   ASSERT_EQ(truncate(path_.c_str(), at_[50].offset), 0);
   EXPECT_EQ(Read(100, got), kDbReadPastEnd);
+}
+
+// An index file larger than the page cache, on a handle that takes no
+// locks, is read through a map on a cache miss: every record is found by
+// key, the handle's own clear and inserts are read back, and a file cut by
+// someone else takes the page read's fatal path instead of a bus error.
+class MappedIndex : public ::testing::Test {
+ protected:
+  static constexpr int kRecords = 3000;
+  void SetUp() override {
+    NetworkMode = 0;
+    path_ = dir_.File("i.idf");
+    ASSERT_EQ(dbAllocEnv(&env_, 8, 0), 0);  // 8 pages of 1 KiB: far less than the index
+    std::memset(&spec_, 0, sizeof spec_);
+    spec_.record_length = 16;
+    spec_.page_size = 1024;
+    spec_.key_count = 1;
+    spec_.keys[0].part_count = 1;
+    spec_.keys[0].parts[0] = DbKeyPart{0, 8, 0};
+    DbHandle* h = dbCreateOpen(env_, path_.c_str(), nullptr, 0, &spec_, 9);
+    ASSERT_NE(h, nullptr);
+    for (int i = 0; i < kRecords; ++i) {
+      std::uint8_t r[16];
+      Fill(r, i);
+      ASSERT_EQ(dbIns(h, r, sizeof r), 0);
+    }
+    ASSERT_EQ(dbCloseFile(h), 0);
+  }
+  void TearDown() override { dbFreeEnv(env_); }
+  static void Fill(std::uint8_t* r, int i) {
+    std::snprintf(reinterpret_cast<char*>(r), 16, "%08d", (i * 7919) % 100000);
+    for (int k = 8; k < 16; ++k) r[k] = static_cast<std::uint8_t>(i + k);
+  }
+  // Reads record i by its key: the code, and whether its bytes are right.
+  std::int32_t ReadByKey(DbHandle* h, int i, bool* right) {
+    std::uint8_t want[16], got[16] = {};
+    Fill(want, i);
+    dbSetKeyOpaque(h, want, 8);
+    const std::int32_t code = dbReadRecord(h, 0, ReadBuffer{std::span<std::uint8_t>(got), true},
+                                           nullptr, 0, 0);
+    *right = std::memcmp(want, got, sizeof got) == 0;
+    return code;
+  }
+
+  TempDir dir_;
+  std::string path_;
+  DbEnvironment* env_ = nullptr;
+  DbFileSpec spec_;
+};
+
+TEST_F(MappedIndex, RecordsAreFoundAndTheHandlesOwnChangesReadBack) {
+  DbHandle* h = dbOpenFile(env_, path_.c_str(), nullptr, nullptr, 9);
+  ASSERT_NE(h, nullptr);
+  fault::Reset();
+  bool right = false;
+  for (int i = 0; i < kRecords; i += 7) {
+    ASSERT_EQ(ReadByKey(h, (i * 13) % kRecords, &right), 0) << i;
+    ASSERT_TRUE(right) << i;
+  }
+  EXPECT_TRUE(h->index_map.mapped());
+  EXPECT_EQ(fault::Calls(fault::Op::kRead), 0) << "misses served by the maps";
+  ASSERT_EQ(dbClearIdfFile(h), 0);
+  EXPECT_EQ(ReadByKey(h, 5, &right), kDbNotFound) << "the cleared index";
+  for (int i = 0; i < 600; ++i) {
+    std::uint8_t r[16];
+    Fill(r, kRecords + i);
+    ASSERT_EQ(dbIns(h, r, sizeof r), 0);
+  }
+  ASSERT_EQ(dbFlushFile(h), 0);
+  for (int i = 0; i < 600; i += 3) {
+    ASSERT_EQ(ReadByKey(h, kRecords + i, &right), 0) << i;
+    ASSERT_TRUE(right) << i;
+  }
+  EXPECT_EQ(ReadByKey(h, 5, &right), kDbNotFound);
+  fault::Reset();
+  dbCloseFile(h);
+}
+
+TEST_F(MappedIndex, AnIndexCutBySomeoneElseTakesTheReadsFatalPath) {
+  DbHandle* h = dbOpenFile(env_, path_.c_str(), nullptr, nullptr, 5);
+  ASSERT_NE(h, nullptr);
+  bool right = false;
+  for (int i = 0; i < kRecords; i += 11) ASSERT_EQ(ReadByKey(h, i, &right), 0);
+  ASSERT_TRUE(h->index_map.mapped());
+  EXPECT_DEATH(
+      {
+        if (truncate(path_.c_str(), 2 * 1024) != 0) std::abort();
+        for (int i = 0; i < kRecords; ++i) ReadByKey(h, (i * 17) % kRecords, &right);
+      },
+      "ReadPage");
+  dbCloseFile(h);
 }
 
 // A bus error outside the engine's maps is not swallowed: it still ends the
