@@ -210,6 +210,7 @@ class MappedIndex : public ::testing::Test {
     NetworkMode = 0;
     path_ = dir_.File("i.idf");
     ASSERT_EQ(dbAllocEnv(&env_, 8, 0), 0);  // 8 pages of 1 KiB: far less than the index
+    SetDataCacheBytes(env_, kCacheBytes);    // and less than the record file
     std::memset(&spec_, 0, sizeof spec_);
     spec_.record_length = 16;
     spec_.page_size = 1024;
