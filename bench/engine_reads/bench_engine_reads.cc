@@ -78,7 +78,8 @@ struct Engine {
     spec.key_count = 1;
     spec.keys[0].part_count = 1;
     spec.keys[0].parts[0] = DbKeyPart{0, kKeyLength, 0};
-    h = dbCreateOpen(env, idf.c_str(), nullptr, 0, &spec, DB_ACCESS_EXCLUSIVE | DB_ACCESS_READWRITE);
+    h = dbCreateOpen(env, idf.c_str(), nullptr, 0, &spec,
+                     DB_ACCESS_EXCLUSIVE | DB_ACCESS_READWRITE);
     if (!h) Fail("dbCreateOpen", dbGetErrCode(env));
     std::uint8_t record[kRecordLength];
     for (std::uint32_t i = 0; i < kRecords; ++i) {
@@ -235,8 +236,8 @@ int main() {
       walk_sqlite = std::min(walk_sqlite, Timed([&] { return sqlite.Walk(); }));
       positions = std::min(positions, Timed([&] { return engine.Walk(false); }));
     }
-    std::printf("# walk: engine %.3f s (positioning only %.3f s), SQLite %.3f s\n", walk,
-                positions, walk_sqlite);
+    std::printf("# walk: engine %.3f s (positioning only %.3f s), SQLite %.3f s\n", walk, positions,
+                walk_sqlite);
     velor::bench::Figure("engine.walk.random_order.1000000.vs_sqlite", walk / walk_sqlite);
 
     sqlite.Exclusive();

@@ -92,7 +92,8 @@ std::vector<std::pair<std::string, std::string>> DutyRecords() {
   duty.ShowErrors = false;
   duty.DB()->SelectKey(1);
   std::vector<std::pair<std::string, std::string>> out;
-  for (bool ok = duty.ReadRecord(dblayer::kModeFirst); ok; ok = duty.ReadRecord(dblayer::kModeNext)) {
+  for (bool ok = duty.ReadRecord(dblayer::kModeFirst); ok;
+       ok = duty.ReadRecord(dblayer::kModeNext)) {
     const char* text = reinterpret_cast<const char*>(duty.Data());
     out.emplace_back(std::string(text, static_cast<std::size_t>(tariff::CodeKeyLen())),
                      std::string(text, duty.LastLength()));

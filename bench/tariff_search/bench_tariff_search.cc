@@ -276,7 +276,8 @@ int main() {
            std::to_string(search.Count()) + " / " + std::to_string(ftsHits.Count()) + ")");
     const double ours = bench::BestMs(15, [&] { c.ours(search); });
     std::uint64_t sum = 0;
-    const double theirs = bench::BestMs(15, [&] { fts.Step(c.fts, [&](std::uint32_t v) { sum += v; }); });
+    const double theirs =
+        bench::BestMs(15, [&] { fts.Step(c.fts, [&](std::uint32_t v) { sum += v; }); });
     if (sum == 1) std::printf("#\n");  // keeps the stepping
     std::printf("# %s: %d hits, %d runs, ours %.3f ms, FTS5 %.3f ms (%s)\n", c.name, search.Count(),
                 search.ResultList().Count(), ours, theirs, c.fts.c_str());

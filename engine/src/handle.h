@@ -68,8 +68,8 @@ struct DbHandle {
   // else changes the file), so that reserving pages needs no status call.
   bool length_known = false;
   std::uint64_t length = 0;
-  // An index file larger than the page cache, of a handle that takes no
-  // locks, is read through a map of it (page_cache.h): the pages it holds
+  // An index file larger than the page cache, of an exclusive handle, is
+  // read through a map of it (page_cache.h): the pages it holds
   // (`map_end`: the file's length when last looked at) and whether a map
   // failed (no further tries until the files are closed).
   velor::engine::FileMap index_map;

@@ -156,26 +156,25 @@ namespace {
 // The least room a map of an index file leaves for it to grow.
 constexpr std::uint64_t kIndexMapHeadroom = std::uint64_t{4} << 20;
 
+// Only an exclusive handle knows its file's length without a status call;
+// the map is for those.
 bool ReadThroughMap(DbHandle* h, std::uint64_t offset, std::uint8_t* dest, std::size_t n) {
-  if (h->map_refused || !h->index_file.is_open() || FlagsTakeLocks(h->flags)) return false;
+  if (h->map_refused || !h->length_known || !h->index_file.is_open() || FlagsTakeLocks(h->flags))
+    return false;
   const std::uint64_t stop = offset + n;
   if (stop > h->map_end) {
-    std::uint64_t size = 0;
-    if (h->length_known) {
-      size = h->length;
-    } else if (h->index_file.Size(&size) != 0) {
-      return false;
-    }
-    if (!h->index_map.mapped() &&
-        size <= std::uint64_t(h->env->cache_slots) * PageSize(h))
+    const std::uint64_t size = h->length;
+    if (!h->index_map.mapped() && size <= std::uint64_t(h->env->cache_slots) * PageSize(h))
       return false;  // the cache holds it: read as it comes
     h->map_end = size;
     if (stop > size) return false;
   }
-  if (stop > h->index_map.length() &&
-      !h->index_map.Map(h->index_file.fd(), std::max(2 * h->map_end, h->map_end + kIndexMapHeadroom))) {
-    h->map_refused = true;
-    return false;
+  if (stop > h->index_map.length()) {
+    const std::uint64_t length = std::max(2 * h->map_end, h->map_end + kIndexMapHeadroom);
+    if (!h->index_map.Map(h->index_file.fd(), length)) {
+      h->map_refused = true;
+      return false;
+    }
   }
   if (h->index_map.Copy(offset, dest, n)) return true;
   h->map_end = 0;  // cut under the map by someone else

@@ -43,8 +43,8 @@ class PageStage {
 std::uint32_t PageSize(const DbHandle* handle);
 
 // Reads / writes page `page` of the handle's index file (page size bytes).
-// An index file larger than the page cache, of a handle that takes no locks
-// (nobody else writes the file), is read through a map of it: a miss then
+// An index file larger than the page cache, of an exclusive handle (nobody
+// else writes the file), is read through a map of it: a miss then
 // costs no system call. Pages the file does not hold are read from the file
 // itself, so that they take the read's fatal path; so are pages of a map the
 // file was cut under.

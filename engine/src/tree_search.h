@@ -31,8 +31,8 @@
 // re-locates from `current` instead of trusting a path that left it.
 //
 // Pages are read where the page cache holds them (or into buffers on the
-// stack), never written: the environment's work pages are not touched, so a caller may hold pages in
-// them across these calls. Nothing here allocates. Damaged pages take the
+// stack), never written: the environment's work pages are not touched, so a
+// caller may hold pages in them across these calls. Nothing here allocates. Damaged pages take the
 // fatal path of the checked views (idf_pages.h, 17794); no count, child or
 // chain link read from disk is used unchecked. A height or a chain link that
 // disagrees with the pages is refused with 17805 (kDbTreeDamaged) instead:

@@ -16,6 +16,7 @@
 #include "dtf_format.h"
 #include "dtf_io.h"
 #include "env.h"
+#include "fault/fault.h"
 #include "file_map.h"
 #include "handle.h"
 #include "idf_open.h"
@@ -23,7 +24,6 @@
 #include "record_write.h"
 #include "search_key.h"
 #include "test_support.h"
-#include "fault/fault.h"
 
 namespace velor::engine {
 namespace {
@@ -78,7 +78,7 @@ class MappedSlot : public ::testing::Test {
 
 TEST_F(MappedSlot, ReadsComeFromTheMapAndSeeTheSlotsOwnWrites) {
   NetworkMode = 0;
-  Open(9, 400);  // an exclusive read-write slot; 400 slots of 208 bytes: 83 KiB
+  Open(9, 400);              // an exclusive read-write slot; 400 slots of 208 bytes: 83 KiB
   slot_->write_back = true;  // as an exclusive read-write index handle's
   std::vector<std::uint8_t> got;
   fault::Reset();
@@ -210,7 +210,7 @@ class MappedIndex : public ::testing::Test {
     NetworkMode = 0;
     path_ = dir_.File("i.idf");
     ASSERT_EQ(dbAllocEnv(&env_, 8, 0), 0);  // 8 pages of 1 KiB: far less than the index
-    SetDataCacheBytes(env_, kCacheBytes);    // and less than the record file
+    SetDataCacheBytes(env_, kCacheBytes);   // and less than the record file
     std::memset(&spec_, 0, sizeof spec_);
     spec_.record_length = 16;
     spec_.page_size = 1024;
@@ -236,8 +236,8 @@ class MappedIndex : public ::testing::Test {
     std::uint8_t want[16], got[16] = {};
     Fill(want, i);
     dbSetKeyOpaque(h, want, 8);
-    const std::int32_t code = dbReadRecord(h, 0, ReadBuffer{std::span<std::uint8_t>(got), true},
-                                           nullptr, 0, 0);
+    const std::int32_t code =
+        dbReadRecord(h, 0, ReadBuffer{std::span<std::uint8_t>(got), true}, nullptr, 0, 0);
     *right = std::memcmp(want, got, sizeof got) == 0;
     return code;
   }
