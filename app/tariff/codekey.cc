@@ -132,8 +132,21 @@ int PadCodeKey(const char* digits, int count, TCodeKey& key) {
 
 void MakeCodeKey(int chapter, int heading, TCodeKey& key) {
   char digits[32];
-  int n = heading != 0 ? std::snprintf(digits, sizeof digits, "%02d%02d", chapter, heading)
-                       : std::snprintf(digits, sizeof digits, "%02d", chapter);
+  int n = 0;
+  if (chapter >= 0 && chapter <= 99 && heading >= 0 && heading <= 99) {
+    // Two digits each, as "%02d" makes them (the result list builds one
+    // key per run of hits).
+    digits[n++] = static_cast<char>('0' + chapter / 10);
+    digits[n++] = static_cast<char>('0' + chapter % 10);
+    if (heading != 0) {
+      digits[n++] = static_cast<char>('0' + heading / 10);
+      digits[n++] = static_cast<char>('0' + heading % 10);
+    }
+    digits[n] = 0;
+  } else {
+    n = heading != 0 ? std::snprintf(digits, sizeof digits, "%02d%02d", chapter, heading)
+                     : std::snprintf(digits, sizeof digits, "%02d", chapter);
+  }
   PadCodeKey(digits, n, key);
 }
 

@@ -12,13 +12,25 @@
 //   duties.decode.vs_parse          the TDBDer walk against an engine walk
 //                                   of the same records plus ReadACode /
 //                                   ReadACodeCAN of each (goal: at most 3)
+//   duties.findkey.full.vs_sqlite   TDBDer::FindKey of every code with a
+//                                   duty record, in a scrambled order, in
+//                                   the peninsular tariff (the record read
+//                                   and decoded) against SQLite reading the
+//                                   same record bytes by code from a plain
+//                                   table (WITHOUT ROWID, exclusive locking)
+//                                   (goal: at most 2)
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench_figures.h"
 #include "bench_resident.h"
@@ -73,6 +85,86 @@ int ParseWalk(int limit, ACode* ac) {
   return read;
 }
 
+// Every FILE-D record as (code key, record bytes), in a scrambled order.
+std::vector<std::pair<std::string, std::string>> DutyRecords() {
+  dblayer::TDBVarRecord duty;
+  duty.SetDB(tariff::DutyTable());
+  duty.ShowErrors = false;
+  duty.DB()->SelectKey(1);
+  std::vector<std::pair<std::string, std::string>> out;
+  for (bool ok = duty.ReadRecord(dblayer::kModeFirst); ok;
+       ok = duty.ReadRecord(dblayer::kModeNext)) {
+    const char* text = reinterpret_cast<const char*>(duty.Data());
+    out.emplace_back(std::string(text, static_cast<std::size_t>(tariff::CodeKeyLen())),
+                     std::string(text, duty.LastLength()));
+  }
+  for (std::size_t i = 0; i < out.size(); ++i)
+    std::swap(out[i], out[(i * 2654435761u) % out.size()]);
+  return out;
+}
+
+void Exec(sqlite3* db, const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s: %s\n", sql, error ? error : "?");
+    std::exit(1);
+  }
+}
+
+// FindKey of every code against SQLite's keyed read of the same bytes, the
+// best of interleaved turns; in ms per pass.
+std::pair<double, double> FindKeyAgainstSqlite(const fs::path& dir) {
+  const auto records = DutyRecords();
+  sqlite3* db = nullptr;
+  const std::string path = (dir / "duties.sqlite").string();
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::exit(1);
+  Exec(db, "PRAGMA journal_mode=OFF");
+  Exec(db, "CREATE TABLE d (code BLOB PRIMARY KEY, rec BLOB) WITHOUT ROWID");
+  Exec(db, "BEGIN");
+  sqlite3_stmt* ins = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO d VALUES (?, ?)", -1, &ins, nullptr);
+  for (const auto& [code, bytes] : records) {
+    sqlite3_bind_blob(ins, 1, code.data(), static_cast<int>(code.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(ins, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+    if (sqlite3_step(ins) != SQLITE_DONE) std::exit(1);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  Exec(db, "COMMIT");
+  Exec(db, "PRAGMA locking_mode=EXCLUSIVE");
+  sqlite3_stmt* get = nullptr;
+  sqlite3_prepare_v2(db, "SELECT rec FROM d WHERE code = ?", -1, &get, nullptr);
+  std::vector<char> copy(65536);
+  auto sqlite_pass = [&] {
+    for (const auto& [code, bytes] : records) {
+      sqlite3_bind_blob(get, 1, code.data(), static_cast<int>(code.size()), SQLITE_STATIC);
+      if (sqlite3_step(get) != SQLITE_ROW) std::exit(1);
+      std::memcpy(copy.data(), sqlite3_column_blob(get, 0),
+                  static_cast<std::size_t>(sqlite3_column_bytes(get, 0)));
+      sqlite3_reset(get);
+    }
+  };
+  tariff::SetCanaryMode(false);
+  tariff::TDBDer der;
+  auto engine_pass = [&] {
+    for (const auto& [code, bytes] : records)
+      if (!der.FindKey(code.c_str())) std::exit(1);
+  };
+  engine_pass();
+  sqlite_pass();
+  double ours = 1e300, theirs = 1e300;
+  for (int turn = 0; turn < 5; ++turn) {
+    ours = std::min(ours, bench::BestMs(1, engine_pass));
+    theirs = std::min(theirs, bench::BestMs(1, sqlite_pass));
+  }
+  tariff::SetCanaryMode(true);
+  sqlite3_finalize(get);
+  sqlite3_close(db);
+  std::printf("# findkey: %zu codes, engine %.2f us, SQLite %.2f us a code\n", records.size(),
+              ours * 1e3 / records.size(), theirs * 1e3 / records.size());
+  return {ours, theirs};
+}
+
 }  // namespace
 
 int main() {
@@ -118,6 +210,7 @@ int main() {
     parse_ms = std::min(parse_ms, bench::BestMs(1, [&] { ParseWalk(-1, ac); }));
   }
   ACodeFree(ac);
+  const auto [findkey_ms, sqlite_ms] = FindKeyAgainstSqlite(dir);
 
   tariff::CloseDatabase();
   fs::remove_all(dir);
@@ -125,5 +218,6 @@ int main() {
   bench::Figure("duties.walk.whole_over_half", whole_ms / half_ms);
   bench::Figure("duties.walk.rss_whole_over_1k", static_cast<double>(rss_whole) / rss_1k);
   bench::Figure("duties.decode.vs_parse", whole_ms / parse_ms);
+  bench::Figure("duties.findkey.full.vs_sqlite", findkey_ms / sqlite_ms);
   return 0;
 }

@@ -2,13 +2,16 @@
 // its planted words), as ratios within one run:
 //   search.<case>.vs_fts5   our query text to built result list against
 //                           SQLite FTS5 over the same words (one row per
-//                           FILE-I line, rowid = REF), its rowids grouped
-//                           into runs by our routine; both warm, equal hit
-//                           sets checked first (goal: at most 1.0 each).
-//                           Folding on is FTS5's prefix query, with a -CES
-//                           word's -z singular OR-ed in; "exact" is folding
-//                           off; and / or / andnot are a search and its
-//                           refinement against one FTS5 query.
+//                           FILE-I line, rowid = REF; unicode61 with
+//                           diacritics removed, prefix indexes of 2 to 6
+//                           characters) stepping its rowids alone; both
+//                           warm, equal hit sets and result lists checked
+//                           first (goal: at most 1.0 each). Folding on is
+//                           FTS5's prefix query, with a -CES word's -z
+//                           singular OR-ed in; "exact" is folding off;
+//                           "prefix" a three-letter beginning shared by
+//                           many words; and / or / andnot are a search and
+//                           its refinement against one FTS5 query.
 //   search.scale_2w_10x     a two-word query over two words of about 10,000
 //                           postings each against two of about 1,000 (goal:
 //                           at most 12: sort and merge, no quadratic step).
@@ -58,7 +61,9 @@ class Fts {
  public:
   Fts() {
     if (sqlite3_open(":memory:", &db_) != SQLITE_OK) Fail("sqlite3_open");
-    Exec("CREATE VIRTUAL TABLE t USING fts5(w)");
+    Exec(
+        "CREATE VIRTUAL TABLE t USING fts5(w, tokenize = 'unicode61 remove_diacritics 2', "
+        "prefix = '2 3 4 5 6')");
   }
   ~Fts() {
     if (query_) sqlite3_finalize(query_);
@@ -85,18 +90,23 @@ class Fts {
         SQLITE_OK)
       Fail("prepare");
   }
-  // The rowids of `match`, in rowid order, as hits; then the result list.
-  void Run(const std::string& match, TPCodeList& hits, TSCodeList& list) {
-    hits.Clear();
+  // Steps the rowids of `match` (in rowid order), handing each to `take`.
+  template <typename Take>
+  void Step(const std::string& match, Take take) {
     sqlite3_reset(query_);
     sqlite3_bind_text(query_, 1, match.c_str(), -1, SQLITE_TRANSIENT);
     int rc;
-    while ((rc = sqlite3_step(query_)) == SQLITE_ROW) {
-      const auto v = static_cast<std::uint32_t>(sqlite3_column_int64(query_, 0));
+    while ((rc = sqlite3_step(query_)) == SQLITE_ROW)
+      take(static_cast<std::uint32_t>(sqlite3_column_int64(query_, 0)));
+    if (rc != SQLITE_DONE) Fail("query " + match + ": " + sqlite3_errmsg(db_));
+  }
+  // The rowids of `match` as hits; then the result list.
+  void Run(const std::string& match, TPCodeList& hits, TSCodeList& list) {
+    hits.Clear();
+    Step(match, [&](std::uint32_t v) {
       hits.Push({static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
                  static_cast<std::uint8_t>(v)});
-    }
-    if (rc != SQLITE_DONE) Fail("query " + match + ": " + sqlite3_errmsg(db_));
+    });
     MakeResultList(hits, list);
   }
 
@@ -235,6 +245,13 @@ int main() {
       if (how == 2) s.SearchAndNot(second.c_str());
     };
   };
+  // The three-letter beginning shared by the most index words.
+  std::map<std::string, int> beginnings;
+  for (const auto& [w, n] : count)
+    if (w.size() > 3 && w.rfind("KW", 0) != 0) ++beginnings[w.substr(0, 3)];
+  std::string prefix;
+  for (const auto& [b, n] : beginnings)
+    if (prefix.empty() || n > beginnings[prefix]) prefix = b;
   const std::vector<Case> cases = {
       {"rare", query({rare}), FtsAnd({rare}, true)},
       {"common", query({common}), FtsAnd({common}, true)},
@@ -245,6 +262,7 @@ int main() {
       {"and", refine(common2, mid, 0), Term(common2, true) + " AND " + Term(mid, true)},
       {"or", refine(common2, mid, 1), Term(common2, true) + " OR " + Term(mid, true)},
       {"andnot", refine(common2, mid, 2), Term(common2, true) + " NOT " + Term(mid, true)},
+      {"prefix", query({prefix}), FtsAnd({prefix}, true)},
   };
 
   TDBSearch search;
@@ -257,7 +275,10 @@ int main() {
       Fail(std::string("hit sets differ for ") + c.name + ": " + c.fts + " (" +
            std::to_string(search.Count()) + " / " + std::to_string(ftsHits.Count()) + ")");
     const double ours = bench::BestMs(15, [&] { c.ours(search); });
-    const double theirs = bench::BestMs(15, [&] { fts.Run(c.fts, ftsHits, ftsList); });
+    std::uint64_t sum = 0;
+    const double theirs =
+        bench::BestMs(15, [&] { fts.Step(c.fts, [&](std::uint32_t v) { sum += v; }); });
+    if (sum == 1) std::printf("#\n");  // keeps the stepping
     std::printf("# %s: %d hits, %d runs, ours %.3f ms, FTS5 %.3f ms (%s)\n", c.name, search.Count(),
                 search.ResultList().Count(), ours, theirs, c.fts.c_str());
     bench::Figure((std::string("search.") + c.name + ".vs_fts5").c_str(), ours / theirs);

@@ -308,6 +308,7 @@ std::int32_t dtfOpenFile(DbEnvironment* env, const char* path, DtfSlot** out, st
   free_slot->read_end = 0;
   free_slot->write_back = false;
   free_slot->dirty_blocks = 0;
+  free_slot->map_refused = false;
   free_slot->end_known = false;
   RegisterLive(LiveKind::kDtfSlot, free_slot);
   *out = free_slot;

@@ -17,6 +17,13 @@ constexpr std::uint64_t kBlock = kDataBlockSize;
 // largest class with its header. Longer reads go to the file.
 constexpr std::uint64_t kMaxRunBlocks = (64512 + kBlock - 1) / kBlock + 1;
 
+// The longest map of a data file (positions are 32-bit, a record reaches at
+// most one largest slot beyond) and the least room a map leaves to grow.
+constexpr std::uint64_t kMapLimit = (std::uint64_t{1} << 32) + 65536;
+constexpr std::uint64_t kMapHeadroom = std::uint64_t{16} << 20;
+// A record's header before its data.
+constexpr std::uint32_t kDtfHeaderBytes = 8;
+
 // The most blocks one write-back write takes.
 constexpr std::uint64_t kWriteBackRunBlocks = 16;
 
@@ -171,10 +178,39 @@ bool ReadsBlocksIn(DtfSlot* slot, DataCache& cache, int s, std::uint64_t offset,
   return all;
 }
 
+// Serves a read from the slot's map of its file when the file is larger than
+// the data cache: no system call, and no block churned through the cache by
+// a walk over far more records than it holds. Only bytes the file holds are
+// read (its end is known while the slot caches), and only while the slot
+// holds no dirty block (the file is then the whole truth). False when the
+// read must take the other way.
+bool ReadThroughMap(DtfSlot* slot, std::uint64_t offset, void* buffer, std::size_t n) {
+  if (slot->dirty_blocks != 0 || slot->map_refused || !slot->file.is_open()) return false;
+  std::uint64_t end = 0;
+  if (DtfFileEnd(slot, &end) != 0 || offset + n > end) return false;
+  if (!slot->map.mapped() && end <= slot->env->data_cache.capacity_bytes()) return false;
+  if (offset + n > slot->map.length()) {
+    // Room to grow, so that appends do not ask for a new map each time.
+    const std::uint64_t length = std::min(kMapLimit, std::max(2 * end, end + kMapHeadroom));
+    if (!slot->map.Map(slot->file.fd(), length)) {
+      slot->map_refused = true;
+      return false;
+    }
+  }
+  if (slot->map.Copy(offset, buffer, n)) return true;
+  DtfForget(slot);  // cut by someone else: what the slot kept of the file is wrong
+  return false;
+}
+
 }  // namespace
 
 bool DtfSlotCaches(const DtfSlot* slot) {
   return !FlagsTakeLocks(slot->flags) && slot->env->data_cache.capacity_blocks() > 0;
+}
+
+void DtfPrefetch(const DtfSlot* slot, std::uint32_t offset) {
+  if (slot && offset >= kDtfHeaderBytes && offset < slot->map.length())
+    slot->map.Prefetch(offset - kDtfHeaderBytes);
 }
 
 void DtfWriteBack(DtfSlot* slot) {
@@ -183,6 +219,8 @@ void DtfWriteBack(DtfSlot* slot) {
 
 void DtfForget(DtfSlot* slot) {
   DtfWriteBack(slot);
+  slot->map.Unmap();
+  slot->map_refused = false;
   if (!slot->cache_used) return;
   slot->env->data_cache.DropFrom(SlotIndex(slot), 0);
   slot->cache_used = false;
@@ -195,6 +233,12 @@ std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::
   if (!DtfSlotCaches(slot)) {
     DtfForget(slot);
     return slot->file.ReadAt(offset, buffer, n, done);
+  }
+  if (n != 0 && ReadThroughMap(slot, offset, buffer, n)) {
+    slot->file.Seek(static_cast<std::int64_t>(offset + n), SeekFrom::kStart, nullptr);
+    slot->read_end = offset + n;
+    if (done) *done = n;
+    return 0;
   }
   DataCache& cache = slot->env->data_cache;
   const std::uint64_t first = offset / kBlock;
@@ -390,6 +434,8 @@ std::uint32_t DtfFileEnd(DtfSlot* slot, std::uint64_t* end) {
 void SetDataCacheBytes(DbEnvironment* env, std::size_t bytes) {
   for (DtfSlot& slot : env->dtf_slots) DtfWriteBack(&slot);
   for (DtfSlot& slot : env->dtf_slots) {
+    slot.map.Unmap();
+    slot.map_refused = false;
     slot.cache_used = false;
     slot.end_known = false;
     slot.end = 0;

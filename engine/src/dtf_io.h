@@ -37,6 +37,11 @@ bool DtfSlotCaches(const DtfSlot* slot);
 // File::ReadAt of the slot's file, from the cache where it can.
 std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::size_t n,
                         std::size_t* done);
+// Tells the processor that the record at data offset `offset` will be read
+// soon, where the slot reads its file through a map (nothing otherwise): a
+// walk in key order over records stored in another order then waits for
+// one record's memory at a time less often.
+void DtfPrefetch(const DtfSlot* slot, std::uint32_t offset);
 // File::WriteAt of the slot's file, keeping the cache and the end right.
 std::uint32_t DtfWriteAt(DtfSlot* slot, std::uint64_t offset, const void* data, std::size_t n,
                          std::size_t* done);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "file.h"
+#include "file_map.h"
 
 namespace velor::engine {
 
@@ -46,6 +47,10 @@ struct DtfSlot {
   // stay in the data cache as dirty blocks until the handle's write-out.
   bool write_back = false;
   std::uint32_t dirty_blocks = 0;  // of this slot in the data cache
+  // A file larger than the data cache is read through a map of it instead
+  // (dtf_io.h); `map_refused` stops further tries once a map failed.
+  velor::engine::FileMap map;
+  bool map_refused = false;
 };
 
 }  // namespace velor::engine

@@ -10,6 +10,7 @@
 
 #include "brix32.h"
 #include "file.h"
+#include "file_map.h"
 
 namespace velor::engine {
 
@@ -67,6 +68,13 @@ struct DbHandle {
   // else changes the file), so that reserving pages needs no status call.
   bool length_known = false;
   std::uint64_t length = 0;
+  // An index file larger than the page cache, of an exclusive handle, is
+  // read through a map of it (page_cache.h): the pages it holds
+  // (`map_end`: the file's length when last looked at) and whether a map
+  // failed (no further tries until the files are closed).
+  velor::engine::FileMap index_map;
+  std::uint64_t map_end = 0;
+  bool map_refused = false;
   std::uint16_t lock_nesting = 0;
   std::uint16_t min_record_length = 0;  // largest end of any key part
   std::uint32_t marker = 0;             // kHandleMarker while the handle exists

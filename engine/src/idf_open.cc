@@ -97,6 +97,7 @@ std::int32_t FailOpen(DbHandle* h, std::int32_t code) {
     dtfCloseFile(h->dtf);
     h->dtf = nullptr;
   }
+  ForgetIndexMap(h);
   h->index_file.Close();
   return SetResult(h->env, code);
 }
@@ -176,6 +177,7 @@ std::int32_t TempClose(DbHandle* h) {
   }
   DropPages(h);
   ReleaseAllLocks(h);
+  ForgetIndexMap(h);
   h->index_file.Close();
   h->open = false;
   h->header.reset();

@@ -7,6 +7,7 @@
 #include "dtf_io.h"
 #include "env.h"
 #include "fatal.h"
+#include "page_cache.h"
 
 namespace velor::engine {
 
@@ -192,6 +193,7 @@ void OperationUnit::Rollback() {
   for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) PutBack(*it);
   if (index_grew_) {
     h_->length_known = false;  // the cut may fail
+    ForgetIndexMap(h_);
     h_->index_file.Truncate(std::uint64_t{start_pages_} * page_size_);
     ForgetPagesFrom(h_, start_pages_);
   }

@@ -1,5 +1,6 @@
 #include "page_cache.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "codes.h"
@@ -7,6 +8,7 @@
 #include "fatal.h"
 #include "handle.h"
 #include "idf_format.h"
+#include "idf_lock.h"
 #include "oem_text.h"
 
 namespace velor::engine {
@@ -149,8 +151,48 @@ std::uint32_t PageSize(const DbHandle* handle) {
   return idf::Header(handle->header.get()).page_size();
 }
 
+namespace {
+
+// The least room a map of an index file leaves for it to grow.
+constexpr std::uint64_t kIndexMapHeadroom = std::uint64_t{4} << 20;
+
+// Only an exclusive handle knows its file's length without a status call;
+// the map is for those.
+bool ReadThroughMap(DbHandle* h, std::uint64_t offset, std::uint8_t* dest, std::size_t n) {
+  if (h->map_refused || !h->length_known || !h->index_file.is_open() || FlagsTakeLocks(h->flags))
+    return false;
+  const std::uint64_t stop = offset + n;
+  if (stop > h->map_end) {
+    const std::uint64_t size = h->length;
+    if (!h->index_map.mapped() && size <= std::uint64_t(h->env->cache_slots) * PageSize(h))
+      return false;  // the cache holds it: read as it comes
+    h->map_end = size;
+    if (stop > size) return false;
+  }
+  if (stop > h->index_map.length()) {
+    const std::uint64_t length = std::max(2 * h->map_end, h->map_end + kIndexMapHeadroom);
+    if (!h->index_map.Map(h->index_file.fd(), length)) {
+      h->map_refused = true;
+      return false;
+    }
+  }
+  if (h->index_map.Copy(offset, dest, n)) return true;
+  h->map_end = 0;  // cut under the map by someone else
+  return false;
+}
+
+}  // namespace
+
+void ForgetIndexMap(DbHandle* h) {
+  h->index_map.Unmap();
+  h->map_end = 0;
+  h->map_refused = false;
+}
+
 void ReadPage(DbHandle* h, std::uint16_t page, std::uint8_t* dest) {
-  ReadChecked(h, page, PageOffset(h, page), dest, PageSize(h));
+  const std::uint64_t offset = PageOffset(h, page);
+  if (ReadThroughMap(h, offset, dest, PageSize(h))) return;
+  ReadChecked(h, page, offset, dest, PageSize(h));
 }
 
 std::int32_t TryWritePage(DbHandle* h, std::uint16_t page, const std::uint8_t* src) {
@@ -178,17 +220,10 @@ void WritePage(DbHandle* h, std::uint16_t page, const std::uint8_t* src) {
   if (std::int32_t code = TryWritePage(h, page, src); code != 0) PageWriteFailed(h, page, code);
 }
 
-void GetPage(DbHandle* h, WorkPage& work) {
-  DbEnvironment* env = h->env;
-  if (env->page_stage && env->page_stage->StagedGet(h, work)) return;
-  CacheNode* n = Find(env, h, work.page);
-  if (!n) {
-    ReadPage(h, work.page, work.data);
-    Place(h, work, false);
-    ++env->cache_misses;
-    return;
-  }
-  std::memcpy(work.data, n->buffer.get(), PageSize(h));
+namespace {
+
+// A hit on node `n`: the lists move as a get moves them.
+void Touch(DbEnvironment* env, CacheNode* n) {
   if (n->tag == kProbationTag) {
     Unlink(env->probation_list, n);
     PushHead(env->protected_list, n);
@@ -202,6 +237,35 @@ void GetPage(DbHandle* h, WorkPage& work) {
     PushHead(env->protected_list, n);
   }
   ++env->cache_hits;
+}
+
+}  // namespace
+
+void GetPage(DbHandle* h, WorkPage& work) {
+  DbEnvironment* env = h->env;
+  if (env->page_stage && env->page_stage->StagedGet(h, work)) return;
+  CacheNode* n = Find(env, h, work.page);
+  if (!n) {
+    ReadPage(h, work.page, work.data);
+    Place(h, work, false);
+    ++env->cache_misses;
+    return;
+  }
+  std::memcpy(work.data, n->buffer.get(), PageSize(h));
+  Touch(env, n);
+}
+
+const std::uint8_t* ViewPage(DbHandle* h, std::uint16_t page, std::uint8_t* scratch) {
+  DbEnvironment* env = h->env;
+  if (!env->page_stage) {
+    if (CacheNode* n = Find(env, h, page)) {
+      Touch(env, n);
+      return n->buffer.get();
+    }
+  }
+  WorkPage work{page, scratch};
+  GetPage(h, work);
+  return scratch;
 }
 
 void PutPage(DbHandle* h, const WorkPage& work) {

@@ -43,8 +43,16 @@ class PageStage {
 std::uint32_t PageSize(const DbHandle* handle);
 
 // Reads / writes page `page` of the handle's index file (page size bytes).
+// An index file larger than the page cache, of an exclusive handle (nobody
+// else writes the file), is read through a map of it: a miss then
+// costs no system call. Pages the file does not hold are read from the file
+// itself, so that they take the read's fatal path; so are pages of a map the
+// file was cut under.
 void ReadPage(DbHandle* handle, std::uint16_t page, std::uint8_t* dest);
 void WritePage(DbHandle* handle, std::uint16_t page, const std::uint8_t* src);
+// Drops the map of the handle's index file (its files close, or the file was
+// cut).
+void ForgetIndexMap(DbHandle* handle);
 // WritePage without the fatal path: 0, the Windows number, or 17784 when the
 // write came out short (*done bytes written).
 std::int32_t TryWritePage(DbHandle* handle, std::uint16_t page, const std::uint8_t* src);
@@ -53,6 +61,10 @@ std::int32_t TryWritePage(DbHandle* handle, std::uint16_t page, const std::uint8
 
 // Loads page `work.page` into `work.data`, from the cache or the file.
 void GetPage(DbHandle* handle, WorkPage& work);
+// Page `page` as GetPage loads it, for reading only: the cached bytes
+// themselves on a hit (valid until the next page operation of the
+// environment), else the page loaded into `scratch` (page size bytes).
+const std::uint8_t* ViewPage(DbHandle* handle, std::uint16_t page, std::uint8_t* scratch);
 // Stores `work.data` as page `work.page`: written at once for a shared
 // handle, kept dirty in the cache for an exclusive one.
 void PutPage(DbHandle* handle, const WorkPage& work);

@@ -228,6 +228,7 @@ std::int32_t dbClearIdfFile(DbHandle* h) {
         // that still names its pages would be torn.
         WriteHeader(h);
         h->length_known = false;
+        ForgetIndexMap(h);
         if (std::uint32_t cut = h->index_file.Truncate(std::uint64_t{pages} * header.page_size());
             cut != 0) {
           std::memcpy(h->header.get(), old, sizeof old);

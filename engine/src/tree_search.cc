@@ -4,6 +4,7 @@
 #include <span>
 
 #include "codes.h"
+#include "dtf_io.h"
 #include "env.h"
 #include "idf_format.h"
 #include "idf_pages.h"
@@ -15,15 +16,16 @@ namespace {
 
 inline constexpr std::size_t kMaxHeight = 4;
 
-// One page read for the tree code, on the stack.
+// One page read for the tree code, on the stack, when it is not read in the
+// cache.
 struct PageBuffer {
   alignas(8) std::uint8_t bytes[kPageBufferSize];
 };
 
+// The page for reading, valid until the next Load: a search only reads the
+// pages it passes, so a cached page is read where it lies.
 std::uint8_t* Load(DbHandle* h, std::uint16_t page, PageBuffer& buf) {
-  WorkPage w{page, buf.bytes};
-  GetPage(h, w);
-  return buf.bytes;
+  return const_cast<std::uint8_t*>(ViewPage(h, page, buf.bytes));
 }
 
 idf::Header HeaderOf(const DbHandle* h) {
@@ -117,6 +119,17 @@ bool PrefixMatches(DbHandle* h, const DbCursor& c, const KeyLayout& layout, Sear
   return CompareKey(layout, s.bytes->data(), entry.data(), length) == 0;
 }
 
+// How many entries ahead of a walk the record is asked for early.
+constexpr int kPrefetchDistance = 8;
+
+// Asks early for the record a walk in the direction of `backward` reaches a
+// few entries after entry i of the leaf.
+void PrefetchAhead(DbHandle* h, const idf::LeafView& leaf, std::uint16_t i, bool backward) {
+  const int ahead = backward ? i - kPrefetchDistance : i + kPrefetchDistance;
+  if (ahead >= 0 && ahead < leaf.count())
+    DtfPrefetch(h->dtf, leaf.position(static_cast<std::uint16_t>(ahead)).offset);
+}
+
 }  // namespace
 
 std::int32_t TreeHeightCode(const DbHandle* h, std::size_t key) {
@@ -198,6 +211,7 @@ std::int32_t TakePosition(DbHandle* h, DbCursor& c, bool chain_last) {
   const std::uint16_t i = c.path[c.depth - 1].index;
   if (!desc.chained()) {
     c.current = leaf.position(i);
+    PrefetchAhead(h, leaf, i, chain_last);
   } else {
     ChainStop first{leaf.chain(i), {}};
     first.item = ChainAt(h, desc, first.ref, buf);

@@ -30,9 +30,9 @@
 // the path past `current`, so it also clears path_valid: a later move
 // re-locates from `current` instead of trusting a path that left it.
 //
-// Pages are read through the page cache into buffers on the stack: the
-// environment's work pages are not touched, so a caller may hold pages in
-// them across these calls. Nothing here allocates. Damaged pages take the
+// Pages are read where the page cache holds them (or into buffers on the
+// stack), never written: the environment's work pages are not touched, so a
+// caller may hold pages in them across these calls. Nothing here allocates. Damaged pages take the
 // fatal path of the checked views (idf_pages.h, 17794); no count, child or
 // chain link read from disk is used unchecked. A height or a chain link that
 // disagrees with the pages is refused with 17805 (kDbTreeDamaged) instead:
