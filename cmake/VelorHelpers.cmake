@@ -70,14 +70,11 @@ endfunction()
 # so do the libraries and programs outside Qt (their common headers are
 # light). Qt Test stays out of the images: it defines per-folder path macros,
 # which differ between programs.
-set(VELOR_PCH_GTEST
-  <gtest/gtest.h> <gmock/gmock.h>
-  <algorithm> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
-  <functional> <map> <memory> <set> <sstream> <string> <string_view> <vector>)
+set(VELOR_PCH_GTEST <gtest/gtest.h> <string> <vector>)
 set(VELOR_PCH_QT
   <QApplication> <QWidget> <QTimer> <QPushButton> <QLabel> <QLineEdit>
   <QKeyEvent> <QCloseEvent> <QScreen> <QPainter> <QImage> <QVBoxLayout>
-  <QHBoxLayout> <QStyle> <string> <vector> <memory> <functional>)
+  <QHBoxLayout> <QStyle> <string> <vector>)
 option(VELOR_PCH "Precompiled headers for the test programs and the Qt code" ON)
 
 # The kind of a target: "qt" when it compiles against Qt Widgets, "other"
@@ -174,10 +171,10 @@ function(_velor_pch)
       if(kind STREQUAL qt)
         set(host velor_pch_qt_test)
         _velor_pch_host(${host} ON "${VELOR_PCH_GTEST};${VELOR_PCH_QT}"
-                        "GTest::gtest;GTest::gmock;Qt6::Widgets")
+                        "GTest::gtest;Qt6::Widgets")
       elseif(kind STREQUAL plain)
         set(host velor_pch_test)
-        _velor_pch_host(${host} OFF "${VELOR_PCH_GTEST}" "GTest::gtest;GTest::gmock")
+        _velor_pch_host(${host} OFF "${VELOR_PCH_GTEST}" "GTest::gtest")
       endif()
     elseif(kind STREQUAL qt)
       set(host velor_pch_qt)
