@@ -79,7 +79,8 @@ option(VELOR_PCH "Precompiled headers for the test programs and the Qt code" ON)
 
 # The kind of a target: "qt" when it compiles against Qt Widgets, "other"
 # when it compiles against another part of Qt only, "plain" else.
-# Link-only dependencies give no compile flags and are not followed.
+# Link-only dependencies (a library's private ones) give no compile flags
+# and are not followed.
 function(_velor_pch_kind target out)
   set(queue ${target})
   set(seen)
@@ -101,9 +102,9 @@ function(_velor_pch_kind target out)
     if(NOT TARGET ${t})
       continue()
     endif()
+    # The target's own links and what its dependencies pass on.
     get_target_property(libs ${t} INTERFACE_LINK_LIBRARIES)
-    get_target_property(imported ${t} IMPORTED)
-    if(NOT imported)
+    if(t STREQUAL target)
       get_target_property(own ${t} LINK_LIBRARIES)
       if(own)
         list(APPEND libs ${own})
