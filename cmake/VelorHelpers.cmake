@@ -75,7 +75,10 @@ set(VELOR_PCH_QT
   <QApplication> <QWidget> <QTimer> <QPushButton> <QLabel> <QLineEdit>
   <QKeyEvent> <QCloseEvent> <QScreen> <QPainter> <QImage> <QVBoxLayout>
   <QHBoxLayout> <QStyle> <string> <vector>)
-option(VELOR_PCH "Precompiled headers for the test programs and the Qt code" ON)
+# Off by default: on a loaded machine, loading an image of 90 to 200 MB cost
+# about as much as the parsing it saved (the Qt one more, under the
+# sanitizers); -DVELOR_PCH=ON to weigh it on another.
+option(VELOR_PCH "Precompiled headers for the test programs and the Qt code" OFF)
 
 # The kind of a target: "qt" when it compiles against Qt Widgets, "other"
 # when it compiles against another part of Qt only, "plain" else.
