@@ -48,6 +48,7 @@ function(velor_gtest target)
   endif()
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_property(GLOBAL APPEND PROPERTY VELOR_GTEST_TARGETS ${target})
   set(fixtures)
   if(T_FIXTURES)
     set(fixtures FIXTURES_REQUIRED "${T_FIXTURES}")
@@ -91,6 +92,164 @@ function(velor_gtest_properties target)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
+# Precompiled headers. Parsing GoogleTest, and for the widget code the Qt
+# Widgets headers, is most of the compile time of a test or window source;
+# the programs and libraries of one kind reuse one header image instead. A
+# target's kind follows from what it links, read once all targets exist: code
+# on Qt Widgets compiles with Qt's definitions and -fPIC, a test program on
+# GoogleTest alone with -fPIE, and a header image is valid only with the
+# flags it was made with. Code on some other part of Qt alone gets none, and
+# so do the libraries and programs outside Qt (their common headers are
+# light). Qt Test stays out of the images: it defines per-folder path macros,
+# which differ between programs.
+set(VELOR_PCH_GTEST <gtest/gtest.h> <string> <vector>)
+set(VELOR_PCH_QT
+  <QApplication> <QWidget> <QTimer> <QPushButton> <QLabel> <QLineEdit>
+  <QKeyEvent> <QCloseEvent> <QScreen> <QPainter> <QImage> <QVBoxLayout>
+  <QHBoxLayout> <QStyle> <string> <vector>)
+# Off by default: on a loaded machine, loading an image of 90 to 200 MB cost
+# about as much as the parsing it saved (the Qt one more, under the
+# sanitizers); -DVELOR_PCH=ON to weigh it on another.
+option(VELOR_PCH "Precompiled headers for the test programs and the Qt code" OFF)
+
+# The kind of a target: "qt" when it compiles against Qt Widgets, "other"
+# when it compiles against another part of Qt only, "plain" else.
+# Link-only dependencies (a library's private ones) give no compile flags
+# and are not followed.
+function(_velor_pch_kind target out)
+  set(queue ${target})
+  set(seen)
+  set(kind plain)
+  while(queue)
+    list(POP_FRONT queue t)
+    if(t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    if(t MATCHES "^Qt6::")
+      if(t STREQUAL "Qt6::Widgets")
+        set(kind qt)
+      elseif(kind STREQUAL plain)
+        set(kind other)
+      endif()
+      continue()
+    endif()
+    if(NOT TARGET ${t})
+      continue()
+    endif()
+    # The target's own links and what its dependencies pass on.
+    get_target_property(libs ${t} INTERFACE_LINK_LIBRARIES)
+    if(t STREQUAL target)
+      get_target_property(own ${t} LINK_LIBRARIES)
+      if(own)
+        list(APPEND libs ${own})
+      endif()
+    endif()
+    foreach(lib IN LISTS libs)
+      if(lib AND NOT lib MATCHES "[$<>]")
+        list(APPEND queue ${lib})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${kind} PARENT_SCOPE)
+endfunction()
+
+# The targets of a folder and of every folder below it.
+function(_velor_all_targets dir out)
+  get_property(all DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subs)
+    _velor_all_targets(${sub} below)
+    list(APPEND all ${below})
+  endforeach()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# The header image <host> of the given headers, with the compile flags the
+# linked libraries give.
+function(_velor_pch_host host pic headers libs)
+  if(TARGET ${host})
+    return()
+  endif()
+  set(stub ${CMAKE_BINARY_DIR}/velor_pch_stub.cc)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "")
+  endif()
+  add_library(${host} OBJECT ${stub})
+  target_link_libraries(${host} PRIVATE ${libs})
+  target_precompile_headers(${host} PRIVATE ${headers})
+  if(NOT pic)
+    # An object library compiles with -fPIC, the programs it serves with -fPIE.
+    set_target_properties(${host} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${host} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+  endif()
+endfunction()
+
+# Runs once the whole tree is configured: makes the header images and hands
+# each test program and each target on Qt Widgets the one of its kind.
+function(_velor_pch)
+  if(NOT VELOR_PCH)
+    return()
+  endif()
+  get_property(tests GLOBAL PROPERTY VELOR_GTEST_TARGETS)
+  _velor_all_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    _velor_pch_kind(${target} kind)
+    if(kind STREQUAL qt AND NOT TARGET Qt6::Widgets)
+      find_package(Qt6 REQUIRED COMPONENTS Widgets)
+    endif()
+    set(host)
+    if(target IN_LIST tests)
+      if(kind STREQUAL qt)
+        set(host velor_pch_qt_test)
+        _velor_pch_host(${host} ON "${VELOR_PCH_GTEST};${VELOR_PCH_QT}"
+                        "GTest::gtest;Qt6::Widgets")
+      elseif(kind STREQUAL plain)
+        set(host velor_pch_test)
+        _velor_pch_host(${host} OFF "${VELOR_PCH_GTEST}" "GTest::gtest")
+      endif()
+    elseif(kind STREQUAL qt)
+      set(host velor_pch_qt)
+      _velor_pch_host(${host} ON "${VELOR_PCH_QT}" "Qt6::Widgets")
+    endif()
+    if(host)
+      set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${host})
+      # A header image refused for its flags leaves the build right but
+      # slow: say so.
+      target_compile_options(${target} PRIVATE -Winvalid-pch)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _velor_pch)
+
+# velor_choose_linker()
+# Links with mold, else lld, where the compiler can drive it (VELOR_LINKER
+# AUTO); with VELOR_LINKER set to a name, with that one (-fuse-ld=<name>);
+# with "default", with the compiler's own. A build links well over a hundred
+# test programs, and mold links them several times faster than ld.bfd.
+function(velor_choose_linker)
+  set(VELOR_LINKER AUTO CACHE STRING "Linker: AUTO (mold, else lld, else the default), default, or a -fuse-ld name")
+  include(CheckLinkerFlag)
+  if(VELOR_LINKER STREQUAL "default")
+    return()
+  elseif(VELOR_LINKER STREQUAL "AUTO")
+    foreach(name mold lld)
+      string(TOUPPER ${name} upper)
+      check_linker_flag(CXX -fuse-ld=${name} VELOR_LINKER_${upper})
+      if(VELOR_LINKER_${upper})
+        add_link_options(-fuse-ld=${name})
+        return()
+      endif()
+    endforeach()
+  else()
+    add_link_options(-fuse-ld=${VELOR_LINKER})
+  endif()
+endfunction()
+
 # velor_fuzzer(<name> SOURCES <files...> [LIBS <libs...>] [RUNS <n>] [TIMEOUT <s>])
 # A libFuzzer target and a CTest entry (label "fuzz") that runs it for a fixed
 # number of runs on its committed seed corpus, fuzz/<name>/corpus; TIMEOUT
@@ -101,6 +260,7 @@ function(velor_fuzzer name)
     set(F_RUNS 20000)
   endif()
   add_executable(${name} ${F_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY VELOR_FUZZ_TARGETS ${name})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/include)
