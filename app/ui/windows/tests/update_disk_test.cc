@@ -33,7 +33,11 @@ TEST(MaskTest, CaseBlindGlob) {
   for (const Case& c : cases) EXPECT_EQ(c.match, MaskMatches(c.mask, c.name)) << c.mask;
 }
 
+// The walk pumps the window system's messages whenever it has run for a
+// while, which a loaded machine can make it do in any test: each test has
+// its platform.
 TEST(FileFindTest, DepthLinksAndHiddenFolders) {
+  ui::headless::Headless ui;
   TempDir t;
   std::string r = t.path();
   WriteFile(r + "a/b/c/Setup.Ini");
@@ -64,6 +68,7 @@ TEST(FileFindTest, DepthLinksAndHiddenFolders) {
 }
 
 TEST(FileFindTest, FirstOnlyStopsAtTheFirstMatch) {
+  ui::headless::Headless ui;
   TempDir t;
   WriteFile(t.path() + "b/SETUP.INI");
   WriteFile(t.path() + "a/x/SETUP.INI");
@@ -76,6 +81,7 @@ TEST(FileFindTest, FirstOnlyStopsAtTheFirstMatch) {
 }
 
 TEST(FindUpdateDiskTest, OrderOfRootsPairsAndNames) {
+  ui::headless::Headless ui;
   TempDir t;
   std::string a = t.path() + "a/", b = t.path() + "b/", c = t.path() + "c/", d = t.path() + "d/",
               e = t.path() + "e/";
