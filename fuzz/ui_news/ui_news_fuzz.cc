@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!target) continue;
     Check(StartsNoCase(*target, "http://") || StartsNoCase(*target, "https://") ||
           StartsNoCase(*target, "mailto:"));
-    for (unsigned char c : *target) Check(c > 0x20 && c != 0x7F);
+    // Handed over as the document wrote it, but never with a control byte.
+    for (unsigned char c : *target) Check(c >= 0x20 && c != 0x7F);
   }
   return 0;
 }

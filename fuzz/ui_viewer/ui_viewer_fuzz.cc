@@ -2,8 +2,8 @@
 // pre-pass: each placeholder appears once, in order, standing for a visible
 // control of the model. The link through the model's classifier and the
 // opener's filter: nothing but a web address (or the configured base) may
-// come out, and a web address holds no control byte, blank or non-ASCII
-// byte. The margin text: a value read lies within 0..10.
+// come out, a web address as the document wrote it (any case of its scheme)
+// holds no control byte, and an address built on the base is encoded. The margin text: a value read lies within 0..10.
 //
 // Input: byte 0 chooses what the rest is (0 page, 1 link, 2 margin) and
 // bit 2 whether a celex base is configured.
@@ -30,6 +30,22 @@ void Check(bool ok) {
 bool CleanAddress(const std::string& a) {
   for (unsigned char c : a)
     if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>') return false;
+  return true;
+}
+
+bool NoControlByte(const std::string& a) {
+  for (unsigned char c : a)
+    if (c < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+bool StartsNoCase(const std::string& text, const std::string& prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
   return true;
 }
 
@@ -60,10 +76,13 @@ void Link(const std::string& link, bool base) {
   for (bool mail : {false, true}) {
     const auto target = ShellLinkTarget(link, mail);
     if (!target) continue;
-    Check(route.kind == LinkRoute::kShell || (mail && target->rfind("mailto:", 0) == 0));
-    Check(CleanAddress(*target));
-    const bool web = target->rfind("http://", 0) == 0 || target->rfind("https://", 0) == 0 ||
-                     target->rfind("mailto:", 0) == 0;
+    Check(route.kind == LinkRoute::kShell || (mail && StartsNoCase(*target, "mailto:")));
+    // The document's own text (whole, or after a scheme of the system's).
+    const bool as_written = link.size() >= target->size() &&
+                            link.compare(link.size() - target->size(), target->size(), *target) == 0;
+    Check(as_written ? NoControlByte(*target) : CleanAddress(*target));
+    const bool web = StartsNoCase(*target, "http://") || StartsNoCase(*target, "https://") ||
+                     StartsNoCase(*target, "mailto:");
     Check(web);
   }
 }
