@@ -29,6 +29,22 @@ function(velor_add_subfolders)
   endforeach()
 endfunction()
 
+# How a test program compiles. Its sources are mostly GoogleTest's macros,
+# whose expansion is costly to optimize and gains nothing from it: in the
+# optimized builds a test program compiles at -Og (the code under test keeps
+# the build's own level; it lives in the libraries the program links). And
+# the sources of one program compile as one unit, so GoogleTest's and Qt's
+# headers are parsed once a program, not once a file. VELOR_FAST_TESTS=OFF
+# compiles them as the rest of the tree.
+option(VELOR_FAST_TESTS "Test programs at -Og (optimized builds) and one unit a program" ON)
+function(_velor_fast_test_build target)
+  if(NOT VELOR_FAST_TESTS)
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+endfunction()
+
 # velor_gtest(<target> LABEL <module> [AREA <area>] SOURCES <files...>
 #             [LIBS <libs...>] [FIXTURES <fixture>] [TSAN])
 # A GoogleTest program whose tests carry the module's CTest label, and with
@@ -48,6 +64,7 @@ function(velor_gtest target)
   endif()
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  _velor_fast_test_build(${target})
   set_property(GLOBAL APPEND PROPERTY VELOR_GTEST_TARGETS ${target})
   set(fixtures)
   if(T_FIXTURES)

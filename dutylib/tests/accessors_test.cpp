@@ -8,7 +8,7 @@
 namespace vask {
 namespace {
 
-const std::string H = "a|b|c|d|e|u|21|x$";
+using test::kHead;
 // Lines: 0 T 10 | 1 C 3 | 2 SPG 5 | 3 SPG 10 | 4 E 5 | 5 M 5 with note 600 |
 // 6 E 5 with order and note 1, an "&" entry of E | 7 T 20, its twin in T's "&".
 const std::string kLines =
@@ -58,24 +58,24 @@ TEST_F(ClaveLiqTest, DecisionTable) {
       {"& entry with a twin, country SM", "0101100000 ", 6, "SM", "1"},
   };
   for (const Case& c : cases) {
-    Parse(c.key, H + kLines + kSections);
+    Parse(c.key, kHead + kLines + kSections);
     EXPECT_EQ(Key(c.line, c.country), c.expected) << c.name;
   }
 }
 
 TEST_F(ClaveLiqTest, TwinNeedsSameNotesAndOrder) {
   // Line 2's twin candidate in T's "%" list differs in its order number.
-  Parse("0101100000 ", H + "T00  10$E00 (2 1) 5$T00 (1 2) 30$T00 <000002>(1 2) 30" +
+  Parse("0101100000 ", kHead + "T00  10$E00 (2 1) 5$T00 (1 2) 30$T00 <000002>(1 2) 30" +
                            "#C-#E-%Q1ES=1#M-#L-#T0%Q2ES=3#1-#2-");
   EXPECT_EQ(Key(1, ""), "3");
   // The same notes in another order, the same (empty) order number: a twin.
   Parse("0101100000 ",
-        H + "T00  10$E00 (2 1) 5$T00 (1 2) 30" + "#C-#E-%Q1ES=1#M-#L-#T0%Q2ES=2#1-#2-");
+        kHead + "T00  10$E00 (2 1) 5$T00 (1 2) 30" + "#C-#E-%Q1ES=1#M-#L-#T0%Q2ES=2#1-#2-");
   EXPECT_EQ(Key(1, ""), "1");
 }
 
 TEST_F(ClaveLiqTest, WithoutAMainLineForTComparesWithAnEmptySum) {
-  Parse("0101100000 ", H + "E00  5$C00  0" + "#C1#E0#M-#L-#T-#1-#2-");
+  Parse("0101100000 ", kHead + "E00  5$C00  0" + "#C1#E0#M-#L-#T-#1-#2-");
   EXPECT_EQ(Key(0, ""), "1");
   EXPECT_EQ(Key(1, ""), "0");
 }

@@ -29,6 +29,9 @@ inline std::string CanaryRecord(const std::string& body, const std::string& key 
   return key + body;
 }
 
+// The fields of a main record up to its duty lines.
+inline const std::string kHead = "a|b|c|d|e|u|21|x$";
+
 // The seven sections with group C on line 0 and the rest without a main line.
 inline const char* kSections = "#C0#E-#M-#L-#T-#1-#2-";
 

@@ -15,7 +15,7 @@
 namespace velor::foundation {
 namespace {
 
-std::string Bytes(const TBuffer& b) {
+std::string Contents(const TBuffer& b) {
   return b.Length() ? std::string(reinterpret_cast<const char*>(b.Data()), b.Length()) : "";
 }
 
@@ -60,7 +60,7 @@ TEST(TBufferTest, SizeLimit5026ChangesNothing) {
   EXPECT_EQ(CheckNumber([&] { b.Append(&byte, 0x7FFFFFEC); }), 5026);
   EXPECT_EQ(CheckNumber([&] { b.AppendFill(0, 0x7FFFFFEC); }), 5026);
   EXPECT_EQ(CheckNumber([&] { b.SetCapacity(0x7FFFFFC1); }), 5026);
-  EXPECT_EQ(Bytes(b), "abc");
+  EXPECT_EQ(Contents(b), "abc");
   EXPECT_EQ(b.Capacity(), 64u);
 }
 
@@ -71,26 +71,26 @@ TEST(TBufferTest, CopyOnWrite) {
   EXPECT_EQ(a.RefCount(), 2);
   EXPECT_EQ(b->Data(), a.Data());
   b->Append("!", 1);
-  EXPECT_EQ(Bytes(a), std::string("x\0y", 3));
-  EXPECT_EQ(Bytes(*b), std::string("x\0y!", 4));
+  EXPECT_EQ(Contents(a), std::string("x\0y", 3));
+  EXPECT_EQ(Contents(*b), std::string("x\0y!", 4));
   EXPECT_EQ(a.RefCount(), 1);
   EXPECT_EQ(b->RefCount(), 1);
 
   std::unique_ptr<TBuffer> c = a.Share();
   c->Delete(0, 1);
-  EXPECT_EQ(Bytes(a), std::string("x\0y", 3));
+  EXPECT_EQ(Contents(a), std::string("x\0y", 3));
   std::unique_ptr<TBuffer> clone = a.Clone();
   EXPECT_NE(clone->Data(), a.Data());
-  EXPECT_EQ(Bytes(*clone), Bytes(a));
+  EXPECT_EQ(Contents(*clone), Contents(a));
 
   TBuffer d;
   d.Assign(a);
-  EXPECT_EQ(Bytes(d), Bytes(a));
+  EXPECT_EQ(Contents(d), Contents(a));
   d.SetBuffer(d);
-  EXPECT_EQ(Bytes(d), Bytes(a));
+  EXPECT_EQ(Contents(d), Contents(a));
   // Appending a buffer's own bytes to itself.
   d.Append(d.Data(), d.Length());
-  EXPECT_EQ(Bytes(d), std::string("x\0yx\0y", 6));
+  EXPECT_EQ(Contents(d), std::string("x\0yx\0y", 6));
 }
 
 TEST(TBufferTest, DestroyingASharedStorageShowsTheBox) {
@@ -131,7 +131,7 @@ TEST(TBufferTest, PositionChecks5024) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(CheckNumber(c.call), 5024);
   }
-  EXPECT_EQ(Bytes(b), "abc");
+  EXPECT_EQ(Contents(b), "abc");
   EXPECT_EQ(empty.ReplaceAll("a", "b"), 0);
   b.Delete(3, 0);  // n = 0: no check
 }
@@ -164,24 +164,24 @@ TEST(TBufferTest, EditingOperations) {
   TBuffer b;
   Fill(b, "aaa");
   EXPECT_EQ(b.ReplaceAll("a", "aa"), 3);
-  EXPECT_EQ(Bytes(b), "aaaaaa");
+  EXPECT_EQ(Contents(b), "aaaaaa");
   Fill(b, std::string("x\0yx", 4));
   EXPECT_EQ(b.ReplaceAll("x", nullptr), 2);
-  EXPECT_EQ(Bytes(b), std::string("\0y", 2));
+  EXPECT_EQ(Contents(b), std::string("\0y", 2));
   EXPECT_EQ(b.ReplaceAll("", "q"), 0);
 
   Fill(b, "linea\r\n\r");
   b.TrimLineEnds();
-  EXPECT_EQ(Bytes(b), "linea");
+  EXPECT_EQ(Contents(b), "linea");
   Fill(b, "\r\r\r");
   b.TrimLineEnds();
   EXPECT_EQ(b.Length(), 0u);
 
   Fill(b, "abcdef");
   b.Delete(2, 2);
-  EXPECT_EQ(Bytes(b), "abef");
+  EXPECT_EQ(Contents(b), "abef");
   b.Delete(1, 100);
-  EXPECT_EQ(Bytes(b), "a");
+  EXPECT_EQ(Contents(b), "a");
 
   TBuffer z;
   z.AppendFill(0, 1);
@@ -192,7 +192,7 @@ TEST(TBufferTest, EditingOperations) {
   std::string text(codepage::Oem("año Ñ").view());
   Fill(oem, text);
   oem.OemToAnsi();
-  EXPECT_EQ(Bytes(oem), std::string(codepage::Ansi("año Ñ").view()));
+  EXPECT_EQ(Contents(oem), std::string(codepage::Ansi("año Ñ").view()));
 }
 
 TEST(TBufferTest, CopyText) {
@@ -233,7 +233,7 @@ TEST(TBufferTest, ExpandDecodesAndRestoresTheCursor) {
   TBuffer b;
   b.SetData(stream.data(), static_cast<std::uint32_t>(stream.size()));
   EXPECT_TRUE(b.Expand());
-  EXPECT_EQ(Bytes(b), text);
+  EXPECT_EQ(Contents(b), text);
   EXPECT_EQ(ui.GetCursor(), ui::Cursor::IBeam);
   ASSERT_GE(ui.CursorHistory().size(), 2u);
   EXPECT_EQ(ui.CursorHistory()[ui.CursorHistory().size() - 2], ui::Cursor::HourGlass);
@@ -267,7 +267,7 @@ TEST(TBufferTest, ExpandKeepsOnlyTheBytesFlushedBeforeAnError) {
   TBuffer b;
   b.SetData(stream.data(), static_cast<std::uint32_t>(stream.size()));
   EXPECT_THROW(b.Expand(), ELzwError);
-  EXPECT_EQ(Bytes(b), flushed);
+  EXPECT_EQ(Contents(b), flushed);
   EXPECT_EQ(text.compare(0, flushed.size(), flushed), 0);
   EXPECT_EQ(ui.GetCursor(), ui::Cursor::Arrow);
 

@@ -10,6 +10,11 @@
 
 namespace velor::tariff {
 
+// Whether a built page holds the fragment.
+inline bool Has(const std::string& page, const std::string& fragment) {
+  return page.find(fragment) != std::string::npos;
+}
+
 class DocsDatabase : public NotesDatabase {
  protected:
   static std::string Key(const char* digits) { return CodeKeyOf(digits); }

@@ -17,10 +17,6 @@
 namespace velor::tariff {
 namespace {
 
-bool Has(const std::string& page, const std::string& fragment) {
-  return page.find(fragment) != std::string::npos;
-}
-
 TEST(DocText, ChapterLinksAndHiddenParts) {
   const struct {
     const char* in;

@@ -17,10 +17,6 @@
 namespace velor::tariff {
 namespace {
 
-bool Has(const std::string& page, const std::string& fragment) {
-  return page.find(fragment) != std::string::npos;
-}
-
 // Whether the fragments appear in this order.
 ::testing::AssertionResult InOrder(const std::string& page, const std::vector<std::string>& parts) {
   std::size_t at = 0;

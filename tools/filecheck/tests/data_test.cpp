@@ -18,7 +18,7 @@ using fixture::Put32;
 
 // Small's record file: live slots at 1024, 1056, 1088 (class 1, 32 bytes),
 // a deleted one at 1120 heading table[1] (offset 4).
-struct Damage {
+struct DataDamage {
   const char* what;
   std::function<Pair()> make;
   std::function<void(Bytes&)> patch;
@@ -27,7 +27,7 @@ struct Damage {
 };
 
 TEST(DataCheck, DamagesAreReportedWhereTheyLie) {
-  const Damage damages[] = {
+  const DataDamage damages[] = {
       {"shorter than the table", fixture::Small, [](Bytes& d) { d.resize(1000); }, Kind::kSlotWalk,
        0},
       {"status neither A nor D", fixture::Small, [](Bytes& d) { d[1056 + 7] = 'X'; },
@@ -71,7 +71,7 @@ TEST(DataCheck, DamagesAreReportedWhereTheyLie) {
        },
        Kind::kNotIndexed, 96},
   };
-  for (const Damage& dm : damages) {
+  for (const DataDamage& dm : damages) {
     Pair p = dm.make();
     dm.patch(p.dtf);
     filecheck::Report r = filecheck::CheckImages(p.idf, p.dtf, filecheck::TestOptions());

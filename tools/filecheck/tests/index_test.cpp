@@ -49,7 +49,7 @@ TEST(IndexCheck, GoodFixturesHaveTheirShapes) {
             std::string::npos);
 }
 
-struct Damage {
+struct IndexDamage {
   const char* what;
   std::function<Pair()> make;
   std::function<void(Pair&)> patch;
@@ -71,7 +71,7 @@ void LowerSeparator(Pair& p) {
 }
 
 TEST(IndexCheck, DamagesAreReportedWhereTheyLie) {
-  const Damage damages[] = {
+  const IndexDamage damages[] = {
       {"signature", fixture::Small, [](Pair& p) { p.idf[3] = 'X'; }, Kind::kHeader, 0, 0},
       {"bytes 16-17", fixture::Small, [](Pair& p) { p.idf[17] = 1; }, Kind::kHeader, 0, 16},
       {"data-file name with a separator", fixture::Small,
@@ -229,7 +229,7 @@ TEST(IndexCheck, DamagesAreReportedWhereTheyLie) {
        },
        Kind::kOrder, 3, 3 * 4096 + 2 + 12},
   };
-  for (const Damage& d : damages) {
+  for (const IndexDamage& d : damages) {
     Pair p = d.make();
     d.patch(p);
     filecheck::Report r = Check(p);

@@ -139,9 +139,9 @@ TEST(ConfirmPrint, AnExceptionOnTheWayGivesFalse) {
   Headless gui;
   gui.TestPrinter().Configure("Laser 5", 600, {4960, 7016});
   gui.SetFailureHandler([](const std::string&) { throw std::runtime_error("caja rota"); });
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(ConfirmPrint(false, "la lista"));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("caja rota"), std::string::npos);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("caja rota"), std::string::npos);
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ void TMainForm::WireUpdates() {
   for (const auto& [name, run] : items) {
     auto* item = findChild<QAction*>(QString::fromLatin1(name));
     if (item == nullptr) continue;
-    connect(item, &QAction::triggered, this, [run] { Guarded(run); });
+    connect(item, &QAction::triggered, this, [run = run] { Guarded(run); });
     item->setEnabled(true);
   }
 }

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "ui/windows/tests/ansi_text.h"
 
 namespace velor::navi {
 namespace {
 
-std::string U(const std::string& ansi) { return codepage::ToUtf8(codepage::Page::Cp1252, ansi); }
 
 TEST(AskCodAdd, ItemsResultsAndSingleChoiceForEveryFlagCombination) {
   struct Case {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "ui/windows/tests/ansi_text.h"
 #include "foundation/formatsettings.h"
 #include "foundation/xinifile.h"
 #include "tariff/countries.h"
@@ -22,7 +23,6 @@ namespace {
 using test::SampleWindows;
 
 std::string A(const char* utf8) { return codepage::FromUtf8(codepage::Page::Cp1252, utf8); }
-std::string U(const std::string& ansi) { return codepage::ToUtf8(codepage::Page::Cp1252, ansi); }
 
 std::vector<std::string> Siglas(const CountryLookup& lookup) {
   std::vector<std::string> out;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "ui/windows/tests/ansi_text.h"
 #include "tariff/dutyentries.h"
 #include "tariff/dutyrecord.h"
 #include "tariff/dutytables.h"
@@ -21,7 +22,6 @@ namespace {
 
 using test::SampleWindows;
 
-std::string U(const std::string& ansi) { return codepage::ToUtf8(codepage::Page::Cp1252, ansi); }
 
 OriginTabs::Flags F(const char* bits) {
   OriginTabs::Flags f{};
@@ -29,7 +29,7 @@ OriginTabs::Flags F(const char* bits) {
   return f;
 }
 
-class Host : public DutiesHost {
+class DutiesTestHost : public DutiesHost {
  public:
   bool Showing() const override { return showing; }
   std::string TextsCurrentCode() override { return texts_code; }
@@ -63,7 +63,7 @@ class Duties : public SampleWindows {
     for (const tariff::TVaskDerFull* e : w.Rows()) out.push_back(e->Der().GetText());
     return out;
   }
-  Host host_;
+  DutiesTestHost host_;
 };
 
 TEST_F(Duties, FirstShowAndTabsFromTheSwitches) {

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "codepage/codepage.h"
+#include "ui/windows/tests/ansi_text.h"
 #include "ui/windows/transfer_mode.h"
 
 namespace velor::navi {
 namespace {
 
-std::string U(const std::string& ansi) { return codepage::ToUtf8(codepage::Page::Cp1252, ansi); }
 
 TEST(TransferKey, LengthsFirstCharactersAndNumbers) {
   struct Case {

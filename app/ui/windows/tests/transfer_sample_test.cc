@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "ui/windows/tests/ansi_text.h"
 #include "tariff/dutyentries.h"
 #include "tariff/symboltables.h"
 #include "ui/windows/origin_row.h"
@@ -21,7 +22,6 @@ using test::SampleWindows;
 
 using namespace ui;  // colours, fonts and geometry
 
-std::string U(const std::string& ansi) { return codepage::ToUtf8(codepage::Page::Cp1252, ansi); }
 
 bool HasCountry(const tariff::TVaskDer& entry, const std::string& code) {
   return tariff::DerHasCountry(entry, code);

@@ -662,7 +662,7 @@ TEST_F(UnreadableTextsQt, RowsSayTheirTextCannotBeReadAndOneBoxNamesTheFile) {
 // The smaller windows the main and texts windows open: the about box, the
 // reconstruction window and the configuration dialog.
 
-tariff::TCodeKey& Key(const char* digits) {
+tariff::TCodeKey& PaddedKey(const char* digits) {
   static tariff::TCodeKey key;
   tariff::PadCodeKey(digits, static_cast<int>(std::strlen(digits)), key);
   return key;
@@ -747,7 +747,7 @@ Seen Reconstruct(TMainForm& main, TFPartidas& texts, const std::function<void()>
 
 TEST_F(SecondaryMain, ReconstructionFromBothButtonsShowsTheHeadingsAndReleasesThem) {
   texts_->Show();
-  texts_->GotoCode(Key("8471300000"));
+  texts_->GotoCode(PaddedKey("8471300000"));
   QToolButton* main_button = main_->findChild<QToolButton*>("Reconst");
   QToolButton* texts_button = texts_->findChild<QToolButton*>("Reconst");
   ASSERT_NE(texts_button, nullptr);
@@ -766,7 +766,7 @@ TEST_F(SecondaryMain, ReconstructionFromBothButtonsShowsTheHeadingsAndReleasesTh
   foundation::TXIniFile ini(foundation::DefaultIniFileName());
   EXPECT_NE(ini.ReadString(foundation::UserSectionName("Reconstruccion"), "Width", ""), "");
 
-  texts_->GotoCode(Key("84"));
+  texts_->GotoCode(PaddedKey("84"));
   Seen chapter =
       Reconstruct(*main_, *texts_, [&] { QTest::mouseClick(texts_button, Qt::LeftButton); }, nullptr);
   EXPECT_EQ(chapter.rows, 1);
@@ -834,7 +834,7 @@ TEST_F(SecondaryMain, TheDutiesWindowsTabsFollowTheOriginsApplied) {
   TFDerechos duties;
   OriginTabs::Flags all;
   all.fill(true);
-  duties.CurrentTextsCode = [] { return std::string(Key("2208701000"), sizeof(tariff::TCodeKey)); };
+  duties.CurrentTextsCode = [] { return std::string(PaddedKey("2208701000"), sizeof(tariff::TCodeKey)); };
   duties.Create(all, true);
   duties.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&duties));
