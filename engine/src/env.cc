@@ -76,6 +76,45 @@ void dbCloseAll(DbEnvironment* env) {
     FreeRemainingHandles(env);
 }
 
+void PageIndex::Reserve(std::size_t nodes) {
+  std::size_t capacity = 4;
+  int bits = 2;
+  while (capacity < 2 * nodes) {
+    capacity *= 2;
+    ++bits;
+  }
+  entries_.assign(capacity, Entry{});
+  mask_ = capacity - 1;
+  shift_ = 64 - bits;
+}
+
+void PageIndex::Put(std::uint64_t key, CacheNode* node) {
+  std::size_t i = Home(key);
+  while (entries_[i].key != 0 && entries_[i].key != key) i = (i + 1) & mask_;
+  entries_[i] = Entry{key, node};
+}
+
+void PageIndex::Erase(std::uint64_t key) {
+  std::size_t i = Home(key);
+  while (entries_[i].key != key) {
+    if (entries_[i].key == 0) return;
+    i = (i + 1) & mask_;
+  }
+  // Backward shift: every later entry of the probe run whose home does not
+  // lie between the hole and itself moves into the hole, so no look-up
+  // stops early at it.
+  for (std::size_t j = i;;) {
+    j = (j + 1) & mask_;
+    if (entries_[j].key == 0) break;
+    const std::size_t home = Home(entries_[j].key);
+    const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+    if (stays) continue;
+    entries_[i] = entries_[j];
+    i = j;
+  }
+  entries_[i] = Entry{};
+}
+
 std::int32_t dbAllocEnv(DbEnvironment** out, std::int32_t cache_slots, std::int32_t /*reserved*/) {
   if (out == nullptr) return 0;
   if (NetworkMode == -1) NetworkMode = 1;
@@ -93,7 +132,7 @@ std::int32_t dbAllocEnv(DbEnvironment** out, std::int32_t cache_slots, std::int3
     }
     if (AllocationFails()) return kDbNoMemory;
     env->nodes.resize(static_cast<std::size_t>(cache_slots));
-    env->cache_index.reserve(static_cast<std::size_t>(cache_slots));
+    env->cache_index.Reserve(static_cast<std::size_t>(cache_slots));
     for (int i = 0; i < cache_slots; ++i) {
       if (AllocationFails()) return kDbNoMemory;
       CacheNode& node = env->nodes[static_cast<std::size_t>(i)];

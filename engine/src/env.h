@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "brix32.h"
@@ -60,6 +59,38 @@ struct CacheNode {
   std::uint8_t tag = 0;                    // list it is in: kProtectedTag, kProbationTag, 0 none
 };
 
+// The cache's nodes in use by (owner, page) key: an open-addressed table
+// with linear probing, at most half full, so a look-up is one or two reads
+// of one array. Key 0 marks an empty entry (an owner is never null).
+class PageIndex {
+ public:
+  // Room for `nodes` entries; throws std::bad_alloc.
+  void Reserve(std::size_t nodes);
+  CacheNode* Find(std::uint64_t key) const {
+    for (std::size_t i = Home(key);; i = (i + 1) & mask_) {
+      const Entry& e = entries_[i];
+      if (e.key == key) return e.node;
+      if (e.key == 0) return nullptr;
+    }
+  }
+  // Adds or replaces the entry of `key` (requires: key != 0, fewer entries
+  // than reserved for).
+  void Put(std::uint64_t key, CacheNode* node);
+  void Erase(std::uint64_t key);
+
+ private:
+  struct Entry {
+    std::uint64_t key = 0;
+    CacheNode* node = nullptr;
+  };
+  std::size_t Home(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
+  }
+  std::vector<Entry> entries_;
+  std::size_t mask_ = 0;
+  int shift_ = 63;
+};
+
 // A cache list; the head is the most recently used node.
 struct CacheList {
   CacheNode* head = nullptr;
@@ -94,7 +125,7 @@ struct DbEnvironment {
   std::vector<velor::engine::CacheNode> nodes;
   // The nodes in use by owner and page (CacheKey), so that a look-up does not
   // walk the lists.
-  std::unordered_map<std::uint64_t, velor::engine::CacheNode*> cache_index;
+  velor::engine::PageIndex cache_index;
   std::uint32_t cache_hits = 0;
   std::uint32_t cache_misses = 0;
   velor::engine::CacheList protected_list;

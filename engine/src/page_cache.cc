@@ -84,8 +84,7 @@ std::uint64_t CacheKey(const DbHandle* h, std::uint16_t page) {
 }
 
 CacheNode* Find(DbEnvironment* env, DbHandle* h, std::uint16_t page) {
-  auto it = env->cache_index.find(CacheKey(h, page));
-  return it == env->cache_index.end() ? nullptr : it->second;
+  return env->cache_index.Find(CacheKey(h, page));
 }
 
 void WriteNode(CacheNode* n) {
@@ -112,37 +111,55 @@ void WriteOutFinished(DbHandle* h) {
 }
 
 void Free(DbEnvironment* env, CacheNode* n) {
-  if (n->owner) env->cache_index.erase(CacheKey(n->owner, n->page));
+  if (n->owner) env->cache_index.Erase(CacheKey(n->owner, n->page));
   n->owner = nullptr;
   n->page = kNoPage;
   n->dirty = false;
 }
 
-void Place(DbHandle* h, const WorkPage& work, bool dirty) {
+// A node for a new page of `h`: a free one while the probation list is below
+// its maximum, else the probation list's tail (or, when probation is empty,
+// the protected tail), written first when dirty and then freed. The node is
+// in no list and not indexed.
+CacheNode* TakeNode(DbHandle* h) {
   DbEnvironment* env = h->env;
-  CacheNode* node = nullptr;
   if (env->probation_list.count < env->probation_list.maximum) {
     for (CacheNode& n : env->nodes)
-      if (n.owner == nullptr) {
-        node = &n;
-        break;
-      }
+      if (n.owner == nullptr) return &n;
   }
-  if (!node) {
-    // The probation tail, or (when probation is empty) the protected tail.
-    CacheList& list = env->probation_list.tail ? env->probation_list : env->protected_list;
-    node = list.tail;
-    Unlink(list, node);
-    if (node->dirty && (node->owner->flags & DB_ACCESS_EXCLUSIVE)) WriteOutFinished(node->owner);
-    WriteNode(node);
-    Free(env, node);
-  }
+  CacheList& list = env->probation_list.tail ? env->probation_list : env->protected_list;
+  CacheNode* node = list.tail;
+  Unlink(list, node);
+  if (node->dirty && (node->owner->flags & DB_ACCESS_EXCLUSIVE)) WriteOutFinished(node->owner);
+  WriteNode(node);
+  Free(env, node);
+  return node;
+}
+
+// Makes a node from TakeNode, holding page `page` of `h`, the head of the
+// probation list.
+void Install(DbHandle* h, CacheNode* node, std::uint16_t page, bool dirty) {
+  DbEnvironment* env = h->env;
   node->owner = h;
-  node->page = work.page;
-  env->cache_index[CacheKey(h, work.page)] = node;
-  std::memcpy(node->buffer.get(), work.data, PageSize(h));
+  node->page = page;
+  env->cache_index.Put(CacheKey(h, page), node);
   PushHead(env->probation_list, node);
   node->dirty = dirty;
+}
+
+void Place(DbHandle* h, const WorkPage& work, bool dirty) {
+  CacheNode* node = TakeNode(h);
+  std::memcpy(node->buffer.get(), work.data, PageSize(h));
+  Install(h, node, work.page, dirty);
+}
+
+// A miss: the page read from the file straight into the node that takes it.
+CacheNode* LoadMissed(DbHandle* h, std::uint16_t page) {
+  CacheNode* node = TakeNode(h);
+  ReadPage(h, page, node->buffer.get());
+  Install(h, node, page, false);
+  ++h->env->cache_misses;
+  return node;
 }
 
 }  // namespace
@@ -244,28 +261,26 @@ void Touch(DbEnvironment* env, CacheNode* n) {
 void GetPage(DbHandle* h, WorkPage& work) {
   DbEnvironment* env = h->env;
   if (env->page_stage && env->page_stage->StagedGet(h, work)) return;
-  CacheNode* n = Find(env, h, work.page);
-  if (!n) {
-    ReadPage(h, work.page, work.data);
-    Place(h, work, false);
-    ++env->cache_misses;
+  if (CacheNode* n = Find(env, h, work.page)) {
+    std::memcpy(work.data, n->buffer.get(), PageSize(h));
+    Touch(env, n);
     return;
   }
-  std::memcpy(work.data, n->buffer.get(), PageSize(h));
-  Touch(env, n);
+  std::memcpy(work.data, LoadMissed(h, work.page)->buffer.get(), PageSize(h));
 }
 
 const std::uint8_t* ViewPage(DbHandle* h, std::uint16_t page, std::uint8_t* scratch) {
   DbEnvironment* env = h->env;
-  if (!env->page_stage) {
-    if (CacheNode* n = Find(env, h, page)) {
-      Touch(env, n);
-      return n->buffer.get();
-    }
+  if (env->page_stage) {
+    WorkPage work{page, scratch};
+    GetPage(h, work);
+    return scratch;
   }
-  WorkPage work{page, scratch};
-  GetPage(h, work);
-  return scratch;
+  if (CacheNode* n = Find(env, h, page)) {
+    Touch(env, n);
+    return n->buffer.get();
+  }
+  return LoadMissed(h, page)->buffer.get();
 }
 
 void PutPage(DbHandle* h, const WorkPage& work) {

@@ -62,8 +62,10 @@ std::int32_t TryWritePage(DbHandle* handle, std::uint16_t page, const std::uint8
 // Loads page `work.page` into `work.data`, from the cache or the file.
 void GetPage(DbHandle* handle, WorkPage& work);
 // Page `page` as GetPage loads it, for reading only: the cached bytes
-// themselves on a hit (valid until the next page operation of the
-// environment), else the page loaded into `scratch` (page size bytes).
+// themselves (valid until the next page operation of the environment), read
+// from the file straight into the node that takes them on a miss; while an
+// operation stages its pages, the page loaded into `scratch` (page size
+// bytes).
 const std::uint8_t* ViewPage(DbHandle* handle, std::uint16_t page, std::uint8_t* scratch);
 // Stores `work.data` as page `work.page`: written at once for a shared
 // handle, kept dirty in the cache for an exclusive one.

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <random>
 #include <vector>
 
 #include "codes.h"
@@ -426,6 +428,63 @@ TEST_F(CacheTest, CheckedViewsRefuseDamagedPages) {
   EXPECT_EQ(idf::CheckedFreeHead(h), 2);
   idf::Put16(page, 9);
   EXPECT_EXIT(idf::FreePageNext(ctx, page), ::testing::ExitedWithCode(34), "a.idf");
+}
+
+
+TEST_F(CacheTest, ViewsOnMissesAndHitsGiveThePageAndCountLikeGets) {
+  // Eight pages through four slots, in an order that evicts from both lists:
+  // every view shows the page's own bytes, misses are read straight into
+  // the node that keeps them.
+  DbHandle* h = OpenWithPages(9, 5);
+  std::uint8_t scratch[kPageBufferSize];
+  int views = 0;
+  for (int round = 0; round < 3; ++round)
+    for (int p : {1, 2, 1, 3, 4, 5, 2, 6, 7, 8, 1, 8}) {
+      const std::uint8_t* bytes = ViewPage(h, static_cast<std::uint16_t>(p), scratch);
+      ++views;
+      EXPECT_TRUE(std::all_of(bytes, bytes + 1024, [p](std::uint8_t b) { return b == p; }))
+          << "page " << p;
+      const CacheNode* node = nullptr;
+      for (const CacheNode& n : env_->nodes)
+        if (n.owner == h && n.page == p) node = &n;
+      ASSERT_NE(node, nullptr) << "page " << p;
+      EXPECT_EQ(bytes, node->buffer.get());
+    }
+  std::uint32_t hits, misses;
+  dbGetCacheStats(env_, nullptr, &hits, &misses);
+  EXPECT_EQ(hits + misses, static_cast<std::uint32_t>(views));
+  EXPECT_GT(misses, 8u);  // pages came back after their eviction
+}
+
+TEST(PageIndexTest, AgreesWithAMapThroughCollidingPutsAndErases) {
+  // Few slots (a table of 16 entries for 8 nodes) and keys from a narrow
+  // range, so probe runs collide, wrap past the table's end and are cut by
+  // erases in their middle.
+  PageIndex index;
+  index.Reserve(8);
+  std::map<std::uint64_t, CacheNode*> model;
+  std::vector<CacheNode> nodes(8);
+  std::mt19937 random(47);
+  for (int step = 0; step < 20000; ++step) {
+    const std::uint64_t key = (std::uint64_t{0x1234} << 16) | (random() % 24);
+    if (model.count(key) || model.size() == nodes.size()) {
+      const std::uint64_t gone = model.count(key) ? key : model.begin()->first;
+      index.Erase(gone);
+      model.erase(gone);
+    } else {
+      CacheNode* node = &nodes[random() % nodes.size()];
+      index.Put(key, node);
+      model[key] = node;
+    }
+    for (std::uint64_t k = 0; k < 24; ++k) {
+      const std::uint64_t probe = (std::uint64_t{0x1234} << 16) | k;
+      const auto it = model.find(probe);
+      ASSERT_EQ(index.Find(probe), it == model.end() ? nullptr : it->second)
+          << "step " << step << " key " << k;
+    }
+  }
+  index.Erase((std::uint64_t{0x1234} << 16) | 99);  // absent: nothing changes
+  for (const auto& [key, node] : model) EXPECT_EQ(index.Find(key), node);
 }
 
 }  // namespace
