@@ -79,6 +79,11 @@ class TBuffer : public TPersistent {
   void MakeUnique();
   // Length 0 (the capacity stays).
   TBuffer& Clear();
+  // The private bytes with room for at least n, for a caller that fills
+  // them in place and then sets the length (the content stays as it was).
+  std::uint8_t* WritableData(std::uint32_t n);
+  // The length after such a fill. requires: n <= Capacity() (5024).
+  void SetLength(std::uint32_t n);
   // Content = n bytes from p (nil or 0: empty).
   void SetData(const void* p, std::uint32_t n);
   // Content = other's bytes; nothing when other is this buffer.

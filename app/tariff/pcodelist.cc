@@ -65,8 +65,13 @@ void TPCodeList::AddRecord(const std::uint8_t* record, int length, int chapter) 
   if (n <= 0 || !record) return;
   const std::uint8_t* p = record + kWordRecordHead;
   if (chapter != 0 && ChapterOfPacked(Pack(p, posting_size_)) != chapter) return;
-  items_.reserve(items_.size() + static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i, p += posting_size_) items_.push_back(Pack(p, posting_size_));
+  // resize grows geometrically: a word of many records (one a chapter)
+  // appends record after record, and an exact reserve would copy the whole
+  // list for each.
+  const std::size_t size = items_.size();
+  items_.resize(size + static_cast<std::size_t>(n));
+  std::uint32_t* out = items_.data() + size;
+  for (int i = 0; i < n; ++i, p += posting_size_) out[i] = Pack(p, posting_size_);
 }
 
 void TPCodeList::Sort() {
@@ -106,6 +111,16 @@ int TPCodeList::Difference(const TPCodeList& other) {
 
 void TPCodeList::FilterChapter(int chapter) {
   std::erase_if(items_, [&](std::uint32_t v) { return ChapterOfPacked(v) != chapter; });
+}
+
+int TPCodeList::RunEnd(int index) const {
+  // Chapter and heading are the packed value's top bits: 7 + 7 of a REF,
+  // the first two bytes of a notes posting.
+  const int shift = posting_size_ == 2 ? 8 : 10;
+  const std::uint32_t run = items_[static_cast<std::size_t>(index)] >> shift;
+  std::size_t end = static_cast<std::size_t>(index) + 1;
+  while (end < items_.size() && items_[end] >> shift == run) ++end;
+  return static_cast<int>(end);
 }
 
 int TPCodeList::ChapterOfPacked(std::uint32_t v) const {

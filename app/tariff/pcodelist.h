@@ -55,6 +55,10 @@ class TPCodeList : public foundation::TObject {
   // Keeps the items of `chapter`, in their order.
   void FilterChapter(int chapter);
 
+  // The index past the run of items of one chapter and heading that item
+  // `index` begins (at most Count()). requires: 0 <= index < Count().
+  int RunEnd(int index) const;
+
   int ChapterOf(const PostingItem& item) const;
   int HeadingOf(const PostingItem& item) const;
 
