@@ -331,8 +331,10 @@ bool TDBVarRecord::ReadPosition(std::uint32_t position) {
 void TDBVarRecord::CompleteRead() {
   zero_appended_ = false;
   if (fetched_) {
+    // The bytes are in place, with room for the zero byte.
     fetched_ = false;
-    buffer_->SetLength(last_length_);
+    buffer_->WritableData(last_length_ + 1u)[last_length_] = 0;
+    buffer_->SetLength(last_length_ + 1u);
   } else {
     TDB& db = *DB();
     std::int32_t code = buffer_->ReadRecord(db.Handle(), last_length_, 0);
@@ -340,8 +342,8 @@ void TDBVarRecord::CompleteRead() {
       db.SetLastCode(code);
       throw EDBError(code, db.IdfName());
     }
+    buffer_->AppendFill(0, 1);
   }
-  buffer_->AppendFill(0, 1);
   zero_appended_ = true;
   appended_data_ = buffer_->Data();
   appended_length_ = buffer_->Length();

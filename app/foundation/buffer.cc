@@ -73,7 +73,7 @@ TBuffer& TBuffer::Clear() {
   return *this;
 }
 
-std::uint8_t* TBuffer::WritableData(std::uint32_t n) {
+std::uint8_t* TBuffer::MakeWritable(std::uint32_t n) {
   if (n >= TBaseBuffer::kSizeLimit) throw ETBufferError(5026);
   MakeUnique();
   if (!storage_->data || storage_->capacity < n) storage_->Reserve(n);

@@ -71,7 +71,11 @@ void TPCodeList::AddRecord(const std::uint8_t* record, int length, int chapter) 
   const std::size_t size = items_.size();
   items_.resize(size + static_cast<std::size_t>(n));
   std::uint32_t* out = items_.data() + size;
-  for (int i = 0; i < n; ++i, p += posting_size_) out[i] = Pack(p, posting_size_);
+  if (posting_size_ == 3) {
+    for (int i = 0; i < n; ++i, p += 3) out[i] = Pack(p, 3);
+  } else {
+    for (int i = 0; i < n; ++i, p += 2) out[i] = Pack(p, 2);
+  }
 }
 
 void TPCodeList::Sort() {
