@@ -307,5 +307,51 @@ TEST_F(VarReadTest, SearchKeyAndBackwardReads) {
   EXPECT_EQ(records_[1] + std::string(1, '\0'), r.Bytes());
 }
 
+TEST_F(VarReadTest, WholeRecordReadsHoldWhatTwoCallReadsHold) {
+  for (bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "whole-record reads" : "two-call reads");
+    TVarRow r;
+    r.SetWholeRecordReads(whole);
+    std::size_t i = 0;
+    for (bool ok = r.ReadRecord(kModeFirst); ok; ok = r.ReadRecord(kModeNext), ++i) {
+      ASSERT_LT(i, records_.size());
+      EXPECT_EQ(records_[i].size(), r.LastLength());
+      EXPECT_EQ(records_[i] + std::string(1, '\0'), r.Bytes()) << i;
+    }
+    EXPECT_EQ(records_.size(), i);
+    ASSERT_TRUE(r.ReadPosition(positions_[3]));
+    EXPECT_EQ(records_[3] + std::string(1, '\0'), r.Bytes());
+    // A buffer shared before a read keeps its bytes; the read gets its own.
+    std::unique_ptr<foundation::TBuffer> kept = r.Buffer().Share();
+    ASSERT_TRUE(r.ReadRecord(kModeFirst));
+    EXPECT_EQ(records_[0] + std::string(1, '\0'), r.Bytes());
+    EXPECT_EQ(records_[3] + std::string(1, '\0'),
+              std::string(reinterpret_cast<const char*>(kept->Data()), kept->Length()));
+    // A read that finds nothing leaves the last record's bytes.
+    testing::g_var_table->SetKey("K9");
+    EXPECT_FALSE(r.ReadRecord(kModeEqual));
+    EXPECT_EQ(17778, r.LastCode());
+    EXPECT_EQ(records_[0] + std::string(1, '\0'), r.Bytes());
+  }
+}
+
+TEST_F(DbTest, WholeRecordReadsTakeTheLargestRecord) {
+  auto spec = VarSpec();
+  // 64,504 bytes in all, the most a data file takes, then a short record.
+  constexpr std::size_t kLargest = 64504;
+  const std::string largest =
+      VarRecord("K1", std::string(kLargest - VarRecord("K1", "").size(), 'w'));
+  ASSERT_EQ(kLargest, largest.size());
+  CreateTable(dir_.File("VAR.IDF"), *spec, {largest, VarRecord("K2", "corto")});
+  testing::g_var_table = dbFOpen(dir_.path().c_str(), "VAR.IDF", &VarSpec);
+  TVarRow r;
+  r.SetWholeRecordReads(true);
+  ASSERT_TRUE(r.ReadRecord(kModeFirst));
+  EXPECT_EQ(kLargest, r.LastLength());
+  EXPECT_TRUE(largest + std::string(1, '\0') == r.Bytes());  // not printed: 64 KiB
+  ASSERT_TRUE(r.ReadRecord(kModeNext));
+  EXPECT_EQ(VarRecord("K2", "corto") + std::string(1, '\0'), r.Bytes());
+}
+
 }  // namespace
 }  // namespace velor::dblayer

@@ -171,6 +171,25 @@ TEST_F(DbTest, AnUpdateRightAfterAReadWritesTheRecordWithoutTheReadsZero) {
   EXPECT_FILES_SOUND({path});
 }
 
+TEST_F(DbTest, AnUpdateRightAfterAWholeRecordReadWritesTheRecordWithoutTheReadsZero) {
+  auto spec = VarSpec();
+  std::string path = dir_.File("VAR.IDF");
+  CreateTable(path, *spec, {VarRecord("K1", "uno"), VarRecord("K2", "doce bytes!!")});
+  testing::g_var_table = OpenTable(path, VarSpec(), kAccessExclusiveReadWrite);
+  TVarRow r;
+  r.SetWholeRecordReads(true);
+  testing::g_var_table->SetKey("K2");
+  ASSERT_TRUE(r.ReadRecord(kModeEqual));
+  ASSERT_EQ(21u, r.Buffer().Length());
+  r.UpdateRecord();
+  testing::g_var_table->SetKey("K2");
+  ASSERT_TRUE(r.ReadRecord(kModeEqual));
+  EXPECT_EQ(20, r.LastLength());  // not 21
+  EXPECT_EQ(VarRecord("K2", "doce bytes!!") + std::string(1, '\0'), r.Bytes());
+  testing::g_var_table->Close();
+  EXPECT_FILES_SOUND({path});
+}
+
 // --- rebuild ------------------------------------------------------------------
 
 // Samples the newest progress window at each pump.
