@@ -276,21 +276,25 @@ class VarReadTest : public DbTest {
 };
 
 TEST_F(VarReadTest, EachReadHoldsTheRecordAndAZeroByte) {
-  TVarRow r;
-  std::size_t i = 0;
-  for (bool ok = r.ReadRecord(kModeFirst); ok; ok = r.ReadRecord(kModeNext), ++i) {
-    ASSERT_LT(i, records_.size());
-    EXPECT_EQ(records_[i].size(), r.LastLength());
-    EXPECT_EQ(records_[i] + std::string(1, '\0'), r.Bytes()) << i;
+  for (bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "whole-record reads" : "two-call reads");
+    TVarRow r;
+    r.SetWholeRecordReads(whole);
+    std::size_t i = 0;
+    for (bool ok = r.ReadRecord(kModeFirst); ok; ok = r.ReadRecord(kModeNext), ++i) {
+      ASSERT_LT(i, records_.size());
+      EXPECT_EQ(records_[i].size(), r.LastLength());
+      EXPECT_EQ(records_[i] + std::string(1, '\0'), r.Bytes()) << i;
+    }
+    EXPECT_EQ(records_.size(), i);
+    EXPECT_EQ(17779, r.LastCode());
+    // The record of 20 bytes (8 of key, 12 of body): 21 bytes, the last zero.
+    ASSERT_TRUE(r.ReadPosition(positions_[1]));
+    EXPECT_EQ(20, r.LastLength());
+    EXPECT_EQ(21u, r.Buffer().Length());
+    EXPECT_EQ(0, r.Data()[20]);
+    EXPECT_STREQ("doce bytes!!", reinterpret_cast<const char*>(r.Data()) + 8);
   }
-  EXPECT_EQ(records_.size(), i);
-  EXPECT_EQ(17779, r.LastCode());
-  // The record of 20 bytes (8 of key, 12 of body): 21 bytes, the last zero.
-  ASSERT_TRUE(r.ReadPosition(positions_[1]));
-  EXPECT_EQ(20, r.LastLength());
-  EXPECT_EQ(21u, r.Buffer().Length());
-  EXPECT_EQ(0, r.Data()[20]);
-  EXPECT_STREQ("doce bytes!!", reinterpret_cast<const char*>(r.Data()) + 8);
 }
 
 TEST_F(VarReadTest, SearchKeyAndBackwardReads) {
@@ -307,18 +311,11 @@ TEST_F(VarReadTest, SearchKeyAndBackwardReads) {
   EXPECT_EQ(records_[1] + std::string(1, '\0'), r.Bytes());
 }
 
-TEST_F(VarReadTest, WholeRecordReadsHoldWhatTwoCallReadsHold) {
+TEST_F(VarReadTest, ASharedBufferAndAFailedReadKeepTheirBytes) {
   for (bool whole : {false, true}) {
     SCOPED_TRACE(whole ? "whole-record reads" : "two-call reads");
     TVarRow r;
     r.SetWholeRecordReads(whole);
-    std::size_t i = 0;
-    for (bool ok = r.ReadRecord(kModeFirst); ok; ok = r.ReadRecord(kModeNext), ++i) {
-      ASSERT_LT(i, records_.size());
-      EXPECT_EQ(records_[i].size(), r.LastLength());
-      EXPECT_EQ(records_[i] + std::string(1, '\0'), r.Bytes()) << i;
-    }
-    EXPECT_EQ(records_.size(), i);
     ASSERT_TRUE(r.ReadPosition(positions_[3]));
     EXPECT_EQ(records_[3] + std::string(1, '\0'), r.Bytes());
     // A buffer shared before a read keeps its bytes; the read gets its own.
