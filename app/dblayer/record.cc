@@ -307,8 +307,12 @@ std::uint8_t* TDBVarRecord::WholeReadBuffer() {
   fetched_ = false;
   if (!whole_reads_) return nullptr;
   // The engine's unbounded read (size 0) may copy up to the largest record.
-  zero_appended_ = false;
-  return buffer_->WritableData(kLargestRecord + 1);
+  const std::uint8_t* before = buffer_->Data();
+  std::uint8_t* bytes = buffer_->WritableData(kLargestRecord + 1);
+  // Moved but unchanged: the mark of the last read's zero byte moves along,
+  // so that a read which finds nothing leaves it as a two-call read does.
+  if (zero_appended_ && appended_data_ == before) appended_data_ = bytes;
+  return bytes;
 }
 
 bool TDBVarRecord::ReadRecord(int mode) {
