@@ -87,6 +87,12 @@ struct ChainStop {
   idf::ChainItem item;
 };
 
+// 0 when `to`, reached by a link of `from`, links back to it; else 17805.
+std::int32_t LinksBack(const ChainStop& from, bool forward, const ChainStop& to) {
+  const idf::ChainRef back = forward ? to.item.prev : to.item.next;
+  return SameRef(back, from.ref.page, from.ref.item) ? 0 : kDbTreeDamaged;
+}
+
 // Follows the next (forward) or previous link of `from` to the item it names
 // and checks that this item links back to `from` the other way; 17805 when
 // it does not. With every crossing of a link checked so, the two at the
@@ -96,8 +102,7 @@ std::int32_t FollowLink(DbHandle* h, idf::KeyDesc key, const ChainStop& from, bo
                         PageBuffer& buf, ChainStop* to) {
   to->ref = forward ? from.item.next : from.item.prev;
   to->item = ChainAt(h, key, to->ref, buf);
-  const idf::ChainRef back = forward ? to->item.prev : to->item.next;
-  return SameRef(back, from.ref.page, from.ref.item) ? 0 : kDbTreeDamaged;
+  return LinksBack(from, forward, *to);
 }
 
 // The same, with `from`'s set page at hand in `set` (loaded into `buf` or
@@ -108,8 +113,7 @@ std::int32_t FollowLink(DbHandle* h, idf::KeyDesc key, const ChainStop& from, bo
   if (ref.page != from.ref.page) return FollowLink(h, key, from, forward, buf, to);
   to->ref = ref;
   to->item = set.item(ref.item);
-  const idf::ChainRef back = forward ? to->item.prev : to->item.next;
-  return SameRef(back, from.ref.page, from.ref.item) ? 0 : kDbTreeDamaged;
+  return LinksBack(from, forward, *to);
 }
 
 void MakeCurrent(DbCursor& c, idf::ChainRef ref, const idf::ChainItem& item) {
