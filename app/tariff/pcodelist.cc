@@ -35,11 +35,6 @@ std::uint32_t TPCodeList::Pack(const std::uint8_t* b, int size) {
          (size == 3 ? std::uint32_t{b[2]} : 0u);
 }
 
-PostingItem TPCodeList::Unpack(std::uint32_t v) {
-  return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
-          static_cast<std::uint8_t>(v)};
-}
-
 void TPCodeList::Clear() {
   items_.clear();
   current_ = -1;
@@ -50,10 +45,6 @@ void TPCodeList::Get(int index, PostingItem& item) {
     throw foundation::Exception("TPCodeList.Get: Index out of bounds");
   current_ = index;
   item = Unpack(items_[static_cast<std::size_t>(index)]);
-}
-
-PostingItem TPCodeList::At(int index) const {
-  return Unpack(items_[static_cast<std::size_t>(index)]);
 }
 
 void TPCodeList::Push(const PostingItem& item) {
@@ -130,14 +121,6 @@ int TPCodeList::RunEnd(int index) const {
 int TPCodeList::ChapterOfPacked(std::uint32_t v) const {
   const int b0 = static_cast<int>((v >> 16) & 0xFF);
   return posting_size_ == 2 ? b0 : b0 >> 1;
-}
-
-int TPCodeList::ChapterOf(const PostingItem& item) const {
-  return posting_size_ == 2 ? item[0] : item[0] >> 1;
-}
-
-int TPCodeList::HeadingOf(const PostingItem& item) const {
-  return posting_size_ == 2 ? item[1] : (item[0] & 1) * 64 + (item[1] >> 2);
 }
 
 }  // namespace velor::tariff
