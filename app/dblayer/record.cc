@@ -12,6 +12,11 @@
 
 namespace velor::dblayer {
 
+namespace {
+// The largest record: the engine's lengths are 16-bit.
+constexpr std::uint32_t kLargestRecord = 0xFFFF;
+}  // namespace
+
 // --- TAbstractRecord ---------------------------------------------------------
 
 TAbstractRecord::TAbstractRecord()
@@ -298,28 +303,51 @@ void TDBFixRecord::UpdateRecord() {
 
 TDBVarRecord::TDBVarRecord() : buffer_(std::make_unique<foundation::TBuffer>()) {}
 
+std::uint8_t* TDBVarRecord::WholeReadBuffer() {
+  fetched_ = false;
+  if (!whole_reads_) return nullptr;
+  // The engine's unbounded read (size 0) may copy up to the largest record.
+  const std::uint8_t* before = buffer_->Data();
+  std::uint8_t* bytes = buffer_->WritableData(kLargestRecord + 1);
+  // Moved but unchanged: the mark of the last read's zero byte moves along,
+  // so that a read which finds nothing leaves it as a two-call read does.
+  if (zero_appended_ && appended_data_ == before) appended_data_ = bytes;
+  return bytes;
+}
+
 bool TDBVarRecord::ReadRecord(int mode) {
   TDB& db = OpenDB();
-  std::int32_t code = Engine().ReadRecord(db.Handle(), mode, nullptr, 0, &last_length_, 0, 0);
+  std::uint8_t* bytes = WholeReadBuffer();
+  std::int32_t code = Engine().ReadRecord(db.Handle(), mode, bytes, 0, &last_length_, 0, 0);
+  fetched_ = bytes && code == 0;
   return ReadResult(code);
 }
 
 bool TDBVarRecord::ReadPosition(std::uint32_t position) {
   TDB& db = OpenDB();
+  std::uint8_t* bytes = WholeReadBuffer();
   std::int32_t code =
-      Engine().ReadPositionedRecord(db.Handle(), position, nullptr, 0, &last_length_, 0, 0);
+      Engine().ReadPositionedRecord(db.Handle(), position, bytes, 0, &last_length_, 0, 0);
+  fetched_ = bytes && code == 0;
   return ReadResult(code);
 }
 
 void TDBVarRecord::CompleteRead() {
   zero_appended_ = false;
-  TDB& db = *DB();
-  std::int32_t code = buffer_->ReadRecord(db.Handle(), last_length_, 0);
-  if (code != 0) {
-    db.SetLastCode(code);
-    throw EDBError(code, db.IdfName());
+  if (fetched_) {
+    // The bytes are in place, with room for the zero byte.
+    fetched_ = false;
+    buffer_->WritableData(last_length_ + 1u)[last_length_] = 0;
+    buffer_->SetLength(last_length_ + 1u);
+  } else {
+    TDB& db = *DB();
+    std::int32_t code = buffer_->ReadRecord(db.Handle(), last_length_, 0);
+    if (code != 0) {
+      db.SetLastCode(code);
+      throw EDBError(code, db.IdfName());
+    }
+    buffer_->AppendFill(0, 1);
   }
-  buffer_->AppendFill(0, 1);
   zero_appended_ = true;
   appended_data_ = buffer_->Data();
   appended_length_ = buffer_->Length();

@@ -226,6 +226,14 @@ class TDBVarRecord : public TDBRecord {
   // New record bytes for a write (the mark of a read's zero byte goes).
   void SetData(const void* bytes, std::uint32_t length);
 
+  // Off (the default): a read positions and learns the length, then fetches
+  // that many bytes (two engine calls, the buffer sized to the record). On:
+  // the buffer keeps room for the largest record (64 KiB), and a read
+  // positions and fetches in one call; for records read in long runs (the
+  // word index).
+  void SetWholeRecordReads(bool on) { whole_reads_ = on; }
+  bool WholeRecordReads() const { return whole_reads_; }
+
   bool ReadRecord(int mode) override;
   bool ReadPosition(std::uint32_t position) override;
   // The write path with the buffer's bytes; right after a read, without the
@@ -242,8 +250,14 @@ class TDBVarRecord : public TDBRecord {
   std::uint16_t WriteLength();
   // The bytes as the engine's insert takes them (a private copy).
   void* WritableBytes();
+  // With whole-record reads, room for the largest record and its zero byte
+  // (nil otherwise): the buffer for a read that fetches as it positions.
+  std::uint8_t* WholeReadBuffer();
 
   std::unique_ptr<foundation::TBuffer> buffer_;
+  bool whole_reads_ = false;
+  // The last engine read copied the record into the buffer already.
+  bool fetched_ = false;
   // The zero byte a read appended, and the buffer state it was appended to
   // (any change of the bytes since then clears the mark).
   bool zero_appended_ = false;

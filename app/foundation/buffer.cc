@@ -73,6 +73,19 @@ TBuffer& TBuffer::Clear() {
   return *this;
 }
 
+std::uint8_t* TBuffer::MakeWritable(std::uint32_t n) {
+  if (n >= TBaseBuffer::kSizeLimit) throw ETBufferError(5026);
+  MakeUnique();
+  if (!storage_->data || storage_->capacity < n) storage_->Reserve(n);
+  return storage_->data;
+}
+
+void TBuffer::SetLength(std::uint32_t n) {
+  if (n > storage_->capacity) throw ETBufferError(5024);
+  MakeUnique();
+  storage_->length = n;
+}
+
 void TBuffer::SetData(const void* p, std::uint32_t n) {
   if (!p || n == 0) {
     Clear();

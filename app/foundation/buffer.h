@@ -79,6 +79,15 @@ class TBuffer : public TPersistent {
   void MakeUnique();
   // Length 0 (the capacity stays).
   TBuffer& Clear();
+  // The private bytes with room for at least n, for a caller that fills
+  // them in place and then sets the length (the content stays as it was).
+  std::uint8_t* WritableData(std::uint32_t n) {
+    // Inline: a record read asks for its buffer on every read.
+    if (storage_->refCount < 2 && storage_->data && storage_->capacity >= n) return storage_->data;
+    return MakeWritable(n);
+  }
+  // The length after such a fill. requires: n <= Capacity() (5024).
+  void SetLength(std::uint32_t n);
   // Content = n bytes from p (nil or 0: empty).
   void SetData(const void* p, std::uint32_t n);
   // Content = other's bytes; nothing when other is this buffer.
@@ -131,6 +140,8 @@ class TBuffer : public TPersistent {
 
  private:
   void CheckPos(std::int32_t pos) const;
+  // WritableData's reservation.
+  std::uint8_t* MakeWritable(std::uint32_t n);
   // Tests that the length can grow by n (5026), makes the storage private
   // and reserves room for the new length.
   TBaseBuffer& BeginChange(std::uint64_t grow);

@@ -134,13 +134,19 @@ void MakeCodeKey(int chapter, int heading, TCodeKey& key) {
   char digits[32];
   int n = 0;
   if (chapter >= 0 && chapter <= 99 && heading >= 0 && heading <= 99) {
-    // Two digits each, as "%02d" makes them (the result list builds one
-    // key per run of hits).
-    digits[n++] = static_cast<char>('0' + chapter / 10);
-    digits[n++] = static_cast<char>('0' + chapter % 10);
+    // Two digits each, as "%02d" makes them, written in place when the code
+    // holds all four (the result list builds one key per run of hits).
+    char* out = settings.codeLen >= 4 ? key : digits;
+    if (out == key) std::memset(key, ' ', settings.keyLen);
+    out[n++] = static_cast<char>('0' + chapter / 10);
+    out[n++] = static_cast<char>('0' + chapter % 10);
     if (heading != 0) {
-      digits[n++] = static_cast<char>('0' + heading / 10);
-      digits[n++] = static_cast<char>('0' + heading % 10);
+      out[n++] = static_cast<char>('0' + heading / 10);
+      out[n++] = static_cast<char>('0' + heading % 10);
+    }
+    if (out == key) {
+      key[settings.keyLen] = 0;
+      return;
     }
     digits[n] = 0;
   } else {

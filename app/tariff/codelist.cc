@@ -16,12 +16,35 @@ TSCodeList::TSCodeList() {
 }
 
 void TSCodeList::Clear() {
-  XFreeList::Clear();
+  if (!OwnsObjects) {
+    XFreeList::Clear();
+    Current = 0;
+    return;
+  }
+  Changing();
+  spare_.reserve(spare_.size() + static_cast<std::size_t>(Count()));
+  for (int i = 0; i < Count(); ++i) {
+    // Out of its slot first: the slot never refers to an item given away.
+    std::unique_ptr<TSCodeListItem> item(static_cast<TSCodeListItem*>(items_[i]));
+    items_[i] = nullptr;
+    if (item) spare_.push_back(std::move(item));
+  }
+  SetCount(0);  // every slot nil: frees nothing, the capacity stays
   Current = 0;
+  Changed();
 }
 
 void TSCodeList::Add(std::int32_t tag, const char* key) {
-  XFreeList::Add(new TSCodeListItem(tag, key));
+  if (spare_.empty()) {
+    XFreeList::Add(new TSCodeListItem(tag, key));
+    return;
+  }
+  std::unique_ptr<TSCodeListItem> item = std::move(spare_.back());
+  spare_.pop_back();
+  item->Tag = tag;
+  std::memcpy(item->Key, key, sizeof item->Key);
+  XFreeList::Add(item.get());
+  item.release();
 }
 
 int TSCodeList::IndexOf(const char* key) const {

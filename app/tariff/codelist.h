@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "foundation/xlist.h"
 #include "tariff/codekey.h"
@@ -26,9 +28,12 @@ class TSCodeList : public foundation::XFreeList {
   VELOR_CLASS(TSCodeList)
   TSCodeList();
 
-  // Every item removed, current index 0.
+  // Every item removed, current index 0. The items and their slots are
+  // kept, spare, for the next Adds: a result list is rebuilt at about its
+  // old length on every search.
   void Clear();
-  // Appends an item; `key` is a TCodeKey (its 12 bytes are copied).
+  // Appends an item (a spare one when there is one); `key` is a TCodeKey
+  // (its 12 bytes are copied).
   void Add(std::int32_t tag, const char* key);
   // The index of the first item whose key equals `key` (as zero-terminated
   // texts, ASCII case ignored), or -1.
@@ -44,6 +49,9 @@ class TSCodeList : public foundation::XFreeList {
   int Current = 0;  // the item read last
   // Passed to every description read through the list.
   bool LowerCaseTitles = false;
+
+ private:
+  std::vector<std::unique_ptr<TSCodeListItem>> spare_;  // Clear's, for Add
 };
 
 }  // namespace velor::tariff

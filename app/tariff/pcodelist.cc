@@ -35,11 +35,6 @@ std::uint32_t TPCodeList::Pack(const std::uint8_t* b, int size) {
          (size == 3 ? std::uint32_t{b[2]} : 0u);
 }
 
-PostingItem TPCodeList::Unpack(std::uint32_t v) {
-  return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
-          static_cast<std::uint8_t>(v)};
-}
-
 void TPCodeList::Clear() {
   items_.clear();
   current_ = -1;
@@ -52,10 +47,6 @@ void TPCodeList::Get(int index, PostingItem& item) {
   item = Unpack(items_[static_cast<std::size_t>(index)]);
 }
 
-PostingItem TPCodeList::At(int index) const {
-  return Unpack(items_[static_cast<std::size_t>(index)]);
-}
-
 void TPCodeList::Push(const PostingItem& item) {
   items_.push_back(Pack(item.data(), 3));
 }
@@ -65,8 +56,17 @@ void TPCodeList::AddRecord(const std::uint8_t* record, int length, int chapter) 
   if (n <= 0 || !record) return;
   const std::uint8_t* p = record + kWordRecordHead;
   if (chapter != 0 && ChapterOfPacked(Pack(p, posting_size_)) != chapter) return;
-  items_.reserve(items_.size() + static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i, p += posting_size_) items_.push_back(Pack(p, posting_size_));
+  // resize grows geometrically: a word of many records (one a chapter)
+  // appends record after record, and an exact reserve would copy the whole
+  // list for each.
+  const std::size_t size = items_.size();
+  items_.resize(size + static_cast<std::size_t>(n));
+  std::uint32_t* out = items_.data() + size;
+  if (posting_size_ == 3) {
+    for (int i = 0; i < n; ++i, p += 3) out[i] = Pack(p, 3);
+  } else {
+    for (int i = 0; i < n; ++i, p += 2) out[i] = Pack(p, 2);
+  }
 }
 
 void TPCodeList::Sort() {
@@ -108,17 +108,19 @@ void TPCodeList::FilterChapter(int chapter) {
   std::erase_if(items_, [&](std::uint32_t v) { return ChapterOfPacked(v) != chapter; });
 }
 
+int TPCodeList::RunEnd(int index) const {
+  // Chapter and heading are the packed value's top bits: 7 + 7 of a REF,
+  // the first two bytes of a notes posting.
+  const int shift = posting_size_ == 2 ? 8 : 10;
+  const std::uint32_t run = items_[static_cast<std::size_t>(index)] >> shift;
+  std::size_t end = static_cast<std::size_t>(index) + 1;
+  while (end < items_.size() && items_[end] >> shift == run) ++end;
+  return static_cast<int>(end);
+}
+
 int TPCodeList::ChapterOfPacked(std::uint32_t v) const {
   const int b0 = static_cast<int>((v >> 16) & 0xFF);
   return posting_size_ == 2 ? b0 : b0 >> 1;
-}
-
-int TPCodeList::ChapterOf(const PostingItem& item) const {
-  return posting_size_ == 2 ? item[0] : item[0] >> 1;
-}
-
-int TPCodeList::HeadingOf(const PostingItem& item) const {
-  return posting_size_ == 2 ? item[1] : (item[0] & 1) * 64 + (item[1] >> 2);
 }
 
 }  // namespace velor::tariff

@@ -37,7 +37,7 @@ class TPCodeList : public foundation::TObject {
   // out of bounds". The item becomes the current one.
   void Get(int index, PostingItem& item);
   // The item without making it current. requires: as Get (unchecked).
-  PostingItem At(int index) const;
+  PostingItem At(int index) const { return Unpack(items_[static_cast<std::size_t>(index)]); }
   void Push(const PostingItem& item);
   // The postings of a word-index record of `length` bytes: none when it holds
   // no whole posting; with a chapter restriction (1..99) only when its first
@@ -55,14 +55,25 @@ class TPCodeList : public foundation::TObject {
   // Keeps the items of `chapter`, in their order.
   void FilterChapter(int chapter);
 
-  int ChapterOf(const PostingItem& item) const;
-  int HeadingOf(const PostingItem& item) const;
+  // The index past the run of items of one chapter and heading that item
+  // `index` begins (at most Count()). requires: 0 <= index < Count().
+  int RunEnd(int index) const;
+
+  int ChapterOf(const PostingItem& item) const {
+    return posting_size_ == 2 ? item[0] : item[0] >> 1;
+  }
+  int HeadingOf(const PostingItem& item) const {
+    return posting_size_ == 2 ? item[1] : (item[0] & 1) * 64 + (item[1] >> 2);
+  }
 
  private:
   // Items packed big-endian into the low 24 bits, so that integer order is
   // byte order.
   static std::uint32_t Pack(const std::uint8_t* bytes, int size);
-  static PostingItem Unpack(std::uint32_t v);
+  static PostingItem Unpack(std::uint32_t v) {
+    return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+            static_cast<std::uint8_t>(v)};
+  }
   int ChapterOfPacked(std::uint32_t v) const;
   // `merge` (a std::set_ algorithm) of both lists into this one, then
   // Dedupe; the new count.

@@ -54,6 +54,8 @@ void ResetSearchDefaults() {
 TDBSearchRecord::TDBSearchRecord() {
   if (!WordIndexTable() || !StopWordTable()) throw foundation::Exception("TDBSearch: No init");
   SetDB(WordIndexTable());
+  // The search reads word records in long runs.
+  SetWholeRecordReads(true);
 }
 
 TDBNexSearchRecord::TDBNexSearchRecord() {
@@ -63,6 +65,7 @@ TDBNexSearchRecord::TDBNexSearchRecord() {
   if (!NotesWordIndexTable() || !StopWordTable())
     throw foundation::Exception("TNexSearch: No init");
   SetDB(NotesWordIndexTable());
+  SetWholeRecordReads(true);
 }
 
 TCustomSearch::TCustomSearch(std::unique_ptr<dblayer::TDBVarRecord> record, bool notes)
@@ -223,15 +226,10 @@ void TCustomSearch::BuildResultList() {
 
 void MakeResultList(const TPCodeList& hits, TSCodeList& list) {
   list.Clear();
-  int lastChapter = -1, lastHeading = -1;
-  for (int i = 0; i < hits.Count(); ++i) {
+  for (int i = 0; i < hits.Count(); i = hits.RunEnd(i)) {
     const PostingItem item = hits.At(i);
-    const int chapter = hits.ChapterOf(item), heading = hits.HeadingOf(item);
-    if (chapter == lastChapter && heading == lastHeading) continue;
-    lastChapter = chapter;
-    lastHeading = heading;
     TCodeKey key;
-    MakeCodeKey(chapter, heading, key);
+    MakeCodeKey(hits.ChapterOf(item), hits.HeadingOf(item), key);
     list.Add(i, key);
   }
 }

@@ -87,6 +87,12 @@ struct ChainStop {
   idf::ChainItem item;
 };
 
+// 0 when `to`, reached by a link of `from`, links back to it; else 17805.
+std::int32_t LinksBack(const ChainStop& from, bool forward, const ChainStop& to) {
+  const idf::ChainRef back = forward ? to.item.prev : to.item.next;
+  return SameRef(back, from.ref.page, from.ref.item) ? 0 : kDbTreeDamaged;
+}
+
 // Follows the next (forward) or previous link of `from` to the item it names
 // and checks that this item links back to `from` the other way; 17805 when
 // it does not. With every crossing of a link checked so, the two at the
@@ -96,8 +102,18 @@ std::int32_t FollowLink(DbHandle* h, idf::KeyDesc key, const ChainStop& from, bo
                         PageBuffer& buf, ChainStop* to) {
   to->ref = forward ? from.item.next : from.item.prev;
   to->item = ChainAt(h, key, to->ref, buf);
-  const idf::ChainRef back = forward ? to->item.prev : to->item.next;
-  return SameRef(back, from.ref.page, from.ref.item) ? 0 : kDbTreeDamaged;
+  return LinksBack(from, forward, *to);
+}
+
+// The same, with `from`'s set page at hand in `set` (loaded into `buf` or
+// lying in the cache): a link to an item on that page reads it there.
+std::int32_t FollowLink(DbHandle* h, idf::KeyDesc key, const ChainStop& from, bool forward,
+                        const idf::SetPageView& set, PageBuffer& buf, ChainStop* to) {
+  const idf::ChainRef ref = forward ? from.item.next : from.item.prev;
+  if (ref.page != from.ref.page) return FollowLink(h, key, from, forward, buf, to);
+  to->ref = ref;
+  to->item = set.item(ref.item);
+  return LinksBack(from, forward, *to);
 }
 
 void MakeCurrent(DbCursor& c, idf::ChainRef ref, const idf::ChainItem& item) {
@@ -291,11 +307,15 @@ std::int32_t MoveCursor(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t 
     // link comes back to the first item, backward it ends at the first item.
     // An item naming itself or an earlier item is so refused instead of
     // cutting the chain short or making the walk circle for ever.
+    // The set page is loaded once: a chain's items mostly share one, and a
+    // link to an item on it reads the page already at hand.
     PageBuffer buf;
-    ChainStop current{{c.chain_current_page, c.chain_current_item}, {}};
-    current.item = ChainAt(h, desc, current.ref, buf);
+    const idf::SetPageView set({h, c.chain_current_page}, desc,
+                               Load(h, c.chain_current_page, buf));
+    const ChainStop current{{c.chain_current_page, c.chain_current_item},
+                            set.item(c.chain_current_item)};
     ChainStop to;
-    if (std::int32_t code = FollowLink(h, desc, current, forward, buf, &to); code != 0)
+    if (std::int32_t code = FollowLink(h, desc, current, forward, set, buf, &to); code != 0)
       return code;
     const idf::ChainRef end = forward ? to.ref : current.ref;
     if (!SameRef(end, c.chain_first_page, c.chain_first_item)) {

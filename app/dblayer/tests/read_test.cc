@@ -276,21 +276,25 @@ class VarReadTest : public DbTest {
 };
 
 TEST_F(VarReadTest, EachReadHoldsTheRecordAndAZeroByte) {
-  TVarRow r;
-  std::size_t i = 0;
-  for (bool ok = r.ReadRecord(kModeFirst); ok; ok = r.ReadRecord(kModeNext), ++i) {
-    ASSERT_LT(i, records_.size());
-    EXPECT_EQ(records_[i].size(), r.LastLength());
-    EXPECT_EQ(records_[i] + std::string(1, '\0'), r.Bytes()) << i;
+  for (bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "whole-record reads" : "two-call reads");
+    TVarRow r;
+    r.SetWholeRecordReads(whole);
+    std::size_t i = 0;
+    for (bool ok = r.ReadRecord(kModeFirst); ok; ok = r.ReadRecord(kModeNext), ++i) {
+      ASSERT_LT(i, records_.size());
+      EXPECT_EQ(records_[i].size(), r.LastLength());
+      EXPECT_EQ(records_[i] + std::string(1, '\0'), r.Bytes()) << i;
+    }
+    EXPECT_EQ(records_.size(), i);
+    EXPECT_EQ(17779, r.LastCode());
+    // The record of 20 bytes (8 of key, 12 of body): 21 bytes, the last zero.
+    ASSERT_TRUE(r.ReadPosition(positions_[1]));
+    EXPECT_EQ(20, r.LastLength());
+    EXPECT_EQ(21u, r.Buffer().Length());
+    EXPECT_EQ(0, r.Data()[20]);
+    EXPECT_STREQ("doce bytes!!", reinterpret_cast<const char*>(r.Data()) + 8);
   }
-  EXPECT_EQ(records_.size(), i);
-  EXPECT_EQ(17779, r.LastCode());
-  // The record of 20 bytes (8 of key, 12 of body): 21 bytes, the last zero.
-  ASSERT_TRUE(r.ReadPosition(positions_[1]));
-  EXPECT_EQ(20, r.LastLength());
-  EXPECT_EQ(21u, r.Buffer().Length());
-  EXPECT_EQ(0, r.Data()[20]);
-  EXPECT_STREQ("doce bytes!!", reinterpret_cast<const char*>(r.Data()) + 8);
 }
 
 TEST_F(VarReadTest, SearchKeyAndBackwardReads) {
@@ -305,6 +309,45 @@ TEST_F(VarReadTest, SearchKeyAndBackwardReads) {
   EXPECT_EQ(17778, r.LastCode());
   // The bytes of the failed read are those of the last good one.
   EXPECT_EQ(records_[1] + std::string(1, '\0'), r.Bytes());
+}
+
+TEST_F(VarReadTest, ASharedBufferAndAFailedReadKeepTheirBytes) {
+  for (bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "whole-record reads" : "two-call reads");
+    TVarRow r;
+    r.SetWholeRecordReads(whole);
+    ASSERT_TRUE(r.ReadPosition(positions_[3]));
+    EXPECT_EQ(records_[3] + std::string(1, '\0'), r.Bytes());
+    // A buffer shared before a read keeps its bytes; the read gets its own.
+    std::unique_ptr<foundation::TBuffer> kept = r.Buffer().Share();
+    ASSERT_TRUE(r.ReadRecord(kModeFirst));
+    EXPECT_EQ(records_[0] + std::string(1, '\0'), r.Bytes());
+    EXPECT_EQ(records_[3] + std::string(1, '\0'),
+              std::string(reinterpret_cast<const char*>(kept->Data()), kept->Length()));
+    // A read that finds nothing leaves the last record's bytes.
+    testing::g_var_table->SetKey("K9");
+    EXPECT_FALSE(r.ReadRecord(kModeEqual));
+    EXPECT_EQ(17778, r.LastCode());
+    EXPECT_EQ(records_[0] + std::string(1, '\0'), r.Bytes());
+  }
+}
+
+TEST_F(DbTest, WholeRecordReadsTakeTheLargestRecord) {
+  auto spec = VarSpec();
+  // 64,504 bytes in all, the most a data file takes, then a short record.
+  constexpr std::size_t kLargest = 64504;
+  const std::string largest =
+      VarRecord("K1", std::string(kLargest - VarRecord("K1", "").size(), 'w'));
+  ASSERT_EQ(kLargest, largest.size());
+  CreateTable(dir_.File("VAR.IDF"), *spec, {largest, VarRecord("K2", "corto")});
+  testing::g_var_table = dbFOpen(dir_.path().c_str(), "VAR.IDF", &VarSpec);
+  TVarRow r;
+  r.SetWholeRecordReads(true);
+  ASSERT_TRUE(r.ReadRecord(kModeFirst));
+  EXPECT_EQ(kLargest, r.LastLength());
+  EXPECT_TRUE(largest + std::string(1, '\0') == r.Bytes());  // not printed: 64 KiB
+  ASSERT_TRUE(r.ReadRecord(kModeNext));
+  EXPECT_EQ(VarRecord("K2", "corto") + std::string(1, '\0'), r.Bytes());
 }
 
 }  // namespace

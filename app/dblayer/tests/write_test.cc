@@ -144,14 +144,19 @@ TEST_F(DbTest, AnUpdateRightAfterAReadWritesTheRecordWithoutTheReadsZero) {
   CreateTable(path, *spec, {VarRecord("K1", "uno"), VarRecord("K2", "doce bytes!!")});
   testing::g_var_table = OpenTable(path, VarSpec(), kAccessExclusiveReadWrite);
   TVarRow r;
-  testing::g_var_table->SetKey("K2");
-  ASSERT_TRUE(r.ReadRecord(kModeEqual));
-  ASSERT_EQ(21u, r.Buffer().Length());
-  r.UpdateRecord();
-  testing::g_var_table->SetKey("K2");
-  ASSERT_TRUE(r.ReadRecord(kModeEqual));
-  EXPECT_EQ(20, r.LastLength());  // not 21
-  EXPECT_EQ(VarRecord("K2", "doce bytes!!") + std::string(1, '\0'), r.Bytes());
+  // Either way of reading: the update rewrites K2 as it was.
+  for (bool whole : {true, false}) {
+    SCOPED_TRACE(whole ? "whole-record reads" : "two-call reads");
+    r.SetWholeRecordReads(whole);
+    testing::g_var_table->SetKey("K2");
+    ASSERT_TRUE(r.ReadRecord(kModeEqual));
+    ASSERT_EQ(21u, r.Buffer().Length());
+    r.UpdateRecord();
+    testing::g_var_table->SetKey("K2");
+    ASSERT_TRUE(r.ReadRecord(kModeEqual));
+    EXPECT_EQ(20, r.LastLength());  // not 21
+    EXPECT_EQ(VarRecord("K2", "doce bytes!!") + std::string(1, '\0'), r.Bytes());
+  }
 
   // New bytes are written as they are, a final zero included.
   std::string fresh = VarRecord("K2", "otro cuerpo") + std::string(1, '\0');

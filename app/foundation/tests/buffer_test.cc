@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -91,6 +92,27 @@ TEST(TBufferTest, CopyOnWrite) {
   // Appending a buffer's own bytes to itself.
   d.Append(d.Data(), d.Length());
   EXPECT_EQ(Contents(d), std::string("x\0yx\0y", 6));
+}
+
+TEST(TBufferTest, AFillInPlaceThroughWritableData) {
+  TBuffer a;
+  Fill(a, "abc");
+  std::unique_ptr<TBuffer> shared = a.Share();
+  // Room for more on a private copy: the bytes stay, the share keeps its own.
+  std::uint8_t* bytes = a.WritableData(1000);
+  EXPECT_GE(a.Capacity(), 1000u);
+  EXPECT_NE(bytes, shared->Data());
+  EXPECT_EQ(Bytes(a), "abc");
+  std::memcpy(bytes + 3, "defg", 4);
+  a.SetLength(7);
+  EXPECT_EQ(Bytes(a), "abcdefg");
+  EXPECT_EQ(Bytes(*shared), "abc");
+  // Asked again with room enough: the same bytes, nothing moves.
+  EXPECT_EQ(a.WritableData(7), bytes);
+  EXPECT_EQ(CheckNumber([&] { a.SetLength(a.Capacity() + 1); }), 5024);
+  EXPECT_EQ(Bytes(a), "abcdefg");
+  a.SetLength(0);
+  EXPECT_EQ(a.Length(), 0u);
 }
 
 TEST(TBufferTest, DestroyingASharedStorageShowsTheBox) {

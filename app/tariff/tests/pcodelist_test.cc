@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "foundation/exceptions.h"
+#include "tariff/codelist.h"
+#include "tariff/search.h"
 
 namespace velor::tariff {
 namespace {
@@ -148,6 +150,85 @@ TEST(PCodeList, ChaptersHeadingsFilterAndGet) {
   refs.Clear();
   EXPECT_EQ(refs.Count(), 0);
   EXPECT_EQ(refs.Current(), -1);
+}
+
+TEST(PCodeList, WordRecordsAppendWholeAndInOrder) {
+  // A word of many records, one a chapter, appended one after another.
+  TPCodeList list(0, 3);
+  std::vector<PostingItem> expected;
+  for (int chapter = 1; chapter <= 97; ++chapter) {
+    std::vector<std::uint8_t> postings;
+    for (int k = 0; k < 1 + chapter % 7; ++k) {
+      const PostingItem p{static_cast<std::uint8_t>(chapter << 1), static_cast<std::uint8_t>(k),
+                          static_cast<std::uint8_t>(chapter)};
+      postings.insert(postings.end(), p.begin(), p.end());
+      expected.push_back(p);
+    }
+    const auto record = Record(postings);
+    list.AddRecord(record.data(), static_cast<int>(record.size()), 0);
+  }
+  EXPECT_EQ(Items(list), expected);
+}
+
+TEST(PCodeList, RunsOfOneChapterAndHeading) {
+  struct Case {
+    const char* what;
+    int postingSize;
+    std::vector<PostingItem> items;
+    std::vector<int> ends;  // RunEnd from each run's start
+  };
+  const Case cases[] = {
+      {"one item", 3, {{0xAA, 0x70, 0x03}}, {1}},
+      // 85/28 twice (the third byte and the low bits of the second differ),
+      // then 85/92 (the low bit of the first byte), then 1/64.
+      {"REF runs",
+       3,
+       {{0xAA, 0x70, 0x03}, {0xAA, 0x73, 0xFF}, {0xAB, 0x70, 0x03}, {0x03, 0x00, 0x07}},
+       {2, 3, 4}},
+      {"notes runs: the first two bytes", 2, {{85, 28, 0}, {85, 28, 0}, {85, 29, 0}}, {2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TPCodeList list(0, c.postingSize);
+    for (const PostingItem& p : c.items) list.Push(p);
+    std::vector<int> ends;
+    for (int i = 0; i < list.Count(); i = list.RunEnd(i)) ends.push_back(list.RunEnd(i));
+    EXPECT_EQ(ends, c.ends);
+  }
+}
+
+TEST(PCodeList, AResultListRebuiltInPlaceHoldsOnlyTheNewRuns) {
+  // Lists of 3, 5, 0 and 2 runs, built one after another into one result
+  // list, as a search rebuilds its own.
+  const std::vector<std::vector<PostingItem>> hitSets = {
+      {{0x02, 0x04, 1}, {0x02, 0x04, 2}, {0x02, 0x08, 1}, {0xAA, 0x70, 3}},
+      {{0x02, 0x00, 1}, {0x02, 0x04, 1}, {0x04, 0x04, 1}, {0x04, 0x04, 9}, {0x06, 0x0C, 1},
+       {0xC6, 0x00, 1}},
+      {},
+      {{0x10, 0x04, 1}, {0x12, 0x04, 1}},
+  };
+  const std::vector<std::vector<std::pair<int, std::string>>> expected = {
+      {{0, "0101"}, {2, "0102"}, {3, "8528"}},
+      {{0, "01"}, {1, "0101"}, {2, "0201"}, {4, "0303"}, {5, "99"}},
+      {},
+      {{0, "0801"}, {1, "0901"}},
+  };
+  TSCodeList list;
+  int changes = 0;
+  list.OnChange = [&](foundation::XCustomList&) { ++changes; };
+  for (std::size_t n = 0; n < hitSets.size(); ++n) {
+    TPCodeList hits(0, 3);
+    for (const PostingItem& p : hitSets[n]) hits.Push(p);
+    list.Current = 1;
+    changes = 0;
+    MakeResultList(hits, list);
+    EXPECT_EQ(list.Current, 0);
+    EXPECT_EQ(changes, 1 + static_cast<int>(expected[n].size()));  // the clear, then each add
+    std::vector<std::pair<int, std::string>> got;
+    for (int i = 0; i < list.Count(); ++i)
+      got.emplace_back(list.Item(i).Tag, CodeKeyToStr(list.Item(i).Key));
+    EXPECT_EQ(got, expected[n]) << "hit set " << n;
+  }
 }
 
 }  // namespace
