@@ -102,15 +102,15 @@ TEST(TBufferTest, AFillInPlaceThroughWritableData) {
   std::uint8_t* bytes = a.WritableData(1000);
   EXPECT_GE(a.Capacity(), 1000u);
   EXPECT_NE(bytes, shared->Data());
-  EXPECT_EQ(Bytes(a), "abc");
+  EXPECT_EQ(Contents(a), "abc");
   std::memcpy(bytes + 3, "defg", 4);
   a.SetLength(7);
-  EXPECT_EQ(Bytes(a), "abcdefg");
-  EXPECT_EQ(Bytes(*shared), "abc");
+  EXPECT_EQ(Contents(a), "abcdefg");
+  EXPECT_EQ(Contents(*shared), "abc");
   // Asked again with room enough: the same bytes, nothing moves.
   EXPECT_EQ(a.WritableData(7), bytes);
   EXPECT_EQ(CheckNumber([&] { a.SetLength(a.Capacity() + 1); }), 5024);
-  EXPECT_EQ(Bytes(a), "abcdefg");
+  EXPECT_EQ(Contents(a), "abcdefg");
   a.SetLength(0);
   EXPECT_EQ(a.Length(), 0u);
 }
