@@ -117,7 +117,12 @@ void FileMap::Unmap() {
 
 bool FileMap::Copy(std::uint64_t offset, void* out, std::size_t n) {
   std::memcpy(out, base_ + offset, n);
-  // The handler runs inside the copy; its mark must be read after it.
+  return Intact();
+}
+
+bool FileMap::Intact() {
+  // The handler runs inside the reads before; its mark must be read after
+  // them.
   std::atomic_signal_fence(std::memory_order_seq_cst);
   if (g_guards[guard_].cut.load(std::memory_order_acquire)) {
     Unmap();

@@ -37,6 +37,15 @@ class FileMap {
   // to be cut under the map: the map is then gone and `out` holds zeros
   // where the file ended. requires: mapped(), offset + n <= length().
   bool Copy(std::uint64_t offset, void* out, std::size_t n);
+  // The mapped bytes at `offset`, to read in place (requires: mapped(),
+  // offset < length()). A read through the pointer is guarded as a Copy is;
+  // Intact must be asked after it, and the bytes read count only when it
+  // says yes.
+  const std::uint8_t* At(std::uint64_t offset) const { return base_ + offset; }
+  // False when the file turned out to be cut under the map since it was
+  // made: the map is then gone (what was read through At holds zeros where
+  // the file ended).
+  bool Intact();
   // A hint that the bytes at `offset` will be read soon (never faults).
   void Prefetch(std::uint64_t offset) const {
     if (offset < length_) __builtin_prefetch(base_ + offset);
