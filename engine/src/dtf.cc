@@ -144,7 +144,7 @@ void SetTableEntry(Table& t, int c, std::uint32_t v) {
 }
 
 // The type-0 rules for the header `h` found at `pos`, in order.
-std::int32_t HeaderCode(const DtfRecordHeader& h, const DtfPosition& pos) {
+inline std::int32_t HeaderCode(const DtfRecordHeader& h, const DtfPosition& pos) {
   if (!RecordHeaderValid(h)) return kDbRecordHeaderDamaged;
   if (h.status == kDtfDeleted) return kDbRecordDeleted;
   if (pos.length != 0 && pos.length != h.length) return kDbRecordChanged;
@@ -207,7 +207,7 @@ void ClampRange(std::uint32_t length, std::uint32_t* offset, std::uint32_t* coun
 // The part of a record of `length` a read into `dest` takes: *offset and
 // *count clamped, fatal (`too_small`) when `dest` cannot hold it. 0, or 17803
 // for an empty part.
-std::int32_t RecordPart(DtfSlot* slot, std::uint32_t length, std::span<std::uint8_t> dest,
+inline std::int32_t RecordPart(DtfSlot* slot, std::uint32_t length, std::span<std::uint8_t> dest,
                         std::uint32_t* offset, std::uint32_t* count, const char* too_small) {
   ClampRange(length, offset, count);
   if (dest.size() < *count) DbFatal(slot->env, kDbBufferTooSmall, too_small, PathOf(slot));
@@ -271,6 +271,31 @@ std::int32_t ReadKnownLength(DtfSlot* slot, const DtfPosition& pos, std::span<st
     return available > offset ? kDbDtfDamaged : kDbReadPastEnd;
   std::memcpy(dest.data(), scratch.data() + kDtfHeaderSize + offset, count);
   return 0;
+}
+
+// A read whose record length is not known, where the slot reads its file
+// through a map: the header checked in place, then the part of the record it
+// names copied once, straight to `dest`. False when the map cannot serve it
+// (not mapped, the record reaching past the file's end, or the file cut
+// under the map): the read then takes the ordinary way, which gives the
+// codes of what the file holds. On true, *code is the read's code, and a
+// record whose header passed its checks has its length in `pos`.
+bool ReadUnknownLengthMapped(DtfSlot* slot, DtfPosition& pos, std::span<std::uint8_t> dest,
+                             std::uint32_t offset, std::uint32_t count, std::int32_t* code) {
+  if (pos.offset < kDtfFirstPosition || pos.offset % 8 != 0) return false;
+  const std::uint8_t* head = DtfMapped(slot, pos.offset - kDtfHeaderSize, kDtfHeaderSize);
+  if (!head) return false;
+  const DtfRecordHeader h = DecodeRecordHeader(head);
+  if (!DtfMappedIntact(slot)) return false;
+  if ((*code = HeaderCode(h, pos)) != 0) return true;
+  if ((*code = RecordPart(slot, h.length, dest, &offset, &count, kGetTooSmall)) == 0) {
+    const std::uint8_t* data = DtfMapped(slot, std::uint64_t{pos.offset} + offset, count);
+    if (!data) return false;
+    std::memcpy(dest.data(), data, count);
+    if (!DtfMappedIntact(slot)) return false;
+  }
+  pos.length = h.length;
+  return true;
 }
 
 }  // namespace
@@ -443,8 +468,12 @@ std::int32_t dtfGet(DtfSlot* slot, DtfPosition* position, std::span<std::uint8_t
   if (position == nullptr) return Done(slot, kDbNotAllowed);
   if (position->length != 0 && dest.data() != nullptr)
     return Done(slot, ReadKnownLength(slot, *position, dest, offset, count));
+  std::int32_t code = 0;
+  if (dest.data() != nullptr &&
+      ReadUnknownLengthMapped(slot, *position, dest, offset, count, &code))
+    return Done(slot, code);
   DtfRecordHeader h;
-  if (std::int32_t code = CheckPosition(slot, *position, &h); code != 0) return Done(slot, code);
+  if ((code = CheckPosition(slot, *position, &h)) != 0) return Done(slot, code);
   if (position->length == 0) position->length = h.length;
   return Done(slot,
               ReadRecordBytes(slot, position->offset, h.length, dest, offset, count, kGetTooSmall));

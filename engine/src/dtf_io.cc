@@ -204,7 +204,7 @@ const std::uint8_t* MapFor(DtfSlot* slot, std::uint64_t offset, std::size_t n) {
 
 // What a read from the map leaves behind, as a read of the file would.
 void MapReadDone(DtfSlot* slot, std::uint64_t offset, std::size_t n) {
-  slot->file.Seek(static_cast<std::int64_t>(offset + n), SeekFrom::kStart, nullptr);
+  slot->file.MoveTo(offset + n);
   slot->read_end = offset + n;
 }
 
@@ -367,12 +367,6 @@ const std::uint8_t* DtfMapped(DtfSlot* slot, std::uint64_t offset, std::size_t n
   const std::uint8_t* bytes = MapFor(slot, offset, n);
   if (bytes) MapReadDone(slot, offset, n);
   return bytes;
-}
-
-bool DtfMappedIntact(DtfSlot* slot) {
-  if (slot->map.Intact()) return true;
-  DtfForget(slot);  // cut by someone else: what the slot kept of the file is wrong
-  return false;
 }
 
 std::uint32_t DtfWriteAt(DtfSlot* slot, std::uint64_t offset, const void* data, std::size_t n,

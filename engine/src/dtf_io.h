@@ -47,7 +47,12 @@ const std::uint8_t* DtfMapped(DtfSlot* slot, std::uint64_t offset, std::size_t n
 // Whether what was read through DtfMapped's pointer is the file's. False when
 // another program cut the file under the map: the slot then keeps nothing
 // of the file (the map included), and a read again goes to the file.
-bool DtfMappedIntact(DtfSlot* slot);
+void DtfForget(DtfSlot* slot);
+inline bool DtfMappedIntact(DtfSlot* slot) {
+  if (slot->map.Intact()) return true;
+  DtfForget(slot);  // cut by someone else: what the slot kept of the file is wrong
+  return false;
+}
 // Tells the processor that the record at data offset `offset` will be read
 // soon, where the slot reads its file through a map (nothing otherwise): a
 // walk in key order over records stored in another order then waits for

@@ -249,7 +249,7 @@ void Touch(DbEnvironment* env, CacheNode* n) {
       Unlink(env->protected_list, tail);
       PushHead(env->probation_list, tail);
     }
-  } else {
+  } else if (env->protected_list.head != n) {
     Unlink(env->protected_list, n);
     PushHead(env->protected_list, n);
   }

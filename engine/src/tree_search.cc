@@ -230,12 +230,14 @@ std::int32_t TakePosition(DbHandle* h, DbCursor& c, bool chain_last) {
     PrefetchAhead(h, leaf, i, chain_last);
   } else {
     ChainStop first{leaf.chain(i), {}};
-    first.item = ChainAt(h, desc, first.ref, buf);
+    const idf::SetPageView set({h, first.ref.page}, desc, Load(h, first.ref.page, buf));
+    first.item = set.item(first.ref.item);
     // The first item's back link, checked on either start: a backward walk
     // stands on the last item it names, a forward one ends by coming back
     // along it.
     ChainStop last;
-    if (std::int32_t code = FollowLink(h, desc, first, false, buf, &last); code != 0) return code;
+    if (std::int32_t code = FollowLink(h, desc, first, false, set, buf, &last); code != 0)
+      return code;
     const ChainStop& at = chain_last ? last : first;
     c.chain_first_page = first.ref.page;
     c.chain_first_item = first.ref.item;
