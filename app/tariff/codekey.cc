@@ -137,7 +137,9 @@ void MakeCodeKey(int chapter, int heading, TCodeKey& key) {
     // Two digits each, as "%02d" makes them, written in place when the code
     // holds all four (the result list builds one key per run of hits).
     char* out = settings.codeLen >= 4 ? key : digits;
-    if (out == key) std::memset(key, ' ', settings.keyLen);
+    // The whole key blank-filled (a constant length, so no library call):
+    // what follows its terminator is no part of the key.
+    if (out == key) std::memset(key, ' ', sizeof(TCodeKey) - 1);
     out[n++] = static_cast<char>('0' + chapter / 10);
     out[n++] = static_cast<char>('0' + chapter % 10);
     if (heading != 0) {
