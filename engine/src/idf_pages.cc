@@ -88,8 +88,7 @@ SetPageView::SetPageView(const PageContext& ctx, KeyDesc key, std::uint8_t* page
       next_(Get16(page)),
       free_(Get16(page + 2)),
       items_(key.chain_items()),
-      first_(key.chain_first()),
-      page_count_(HeaderOf(ctx).page_count()) {
+      first_(key.chain_first()) {
   if (items_ == 0 ||
       std::size_t{first_} + std::size_t{items_} * kChainItemSize > HeaderOf(ctx_).page_size())
     PageDamaged(ctx_, "clave sin cadenas");
@@ -112,10 +111,8 @@ ChainItem SetPageView::item(std::uint16_t item) const {
   const std::uint8_t* p = item_bytes(item);
   ChainItem c{
       {Get16(p), Get16(p + 2)}, {Get16(p + 4), Get16(p + 6)}, {Get32(p + 8), Get16(p + 12)}};
-  // The checks of CheckedPageLink, against the page count taken once.
-  if (c.prev.page < 1 || c.prev.page >= page_count_ || c.next.page < 1 ||
-      c.next.page >= page_count_)
-    PageDamaged(ctx_, "cadena fuera del archivo");
+  CheckedPageLink(ctx_, c.prev.page, "cadena fuera del archivo");
+  CheckedPageLink(ctx_, c.next.page, "cadena fuera del archivo");
   if (c.prev.item >= items_ || c.next.item >= items_)
     PageDamaged(ctx_, "elemento de cadena incorrecto");
   return c;

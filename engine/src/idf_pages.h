@@ -111,7 +111,6 @@ class SetPageView {
   std::uint16_t free_;
   std::uint16_t items_;
   std::uint16_t first_;
-  std::uint16_t page_count_;  // of the file, which every link must stay below
 };
 
 // A free page's link to the next free page (0 or checked).
