@@ -290,17 +290,20 @@ void FormatCode(const char* key, TDottedCode& out) {
   char text[kCodeKeySize + 1];
   int n = 0;
   for (int i = 0; i < key_len && key[i] != 0; ++i) {
-    char c = key[i];
-    if (i == code_len && static_cast<unsigned char>(c) >= kExtraLineMarker) c = ' ';
-    if (c != ' ') text[n++] = c;
+    const char c = key[i];
+    text[n] = c;
+    n += c != ' ' && !(i == code_len && static_cast<unsigned char>(c) >= kExtraLineMarker);
   }
   // Dots go after these character counts: 4 -> 2; 6 -> 4; 8 -> 4, 6;
   // 10 -> 4, 6, 8. Other counts stay as they are.
   const int first_dot = n == 4 ? 2 : (n == 6 || n == 8 || n == 10) ? 4 : n;
-  int o = 0;
-  for (int i = 0; i < n; ++i) {
-    if (i >= first_dot && (i - first_dot) % 2 == 0) out[o++] = '.';
-    out[o++] = text[i];
+  std::memcpy(out, text, static_cast<std::size_t>(first_dot));
+  int o = first_dot;
+  for (int i = first_dot; i < n; i += 2) {
+    out[o] = '.';
+    out[o + 1] = text[i];
+    out[o + 2] = text[i + 1];
+    o += 3;
   }
 }
 

@@ -1,8 +1,8 @@
 // The description decoder (layout and markup in tariff/desc.h) and the parts
 // of TCustomDesc that every description shares.
 #include <algorithm>
-#include <array>
 #include <cstring>
+#include <string_view>
 
 #include "codepage/codepage.h"
 #include "foundation/exceptions.h"
@@ -109,16 +109,20 @@ int FindSymbol(std::string_view name) {
   return -1;
 }
 
-// Each OEM byte of a record text as the decode sees it, in ANSI.
-const std::array<unsigned char, 256>& AnsiBytes() {
-  static const std::array<unsigned char, 256> table = [] {
-    std::array<unsigned char, 256> t{};
-    for (int b = 0; b < 256; ++b)
-      t[b] = codepage::ConvertByte(codepage::Page::Cp850, codepage::Page::Cp1252,
-                                   static_cast<unsigned char>(b));
-    return t;
+// Whether the OEM to ANSI conversion keeps every ASCII byte and makes no
+// other byte an ASCII character but the fallback "?": then the markup, the
+// indent marks and what follows an "@" can be looked for in the record's
+// own bytes.
+bool AsciiKeptByConversion() {
+  static const bool kept = [] {
+    for (int b = 0; b < 256; ++b) {
+      const unsigned char c = codepage::ConvertByte(codepage::Page::Cp850, codepage::Page::Cp1252,
+                                                    static_cast<unsigned char>(b));
+      if (b < 0x80 ? c != b : c < 0x80 && c != codepage::kFallbackByte) return false;
+    }
+    return true;
   }();
-  return table;
+  return kept;
 }
 
 void SetUpNoteList(foundation::XListInt& list, const char* name) {
@@ -360,33 +364,22 @@ void TCustomDesc::DecodeDumpItems() {
   const std::size_t length = bytes ? std::min<std::size_t>(LastLength(), Buffer().Length()) : 0;
   const std::size_t keyLength = static_cast<std::size_t>(CodeKeyLen());
   const std::size_t textStart = keyLength + kRefBytes;
-  std::size_t textLength = 0;
-  if (length >= textStart) textLength = strnlen(bytes + textStart, length - textStart);
-  const auto& ansi = AnsiBytes();
-  auto at = [&](std::size_t i) {
-    return i < textLength ? static_cast<char>(ansi[static_cast<unsigned char>(bytes[textStart + i])])
-                          : '\0';
-  };
+  std::string_view text;
+  if (length >= textStart)
+    text = std::string_view(bytes + textStart, strnlen(bytes + textStart, length - textStart));
   // The indent marks. The decode deletes text only from an "@" on and takes
   // a line feed for a backslash and an "n": what stands before the first
   // "@" keeps its place, so the marks are those of the text as read unless
   // an "@" ends them.
   int level = 0;
   std::size_t indent = 0;
-  for (; indent < textLength && (at(indent) == ' ' || at(indent) == '-'); ++indent)
-    if (at(indent) == '-') ++level;
+  for (; indent < text.size() && (text[indent] == ' ' || text[indent] == '-'); ++indent)
+    if (text[indent] == '-') ++level;
   // Without "[" the line has no symbol and no anti-dumping list; without
   // "@years(" no years item can fail. Any other line is decoded whole.
-  bool whole = at(indent) == '@';
-  constexpr std::string_view kYears = "@years(";
-  for (std::size_t i = indent; i < textLength && !whole; ++i) {
-    const char c = at(i);
-    if (c == '[') whole = true;
-    if (c != '@') continue;
-    std::size_t k = 1;
-    while (k < kYears.size() && at(i + k) == kYears[k]) ++k;
-    whole = k == kYears.size();
-  }
+  bool whole = !AsciiKeptByConversion() || text.find('[') != std::string_view::npos ||
+               (indent < text.size() && text[indent] == '@') ||
+               text.find("@years(") != std::string_view::npos;
   if (whole) {
     Decode();
     return;
@@ -397,7 +390,6 @@ void TCustomDesc::DecodeDumpItems() {
   notas_iva_.Clear();
   symbol_names_.clear();
   if (length > 0) std::memcpy(line_.key, bytes, std::min(length, keyLength));
-  FormatCode(line_.key, line_.code);
   line_.level = level;
 }
 

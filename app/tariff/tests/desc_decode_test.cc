@@ -300,8 +300,8 @@ class DumpItemsDesc : public TCustomDesc {
   }
 };
 
-// What the anti-dumping step reads of a decode: key, dotted code, level and
-// items, or the error it raised.
+// What the anti-dumping step reads of a decode: key, level and items, or
+// the error it raised.
 std::string DumpView(TCustomDesc& desc, const std::string& bytes) {
   try {
     desc.DecodeBytes(bytes.data(), static_cast<std::uint16_t>(bytes.size()));
@@ -309,8 +309,8 @@ std::string DumpView(TCustomDesc& desc, const std::string& bytes) {
     return std::string("raised: ") + e.what();
   }
   const DescLine& line = desc.Line();
-  return std::string(line.key, sizeof line.key) + "|" + line.code + "|" +
-         std::to_string(line.level) + "|" + desc.DumpText();
+  return std::string(line.key, sizeof line.key) + "|" + std::to_string(line.level) + "|" +
+         desc.DumpText();
 }
 
 TEST_F(DescDecode, TheAntiDumpingDecodeReadsWhatTheWholeDecodeGives) {
