@@ -202,10 +202,15 @@ void TVaskDer::Remake(TVaskOrig* group, const DutyReadContext& context, int colu
   cache_ = context.cache;
   generation_ = *context.generation;
   current_ = context.generation;
+  // The components exist only once built.
+  if (built_) {
+    main_ = TVaskTribList();
+    for (Bound& bound : bounds_) bound.components.reset();
+  }
   built_ = false;
-  main_ = TVaskTribList();
   for (int b = 0; b < 2; ++b) {
-    bounds_[b] = Bound();
+    bounds_[b].kind = 0;
+    bounds_[b].name = "";
     has_bound_[b] = false;
   }
   notes_.Clear();
@@ -225,8 +230,8 @@ void TVaskDer::Remake(TVaskOrig* group, const DutyReadContext& context, int colu
   }
   const int notes = std::clamp(line_->note_count.get_signed(), 0, kMaxNotes);
   for (int i = 0; i < notes; ++i) notes_.Add(line_->notes[i].get_signed());
-  const std::string order = FieldText(line_->order);
-  if (!order.empty()) {
+  if (line_->order[0] != 0) {
+    const std::string order = FieldText(line_->order);
     order_display_ = tariff::OrderDisplay(order.c_str());
     if (const auto* found = cache_ ? cache_->Order(order) : nullptr) {
       block_ = std::make_unique<TOrderBlock>(found->first);
@@ -360,7 +365,10 @@ TVaskDer* TVaskDerFull::Final() const {
 
 void TVaskDerFull::Remake(TVaskOrig* group, const DutyReadContext& context, TVaskDer::Kind kind,
                           const std::string& text, ADuty* line) {
-  der_.Remake(group, context, context.column, line, ShownEntryText(text, kind), kind);
+  if (kind == TVaskDer::kPreference || kind == TVaskDer::kMeasure)
+    der_.Remake(group, context, context.column, line, ShownEntryText(text, kind), kind);
+  else
+    der_.Remake(group, context, context.column, line, text, kind);  // shown as stored
   group_ = group;
   context_ = context;
   line_ = line;
