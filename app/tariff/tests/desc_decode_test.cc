@@ -347,7 +347,7 @@ TEST_F(DescDecode, TheAntiDumpingDecodeReadsWhatTheWholeDecodeGives) {
     }
   }
   // Short and NUL-bearing records.
-  for (const std::string bytes :
+  for (const std::string& bytes :
        {std::string(), std::string("01012"), std::string("0101       \x02\x04"),
         std::string("0101       \x02\x04\x01"
                     "- abc\0[DUMP:AR]",
