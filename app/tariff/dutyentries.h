@@ -8,7 +8,10 @@
 // their column-8 twins are made on first use, from that same read. Every
 // object here is rebuilt by the next read of the owning record and invalid
 // after it: a TVaskDer keeps the read generation it was made in, and debug
-// builds check it on use.
+// builds check it on use. A group keeps its entry objects and makes them
+// again for the next read, so an entry pointer kept past a read may name an
+// entry of the new read (one the new read did not make again fails the
+// check).
 #pragma once
 
 #include <cstdint>
