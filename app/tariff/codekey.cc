@@ -285,40 +285,27 @@ void FormatCode(const char* key, TDottedCode& out) {
   std::memset(out, 0, kDottedCodeSize);
   if (key == nullptr || key[0] == 0 || IsTextLineKey(key)) return;
   // The key's characters without blanks; a marker of 127 or above counts as
-  // a blank. At most CodeKeyLen() characters, so the text always fits.
+  // a blank. At most CodeKeyLen() characters, so the text always fits. The
+  // settings are read once: the writes below could otherwise alias them.
+  const int key_len = settings.keyLen;
+  const int code_len = settings.codeLen;
   char text[kCodeKeySize + 1];
   int n = 0;
-  for (int i = 0; i < settings.keyLen && key[i] != 0; ++i) {
-    char c = key[i];
-    if (i == settings.codeLen && static_cast<unsigned char>(c) >= kExtraLineMarker) c = ' ';
-    if (c != ' ') text[n++] = c;
+  for (int i = 0; i < key_len && key[i] != 0; ++i) {
+    const char c = key[i];
+    text[n] = c;
+    n += c != ' ' && !(i == code_len && static_cast<unsigned char>(c) >= kExtraLineMarker);
   }
   // Dots go after these character counts: 4 -> 2; 6 -> 4; 8 -> 4, 6;
   // 10 -> 4, 6, 8. Other counts stay as they are.
-  int dots[3] = {0, 0, 0};
-  switch (n) {
-    case 4:
-      dots[0] = 2;
-      break;
-    case 6:
-      dots[0] = 4;
-      break;
-    case 8:
-      dots[0] = 4, dots[1] = 6;
-      break;
-    case 10:
-      dots[0] = 4, dots[1] = 6, dots[2] = 8;
-      break;
-    default:
-      break;
-  }
-  int o = 0, d = 0;
-  for (int i = 0; i < n; ++i) {
-    if (d < 3 && dots[d] == i && i != 0) {
-      out[o++] = '.';
-      ++d;
-    }
-    out[o++] = text[i];
+  const int first_dot = n == 4 ? 2 : (n == 6 || n == 8 || n == 10) ? 4 : n;
+  std::memcpy(out, text, static_cast<std::size_t>(first_dot));
+  int o = first_dot;
+  for (int i = first_dot; i < n; i += 2) {
+    out[o] = '.';
+    out[o + 1] = text[i];
+    out[o + 2] = text[i + 1];
+    o += 3;
   }
 }
 
