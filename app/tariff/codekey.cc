@@ -130,25 +130,18 @@ int PadCodeKey(const char* digits, int count, TCodeKey& key) {
   return settings.keyLen;
 }
 
-void MakeCodeKey(int chapter, int heading, TCodeKey& key) {
+namespace {
+
+// MakeCodeKey's digits made as "%02d" makes them, padded by PadCodeKey.
+[[gnu::noinline]] void MakeCodeKeyPadded(int chapter, int heading, TCodeKey& key) {
   char digits[32];
   int n = 0;
   if (chapter >= 0 && chapter <= 99 && heading >= 0 && heading <= 99) {
-    // Two digits each, as "%02d" makes them, written in place when the code
-    // holds all four (the result list builds one key per run of hits).
-    char* out = settings.codeLen >= 4 ? key : digits;
-    // The whole key blank-filled (a constant length, so no library call):
-    // what follows its terminator is no part of the key.
-    if (out == key) std::memset(key, ' ', sizeof(TCodeKey) - 1);
-    out[n++] = static_cast<char>('0' + chapter / 10);
-    out[n++] = static_cast<char>('0' + chapter % 10);
+    digits[n++] = static_cast<char>('0' + chapter / 10);
+    digits[n++] = static_cast<char>('0' + chapter % 10);
     if (heading != 0) {
-      out[n++] = static_cast<char>('0' + heading / 10);
-      out[n++] = static_cast<char>('0' + heading % 10);
-    }
-    if (out == key) {
-      key[settings.keyLen] = 0;
-      return;
+      digits[n++] = static_cast<char>('0' + heading / 10);
+      digits[n++] = static_cast<char>('0' + heading % 10);
     }
     digits[n] = 0;
   } else {
@@ -156,6 +149,28 @@ void MakeCodeKey(int chapter, int heading, TCodeKey& key) {
                      : std::snprintf(digits, sizeof digits, "%02d", chapter);
   }
   PadCodeKey(digits, n, key);
+}
+
+}  // namespace
+
+void MakeCodeKey(int chapter, int heading, TCodeKey& key) {
+  // Two digits each written in place when the code holds all four (the
+  // result list builds one key per run of hits); the rest takes the padded
+  // way out of line.
+  if (chapter < 0 || chapter > 99 || heading < 0 || heading > 99 || settings.codeLen < 4) {
+    MakeCodeKeyPadded(chapter, heading, key);
+    return;
+  }
+  // The whole key blank-filled (a constant length, so no library call):
+  // what follows its terminator is no part of the key.
+  std::memset(key, ' ', sizeof(TCodeKey) - 1);
+  key[0] = static_cast<char>('0' + chapter / 10);
+  key[1] = static_cast<char>('0' + chapter % 10);
+  if (heading != 0) {
+    key[2] = static_cast<char>('0' + heading / 10);
+    key[3] = static_cast<char>('0' + heading % 10);
+  }
+  key[settings.keyLen] = 0;
 }
 
 void ChapterCodeKey(int chapter, TCodeKey& key) {

@@ -178,14 +178,13 @@ bool ReadsBlocksIn(DtfSlot* slot, DataCache& cache, int s, std::uint64_t offset,
   return all;
 }
 
-// Serves a read from the slot's map of its file when the file is larger than
-// the data cache: no system call, and no block churned through the cache by
-// a walk over far more records than it holds. Only bytes the file holds are
-// read (its end is known while the slot caches), and only while the slot
-// holds no dirty block (the file is then the whole truth). False when the
-// read must take the other way.
 // The map's bytes at `offset` when a read of `n` bytes there may take the
-// map (null otherwise), mapping the file first where it is not yet.
+// map (null otherwise), mapping the file first where it is not yet. The map
+// serves reads when the file is larger than the data cache: no system call,
+// and no block churned through the cache by a walk over far more records
+// than it holds. Only bytes the file holds are read (its end is known while
+// the slot caches), and only while the slot holds no dirty block (the file
+// is then the whole truth).
 const std::uint8_t* MapFor(DtfSlot* slot, std::uint64_t offset, std::size_t n) {
   if (slot->dirty_blocks != 0 || slot->map_refused || !slot->file.is_open()) return nullptr;
   std::uint64_t end = 0;
@@ -208,6 +207,7 @@ void MapReadDone(DtfSlot* slot, std::uint64_t offset, std::size_t n) {
   slot->read_end = offset + n;
 }
 
+// A read served from the map; false when it must take the other way.
 bool ReadThroughMap(DtfSlot* slot, std::uint64_t offset, void* buffer, std::size_t n) {
   const std::uint8_t* bytes = MapFor(slot, offset, n);
   if (!bytes) return false;
@@ -364,7 +364,14 @@ std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::
 
 const std::uint8_t* DtfMapped(DtfSlot* slot, std::uint64_t offset, std::size_t n) {
   if (n == 0 || !DtfSlotCaches(slot)) return nullptr;
-  const std::uint8_t* bytes = MapFor(slot, offset, n);
+  // Most reads find the file mapped, its end known and the bytes inside
+  // both: MapFor's answer without its steps.
+  const std::uint64_t stop = offset + n;
+  const std::uint8_t* bytes =
+      slot->map.mapped() && slot->end_known && slot->dirty_blocks == 0 &&
+              slot->file.is_open() && stop <= slot->end && stop <= slot->map.length()
+          ? slot->map.At(offset)
+          : MapFor(slot, offset, n);
   if (bytes) MapReadDone(slot, offset, n);
   return bytes;
 }
