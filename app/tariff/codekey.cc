@@ -130,23 +130,18 @@ int PadCodeKey(const char* digits, int count, TCodeKey& key) {
   return settings.keyLen;
 }
 
-void MakeCodeKey(int chapter, int heading, TCodeKey& key) {
+namespace {
+
+// MakeCodeKey's digits made as "%02d" makes them, padded by PadCodeKey.
+[[gnu::noinline]] void MakeCodeKeyPadded(int chapter, int heading, TCodeKey& key) {
   char digits[32];
   int n = 0;
   if (chapter >= 0 && chapter <= 99 && heading >= 0 && heading <= 99) {
-    // Two digits each, as "%02d" makes them, written in place when the code
-    // holds all four (the result list builds one key per run of hits).
-    char* out = settings.codeLen >= 4 ? key : digits;
-    if (out == key) std::memset(key, ' ', settings.keyLen);
-    out[n++] = static_cast<char>('0' + chapter / 10);
-    out[n++] = static_cast<char>('0' + chapter % 10);
+    digits[n++] = static_cast<char>('0' + chapter / 10);
+    digits[n++] = static_cast<char>('0' + chapter % 10);
     if (heading != 0) {
-      out[n++] = static_cast<char>('0' + heading / 10);
-      out[n++] = static_cast<char>('0' + heading % 10);
-    }
-    if (out == key) {
-      key[settings.keyLen] = 0;
-      return;
+      digits[n++] = static_cast<char>('0' + heading / 10);
+      digits[n++] = static_cast<char>('0' + heading % 10);
     }
     digits[n] = 0;
   } else {
@@ -154,6 +149,28 @@ void MakeCodeKey(int chapter, int heading, TCodeKey& key) {
                      : std::snprintf(digits, sizeof digits, "%02d", chapter);
   }
   PadCodeKey(digits, n, key);
+}
+
+}  // namespace
+
+void MakeCodeKey(int chapter, int heading, TCodeKey& key) {
+  // Two digits each written in place when the code holds all four (the
+  // result list builds one key per run of hits); the rest takes the padded
+  // way out of line.
+  if (chapter < 0 || chapter > 99 || heading < 0 || heading > 99 || settings.codeLen < 4) {
+    MakeCodeKeyPadded(chapter, heading, key);
+    return;
+  }
+  // The whole key blank-filled (a constant length, so no library call):
+  // what follows its terminator is no part of the key.
+  std::memset(key, ' ', sizeof(TCodeKey) - 1);
+  key[0] = static_cast<char>('0' + chapter / 10);
+  key[1] = static_cast<char>('0' + chapter % 10);
+  if (heading != 0) {
+    key[2] = static_cast<char>('0' + heading / 10);
+    key[3] = static_cast<char>('0' + heading % 10);
+  }
+  key[settings.keyLen] = 0;
 }
 
 void ChapterCodeKey(int chapter, TCodeKey& key) {
@@ -283,40 +300,27 @@ void FormatCode(const char* key, TDottedCode& out) {
   std::memset(out, 0, kDottedCodeSize);
   if (key == nullptr || key[0] == 0 || IsTextLineKey(key)) return;
   // The key's characters without blanks; a marker of 127 or above counts as
-  // a blank. At most CodeKeyLen() characters, so the text always fits.
+  // a blank. At most CodeKeyLen() characters, so the text always fits. The
+  // settings are read once: the writes below could otherwise alias them.
+  const int key_len = settings.keyLen;
+  const int code_len = settings.codeLen;
   char text[kCodeKeySize + 1];
   int n = 0;
-  for (int i = 0; i < settings.keyLen && key[i] != 0; ++i) {
-    char c = key[i];
-    if (i == settings.codeLen && static_cast<unsigned char>(c) >= kExtraLineMarker) c = ' ';
-    if (c != ' ') text[n++] = c;
+  for (int i = 0; i < key_len && key[i] != 0; ++i) {
+    const char c = key[i];
+    text[n] = c;
+    n += c != ' ' && !(i == code_len && static_cast<unsigned char>(c) >= kExtraLineMarker);
   }
   // Dots go after these character counts: 4 -> 2; 6 -> 4; 8 -> 4, 6;
   // 10 -> 4, 6, 8. Other counts stay as they are.
-  int dots[3] = {0, 0, 0};
-  switch (n) {
-    case 4:
-      dots[0] = 2;
-      break;
-    case 6:
-      dots[0] = 4;
-      break;
-    case 8:
-      dots[0] = 4, dots[1] = 6;
-      break;
-    case 10:
-      dots[0] = 4, dots[1] = 6, dots[2] = 8;
-      break;
-    default:
-      break;
-  }
-  int o = 0, d = 0;
-  for (int i = 0; i < n; ++i) {
-    if (d < 3 && dots[d] == i && i != 0) {
-      out[o++] = '.';
-      ++d;
-    }
-    out[o++] = text[i];
+  const int first_dot = n == 4 ? 2 : (n == 6 || n == 8 || n == 10) ? 4 : n;
+  std::memcpy(out, text, static_cast<std::size_t>(first_dot));
+  int o = first_dot;
+  for (int i = first_dot; i < n; i += 2) {
+    out[o] = '.';
+    out[o + 1] = text[i];
+    out[o + 2] = text[i + 1];
+    o += 3;
   }
 }
 

@@ -131,6 +131,13 @@ class TCustomDesc : public dblayer::TDBVarRecord {
   // buffer become the decoded line and the record text. Raises for a bad
   // years item or anti-dumping list.
   void Decode();
+  // The decode handler of a reader that takes only the key, the indent level
+  // and the anti-dumping items (DumpText, GetDumpLines) from the line, with
+  // the errors of the whole decode: a text without "[" and "@years(", and
+  // whose indent marks no "@" ends, has no items and is not decoded further
+  // (the other parts stay empty, the record text as read); any other is
+  // decoded whole.
+  void DecodeDumpItems();
   // The sought text of messages (cut to 32 characters).
   void SetSought(const std::string& text);
   // Runs `read` with the decode handler switched off.

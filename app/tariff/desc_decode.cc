@@ -2,6 +2,7 @@
 // of TCustomDesc that every description shares.
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "codepage/codepage.h"
 #include "foundation/exceptions.h"
@@ -106,6 +107,22 @@ int FindSymbol(std::string_view name) {
     if (entry && EntryNames(entry, name)) return i;
   }
   return -1;
+}
+
+// Whether the OEM to ANSI conversion keeps every ASCII byte and makes no
+// other byte an ASCII character but the fallback "?": then the markup, the
+// indent marks and what follows an "@" can be looked for in the record's
+// own bytes.
+bool AsciiKeptByConversion() {
+  static const bool kept = [] {
+    for (int b = 0; b < 256; ++b) {
+      const unsigned char c = codepage::ConvertByte(codepage::Page::Cp850, codepage::Page::Cp1252,
+                                                    static_cast<unsigned char>(b));
+      if (b < 0x80 ? c != b : c < 0x80 && c != codepage::kFallbackByte) return false;
+    }
+    return true;
+  }();
+  return kept;
 }
 
 void SetUpNoteList(foundation::XListInt& list, const char* name) {
@@ -246,9 +263,10 @@ void TCustomDesc::Decode() {
   text = codepage::OemToAnsi(text);
   foundation::StrReplace(text, "\\n", "\n");
 
-  // 6: the bracketed values.
+  // 6: the bracketed values, each opened by "@".
   std::string content;
-  if (TakeBracket(text, "@years(", ')', kYearsLimit, content)) {
+  const bool markup = text.find('@') != std::string::npos;
+  if (markup && TakeBracket(text, "@years(", ')', kYearsLimit, content)) {
     std::size_t pos = 0;
     while (pos < content.size()) {
       std::size_t comma = std::min(content.find(',', pos), content.size());
@@ -256,14 +274,14 @@ void TCustomDesc::Decode() {
       pos = comma + 1;
     }
   }
-  if (TakeBracket(text, "@der{", '}', sizeof line_.duty - 1, content)) CopyCut(line_.duty, content);
-  if (TakeBracket(text, "@unit{", '}', sizeof line_.unit - 1, content))
+  if (markup && TakeBracket(text, "@der{", '}', sizeof line_.duty - 1, content)) CopyCut(line_.duty, content);
+  if (markup && TakeBracket(text, "@unit{", '}', sizeof line_.unit - 1, content))
     CopyCut(line_.unit, content);
-  if (TakeBracket(text, "@iva{", '}', sizeof line_.vat - 1, content)) {
+  if (markup && TakeBracket(text, "@iva{", '}', sizeof line_.vat - 1, content)) {
     TakeNoteMarks(content, notas_iva_, LargeNoteMark::kSkip);
     CopyCut(line_.vat, content);
   }
-  if (TakeBracket(text, "@prefix(", ')', sizeof line_.prefix - 1, content))
+  if (markup && TakeBracket(text, "@prefix(", ')', sizeof line_.prefix - 1, content))
     CopyCut(line_.prefix, content);
 
   // 7: the indent marks. What follows them is worked on alone, so the
@@ -338,6 +356,41 @@ void TCustomDesc::Decode() {
 
   line_.displayStart = static_cast<std::int32_t>(display);
   StoreText(text + body);
+}
+
+
+void TCustomDesc::DecodeDumpItems() {
+  const char* bytes = reinterpret_cast<const char*>(Buffer().Data());
+  const std::size_t length = bytes ? std::min<std::size_t>(LastLength(), Buffer().Length()) : 0;
+  const std::size_t keyLength = static_cast<std::size_t>(CodeKeyLen());
+  const std::size_t textStart = keyLength + kRefBytes;
+  std::string_view text;
+  if (length >= textStart)
+    text = std::string_view(bytes + textStart, strnlen(bytes + textStart, length - textStart));
+  // The indent marks. The decode deletes text only from an "@" on and takes
+  // a line feed for a backslash and an "n": what stands before the first
+  // "@" keeps its place, so the marks are those of the text as read unless
+  // an "@" ends them.
+  int level = 0;
+  std::size_t indent = 0;
+  for (; indent < text.size() && (text[indent] == ' ' || text[indent] == '-'); ++indent)
+    if (text[indent] == '-') ++level;
+  // Without "[" the line has no symbol and no anti-dumping list; without
+  // "@years(" no years item can fail. Any other line is decoded whole.
+  bool whole = !AsciiKeptByConversion() || text.find('[') != std::string_view::npos ||
+               (indent < text.size() && text[indent] == '@') ||
+               text.find("@years(") != std::string_view::npos;
+  if (whole) {
+    Decode();
+    return;
+  }
+  line_ = DescLine{};
+  years_.Clear();
+  notas_.Clear();
+  notas_iva_.Clear();
+  symbol_names_.clear();
+  if (length > 0) std::memcpy(line_.key, bytes, std::min(length, keyLength));
+  line_.level = level;
 }
 
 }  // namespace velor::tariff

@@ -144,7 +144,10 @@ void DutyDecoded::DecodeSteps(const char* record, std::size_t length, std::uint3
   }
 
   // 4. The groups.
-  cache_ = std::make_unique<DutyReadCache>(&lookups);
+  if (cache_)
+    cache_->Reset(&lookups);
+  else
+    cache_ = std::make_unique<DutyReadCache>(&lookups);
   const DutyReadContext context{ac_, cache_.get(), canary, column, &generation_};
   for (int i = 0; i < kOriginGroupCount; ++i) groups_[i]->Load(ac_->origin[i], context);
 

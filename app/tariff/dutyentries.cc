@@ -128,6 +128,13 @@ const std::string& Remembered(std::vector<std::pair<std::uint8_t, std::string>>&
 }
 }  // namespace
 
+void DutyReadCache::Reset(DutyLookups* lookups) {
+  lookups_ = lookups;
+  units_.clear();
+  levies_.clear();
+  orders_.clear();
+}
+
 const std::string& DutyReadCache::Unit(std::uint8_t code) {
   return Remembered(units_, code,
                     [&] { return UnitName(lookups_ ? lookups_->Units() : nullptr, code); });
@@ -179,17 +186,39 @@ TVaskTribList::TVaskTribList(const ASum& sum, DutyReadCache* cache) {
 // ---- TVaskDer
 
 TVaskDer::TVaskDer(TVaskOrig* group, const DutyReadContext& context, int column, ADuty* line,
-                   const std::string& text, Kind kind)
-    : group_(group),
-      ac_(context.ac),
-      column_(column),
-      line_(line),
-      kind_(kind),
-      text_(text),
-      cache_(context.cache),
-      generation_(*context.generation),
-      current_(context.generation) {
+                   const std::string& text, Kind kind) {
   SetUpNotes(notes_, "TVaskDer.Notas");
+  Remake(group, context, column, line, text, kind);
+}
+
+void TVaskDer::Remake(TVaskOrig* group, const DutyReadContext& context, int column, ADuty* line,
+                      const std::string& text, Kind kind) {
+  group_ = group;
+  ac_ = context.ac;
+  column_ = column;
+  line_ = line;
+  kind_ = kind;
+  text_.assign(text);
+  cache_ = context.cache;
+  generation_ = *context.generation;
+  current_ = context.generation;
+  // The components exist only once built.
+  if (built_) {
+    main_ = TVaskTribList();
+    for (Bound& bound : bounds_) bound.components.reset();
+  }
+  built_ = false;
+  for (int b = 0; b < 2; ++b) {
+    bounds_[b].kind = 0;
+    bounds_[b].name = "";
+    has_bound_[b] = false;
+  }
+  notes_.Clear();
+  order_display_.clear();
+  block_.reset();
+  order_value_ = 0;
+  origin_ = -1;
+  dump_.clear();
   if (!line_) return;
   origin_ = line_->origin < kOriginGroupCount ? line_->origin : -1;
   for (int b = 0; b < 2; ++b) {
@@ -201,8 +230,8 @@ TVaskDer::TVaskDer(TVaskOrig* group, const DutyReadContext& context, int column,
   }
   const int notes = std::clamp(line_->note_count.get_signed(), 0, kMaxNotes);
   for (int i = 0; i < notes; ++i) notes_.Add(line_->notes[i].get_signed());
-  const std::string order = FieldText(line_->order);
-  if (!order.empty()) {
+  if (line_->order[0] != 0) {
+    const std::string order = FieldText(line_->order);
     order_display_ = tariff::OrderDisplay(order.c_str());
     if (const auto* found = cache_ ? cache_->Order(order) : nullptr) {
       block_ = std::make_unique<TOrderBlock>(found->first);
@@ -334,6 +363,19 @@ TVaskDer* TVaskDerFull::Final() const {
   return &*final_;
 }
 
+void TVaskDerFull::Remake(TVaskOrig* group, const DutyReadContext& context, TVaskDer::Kind kind,
+                          const std::string& text, ADuty* line) {
+  if (kind == TVaskDer::kPreference || kind == TVaskDer::kMeasure)
+    der_.Remake(group, context, context.column, line, ShownEntryText(text, kind), kind);
+  else
+    der_.Remake(group, context, context.column, line, text, kind);  // shown as stored
+  group_ = group;
+  context_ = context;
+  line_ = line;
+  kind_ = kind;
+  final_.reset();
+}
+
 void TVaskDerFull::AddDumpCountry(const std::string& code) {
   der_.AddDumpCountry(code);
   if (final_) final_->AddDumpCountry(code);
@@ -354,7 +396,7 @@ void TVaskOrig::Clear() {
   kind2_.clear();
   kind3_.clear();
   all_.clear();
-  owned_.clear();
+  made_ = 0;
   Regime.clear();
   DumpCountries.clear();
   Aiem.clear();
@@ -364,11 +406,16 @@ void TVaskOrig::Clear() {
 
 void TVaskOrig::Add(const DutyReadContext& context, TVaskDer::Kind kind, const std::string& text,
                     std::uint32_t line, TVaskDerFullList* view) {
-  auto entry =
-      std::make_unique<TVaskDerFull>(this, context, kind, text, VaskLine(context.ac, line));
-  all_.push_back(entry.get());
-  view->push_back(entry.get());
-  owned_.push_back(std::move(entry));
+  ADuty* duty = VaskLine(context.ac, line);
+  // An entry of an earlier read is made again where there is one: the
+  // same as a new entry, without its allocations.
+  if (made_ < owned_.size())
+    owned_[made_]->Remake(this, context, kind, text, duty);
+  else
+    owned_.push_back(std::make_unique<TVaskDerFull>(this, context, kind, text, duty));
+  TVaskDerFull* entry = owned_[made_++].get();
+  all_.push_back(entry);
+  view->push_back(entry);
 }
 
 void TVaskOrig::Load(const AOrigin& o, const DutyReadContext& context) {

@@ -8,7 +8,10 @@
 // their column-8 twins are made on first use, from that same read. Every
 // object here is rebuilt by the next read of the owning record and invalid
 // after it: a TVaskDer keeps the read generation it was made in, and debug
-// builds check it on use.
+// builds check it on use. A group keeps its entry objects and makes them
+// again for the next read, so an entry pointer kept past a read may name an
+// entry of the new read (one the new read did not make again fails the
+// check).
 #pragma once
 
 #include <cstdint>
@@ -37,6 +40,8 @@ std::string AnsiText(std::string oem);
 class DutyReadCache {
  public:
   explicit DutyReadCache(DutyLookups* lookups) : lookups_(lookups) {}
+  // Forgets what it looked up, for a new read through `lookups`.
+  void Reset(DutyLookups* lookups);
   const std::string& Unit(std::uint8_t code);
   const std::string& Levy(std::uint8_t code);
   // The order's decoded first record, or nil when FILE-M does not hold it.
@@ -110,6 +115,10 @@ class TVaskDer {
   // notes, no order. `text` is the text as shown (ShownEntryText).
   TVaskDer(TVaskOrig* group, const DutyReadContext& context, int column, ADuty* line,
            const std::string& text, Kind kind);
+  // Makes the entry again for another line or read: the same as a new one
+  // made with these arguments (the texts' storage is kept for the next).
+  void Remake(TVaskOrig* group, const DutyReadContext& context, int column, ADuty* line,
+              const std::string& text, Kind kind);
   TVaskDer(const TVaskDer&) = delete;
   TVaskDer& operator=(const TVaskDer&) = delete;
 
@@ -162,13 +171,13 @@ class TVaskDer {
   const ASum* StageOf(int column) const;
   void BuildComponents() const;
 
-  TVaskOrig* group_;
-  ACode* ac_;
-  int column_;
-  ADuty* line_;
-  Kind kind_;
+  TVaskOrig* group_ = nullptr;
+  ACode* ac_ = nullptr;
+  int column_ = 0;
+  ADuty* line_ = nullptr;
+  Kind kind_ = kBase;
   std::string text_;
-  DutyReadCache* cache_;
+  DutyReadCache* cache_ = nullptr;
   mutable bool built_ = false;
   mutable TVaskTribList main_;
   mutable Bound bounds_[2];  // kinds and names at once, components with main_
@@ -179,8 +188,8 @@ class TVaskDer {
   std::uint16_t order_value_ = 0;
   int origin_ = -1;
   std::string dump_;
-  std::uint64_t generation_;
-  const std::uint64_t* current_;
+  std::uint64_t generation_ = 0;
+  const std::uint64_t* current_ = nullptr;
 };
 
 // An entry: the current column's TVaskDer and, in Canary mode, the column-8
@@ -189,6 +198,9 @@ class TVaskDerFull {
  public:
   TVaskDerFull(TVaskOrig* group, const DutyReadContext& context, TVaskDer::Kind kind,
                const std::string& text, ADuty* line);
+  // The same as a new entry made with these arguments.
+  void Remake(TVaskOrig* group, const DutyReadContext& context, TVaskDer::Kind kind,
+              const std::string& text, ADuty* line);
   TVaskDer& Der() { return der_; }
   const TVaskDer& Der() const { return der_; }
   // Nil outside Canary mode. Made on first use from the same read, with the
@@ -258,7 +270,10 @@ class TVaskOrig {
            std::uint32_t line, TVaskDerFullList* view);
 
   int index_;
+  // The entries of the reads so far; the first made_ are the current read's,
+  // the others wait to be made again by a later read.
   std::vector<std::unique_ptr<TVaskDerFull>> owned_;
+  std::size_t made_ = 0;
   TVaskDerFullList all_, kind01_, kind2_, kind3_;
 };
 

@@ -49,6 +49,19 @@ bool TDBDerCan::FindKey(const TCodeKey& key) {
 
 // ---- the tables the decode consults
 
+namespace {
+
+// The description as the anti-dumping step reads it: the key, the indent
+// level and the anti-dumping items of the line, nothing else decoded.
+class DumpItemsDesc : public TDescDB {
+ public:
+  DumpItemsDesc() {
+    OnRead = [this](dblayer::TAbstractRecord&, bool&) { DecodeDumpItems(); };
+  }
+};
+
+}  // namespace
+
 class TDBDer::Lookups : public DutyLookups {
  public:
   explicit Lookups(TDBDer& owner) : owner_(owner) {}
@@ -72,10 +85,11 @@ class TDBDer::Lookups : public DutyLookups {
   // a description line says so as any description read does.
   bool DumpLines(const TCodeKey& key, std::string& dump_text,
                  std::vector<std::string>& lines) override {
-    if (!desc_) desc_ = std::make_unique<TDescDB>();
+    if (!desc_) desc_ = std::make_unique<DumpItemsDesc>();
     desc_->ShowErrors = TCustomDesc::GetShowErrors();
     if (!desc_->ReadCode(key)) return false;
     dump_text = desc_->DumpText();
+    if (dump_text.empty()) return true;
     foundation::XStringList list;
     desc_->GetDumpLines(list);
     for (int i = 0; i < list.Count(); ++i) lines.emplace_back(list.GetStr(i) ? list.GetStr(i) : "");
@@ -100,7 +114,7 @@ class TDBDer::Lookups : public DutyLookups {
   TDBDer& owner_;
   // Made on first use and kept for the reads after it.
   std::unique_ptr<TDBMpk> orders_;
-  std::unique_ptr<TDescDB> desc_;
+  std::unique_ptr<DumpItemsDesc> desc_;
 };
 
 // ---- TDBDer
@@ -167,10 +181,10 @@ bool TDBDer::ReadRecord(int mode) {
     Message(mode == dblayer::kModePrevious
                 ? "Esta es la primera partida del arancel."
                 : std::string(codepage::Ansi("Esta es la última partida del arancel.")));
-  } else if (search_text_.size() > 2 && search_text_[2] == ' ') {
+  } else if (const std::string& sought = SearchText(); sought.size() > 2 && sought[2] == ' ') {
     Message(std::string(codepage::Ansi("Capítulo no introducido en la base de datos.")));
   } else {
-    MessageFmt("No existe la partida  \"%s\".", {search_text_});
+    MessageFmt("No existe la partida  \"%s\".", {sought});
   }
   return false;
 }
@@ -183,13 +197,9 @@ bool TDBDer::ReadPosition(std::uint32_t position) {
 
 bool TDBDer::FindKey(const char* key) {
   if (!key) return false;
-  if (IsTextLineKey(key)) {
-    search_text_ = CodeKeyText(key);
-  } else {
-    TDottedCode dotted;
-    FormatCode(key, dotted);
-    search_text_ = dotted;
-  }
+  std::memset(search_key_, 0, sizeof search_key_);
+  std::memcpy(search_key_, key, static_cast<std::size_t>(CodeKeyLen()));
+  search_key_pending_ = true;
   dblayer::TDB& db = OpenDB();
   db.SelectKey(kKeyCode);
   db.SetKeyBytes(key, CodeKeyLen());
@@ -201,10 +211,25 @@ bool TDBDer::FindCode(const char* text) {
   std::string t(text, strnlen(text, kFindCodeMax));
   t = t.substr(0, t.find(' '));
   search_text_ = t;
+  search_key_pending_ = false;
   dblayer::TDB& db = OpenDB();
   db.SelectKey(kKeyCode);
   db.SetKeyStr(t.substr(0, static_cast<std::size_t>(CodeKeyLen())));
   return ReadRecord(dblayer::kModePrefix);
+}
+
+const std::string& TDBDer::SearchText() const {
+  if (search_key_pending_) {
+    search_key_pending_ = false;
+    if (IsTextLineKey(search_key_)) {
+      search_text_ = CodeKeyText(search_key_);
+    } else {
+      TDottedCode dotted;
+      FormatCode(search_key_, dotted);
+      search_text_ = dotted;
+    }
+  }
+  return search_text_;
 }
 
 TVaskOrig& TDBDer::OrigGroup(int index) {

@@ -72,7 +72,7 @@ class TDBDer : public dblayer::TDBVarRecord {
   const foundation::XListInt& NotasIVA() const { return decoded_.NotasIVA; }
   const foundation::XListInt& NotasIE() const { return decoded_.NotasIE; }
   const foundation::XListInt& NotasRegComExp() const { return decoded_.NotasRegComExp; }
-  const std::string& SearchText() const { return search_text_; }
+  const std::string& SearchText() const;
   std::uint64_t Generation() const { return decoded_.Generation(); }
 
   // The decode handler (installed as OnRead).
@@ -83,7 +83,11 @@ class TDBDer : public dblayer::TDBVarRecord {
 
   DutyDecoded decoded_;
   std::unique_ptr<Lookups> lookups_;
-  std::string search_text_;
+  // The search text; after FindKey it is made from the key on first use
+  // (mostly a miss's message).
+  mutable std::string search_text_;
+  mutable bool search_key_pending_ = false;
+  TCodeKey search_key_ = {};
   // Where the last decode began, kept through a failed decode so a walk
   // gets past a bad record.
   bool has_walk_position_ = false;

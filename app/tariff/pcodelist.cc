@@ -56,16 +56,13 @@ void TPCodeList::AddRecord(const std::uint8_t* record, int length, int chapter) 
   if (n <= 0 || !record) return;
   const std::uint8_t* p = record + kWordRecordHead;
   if (chapter != 0 && ChapterOfPacked(Pack(p, posting_size_)) != chapter) return;
-  // resize grows geometrically: a word of many records (one a chapter)
-  // appends record after record, and an exact reserve would copy the whole
-  // list for each.
-  const std::size_t size = items_.size();
-  items_.resize(size + static_cast<std::size_t>(n));
-  std::uint32_t* out = items_.data() + size;
+  // push_back grows geometrically: a word of many records (one a chapter)
+  // appends record after record, mostly of a posting or two, and an exact
+  // reserve would copy the whole list for each.
   if (posting_size_ == 3) {
-    for (int i = 0; i < n; ++i, p += 3) out[i] = Pack(p, 3);
+    for (int i = 0; i < n; ++i, p += 3) items_.push_back(Pack(p, 3));
   } else {
-    for (int i = 0; i < n; ++i, p += 2) out[i] = Pack(p, 2);
+    for (int i = 0; i < n; ++i, p += 2) items_.push_back(Pack(p, 2));
   }
 }
 

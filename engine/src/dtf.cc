@@ -143,6 +143,14 @@ void SetTableEntry(Table& t, int c, std::uint32_t v) {
   StoreU32(t.data() + static_cast<std::size_t>(c) * 4, v);
 }
 
+// The type-0 rules for the header `h` found at `pos`, in order.
+inline std::int32_t HeaderCode(const DtfRecordHeader& h, const DtfPosition& pos) {
+  if (!RecordHeaderValid(h)) return kDbRecordHeaderDamaged;
+  if (h.status == kDtfDeleted) return kDbRecordDeleted;
+  if (pos.length != 0 && pos.length != h.length) return kDbRecordChanged;
+  return 0;
+}
+
 // The type-0 position rules, in order; *header gets the record header.
 std::int32_t CheckPosition(DtfSlot* slot, const DtfPosition& pos, DtfRecordHeader* header) {
   if (pos.offset < kDtfFirstPosition || pos.offset % 8 != 0) return kDbRecordMisaligned;
@@ -150,9 +158,7 @@ std::int32_t CheckPosition(DtfSlot* slot, const DtfPosition& pos, DtfRecordHeade
   ReadResult r = ReadBytes(slot, pos.offset - kDtfHeaderSize, raw, sizeof raw);
   if (r.got != Got::kAll) return DataReadCode(r);
   DtfRecordHeader h = DecodeRecordHeader(raw);
-  if (!RecordHeaderValid(h)) return kDbRecordHeaderDamaged;
-  if (h.status == kDtfDeleted) return kDbRecordDeleted;
-  if (pos.length != 0 && pos.length != h.length) return kDbRecordChanged;
+  if (std::int32_t code = HeaderCode(h, pos); code != 0) return code;
   *header = h;
   return 0;
 }
@@ -198,13 +204,22 @@ void ClampRange(std::uint32_t length, std::uint32_t* offset, std::uint32_t* coun
   if (*count == 0 || *count > length - *offset) *count = length - *offset;
 }
 
+// The part of a record of `length` a read into `dest` takes: *offset and
+// *count clamped, fatal (`too_small`) when `dest` cannot hold it. 0, or 17803
+// for an empty part.
+inline std::int32_t RecordPart(DtfSlot* slot, std::uint32_t length, std::span<std::uint8_t> dest,
+                        std::uint32_t* offset, std::uint32_t* count, const char* too_small) {
+  ClampRange(length, offset, count);
+  if (dest.size() < *count) DbFatal(slot->env, kDbBufferTooSmall, too_small, PathOf(slot));
+  return *count == 0 ? kDbReadPastEnd : 0;
+}
+
 std::int32_t ReadRecordBytes(DtfSlot* slot, std::uint32_t data_offset, std::uint32_t length,
                              std::span<std::uint8_t> dest, std::uint32_t offset,
                              std::uint32_t count, const char* too_small) {
-  ClampRange(length, &offset, &count);
   if (dest.data() == nullptr) return 0;
-  if (dest.size() < count) DbFatal(slot->env, kDbBufferTooSmall, too_small, PathOf(slot));
-  if (count == 0) return kDbReadPastEnd;
+  if (std::int32_t code = RecordPart(slot, length, dest, &offset, &count, too_small); code != 0)
+    return code;
   ReadResult r = ReadBytes(slot, std::uint64_t{data_offset} + offset, dest.data(), count);
   return r.got == Got::kAll ? 0 : DataReadCode(r);
 }
@@ -221,28 +236,66 @@ std::vector<std::uint8_t>& SlotImage() {
 constexpr const char* kGetTooSmall = OEM_TEXT("%s: dtfGet: Tamaño de Registro insuficiente\n");
 
 // A read whose record length is known takes header and data in one call; the
-// checks and codes are those of the position check and the data read.
+// checks and codes are those of the position check and the data read. Where
+// the slot reads its file through a map, the header is checked in place
+// there and the data copied once, straight to `dest`; a file cut under the
+// map is read again the ordinary way, which tells what the file now holds.
 std::int32_t ReadKnownLength(DtfSlot* slot, const DtfPosition& pos, std::span<std::uint8_t> dest,
                              std::uint32_t offset, std::uint32_t count) {
   if (pos.offset < kDtfFirstPosition || pos.offset % 8 != 0) return kDbRecordMisaligned;
+  const std::uint64_t at = pos.offset - kDtfHeaderSize;
+  const std::size_t n = kDtfHeaderSize + pos.length;
+  if (const std::uint8_t* bytes = DtfMapped(slot, at, n)) {
+    const DtfRecordHeader h = DecodeRecordHeader(bytes);
+    if (DtfMappedIntact(slot)) {
+      if (std::int32_t code = HeaderCode(h, pos); code != 0) return code;
+      if (std::int32_t code = RecordPart(slot, h.length, dest, &offset, &count, kGetTooSmall);
+          code != 0)
+        return code;
+      std::memcpy(dest.data(), bytes + kDtfHeaderSize + offset, count);
+      if (DtfMappedIntact(slot)) return 0;
+    }
+  }
   std::vector<std::uint8_t>& scratch = SlotImage();
-  ReadResult r =
-      ReadBytes(slot, pos.offset - kDtfHeaderSize, scratch.data(), kDtfHeaderSize + pos.length);
+  ReadResult r = ReadBytes(slot, at, scratch.data(), n);
   if (r.got == Got::kError || r.done < kDtfHeaderSize)
     return DataReadCode(
         r.got == Got::kError ? r : ReadResult{r.done ? Got::kShort : Got::kEmpty, 0, r.done});
   DtfRecordHeader h = DecodeRecordHeader(scratch.data());
-  if (!RecordHeaderValid(h)) return kDbRecordHeaderDamaged;
-  if (h.status == kDtfDeleted) return kDbRecordDeleted;
-  if (pos.length != h.length) return kDbRecordChanged;
-  ClampRange(h.length, &offset, &count);
-  if (dest.size() < count) DbFatal(slot->env, kDbBufferTooSmall, kGetTooSmall, PathOf(slot));
-  if (count == 0) return kDbReadPastEnd;
+  if (std::int32_t code = HeaderCode(h, pos); code != 0) return code;
+  if (std::int32_t code = RecordPart(slot, h.length, dest, &offset, &count, kGetTooSmall);
+      code != 0)
+    return code;
   std::size_t available = r.done - kDtfHeaderSize;
   if (available < std::size_t{offset} + count)
     return available > offset ? kDbDtfDamaged : kDbReadPastEnd;
   std::memcpy(dest.data(), scratch.data() + kDtfHeaderSize + offset, count);
   return 0;
+}
+
+// A read whose record length is not known, where the slot reads its file
+// through a map: the header checked in place, then the part of the record it
+// names copied once, straight to `dest`. False when the map cannot serve it
+// (not mapped, the record reaching past the file's end, or the file cut
+// under the map): the read then takes the ordinary way, which gives the
+// codes of what the file holds. On true, *code is the read's code, and a
+// record whose header passed its checks has its length in `pos`.
+bool ReadUnknownLengthMapped(DtfSlot* slot, DtfPosition& pos, std::span<std::uint8_t> dest,
+                             std::uint32_t offset, std::uint32_t count, std::int32_t* code) {
+  if (pos.offset < kDtfFirstPosition || pos.offset % 8 != 0) return false;
+  const std::uint8_t* head = DtfMapped(slot, pos.offset - kDtfHeaderSize, kDtfHeaderSize);
+  if (!head) return false;
+  const DtfRecordHeader h = DecodeRecordHeader(head);
+  if (!DtfMappedIntact(slot)) return false;
+  if ((*code = HeaderCode(h, pos)) != 0) return true;
+  if ((*code = RecordPart(slot, h.length, dest, &offset, &count, kGetTooSmall)) == 0) {
+    const std::uint8_t* data = DtfMapped(slot, std::uint64_t{pos.offset} + offset, count);
+    if (!data) return false;
+    std::memcpy(dest.data(), data, count);
+    if (!DtfMappedIntact(slot)) return false;
+  }
+  pos.length = h.length;
+  return true;
 }
 
 }  // namespace
@@ -415,8 +468,12 @@ std::int32_t dtfGet(DtfSlot* slot, DtfPosition* position, std::span<std::uint8_t
   if (position == nullptr) return Done(slot, kDbNotAllowed);
   if (position->length != 0 && dest.data() != nullptr)
     return Done(slot, ReadKnownLength(slot, *position, dest, offset, count));
+  std::int32_t code = 0;
+  if (dest.data() != nullptr &&
+      ReadUnknownLengthMapped(slot, *position, dest, offset, count, &code))
+    return Done(slot, code);
   DtfRecordHeader h;
-  if (std::int32_t code = CheckPosition(slot, *position, &h); code != 0) return Done(slot, code);
+  if ((code = CheckPosition(slot, *position, &h)) != 0) return Done(slot, code);
   if (position->length == 0) position->length = h.length;
   return Done(slot,
               ReadRecordBytes(slot, position->offset, h.length, dest, offset, count, kGetTooSmall));

@@ -39,8 +39,8 @@ bool WritesBack(const DtfSlot* slot) {
   const char* path = slot->path.c_str();
   if (code == 0) DbFatal(slot->env, kDbWriteData, "%s: dtfWriteBack: Disco lleno\n", path);
   const char* text = THFileErrMsg(static_cast<std::int32_t>(code));
-  DbFatal(slot->env, kDbWriteData, "%s: dtfWriteBack: Error %d: %s\n", path,
-          static_cast<int>(code), text ? text : "");
+  DbFatal(slot->env, kDbWriteData, "%s: dtfWriteBack: Error %d: %s\n", path, static_cast<int>(code),
+          text ? text : "");
 }
 
 // Writes every dirty block of `slot` (the counter may lag: the cache is
@@ -178,28 +178,41 @@ bool ReadsBlocksIn(DtfSlot* slot, DataCache& cache, int s, std::uint64_t offset,
   return all;
 }
 
-// Serves a read from the slot's map of its file when the file is larger than
-// the data cache: no system call, and no block churned through the cache by
-// a walk over far more records than it holds. Only bytes the file holds are
-// read (its end is known while the slot caches), and only while the slot
-// holds no dirty block (the file is then the whole truth). False when the
-// read must take the other way.
-bool ReadThroughMap(DtfSlot* slot, std::uint64_t offset, void* buffer, std::size_t n) {
-  if (slot->dirty_blocks != 0 || slot->map_refused || !slot->file.is_open()) return false;
+// The map's bytes at `offset` when a read of `n` bytes there may take the
+// map (null otherwise), mapping the file first where it is not yet. The map
+// serves reads when the file is larger than the data cache: no system call,
+// and no block churned through the cache by a walk over far more records
+// than it holds. Only bytes the file holds are read (its end is known while
+// the slot caches), and only while the slot holds no dirty block (the file
+// is then the whole truth).
+const std::uint8_t* MapFor(DtfSlot* slot, std::uint64_t offset, std::size_t n) {
+  if (slot->dirty_blocks != 0 || slot->map_refused || !slot->file.is_open()) return nullptr;
   std::uint64_t end = 0;
-  if (DtfFileEnd(slot, &end) != 0 || offset + n > end) return false;
-  if (!slot->map.mapped() && end <= slot->env->data_cache.capacity_bytes()) return false;
+  if (DtfFileEnd(slot, &end) != 0 || offset + n > end) return nullptr;
+  if (!slot->map.mapped() && end <= slot->env->data_cache.capacity_bytes()) return nullptr;
   if (offset + n > slot->map.length()) {
     // Room to grow, so that appends do not ask for a new map each time.
     const std::uint64_t length = std::min(kMapLimit, std::max(2 * end, end + kMapHeadroom));
     if (!slot->map.Map(slot->file.fd(), length)) {
       slot->map_refused = true;
-      return false;
+      return nullptr;
     }
   }
-  if (slot->map.Copy(offset, buffer, n)) return true;
-  DtfForget(slot);  // cut by someone else: what the slot kept of the file is wrong
-  return false;
+  return slot->map.At(offset);
+}
+
+// What a read from the map leaves behind, as a read of the file would.
+void MapReadDone(DtfSlot* slot, std::uint64_t offset, std::size_t n) {
+  slot->file.MoveTo(offset + n);
+  slot->read_end = offset + n;
+}
+
+// A read served from the map; false when it must take the other way.
+bool ReadThroughMap(DtfSlot* slot, std::uint64_t offset, void* buffer, std::size_t n) {
+  const std::uint8_t* bytes = MapFor(slot, offset, n);
+  if (!bytes) return false;
+  std::memcpy(buffer, bytes, n);
+  return DtfMappedIntact(slot);
 }
 
 }  // namespace
@@ -235,8 +248,7 @@ std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::
     return slot->file.ReadAt(offset, buffer, n, done);
   }
   if (n != 0 && ReadThroughMap(slot, offset, buffer, n)) {
-    slot->file.Seek(static_cast<std::int64_t>(offset + n), SeekFrom::kStart, nullptr);
-    slot->read_end = offset + n;
+    MapReadDone(slot, offset, n);
     if (done) *done = n;
     return 0;
   }
@@ -348,6 +360,20 @@ std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::
   slot->read_end = offset + got;
   if (done) *done = static_cast<std::size_t>(got);
   return code;
+}
+
+const std::uint8_t* DtfMapped(DtfSlot* slot, std::uint64_t offset, std::size_t n) {
+  if (n == 0 || !DtfSlotCaches(slot)) return nullptr;
+  // Most reads find the file mapped, its end known and the bytes inside
+  // both: MapFor's answer without its steps.
+  const std::uint64_t stop = offset + n;
+  const std::uint8_t* bytes =
+      slot->map.mapped() && slot->end_known && slot->dirty_blocks == 0 &&
+              slot->file.is_open() && stop <= slot->end && stop <= slot->map.length()
+          ? slot->map.At(offset)
+          : MapFor(slot, offset, n);
+  if (bytes) MapReadDone(slot, offset, n);
+  return bytes;
 }
 
 std::uint32_t DtfWriteAt(DtfSlot* slot, std::uint64_t offset, const void* data, std::size_t n,

@@ -37,6 +37,22 @@ bool DtfSlotCaches(const DtfSlot* slot);
 // File::ReadAt of the slot's file, from the cache where it can.
 std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::size_t n,
                         std::size_t* done);
+// The bytes [offset, offset + n) of the slot's file in place in its map,
+// where DtfReadAt would copy them from there; null otherwise (DtfReadAt then
+// reads them). The position and the slot's last read move as DtfReadAt's
+// read of them would move them. Reads through the pointer are guarded as the
+// map's copies are, and count only once DtfMappedIntact, asked after them,
+// says yes. The pointer holds until the next call on the slot.
+const std::uint8_t* DtfMapped(DtfSlot* slot, std::uint64_t offset, std::size_t n);
+// Whether what was read through DtfMapped's pointer is the file's. False when
+// another program cut the file under the map: the slot then keeps nothing
+// of the file (the map included), and a read again goes to the file.
+void DtfForget(DtfSlot* slot);
+inline bool DtfMappedIntact(DtfSlot* slot) {
+  if (slot->map.Intact()) return true;
+  DtfForget(slot);  // cut by someone else: what the slot kept of the file is wrong
+  return false;
+}
 // Tells the processor that the record at data offset `offset` will be read
 // soon, where the slot reads its file through a map (nothing otherwise): a
 // walk in key order over records stored in another order then waits for

@@ -126,6 +126,9 @@ struct DbEnvironment {
   // The nodes in use by owner and page (CacheKey), so that a look-up does not
   // walk the lists.
   velor::engine::PageIndex cache_index;
+  // The node ViewPage gave last: a walk mostly asks for the same page again
+  // (the node is checked to still hold that page before it is taken).
+  velor::engine::CacheNode* last_view = nullptr;
   std::uint32_t cache_hits = 0;
   std::uint32_t cache_misses = 0;
   velor::engine::CacheList protected_list;

@@ -64,6 +64,10 @@ class File {
   bool writable() const { return writable_; }
   int fd() const { return fd_; }
   std::uint64_t position() const { return position_; }
+  // Seek to `offset` from the start of an open file (nothing when closed).
+  void MoveTo(std::uint64_t offset) {
+    if (fd_ >= 0) position_ = offset;
+  }
 
   // Reads up to `n` bytes at the position and advances it by what was read;
   // *done (may be null) gets the count, short only at the end of the file.

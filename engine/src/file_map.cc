@@ -100,6 +100,7 @@ bool FileMap::Map(int fd, std::uint64_t length) {
   base_ = static_cast<std::uint8_t*>(p);
   length_ = length;
   guard_ = guard;
+  cut_ = &g.cut;
   return true;
 }
 
@@ -113,17 +114,12 @@ void FileMap::Unmap() {
   base_ = nullptr;
   length_ = 0;
   guard_ = -1;
+  cut_ = nullptr;
 }
 
 bool FileMap::Copy(std::uint64_t offset, void* out, std::size_t n) {
   std::memcpy(out, base_ + offset, n);
-  // The handler runs inside the copy; its mark must be read after it.
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (g_guards[guard_].cut.load(std::memory_order_acquire)) {
-    Unmap();
-    return false;
-  }
-  return true;
+  return Intact();
 }
 
 }  // namespace velor::engine

@@ -12,6 +12,7 @@
 // caller reads only bytes it knows the file holds.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,6 +38,23 @@ class FileMap {
   // to be cut under the map: the map is then gone and `out` holds zeros
   // where the file ended. requires: mapped(), offset + n <= length().
   bool Copy(std::uint64_t offset, void* out, std::size_t n);
+  // The mapped bytes at `offset`, to read in place (requires: mapped(),
+  // offset < length()). A read through the pointer is guarded as a Copy is;
+  // Intact must be asked after it, and the bytes read count only when it
+  // says yes.
+  const std::uint8_t* At(std::uint64_t offset) const { return base_ + offset; }
+  // False when the file turned out to be cut under the map since it was
+  // made: the map is then gone (what was read through At holds zeros where
+  // the file ended). False too when nothing is mapped.
+  bool Intact() {
+    // The handler runs inside the reads before; its mark must be read after
+    // them.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (!cut_) return false;
+    if (!cut_->load(std::memory_order_acquire)) return true;
+    Unmap();
+    return false;
+  }
   // A hint that the bytes at `offset` will be read soon (never faults).
   void Prefetch(std::uint64_t offset) const {
     if (offset < length_) __builtin_prefetch(base_ + offset);
@@ -46,6 +64,7 @@ class FileMap {
   std::uint8_t* base_ = nullptr;
   std::uint64_t length_ = 0;
   int guard_ = -1;  // its entry in the guard table
+  const std::atomic<bool>* cut_ = nullptr;  // its entry's cut mark
 };
 
 }  // namespace velor::engine

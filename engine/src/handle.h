@@ -37,6 +37,11 @@ struct DbCursor {
   std::uint8_t depth = 0;
   std::uint16_t chain_first_page = 0, chain_first_item = 0;
   std::uint16_t chain_current_page = 0, chain_current_item = 0;
+  // The links of the chain's current item and the first item's back link,
+  // as read when the cursor came to them; they hold with the path.
+  std::uint16_t chain_next_page = 0, chain_next_item = 0;
+  std::uint16_t chain_prev_page = 0, chain_prev_item = 0;
+  std::uint16_t chain_first_prev_page = 0, chain_first_prev_item = 0;
   std::int32_t key_in_use = -1;
   bool found = false;
   bool path_valid = false;    // cleared on header write and on a changed reload

@@ -36,10 +36,6 @@ std::int32_t dbSetNetwork(std::int32_t mode) {
   return mode;
 }
 
-bool FlagsTakeLocks(std::uint32_t flags) {
-  return NetworkMode == 1 && (flags & DB_ACCESS_EXCLUSIVE) == 0;
-}
-
 bool TakesLocks(const DbHandle* h) {
   return FlagsTakeLocks(h->flags);
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "brix32.h"
+#include "env.h"
 
 namespace velor::engine {
 
@@ -28,7 +29,9 @@ std::int32_t dbSetNetwork(std::int32_t mode);
 // Whether a handle or data file opened with access `flags` takes locks
 // (network mode on, not exclusive): only then may another process change the
 // file while this one works on it.
-bool FlagsTakeLocks(std::uint32_t flags);
+inline bool FlagsTakeLocks(std::uint32_t flags) {
+  return NetworkMode == 1 && (flags & DB_ACCESS_EXCLUSIVE) == 0;
+}
 // Whether the handle takes locks (FlagsTakeLocks of its flags).
 bool TakesLocks(const DbHandle* handle);
 

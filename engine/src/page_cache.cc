@@ -249,7 +249,7 @@ void Touch(DbEnvironment* env, CacheNode* n) {
       Unlink(env->protected_list, tail);
       PushHead(env->probation_list, tail);
     }
-  } else {
+  } else if (env->protected_list.head != n) {
     Unlink(env->protected_list, n);
     PushHead(env->protected_list, n);
   }
@@ -276,11 +276,15 @@ const std::uint8_t* ViewPage(DbHandle* h, std::uint16_t page, std::uint8_t* scra
     GetPage(h, work);
     return scratch;
   }
-  if (CacheNode* n = Find(env, h, page)) {
+  CacheNode* n = env->last_view;
+  if (!n || n->owner != h || n->page != page) n = Find(env, h, page);
+  if (n) {
     Touch(env, n);
-    return n->buffer.get();
+  } else {
+    n = LoadMissed(h, page);
   }
-  return LoadMissed(h, page)->buffer.get();
+  env->last_view = n;
+  return n->buffer.get();
 }
 
 void PutPage(DbHandle* h, const WorkPage& work) {

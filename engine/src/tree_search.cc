@@ -119,7 +119,19 @@ std::int32_t FollowLink(DbHandle* h, idf::KeyDesc key, const ChainStop& from, bo
 void MakeCurrent(DbCursor& c, idf::ChainRef ref, const idf::ChainItem& item) {
   c.chain_current_page = ref.page;
   c.chain_current_item = ref.item;
+  c.chain_next_page = item.next.page;
+  c.chain_next_item = item.next.item;
+  c.chain_prev_page = item.prev.page;
+  c.chain_prev_item = item.prev.item;
   c.current = item.data;
+}
+
+// The chain's first item, for a cursor, with its back link.
+void MakeFirst(DbCursor& c, idf::ChainRef ref, const idf::ChainItem& item) {
+  c.chain_first_page = ref.page;
+  c.chain_first_item = ref.item;
+  c.chain_first_prev_page = item.prev.page;
+  c.chain_first_prev_item = item.prev.item;
 }
 
 // The leaf page of the path, loaded.
@@ -230,15 +242,16 @@ std::int32_t TakePosition(DbHandle* h, DbCursor& c, bool chain_last) {
     PrefetchAhead(h, leaf, i, chain_last);
   } else {
     ChainStop first{leaf.chain(i), {}};
-    first.item = ChainAt(h, desc, first.ref, buf);
+    const idf::SetPageView set({h, first.ref.page}, desc, Load(h, first.ref.page, buf));
+    first.item = set.item(first.ref.item);
     // The first item's back link, checked on either start: a backward walk
     // stands on the last item it names, a forward one ends by coming back
     // along it.
     ChainStop last;
-    if (std::int32_t code = FollowLink(h, desc, first, false, buf, &last); code != 0) return code;
+    if (std::int32_t code = FollowLink(h, desc, first, false, set, buf, &last); code != 0)
+      return code;
     const ChainStop& at = chain_last ? last : first;
-    c.chain_first_page = first.ref.page;
-    c.chain_first_item = first.ref.item;
+    MakeFirst(c, first.ref, first.item);
     MakeCurrent(c, at.ref, at.item);
   }
   c.found = true;
@@ -307,21 +320,32 @@ std::int32_t MoveCursor(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t 
     // link comes back to the first item, backward it ends at the first item.
     // An item naming itself or an earlier item is so refused instead of
     // cutting the chain short or making the walk circle for ever.
-    // The set page is loaded once: a chain's items mostly share one, and a
-    // link to an item on it reads the page already at hand.
-    PageBuffer buf;
-    const idf::SetPageView set({h, c.chain_current_page}, desc,
-                               Load(h, c.chain_current_page, buf));
+    // The current item's links were read when the cursor came to it and
+    // hold with the path, so only the item a link leads to is read. Leaving
+    // forward comes back to the first item, whose back link the cursor took
+    // with it.
     const ChainStop current{{c.chain_current_page, c.chain_current_item},
-                            set.item(c.chain_current_item)};
-    ChainStop to;
-    if (std::int32_t code = FollowLink(h, desc, current, forward, set, buf, &to); code != 0)
-      return code;
-    const idf::ChainRef end = forward ? to.ref : current.ref;
+                            {{c.chain_prev_page, c.chain_prev_item},
+                             {c.chain_next_page, c.chain_next_item},
+                             c.current}};
+    const idf::ChainRef end = forward ? current.item.next : current.ref;
     if (!SameRef(end, c.chain_first_page, c.chain_first_item)) {
+      PageBuffer buf;
+      ChainStop to;
+      if (std::int32_t code = FollowLink(h, desc, current, forward, buf, &to); code != 0)
+        return code;
       MakeCurrent(c, to.ref, to.item);
       c.found = c.path_valid = true;
       return 0;
+    }
+    if (forward) {
+      if (!SameRef(current.ref, c.chain_first_prev_page, c.chain_first_prev_item))
+        return kDbTreeDamaged;
+    } else {
+      PageBuffer buf;
+      ChainStop to;
+      if (std::int32_t code = FollowLink(h, desc, current, forward, buf, &to); code != 0)
+        return code;
     }
   }
   if (!StepEntry(h, c, forward)) return kDbNoMoreRecords;
@@ -374,12 +398,13 @@ std::int32_t Relocate(DbHandle* h, DbCursor& c, std::size_t key) {
     const std::uint64_t bound =
         std::uint64_t{header.page_count()} * std::uint64_t{desc.chain_items()};
     idf::ChainRef ref = first;
+    idf::ChainItem first_item{};
     for (std::uint64_t step = 0;; ++step) {
       if (step >= bound) return kDbChainData;
       const idf::ChainItem item = ChainAt(h, desc, ref, buf);
+      if (step == 0) first_item = item;
       if (item.data.offset == c.current.offset) {
-        c.chain_first_page = first.page;
-        c.chain_first_item = first.item;
+        MakeFirst(c, first, first_item);
         MakeCurrent(c, ref, item);
         break;
       }

@@ -19,7 +19,10 @@
 //             none is), which is what an insert uses;
 //   chained keys: chain_first = the {set page, item} the leaf entry names,
 //     chain_current = the item that is the current record (the first, or
-//     the last after mode 5 and backward moves);
+//     the last after mode 5 and backward moves); chain_next / chain_prev =
+//     the current item's links and chain_first_prev the first item's back
+//     link, as read when the cursor came to them (a move crosses them
+//     without reading the items again: they hold while the path does);
 //   current = the current record's DtfPosition (the leaf pointer, or for a
 //     chained key the chain current item's data offset and length);
 //   found = the positioning succeeded; path_valid = found (and the tree has

@@ -177,6 +177,73 @@ TEST_F(MappedSlot, AFileCutBySomeoneElseGivesReadCodesNotABusError) {
   EXPECT_EQ(Read(10, got), kDbReadPastEnd);
 }
 
+// A read takes the record's header and data from the map in place, with its
+// length known or not: the header's codes, a part of the record, and the
+// codes of a file cut by someone else are those of the read through the file.
+TEST_F(MappedSlot, ReadsCheckInPlaceAndSeeACut) {
+  NetworkMode = 0;
+  Open(5, 400);
+  std::vector<std::uint8_t> got;
+  ASSERT_EQ(Read(399, got), 0);
+  ASSERT_TRUE(slot_->map.mapped());
+  // Record 7 marked deleted by someone else (the slot is told to forget).
+  std::uint8_t deleted[kDtfHeaderSize];
+  EncodeRecordHeader(
+      {0, kRecord, static_cast<std::uint8_t>(SizeClass(kRecord + kDtfHeaderSize)), kDtfDeleted},
+      deleted);
+  FILE* f = std::fopen(path_.c_str(), "r+b");
+  ASSERT_NE(f, nullptr);
+  std::fseek(f, at_[7].offset - kDtfHeaderSize, SEEK_SET);
+  std::fwrite(deleted, 1, sizeof deleted, f);
+  std::fclose(f);
+  DtfForget(slot_);
+  struct Case {
+    int record;
+    std::uint16_t length;  // the length the position names (0: not known)
+    std::uint32_t offset, count;
+    bool cut_first;  // the file is cut inside record 200's data before
+    std::int32_t code;
+    const char* what;
+  };
+  const Case cases[] = {
+      {10, kRecord, 0, 0, false, 0, "whole"},
+      {11, kRecord, 50, 20, false, 0, "a part"},
+      {12, kRecord, 190, 0, false, 0, "to the end"},
+      {13, kRecord - 1, 0, 0, false, kDbRecordChanged, "another length"},
+      {7, kRecord, 0, 0, false, kDbRecordDeleted, "deleted"},
+      {14, 0, 0, 0, false, 0, "whole, length not known"},
+      {15, 0, 60, 30, false, 0, "a part, length not known"},
+      {16, 0, kRecord + 5, 0, false, 0, "past its end, length not known: the whole"},
+      {7, 0, 0, 0, false, kDbRecordDeleted, "deleted, length not known"},
+      {399, kRecord, 0, 0, true, kDbReadPastEnd, "wholly beyond the cut, far pages"},
+      {201, kRecord, 0, 0, false, kDbReadPastEnd, "wholly beyond the cut"},
+      {202, 0, 0, 0, false, kDbReadPastEnd, "wholly beyond the cut, length not known"},
+      {200, kRecord, 0, 0, false, kDbDtfDamaged, "cut inside its data"},
+      {200, 0, 0, 0, false, kDbDtfDamaged, "cut inside its data, length not known"},
+      {200, kRecord, 10, 5, false, 0, "the part before the cut"},
+      {200, 0, 10, 5, false, 0, "the part before the cut, length not known"},
+      {10, kRecord, 0, 0, false, 0, "before the cut, mapped again"},
+      {17, 0, 0, 0, false, 0, "before the cut, length not known"},
+  };
+  for (const Case& c : cases) {
+    if (c.cut_first) {
+      ASSERT_EQ(truncate(path_.c_str(), at_[200].offset + 20), 0);
+    }
+    const std::uint32_t from = c.offset < kRecord ? c.offset : 0;
+    const std::uint32_t n = c.count ? c.count : kRecord - from;
+    std::vector<std::uint8_t> out(n, 0);
+    DtfPosition p{at_[static_cast<std::size_t>(c.record)].offset, c.length};
+    EXPECT_EQ(dtfGet(slot_, &p, out, c.offset, c.count), c.code) << c.what;
+    if (c.code == 0) {
+      const std::vector<std::uint8_t> whole = Filled(kRecord, c.record);
+      EXPECT_EQ(out, std::vector<std::uint8_t>(whole.begin() + from, whole.begin() + from + n))
+          << c.what;
+      EXPECT_EQ(p.length, kRecord) << c.what;
+    }
+  }
+  EXPECT_TRUE(slot_->map.mapped());
+}
+
 TEST_F(MappedSlot, NetworkModeMapsNothingAndReadsAfresh) {
   NetworkMode = 1;
   Open(10, 400);

@@ -292,5 +292,81 @@ TEST_F(DescDecode, AssignCopiesTheDecodedLineAndTheDefaultIsCopiedAtCreation) {
   EXPECT_TRUE(TCustomDesc::GetShowErrors());
 }
 
+// A description decoding for the anti-dumping step alone.
+class DumpItemsDesc : public TCustomDesc {
+ public:
+  DumpItemsDesc() {
+    OnRead = [this](dblayer::TAbstractRecord&, bool&) { DecodeDumpItems(); };
+  }
+};
+
+// What the anti-dumping step reads of a decode: key, level and items, or
+// the error it raised.
+std::string DumpView(TCustomDesc& desc, const std::string& bytes) {
+  try {
+    desc.DecodeBytes(bytes.data(), static_cast<std::uint16_t>(bytes.size()));
+  } catch (const std::exception& e) {
+    return std::string("raised: ") + e.what();
+  }
+  const DescLine& line = desc.Line();
+  return std::string(line.key, sizeof line.key) + "|" + std::to_string(line.level) + "|" +
+         desc.DumpText();
+}
+
+TEST_F(DescDecode, TheAntiDumpingDecodeReadsWhatTheWholeDecodeGives) {
+  const std::string longDump(256, 'A');
+  const std::string texts[] = {
+      "- - Caballos (12) [CV] @der{5%}",
+      "- - Caballos @der{5%}@unit{kg}@iva{21 (4)}@prefix(ex)",
+      "- @der{5}- Vivos",
+      "@der{5}- - Vivos",
+      "- -@years(1)- Vivos",
+      "- Vivos @years(2001,20x1)",
+      "- Vivos @years(1, ,2)",
+      "Vivos @years(2001",
+      "Vivos @yea @der{x}",
+      "- Tubos [DUMP: AR, CN ,UA] de acero [DUMP:RU]",
+      "Tubos @der{1}[DU@der{2}MP:AR]",
+      "Tubos [DUMP:]",
+      "[DUMP:" + longDump + "]",
+      "Tubos de acero\\n- [DUMP:AR,CN]",
+      "- - \\n- Vivos",
+      "Àéîõ - más vivos",
+      "- -",
+      "",
+      "-",
+      "Caballos [CV] y [[CV] otros",
+  };
+  for (const std::string& text : texts) {
+    for (const char* key : {"0101210000", "01", "0101"}) {
+      SCOPED_TRACE(text + " / " + key);
+      const std::string bytes = Record(key, text);
+      TCustomDesc whole;
+      DumpItemsDesc items;
+      EXPECT_EQ(DumpView(items, bytes), DumpView(whole, bytes));
+    }
+  }
+  // Short and NUL-bearing records.
+  for (const std::string& bytes :
+       {std::string(), std::string("01012"), std::string("0101       \x02\x04"),
+        std::string("0101       \x02\x04\x01"
+                    "- abc\0[DUMP:AR]",
+                    29)}) {
+    TCustomDesc whole;
+    DumpItemsDesc items;
+    EXPECT_EQ(DumpView(items, bytes), DumpView(whole, bytes));
+  }
+  // One reader over lines with and without items: nothing stays from the
+  // line before.
+  DumpItemsDesc items;
+  for (const char* text : {"- Tubos [DUMP:AR,CN] @der{3}", "- - Otros @der{3}", "Tubos [DUMP:UA]",
+                           "Otros"}) {
+    SCOPED_TRACE(text);
+    const std::string bytes = Record("7304", text);
+    TCustomDesc whole;
+    EXPECT_EQ(DumpView(items, bytes), DumpView(whole, bytes));
+  }
+}
+
 }  // namespace
 }  // namespace velor::tariff

@@ -500,5 +500,78 @@ TEST_F(Entries, AnEntryOfAnEarlierReadFailsItsCheck) {
   EXPECT_TRUE(decoded_.Group(4).Base()->Der().IsCurrent());
 }
 
+// Everything a reader's entries and groups show, as text.
+std::string EntryView(const TVaskDer& d) {
+  std::string out = std::to_string(d.GetKind()) + " " + d.GetText() + " c" +
+                    std::to_string(d.Column()) + " o" + std::to_string(d.OriginIndex()) +
+                    (d.Duty() ? " line" : " noline") + " [" + d.Main().Text() + "]";
+  for (int b = 0; b < 2; ++b) {
+    const TVaskDer::Bound& bound = d.GetBound(b);
+    out += " b" + std::to_string(bound.kind) + bound.name + "[" +
+           (bound.components ? bound.components->Text() : "-") + "]";
+  }
+  for (int i = 0; i < d.Notas().Count(); ++i) out += " n" + std::to_string(d.Notas().Get(i));
+  out += " order " + d.OrderDisplay() + (d.HasOrderBlock() ? " block " : " ") +
+         d.OrderBlock().order + " " + std::to_string(d.OrderValue()) + " dump " +
+         d.DumpCountries();
+  return out;
+}
+
+std::string ReaderView(DutyDecoded& decoded) {
+  std::string out;
+  for (int g = 0; g < kOriginGroupCount; ++g) {
+    TVaskOrig& group = decoded.Group(g);
+    out += std::string("group ") + group.Name() + " " + group.Regime + " | " +
+           group.DumpCountries + " | " + group.Aiem + " " + std::to_string(group.AiemNote);
+    for (int i = 0; i < group.NotasRegCom.Count(); ++i)
+      out += " n" + std::to_string(group.NotasRegCom.Get(i));
+    out += "\n";
+    const auto place = [&](const TVaskDerFull* e) {
+      for (std::size_t i = 0; i < group.All().size(); ++i)
+        if (group.All()[i] == e) return std::to_string(i);
+      return std::string("?");
+    };
+    for (const auto* view : {&group.Preferences(), &group.Measures(), &group.Codes()}) {
+      out += " view";
+      for (const TVaskDerFull* e : *view) out += " " + place(e);
+      out += "\n";
+    }
+    for (const TVaskDerFull* e : group.All()) {
+      if (e->Der().Group() != &group) out += " another group";
+      out += "  " + EntryView(e->Der()) + "\n";
+      if (const TVaskDer* final = e->Final()) out += "  final " + EntryView(*final) + "\n";
+    }
+  }
+  return out;
+}
+
+TEST_F(Entries, AReaderDecodingAgainShowsWhatANewReaderShows) {
+  const std::string orders = std::string("09.4450").append(30, ' ');
+  struct Record {
+    const char* text;
+    bool canary;
+    const char* dump;  // "" none
+  };
+  const Record many{kEntryLines, false, "AB\nAA"};
+  const Record few{"|||||||$C00  0$T00  10$100  5$200  5#C0#E-#M-#L-#T1#12#23", false, ""};
+  const Record other{"|||||||$T00  7$T00  8$T00  9$T00  4$T00  3#C-#E-#M-#L-#T0!AB=1!AC=2!AD=3!AE=4#1-#2-",
+                     false, ""};
+  const Record canary{kEntryLines, true, "AC"};
+  const Record other_canary{other.text, true, "AB"};
+  lookups_.countries = {{"AA", "T"}, {"AB", "T1"}, {"AC", "CT"}};
+  lookups_.canary[Key()] = Key() + "IE|c3|c4|c5|ap (3)|7|ai1|ai2 (4)|ai3";
+  lookups_.orders["094450"] = Key() + "09.4450 US record";
+  for (const Record* r :
+       {&many, &few, &many, &other, &canary, &other_canary, &few, &canary, &many}) {
+    SCOPED_TRACE(std::string(r->text) + (r->canary ? " canary" : ""));
+    lookups_.dumps.clear();
+    if (*r->dump) lookups_.dumps[Key()] = r->dump;
+    Decode(r->text, r->canary);
+    DutyDecoded fresh;
+    fresh.Decode(record_.c_str(), record_.size(), 0, r->canary, r->canary ? 7 : 6, lookups_);
+    EXPECT_EQ(ReaderView(decoded_), ReaderView(fresh));
+  }
+}
+
 }  // namespace
 }  // namespace velor::tariff
