@@ -132,22 +132,11 @@ int PadCodeKey(const char* digits, int count, TCodeKey& key) {
 
 namespace {
 
-// MakeCodeKey's digits made as "%02d" makes them, padded by PadCodeKey.
+// MakeCodeKey's digits made by "%02d", padded by PadCodeKey.
 [[gnu::noinline]] void MakeCodeKeyPadded(int chapter, int heading, TCodeKey& key) {
   char digits[32];
-  int n = 0;
-  if (chapter >= 0 && chapter <= 99 && heading >= 0 && heading <= 99) {
-    digits[n++] = static_cast<char>('0' + chapter / 10);
-    digits[n++] = static_cast<char>('0' + chapter % 10);
-    if (heading != 0) {
-      digits[n++] = static_cast<char>('0' + heading / 10);
-      digits[n++] = static_cast<char>('0' + heading % 10);
-    }
-    digits[n] = 0;
-  } else {
-    n = heading != 0 ? std::snprintf(digits, sizeof digits, "%02d%02d", chapter, heading)
-                     : std::snprintf(digits, sizeof digits, "%02d", chapter);
-  }
+  const int n = heading != 0 ? std::snprintf(digits, sizeof digits, "%02d%02d", chapter, heading)
+                             : std::snprintf(digits, sizeof digits, "%02d", chapter);
   PadCodeKey(digits, n, key);
 }
 

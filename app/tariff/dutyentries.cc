@@ -365,10 +365,7 @@ TVaskDer* TVaskDerFull::Final() const {
 
 void TVaskDerFull::Remake(TVaskOrig* group, const DutyReadContext& context, TVaskDer::Kind kind,
                           const std::string& text, ADuty* line) {
-  if (kind == TVaskDer::kPreference || kind == TVaskDer::kMeasure)
-    der_.Remake(group, context, context.column, line, ShownEntryText(text, kind), kind);
-  else
-    der_.Remake(group, context, context.column, line, text, kind);  // shown as stored
+  der_.Remake(group, context, context.column, line, ShownEntryText(text, kind), kind);
   group_ = group;
   context_ = context;
   line_ = line;

@@ -208,7 +208,7 @@ void ClampRange(std::uint32_t length, std::uint32_t* offset, std::uint32_t* coun
 // *count clamped, fatal (`too_small`) when `dest` cannot hold it. 0, or 17803
 // for an empty part.
 inline std::int32_t RecordPart(DtfSlot* slot, std::uint32_t length, std::span<std::uint8_t> dest,
-                        std::uint32_t* offset, std::uint32_t* count, const char* too_small) {
+                               std::uint32_t* offset, std::uint32_t* count, const char* too_small) {
   ClampRange(length, offset, count);
   if (dest.size() < *count) DbFatal(slot->env, kDbBufferTooSmall, too_small, PathOf(slot));
   return *count == 0 ? kDbReadPastEnd : 0;
@@ -235,27 +235,43 @@ std::vector<std::uint8_t>& SlotImage() {
 
 constexpr const char* kGetTooSmall = OEM_TEXT("%s: dtfGet: Tamaño de Registro insuficiente\n");
 
+// A read where the slot reads its file through a map: the header checked in
+// place, then the part of the record it names copied once, straight to
+// `dest` (with the record's length known, header and record are taken from
+// the map at once). False when the map cannot serve it (not mapped, the
+// record reaching past the file's end, or the file cut under the map): the
+// read then takes the ordinary way, which gives the codes of what the file
+// holds. On true, *code is the read's code, and a record whose header passed
+// its checks has its length in `pos`.
+bool ReadMapped(DtfSlot* slot, DtfPosition& pos, std::span<std::uint8_t> dest, std::uint32_t offset,
+                std::uint32_t count, std::int32_t* code) {
+  if (pos.offset < kDtfFirstPosition || pos.offset % 8 != 0) return false;
+  const std::uint8_t* head =
+      DtfMapped(slot, pos.offset - kDtfHeaderSize, kDtfHeaderSize + pos.length);
+  if (!head) return false;
+  const DtfRecordHeader h = DecodeRecordHeader(head);
+  if (!DtfMappedIntact(slot)) return false;
+  if ((*code = HeaderCode(h, pos)) != 0) return true;
+  if ((*code = RecordPart(slot, h.length, dest, &offset, &count, kGetTooSmall)) == 0) {
+    const std::uint8_t* data = pos.length != 0
+                                   ? head + kDtfHeaderSize + offset
+                                   : DtfMapped(slot, std::uint64_t{pos.offset} + offset, count);
+    if (!data) return false;
+    std::memcpy(dest.data(), data, count);
+    if (!DtfMappedIntact(slot)) return false;
+  }
+  pos.length = h.length;
+  return true;
+}
+
 // A read whose record length is known takes header and data in one call; the
-// checks and codes are those of the position check and the data read. Where
-// the slot reads its file through a map, the header is checked in place
-// there and the data copied once, straight to `dest`; a file cut under the
-// map is read again the ordinary way, which tells what the file now holds.
-std::int32_t ReadKnownLength(DtfSlot* slot, const DtfPosition& pos, std::span<std::uint8_t> dest,
+// checks and codes are those of the position check and the data read.
+std::int32_t ReadKnownLength(DtfSlot* slot, DtfPosition& pos, std::span<std::uint8_t> dest,
                              std::uint32_t offset, std::uint32_t count) {
   if (pos.offset < kDtfFirstPosition || pos.offset % 8 != 0) return kDbRecordMisaligned;
+  if (std::int32_t code = 0; ReadMapped(slot, pos, dest, offset, count, &code)) return code;
   const std::uint64_t at = pos.offset - kDtfHeaderSize;
   const std::size_t n = kDtfHeaderSize + pos.length;
-  if (const std::uint8_t* bytes = DtfMapped(slot, at, n)) {
-    const DtfRecordHeader h = DecodeRecordHeader(bytes);
-    if (DtfMappedIntact(slot)) {
-      if (std::int32_t code = HeaderCode(h, pos); code != 0) return code;
-      if (std::int32_t code = RecordPart(slot, h.length, dest, &offset, &count, kGetTooSmall);
-          code != 0)
-        return code;
-      std::memcpy(dest.data(), bytes + kDtfHeaderSize + offset, count);
-      if (DtfMappedIntact(slot)) return 0;
-    }
-  }
   std::vector<std::uint8_t>& scratch = SlotImage();
   ReadResult r = ReadBytes(slot, at, scratch.data(), n);
   if (r.got == Got::kError || r.done < kDtfHeaderSize)
@@ -271,31 +287,6 @@ std::int32_t ReadKnownLength(DtfSlot* slot, const DtfPosition& pos, std::span<st
     return available > offset ? kDbDtfDamaged : kDbReadPastEnd;
   std::memcpy(dest.data(), scratch.data() + kDtfHeaderSize + offset, count);
   return 0;
-}
-
-// A read whose record length is not known, where the slot reads its file
-// through a map: the header checked in place, then the part of the record it
-// names copied once, straight to `dest`. False when the map cannot serve it
-// (not mapped, the record reaching past the file's end, or the file cut
-// under the map): the read then takes the ordinary way, which gives the
-// codes of what the file holds. On true, *code is the read's code, and a
-// record whose header passed its checks has its length in `pos`.
-bool ReadUnknownLengthMapped(DtfSlot* slot, DtfPosition& pos, std::span<std::uint8_t> dest,
-                             std::uint32_t offset, std::uint32_t count, std::int32_t* code) {
-  if (pos.offset < kDtfFirstPosition || pos.offset % 8 != 0) return false;
-  const std::uint8_t* head = DtfMapped(slot, pos.offset - kDtfHeaderSize, kDtfHeaderSize);
-  if (!head) return false;
-  const DtfRecordHeader h = DecodeRecordHeader(head);
-  if (!DtfMappedIntact(slot)) return false;
-  if ((*code = HeaderCode(h, pos)) != 0) return true;
-  if ((*code = RecordPart(slot, h.length, dest, &offset, &count, kGetTooSmall)) == 0) {
-    const std::uint8_t* data = DtfMapped(slot, std::uint64_t{pos.offset} + offset, count);
-    if (!data) return false;
-    std::memcpy(dest.data(), data, count);
-    if (!DtfMappedIntact(slot)) return false;
-  }
-  pos.length = h.length;
-  return true;
 }
 
 }  // namespace
@@ -469,8 +460,7 @@ std::int32_t dtfGet(DtfSlot* slot, DtfPosition* position, std::span<std::uint8_t
   if (position->length != 0 && dest.data() != nullptr)
     return Done(slot, ReadKnownLength(slot, *position, dest, offset, count));
   std::int32_t code = 0;
-  if (dest.data() != nullptr &&
-      ReadUnknownLengthMapped(slot, *position, dest, offset, count, &code))
+  if (dest.data() != nullptr && ReadMapped(slot, *position, dest, offset, count, &code))
     return Done(slot, code);
   DtfRecordHeader h;
   if ((code = CheckPosition(slot, *position, &h)) != 0) return Done(slot, code);

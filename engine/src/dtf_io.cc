@@ -178,15 +178,10 @@ bool ReadsBlocksIn(DtfSlot* slot, DataCache& cache, int s, std::uint64_t offset,
   return all;
 }
 
-// The map's bytes at `offset` when a read of `n` bytes there may take the
-// map (null otherwise), mapping the file first where it is not yet. The map
-// serves reads when the file is larger than the data cache: no system call,
-// and no block churned through the cache by a walk over far more records
-// than it holds. Only bytes the file holds are read (its end is known while
-// the slot caches), and only while the slot holds no dirty block (the file
-// is then the whole truth).
-const std::uint8_t* MapFor(DtfSlot* slot, std::uint64_t offset, std::size_t n) {
-  if (slot->dirty_blocks != 0 || slot->map_refused || !slot->file.is_open()) return nullptr;
+// MapFor past its first checks: the file's end asked for, the file mapped
+// or mapped again.
+[[gnu::noinline]] const std::uint8_t* MapAfresh(DtfSlot* slot, std::uint64_t offset,
+                                                std::size_t n) {
   std::uint64_t end = 0;
   if (DtfFileEnd(slot, &end) != 0 || offset + n > end) return nullptr;
   if (!slot->map.mapped() && end <= slot->env->data_cache.capacity_bytes()) return nullptr;
@@ -199,6 +194,22 @@ const std::uint8_t* MapFor(DtfSlot* slot, std::uint64_t offset, std::size_t n) {
     }
   }
   return slot->map.At(offset);
+}
+
+// The map's bytes at `offset` when a read of `n` bytes there may take the
+// map (null otherwise), mapping the file first where it is not yet. The map
+// serves reads when the file is larger than the data cache: no system call,
+// and no block churned through the cache by a walk over far more records
+// than it holds. Only bytes the file holds are read (its end is known while
+// the slot caches), and only while the slot holds no dirty block (the file
+// is then the whole truth).
+inline const std::uint8_t* MapFor(DtfSlot* slot, std::uint64_t offset, std::size_t n) {
+  if (slot->dirty_blocks != 0 || slot->map_refused || !slot->file.is_open()) return nullptr;
+  // Most reads find the file mapped, its end known and the bytes inside both.
+  const std::uint64_t stop = offset + n;
+  if (slot->map.mapped() && slot->end_known && stop <= slot->end && stop <= slot->map.length())
+    return slot->map.At(offset);
+  return MapAfresh(slot, offset, n);
 }
 
 // What a read from the map leaves behind, as a read of the file would.
@@ -364,14 +375,7 @@ std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::
 
 const std::uint8_t* DtfMapped(DtfSlot* slot, std::uint64_t offset, std::size_t n) {
   if (n == 0 || !DtfSlotCaches(slot)) return nullptr;
-  // Most reads find the file mapped, its end known and the bytes inside
-  // both: MapFor's answer without its steps.
-  const std::uint64_t stop = offset + n;
-  const std::uint8_t* bytes =
-      slot->map.mapped() && slot->end_known && slot->dirty_blocks == 0 &&
-              slot->file.is_open() && stop <= slot->end && stop <= slot->map.length()
-          ? slot->map.At(offset)
-          : MapFor(slot, offset, n);
+  const std::uint8_t* bytes = MapFor(slot, offset, n);
   if (bytes) MapReadDone(slot, offset, n);
   return bytes;
 }

@@ -44,15 +44,6 @@ std::uint32_t DtfReadAt(DtfSlot* slot, std::uint64_t offset, void* buffer, std::
 // map's copies are, and count only once DtfMappedIntact, asked after them,
 // says yes. The pointer holds until the next call on the slot.
 const std::uint8_t* DtfMapped(DtfSlot* slot, std::uint64_t offset, std::size_t n);
-// Whether what was read through DtfMapped's pointer is the file's. False when
-// another program cut the file under the map: the slot then keeps nothing
-// of the file (the map included), and a read again goes to the file.
-void DtfForget(DtfSlot* slot);
-inline bool DtfMappedIntact(DtfSlot* slot) {
-  if (slot->map.Intact()) return true;
-  DtfForget(slot);  // cut by someone else: what the slot kept of the file is wrong
-  return false;
-}
 // Tells the processor that the record at data offset `offset` will be read
 // soon, where the slot reads its file through a map (nothing otherwise): a
 // walk in key order over records stored in another order then waits for
@@ -68,6 +59,14 @@ std::uint32_t DtfFileEnd(DtfSlot* slot, std::uint64_t* end);
 // Drops what the slot keeps of its file (blocks and end), writing its dirty
 // blocks back first.
 void DtfForget(DtfSlot* slot);
+// Whether what was read through DtfMapped's pointer is the file's. False when
+// another program cut the file under the map: the slot then keeps nothing
+// of the file (the map included), and a read again goes to the file.
+inline bool DtfMappedIntact(DtfSlot* slot) {
+  if (slot->map.Intact()) return true;
+  DtfForget(slot);  // cut by someone else: what the slot kept of the file is wrong
+  return false;
+}
 // Writes the slot's dirty blocks to the file in file order, runs of whole
 // blocks in one write each; the blocks stay, clean. Fatal (17830) when a
 // write fails or comes out short.

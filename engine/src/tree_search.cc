@@ -329,16 +329,8 @@ std::int32_t MoveCursor(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t 
                              {c.chain_next_page, c.chain_next_item},
                              c.current}};
     const idf::ChainRef end = forward ? current.item.next : current.ref;
-    if (!SameRef(end, c.chain_first_page, c.chain_first_item)) {
-      PageBuffer buf;
-      ChainStop to;
-      if (std::int32_t code = FollowLink(h, desc, current, forward, buf, &to); code != 0)
-        return code;
-      MakeCurrent(c, to.ref, to.item);
-      c.found = c.path_valid = true;
-      return 0;
-    }
-    if (forward) {
+    const bool leaves = SameRef(end, c.chain_first_page, c.chain_first_item);
+    if (leaves && forward) {
       if (!SameRef(current.ref, c.chain_first_prev_page, c.chain_first_prev_item))
         return kDbTreeDamaged;
     } else {
@@ -346,6 +338,11 @@ std::int32_t MoveCursor(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t 
       ChainStop to;
       if (std::int32_t code = FollowLink(h, desc, current, forward, buf, &to); code != 0)
         return code;
+      if (!leaves) {
+        MakeCurrent(c, to.ref, to.item);
+        c.found = c.path_valid = true;
+        return 0;
+      }
     }
   }
   if (!StepEntry(h, c, forward)) return kDbNoMoreRecords;
