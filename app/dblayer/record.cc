@@ -317,19 +317,16 @@ std::uint8_t* TDBVarRecord::WholeReadBuffer() {
 
 bool TDBVarRecord::ReadRecord(int mode) {
   TDB& db = OpenDB();
-  std::uint8_t* bytes = WholeReadBuffer();
-  std::int32_t code = Engine().ReadRecord(db.Handle(), mode, bytes, 0, &last_length_, 0, 0);
-  fetched_ = bytes && code == 0;
-  return ReadResult(code);
+  return ReadResult(EngineRead([&](std::uint8_t* bytes) {
+    return Engine().ReadRecord(db.Handle(), mode, bytes, 0, &last_length_, 0, 0);
+  }));
 }
 
 bool TDBVarRecord::ReadPosition(std::uint32_t position) {
   TDB& db = OpenDB();
-  std::uint8_t* bytes = WholeReadBuffer();
-  std::int32_t code =
-      Engine().ReadPositionedRecord(db.Handle(), position, bytes, 0, &last_length_, 0, 0);
-  fetched_ = bytes && code == 0;
-  return ReadResult(code);
+  return ReadResult(EngineRead([&](std::uint8_t* bytes) {
+    return Engine().ReadPositionedRecord(db.Handle(), position, bytes, 0, &last_length_, 0, 0);
+  }));
 }
 
 void TDBVarRecord::CompleteRead() {

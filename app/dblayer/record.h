@@ -243,6 +243,16 @@ class TDBVarRecord : public TDBRecord {
 
  protected:
   void CompleteRead() override;
+  // A subclass's own engine read, fetching as it positions when whole-record
+  // reads are on: `read` gets the buffer to pass the engine (nil when they
+  // are off) and returns the engine's code, which is returned.
+  template <typename Read>
+  std::int32_t EngineRead(Read read) {
+    std::uint8_t* bytes = WholeReadBuffer();
+    const std::int32_t code = read(bytes);
+    fetched_ = bytes && code == 0;
+    return code;
+  }
 
  private:
   // The length to write: the buffer's, less the read's zero byte when it is

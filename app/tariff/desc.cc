@@ -30,10 +30,10 @@ void TDescDB::SetSource(foundation::TObject* source) {
   SetDB(db);
 }
 
-template <typename EngineRead>
-bool TDescDB::ReadWith(EngineRead read) {
+template <typename Read>
+bool TDescDB::ReadWith(Read read) {
   dblayer::TDB& db = OpenDB();
-  const std::int32_t code = read(db.Handle());
+  const std::int32_t code = EngineRead([&](std::uint8_t* bytes) { return read(db.Handle(), bytes); });
   bool accepted;
   {
     RestoreEvent<NotifyEvent> after(OnAfterRead);
@@ -48,8 +48,8 @@ bool TDescDB::ReadWith(EngineRead read) {
 }
 
 bool TDescDB::ReadOne(int mode) {
-  return ReadWith([&](DbHandle* handle) {
-    return dblayer::Engine().ReadRecord(handle, mode, nullptr, 0, &last_length_, 0, 0);
+  return ReadWith([&](DbHandle* handle, std::uint8_t* bytes) {
+    return dblayer::Engine().ReadRecord(handle, mode, bytes, 0, &last_length_, 0, 0);
   });
 }
 
@@ -97,9 +97,8 @@ void TDescDB::ReportMiss(int mode) {
 
 bool TDescDB::ReadPosition(std::uint32_t position) {
   OpenDB().SelectKey(kDescKeyRef);
-  const bool read = ReadWith([&](DbHandle* handle) {
-    return dblayer::Engine().ReadPositionedRecord(handle, position, nullptr, 0, &last_length_, 0,
-                                                  0);
+  const bool read = ReadWith([&](DbHandle* handle, std::uint8_t* bytes) {
+    return dblayer::Engine().ReadPositionedRecord(handle, position, bytes, 0, &last_length_, 0, 0);
   });
   if (!read) Error("TDescDB.ReadPosition");
   return true;

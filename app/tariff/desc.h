@@ -211,10 +211,12 @@ class TDescDB : public TCustomDesc {
   void SetRecordID(dblayer::RecordID id) override;
 
  private:
-  // One engine read (`read` gives the engine's code) with the result step,
-  // OnAfterRead left out; an accepted record's data offset becomes its ID.
-  template <typename EngineRead>
-  bool ReadWith(EngineRead read);
+  // One engine read (`read` takes the handle and the buffer to fetch into,
+  // nil without whole-record reads, and gives the engine's code) with the
+  // result step, OnAfterRead left out; an accepted record's data offset
+  // becomes its ID.
+  template <typename Read>
+  bool ReadWith(Read read);
   bool ReadOne(int mode);
   // The line of `key`'s code digits with a marker of 128 or above.
   bool ReadMarkedLine(const char* key);

@@ -57,6 +57,8 @@ class DumpItemsDesc : public TDescDB {
  public:
   DumpItemsDesc() {
     OnRead = [this](dblayer::TAbstractRecord&, bool&) { DecodeDumpItems(); };
+    // Read once for every duty record decoded: one engine call a line.
+    SetWholeRecordReads(true);
   }
 };
 
@@ -125,6 +127,8 @@ TDBDer::TDBDer() : lookups_(std::make_unique<Lookups>(*this)) {
   SetDB(db);
   ShowErrors = g_show_errors;
   OnRead = [this](dblayer::TAbstractRecord&, bool& accept) { Decode(accept); };
+  // Every read is decoded whole: position and fetch in one engine call.
+  SetWholeRecordReads(true);
 }
 
 TDBDer::~TDBDer() = default;

@@ -333,6 +333,48 @@ TEST_F(Duties, ManyGoodAndBrokenReadsLeaveNothingBehind) {
   EXPECT_EQ(outcome, (std::vector<int>{1, 1, -1, -1, -1, -1, -1, 1, 1, -1, -1}));
 }
 
+// One reader's records and anti-dumping lines, read in turns of long and
+// short records with and without a list, are those a new reader and a plain
+// read of the table find for each code alone: no read keeps bytes of the one
+// before it.
+TEST_F(Duties, ReadsInTurnShowWhatEachCodeAloneShows) {
+  Open("sample", false);
+  const char* codes[] = {"2208701000", "0101210000", "7304110000", "8528721000",
+                         "8711600000", "2208701000", "9706900000"};
+  struct Seen {
+    std::string record, dump, ter_dump;
+  };
+  auto seen = [](const TDBDer& d) {
+    return Seen{std::string(reinterpret_cast<const char*>(d.Data()), d.LastLength()),
+                d.Fields().DumpText, d.Decoded().Group(4).DumpCountries};
+  };
+  TDBDer reader;
+  int with_list = 0;
+  for (int round = 0; round < 2; ++round)
+    for (const char* code : codes) {
+      const std::string key = CodeKeyOf(code);
+      ASSERT_TRUE(reader.FindKey(key.c_str())) << code;
+      const Seen got = seen(reader);
+      TDBDer fresh;
+      ASSERT_TRUE(fresh.FindKey(key.c_str())) << code;
+      const Seen alone = seen(fresh);
+      dblayer::TDBVarRecord plain;
+      plain.SetDB(DutyTable());
+      plain.DB()->SelectKey(0);
+      plain.DB()->SetKeyBytes(key.data(), CodeKeyLen());
+      ASSERT_TRUE(plain.ReadRecord(dblayer::kModeEqual)) << code;
+      EXPECT_EQ(got.record, std::string(reinterpret_cast<const char*>(plain.Data()),
+                                        plain.LastLength()))
+          << code;
+      EXPECT_EQ(reader.Data()[reader.LastLength()], 0) << code;
+      EXPECT_EQ(got.record, alone.record) << code;
+      EXPECT_EQ(got.dump, alone.dump) << code;
+      EXPECT_EQ(got.ter_dump, alone.ter_dump) << code;
+      with_list += !got.dump.empty();
+    }
+  EXPECT_EQ(with_list, 2 * 4);  // the three codes with a list, one of them twice
+}
+
 // ---- entries, over records decoded from bytes
 
 // A record for the entries: T lines that differ from line 0 in one part
