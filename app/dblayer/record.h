@@ -229,8 +229,8 @@ class TDBVarRecord : public TDBRecord {
   // Off (the default): a read positions and learns the length, then fetches
   // that many bytes (two engine calls, the buffer sized to the record). On:
   // the buffer keeps room for the largest record (64 KiB), and a read
-  // positions and fetches in one call; for records read in long runs (the
-  // word index).
+  // positions and fetches in one call; for records read in long runs or
+  // for every decode (the word index, the duty records).
   void SetWholeRecordReads(bool on) { whole_reads_ = on; }
   bool WholeRecordReads() const { return whole_reads_; }
 

@@ -33,7 +33,8 @@ void TDescDB::SetSource(foundation::TObject* source) {
 template <typename Read>
 bool TDescDB::ReadWith(Read read) {
   dblayer::TDB& db = OpenDB();
-  const std::int32_t code = EngineRead([&](std::uint8_t* bytes) { return read(db.Handle(), bytes); });
+  const std::int32_t code =
+      EngineRead([&](std::uint8_t* bytes) { return read(db.Handle(), bytes); });
   bool accepted;
   {
     RestoreEvent<NotifyEvent> after(OnAfterRead);
