@@ -100,6 +100,15 @@ class EngineTest : public ::testing::Test {
   TestServer server;
 };
 
+// The application, and the engine with it, ends after the last test and
+// before the exit's static destruction.
+class EndApplication : public ::testing::Environment {
+ public:
+  void TearDown() override { velor::ui::qt::test::EndApp(); }
+};
+[[maybe_unused]] ::testing::Environment* const kEndApplication =
+    ::testing::AddGlobalTestEnvironment(new EndApplication);
+
 TEST_F(EngineTest, UrlsTextsAndForms) {
   server.Serve("/page", "<html><body><p>served</p></body></html>");
   std::string page = server.Url("/page").toStdString();

@@ -1,5 +1,7 @@
 #include "ui/qt/tests/qt_test_app.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -13,12 +15,24 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
 
 namespace velor::ui::qt::test {
 
+namespace {
+QApplication* g_app = nullptr;
+}  // namespace
+
 QApplication& App() {
   static int argc = 1;
   static char name[] = "velor_qt_test";
   static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
+  if (!g_app) g_app = new QApplication(argc, argv);
+  return *g_app;
+}
+
+void EndApp() {
+  // Objects handed to deleteLater go first, as a returning event loop would
+  // delete them: the engine's pages before its profiles.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  delete g_app;
+  g_app = nullptr;
 }
 
 void WhenModal(std::function<void(QWidget*)> keys, QWidget* over) {

@@ -16,8 +16,14 @@
 
 namespace velor::ui::qt::test {
 
-// The program's QApplication, created on the first call and kept to the end.
+// The program's QApplication, created on the first call and kept to the end
+// (or to EndApp).
 QApplication& App();
+// Destroys the program's QApplication, for a program whose last test is
+// done. The web engine shuts down with it, in order: a program that left it
+// to the exit would have the engine's threads still running while the
+// libraries' objects are destroyed.
+void EndApp();
 
 // Runs `keys` on the modal dialog once it is up and active (polled from the
 // event loop the dialog itself runs); with `over`, on the next modal dialog
