@@ -227,6 +227,13 @@ std::string CodeKeyText(const char* key) {
   return std::string(key, strnlen(key, settings.keyLen));
 }
 
+std::string SoughtCodeText(const char* key) {
+  if (IsTextLineKey(key)) return CodeKeyText(key);
+  TDottedCode dotted;
+  FormatCode(key, dotted);
+  return dotted;
+}
+
 int KeyChapter(const char* key) {
   int v = TwoDigits(key);
   return v < 0 ? 0 : v;

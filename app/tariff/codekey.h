@@ -98,6 +98,9 @@ bool IsExtraLineKey(const char* key);   // all digits, marker 127
 std::string CodeKeyToStr(const char* key);
 // The key as a zero-terminated text (at most CodeKeyLen() characters).
 std::string CodeKeyText(const char* key);
+// The code a miss's message names for `key`: the key text of a text-line
+// key, else the dotted code (FormatCode).
+std::string SoughtCodeText(const char* key);
 
 // The number in characters 1-2 when both are digits, else 0.
 int KeyChapter(const char* key);

@@ -107,13 +107,7 @@ bool TDescDB::ReadPosition(std::uint32_t position) {
 
 bool TDescDB::ReadCode(const char* key) {
   if (!key) return false;
-  if (IsTextLineKey(key)) {
-    SetSought(CodeKeyText(key));
-  } else {
-    TDottedCode dotted;
-    FormatCode(key, dotted);
-    SetSought(dotted);
-  }
+  SetSought(SoughtCodeText(key));
   dblayer::TDB& db = OpenDB();
   db.SelectKey(kDescKeyCode);
   const std::string text = CodeKeyText(key);

@@ -265,24 +265,26 @@ void TCustomDesc::Decode() {
 
   // 6: the bracketed values, each opened by "@".
   std::string content;
-  const bool markup = text.find('@') != std::string::npos;
-  if (markup && TakeBracket(text, "@years(", ')', kYearsLimit, content)) {
-    std::size_t pos = 0;
-    while (pos < content.size()) {
-      std::size_t comma = std::min(content.find(',', pos), content.size());
-      if (comma > pos) years_.Add(YearValue(content.substr(pos, comma - pos)));
-      pos = comma + 1;
+  if (text.find('@') != std::string::npos) {
+    if (TakeBracket(text, "@years(", ')', kYearsLimit, content)) {
+      std::size_t pos = 0;
+      while (pos < content.size()) {
+        std::size_t comma = std::min(content.find(',', pos), content.size());
+        if (comma > pos) years_.Add(YearValue(content.substr(pos, comma - pos)));
+        pos = comma + 1;
+      }
     }
+    if (TakeBracket(text, "@der{", '}', sizeof line_.duty - 1, content))
+      CopyCut(line_.duty, content);
+    if (TakeBracket(text, "@unit{", '}', sizeof line_.unit - 1, content))
+      CopyCut(line_.unit, content);
+    if (TakeBracket(text, "@iva{", '}', sizeof line_.vat - 1, content)) {
+      TakeNoteMarks(content, notas_iva_, LargeNoteMark::kSkip);
+      CopyCut(line_.vat, content);
+    }
+    if (TakeBracket(text, "@prefix(", ')', sizeof line_.prefix - 1, content))
+      CopyCut(line_.prefix, content);
   }
-  if (markup && TakeBracket(text, "@der{", '}', sizeof line_.duty - 1, content)) CopyCut(line_.duty, content);
-  if (markup && TakeBracket(text, "@unit{", '}', sizeof line_.unit - 1, content))
-    CopyCut(line_.unit, content);
-  if (markup && TakeBracket(text, "@iva{", '}', sizeof line_.vat - 1, content)) {
-    TakeNoteMarks(content, notas_iva_, LargeNoteMark::kSkip);
-    CopyCut(line_.vat, content);
-  }
-  if (markup && TakeBracket(text, "@prefix(", ')', sizeof line_.prefix - 1, content))
-    CopyCut(line_.prefix, content);
 
   // 7: the indent marks. What follows them is worked on alone, so the
   // displayed text's offset stays where the marks end.
@@ -358,7 +360,6 @@ void TCustomDesc::Decode() {
   StoreText(text + body);
 }
 
-
 void TCustomDesc::DecodeDumpItems() {
   const char* bytes = reinterpret_cast<const char*>(Buffer().Data());
   const std::size_t length = bytes ? std::min<std::size_t>(LastLength(), Buffer().Length()) : 0;
@@ -377,7 +378,7 @@ void TCustomDesc::DecodeDumpItems() {
     if (text[indent] == '-') ++level;
   // Without "[" the line has no symbol and no anti-dumping list; without
   // "@years(" no years item can fail. Any other line is decoded whole.
-  bool whole = !AsciiKeptByConversion() || text.find('[') != std::string_view::npos ||
+  const bool whole = !AsciiKeptByConversion() || text.find('[') != std::string_view::npos ||
                (indent < text.size() && text[indent] == '@') ||
                text.find("@years(") != std::string_view::npos;
   if (whole) {

@@ -225,13 +225,7 @@ bool TDBDer::FindCode(const char* text) {
 const std::string& TDBDer::SearchText() const {
   if (search_key_pending_) {
     search_key_pending_ = false;
-    if (IsTextLineKey(search_key_)) {
-      search_text_ = CodeKeyText(search_key_);
-    } else {
-      TDottedCode dotted;
-      FormatCode(search_key_, dotted);
-      search_text_ = dotted;
-    }
+    search_text_ = SoughtCodeText(search_key_);
   }
   return search_text_;
 }
