@@ -289,9 +289,11 @@ TEST_F(ControlsQt, ImageHoverAndMenu) {
 
 TEST_F(ControlsQt, ListKeysAndHorizontalScrollBar) {
   Gallery g;
-  QTest::qWait(30);  // painted once: the extent is known
+  // The extent is known after a paint and the bar follows it from a queued
+  // call; on a loaded machine both can take a while.
+  QScrollBar* bar = g.list->horizontalScrollBar();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
   EXPECT_GT(g.list->Model().HorizontalExtent(), g.list->viewport()->width());
-  EXPECT_TRUE(g.list->horizontalScrollBar()->isVisible());
   LinkLabelWidget* label = g.window.findChild<LinkLabelWidget*>(QStringLiteral("LabellbPaises"));
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->geometry().bottom() + 1 + 4, g.list->geometry().top());
@@ -304,9 +306,8 @@ TEST_F(ControlsQt, ListKeysAndHorizontalScrollBar) {
   EXPECT_EQ(g.list->verticalScrollBar()->value(), g.list->Model().TopIndex());
   EXPECT_GT(g.list->Model().TopIndex(), 0);
   g.list->Model().Delete(3);  // the widest
-  QTest::qWait(30);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 5000));
   EXPECT_EQ(g.list->Model().HorizontalExtent(), 0);
-  EXPECT_FALSE(g.list->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(ControlsQt, ComboOpenAndEscWithoutClick) {
