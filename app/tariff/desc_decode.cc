@@ -379,8 +379,8 @@ void TCustomDesc::DecodeDumpItems() {
   // Without "[" the line has no symbol and no anti-dumping list; without
   // "@years(" no years item can fail. Any other line is decoded whole.
   const bool whole = !AsciiKeptByConversion() || text.find('[') != std::string_view::npos ||
-               (indent < text.size() && text[indent] == '@') ||
-               text.find("@years(") != std::string_view::npos;
+                     (indent < text.size() && text[indent] == '@') ||
+                     text.find("@years(") != std::string_view::npos;
   if (whole) {
     Decode();
     return;

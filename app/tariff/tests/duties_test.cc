@@ -344,9 +344,11 @@ TEST_F(Duties, ReadsInTurnShowWhatEachCodeAloneShows) {
   struct Seen {
     std::string record, dump, ter_dump;
   };
-  auto seen = [](const TDBDer& d) {
-    return Seen{std::string(reinterpret_cast<const char*>(d.Data()), d.LastLength()),
-                d.Fields().DumpText, d.Decoded().Group(4).DumpCountries};
+  auto bytes_of = [](const dblayer::TDBVarRecord& r) {
+    return std::string(reinterpret_cast<const char*>(r.Data()), r.LastLength());
+  };
+  auto seen = [&](const TDBDer& d) {
+    return Seen{bytes_of(d), d.Fields().DumpText, d.Decoded().Group(4).DumpCountries};
   };
   TDBDer reader;
   int with_list = 0;
@@ -363,9 +365,7 @@ TEST_F(Duties, ReadsInTurnShowWhatEachCodeAloneShows) {
       plain.DB()->SelectKey(0);
       plain.DB()->SetKeyBytes(key.data(), CodeKeyLen());
       ASSERT_TRUE(plain.ReadRecord(dblayer::kModeEqual)) << code;
-      EXPECT_EQ(got.record, std::string(reinterpret_cast<const char*>(plain.Data()),
-                                        plain.LastLength()))
-          << code;
+      EXPECT_EQ(got.record, bytes_of(plain)) << code;
       EXPECT_EQ(reader.Data()[reader.LastLength()], 0) << code;
       EXPECT_EQ(got.record, alone.record) << code;
       EXPECT_EQ(got.dump, alone.dump) << code;
