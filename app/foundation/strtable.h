@@ -1,7 +1,7 @@
 // The program's string table: numbered Spanish texts compiled into the
-// program (Windows-1252), the texts behind every message, error and caption
-// that the Parts quote by number. Entries live in strtable_entries.inc, the
-// one list that every module extends with its own numbers.
+// program (Windows-1252), which its messages, errors, captions and button
+// texts load by number. Entries live in strtable_entries.inc, the one list
+// that every module extends with its own numbers.
 #pragma once
 
 #include <cstddef>
