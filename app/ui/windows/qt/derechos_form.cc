@@ -21,6 +21,7 @@
 #include "ui/controls/qt/control_widgets.h"
 #include "ui/controls/qt/label_widgets.h"
 #include "ui/objpage/qt/objpage_keys.h"
+#include "ui/qt/qt_canvas.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/htmlview/qt/fhtmlview.h"
 #include "ui/readerrors.h"
@@ -96,7 +97,10 @@ TFDerechos::TFDerechos(QWidget* parent) : QWidget(parent), logic_(new DutiesWind
       logic_->ShowOrigin(index);
       Sync();
     });
+    FocusPaises();
   });
+  // A click on a tab, the current one included, leaves the keys to the list.
+  connect(tabs_, &QTabBar::tabBarClicked, this, [this] { FocusPaises(); });
 
   paises_ = new ListBoxExWidget(this);
   paises_->setObjectName("lbPaises");
@@ -157,6 +161,7 @@ TFDerechos::TFDerechos(QWidget* parent) : QWidget(parent), logic_(new DutiesWind
   orden_ = Memo(this, "ebOrden", {4, 304, 270, 40});
   dump_button_ = Button(this, "btnDump", "AntiDum&ping", {280, 284, 100, 22});
   dump_ = Memo(this, "lbDump", {280, 308, 276, 36});
+  FitMemosToFont();
   WireNotes();
   WireHints();
   for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
@@ -164,6 +169,20 @@ TFDerechos::TFDerechos(QWidget* parent) : QWidget(parent), logic_(new DutiesWind
 }
 
 TFDerechos::~TFDerechos() = default;
+
+void TFDerechos::FitMemosToFont() {
+  // Two text lines of the order memo's font and a 4-pixel margin above and
+  // below them, inside the frame; the anti-dumping memo takes the same font.
+  dump_->setFont(orden_->font());
+  const ui::TextMetrics tm = ui::qt::QtFontMetrics(orden_->font(), this).tm;
+  const int client = (tm.external_leading + tm.height) * 2 + 8;
+  for (QPlainTextEdit* memo : {orden_, dump_})
+    memo->resize(memo->width(), client + 2 * memo->frameWidth());
+}
+
+void TFDerechos::FocusPaises() {
+  if (paises_->isVisible()) paises_->setFocus();
+}
 
 FontLabelWidget* TFDerechos::Label(const char* name, int x, int y, int w, int h) {
   auto* label = new FontLabelWidget(this);
@@ -225,9 +244,12 @@ bool TFDerechos::eventFilter(QObject* watched, QEvent* e) {
     const TShiftState shift = ShiftStateOf(key->modifiers(), Qt::NoButton);
     // Up and Down stay the list's.
     if (vk != 0 && vk != VK_UP && vk != VK_DOWN) {
+      const int tab = logic_->Tabs().Current();
       bool handled = false;
       Guarded([&] { handled = logic_->KeyDown(vk, shift); });
       Sync();
+      // Left and Right change the page as a click on its tab would.
+      if (logic_->Tabs().Current() != tab) FocusPaises();
       if (handled) return true;
     }
   }
@@ -346,7 +368,7 @@ bool TFDerechos::TariffButtonEnabled() const { return canarias_->isEnabled(); }
 
 void TFDerechos::ClickTariffButton() {
   Run([&] { logic_->SetCanaryMode(!logic_->CanaryMode()); });
-  if (paises_->isVisible()) paises_->setFocus();
+  FocusPaises();
 }
 
 void TFDerechos::closeEvent(QCloseEvent* e) {

@@ -111,6 +111,11 @@ class TFDerechos : public QWidget, public DutiesView, private DutiesHost {
   void ForwardKey(int key, TShiftState shift) override;
 
   FontLabelWidget* Label(const char* name, int x, int y, int w, int h);
+  // The order and anti-dumping memos sized to two lines of the order memo's
+  // font, before the logo and the window's height are laid out from them.
+  void FitMemosToFont();
+  // The keys back to the country list when it shows (after a tab change).
+  void FocusPaises();
   void SyncTabs();
   void SyncRows();
   void WireNotes();

@@ -7,14 +7,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "tariff/database.h"
 #include "tariff/dutyentries.h"
@@ -123,6 +128,104 @@ TEST_F(WindowsQt, DutiesWindowByKeysInBothTariffsAndTransfer) {
 
   QTest::keyClick(w.Paises(), Qt::Key_Escape);
   EXPECT_FALSE(w.isVisible());
+}
+
+// The application's font for one scope: the windows made meanwhile take it.
+struct AppFont {
+  explicit AppFont(int points) : saved(QApplication::font()) {
+    QFont f = saved;
+    f.setPointSize(points);
+    QApplication::setFont(f);
+  }
+  ~AppFont() { QApplication::setFont(saved); }
+  QFont saved;
+};
+
+TEST_F(WindowsQt, OrderAndDumpMemosHoldTwoLinesOfTheirFont) {
+  struct Case {
+    int points;
+    const char* picture;
+  } cases[] = {{8, "duties_font_8pt.png"}, {20, "duties_font_20pt.png"}};
+  std::vector<int> memo_heights, window_heights;
+  for (const Case& c : cases) {
+    AppFont font(c.points);
+    TFDerechos w;
+    w.CurrentTextsCode = [] { return Key("2208701000"); };
+    w.Create(All(), true);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* orden = w.findChild<QPlainTextEdit*>("ebOrden");
+    auto* dump = w.findChild<QPlainTextEdit*>("lbDump");
+    auto* dump_button = w.findChild<QPushButton*>("btnDump");
+    auto* logo = w.findChild<QWidget*>("btnLogo");
+    auto* status = w.findChild<QWidget*>("StatusBar");
+    ASSERT_TRUE(orden && dump && dump_button && logo && status) << c.points;
+    ASSERT_EQ(orden->font().pointSize(), c.points);
+
+    const ui::TextMetrics tm = ui::qt::QtFontMetrics(orden->font(), &w).tm;
+    const int two_lines = (tm.external_leading + tm.height) * 2 + 8;
+    EXPECT_EQ(orden->contentsRect().height(), two_lines) << c.points;
+    EXPECT_EQ(dump->font(), orden->font()) << c.points;
+    EXPECT_EQ(dump->contentsRect().height(), two_lines) << c.points;
+    EXPECT_EQ(logo->height(), dump->height() + dump_button->height() + 4) << c.points;
+    EXPECT_EQ(logo->width(), logo->height()) << c.points;
+    // The window ends 6 pixels under the order memo, the status panel below
+    // that when it shows; nothing of the memos or the logo is cut.
+    const int content = orden->geometry().bottom() + 1 + 6;
+    EXPECT_EQ(w.height(), content + (status->isHidden() ? 0 : status->height())) << c.points;
+    EXPECT_LE(dump->geometry().bottom() + 1, content) << c.points;
+    EXPECT_LE(logo->geometry().bottom() + 1, content) << c.points;
+    EXPECT_LE(logo->geometry().right() + 1, w.width()) << c.points;
+
+    // Two order lines show whole, with no scrolling.
+    orden->setPlainText(QStringLiteral("1/2026\n2/2026"));
+    QTextCursor end = orden->textCursor();
+    end.movePosition(QTextCursor::End);
+    EXPECT_EQ(orden->verticalScrollBar()->value(), 0) << c.points;
+    EXPECT_LE(orden->cursorRect(end).bottom(), orden->viewport()->height()) << c.points;
+    Save(&w, c.picture);
+    memo_heights.push_back(orden->height());
+    window_heights.push_back(w.height());
+  }
+  EXPECT_LT(memo_heights[0], memo_heights[1]);
+  EXPECT_LT(window_heights[0], window_heights[1]);
+}
+
+TEST_F(WindowsQt, TabChangesAndClicksGiveTheKeysBackToTheCountryList) {
+  TFDerechos w;
+  w.CurrentTextsCode = [] { return Key("2208701000"); };
+  w.Create(All(), true);
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QTabBar* tabs = w.Tabs();
+  const auto click_tab = [tabs](int i) {
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+  };
+  struct Case {
+    const char* shows;
+    std::function<void()> act;
+    int tab;  // the tab selected after it
+  } cases[] = {
+      {"a click on another tab", [&] { click_tab(2); }, 2},
+      {"a click on the tab already selected", [&] { click_tab(2); }, 2},
+      {"Right on the tabs", [&] { QTest::keyClick(tabs, Qt::Key_Right); }, 3},
+      {"Left on the tabs", [&] { QTest::keyClick(tabs, Qt::Key_Left); }, 2},
+      {"a page change without a click", [&] { tabs->setCurrentIndex(5); }, 5},
+  };
+  const auto focused = [] {
+    QWidget* f = QApplication::focusWidget();
+    return f ? f->objectName().toStdString() : std::string("nothing");
+  };
+  for (const Case& c : cases) {
+    tabs->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->hasFocus(); }, 10000)) << c.shows;
+    c.act();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Paises()->hasFocus(); }, 10000))
+        << c.shows << ": the focus is on " << focused();
+    EXPECT_EQ(tabs->currentIndex(), c.tab) << c.shows;
+    EXPECT_EQ(w.Logic().Tabs().Current(), c.tab) << c.shows;
+  }
 }
 
 TEST_F(WindowsQt, OriginRowsMeasureWhatTheyDrawInQtPixels) {
