@@ -232,7 +232,6 @@ class TDBVarRecord : public TDBRecord {
   // positions and fetches in one call; for records read in long runs or
   // for every decode (the word index, the duty records).
   void SetWholeRecordReads(bool on) { whole_reads_ = on; }
-  bool WholeRecordReads() const { return whole_reads_; }
 
   bool ReadRecord(int mode) override;
   bool ReadPosition(std::uint32_t position) override;
