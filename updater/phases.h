@@ -39,16 +39,4 @@ class UpdaterPhases {
   virtual void Release(XUpdaterState* state) = 0;
 };
 
-// Until the exchange and the installation exist: each phase logs and gives
-// 120; the body sink takes everything and gives 0.
-class StubPhases : public UpdaterPhases {
- public:
-  int Install(XUpdaterState* state) override;
-  int Connect(XUpdaterState* state) override;
-  int Query(XUpdaterState* state) override;
-  int Update(XUpdaterState* state) override;
-  int Body(XUpdaterState*, int, const void*, std::uint32_t) override { return 0; }
-  void Release(XUpdaterState*) override {}
-};
-
 }  // namespace velor::updater

@@ -31,7 +31,6 @@ inline constexpr int kCodeNoMemory = 8;
 inline constexpr int kCodeBadData = 13;        // bad or missing parameter, bad answer
 inline constexpr int kCodeBadParameter = 87;   // bad "-ver:" value
 inline constexpr int kCodeRootTooLong = 111;
-inline constexpr int kCodeNotImplemented = 120;
 inline constexpr int kCodeBadPathname = 161;
 inline constexpr int kCodeNameTooLong = 206;
 inline constexpr int kCodeCancelled = 1223;

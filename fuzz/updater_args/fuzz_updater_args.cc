@@ -16,8 +16,8 @@
 #include "args.h"
 #include "init.h"
 #include "log.h"
-#include "phases.h"
 #include "report.h"
+#include "stub_phases.h"
 #include "ui.h"
 
 using namespace velor::updater;

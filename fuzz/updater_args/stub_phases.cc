@@ -1,5 +1,5 @@
 #include "log.h"
-#include "phases.h"
+#include "stub_phases.h"
 
 namespace velor::updater {
 namespace {
