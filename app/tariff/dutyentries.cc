@@ -9,7 +9,7 @@
 #include "tariff/countrylist.h"
 #include "tariff/dutydecode.h"
 #include "tariff/origins.h"
-#include "tariffsrc/symbol_lines.h"
+#include "tariff/symbol_lines.h"
 
 namespace velor::tariff {
 

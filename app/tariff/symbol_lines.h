@@ -1,7 +1,7 @@
 // Layout of the lines of the unit list (AN) and the levy list (EX), the two
 // FILE-N lists whose lines the duty model reads to name the unit of an amount
-// and the text of a levy code. One header for the writer (the data builder)
-// and the reader (the duty model), so both agree on the parts.
+// and the text of a levy code. The model's header, which the data builder
+// includes to write them, so writer and reader agree on the parts.
 //
 // A line is tab-separated parts counted from 0; the duty library's list
 // reader (AgrGetUnit/AgrGetExac with index i) returns part i + 1, so part p is

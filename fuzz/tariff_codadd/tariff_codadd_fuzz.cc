@@ -21,7 +21,7 @@
 #include "tariff/maplookups.h"
 #include "tariff/notacodadd.h"
 #include "tariff/options.h"
-#include "tariffsrc/symbol_lines.h"
+#include "tariff/symbol_lines.h"
 #include "ui/headless/headless.h"
 
 using namespace velor;

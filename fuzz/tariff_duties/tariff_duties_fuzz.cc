@@ -20,7 +20,7 @@
 #include "tariff/codekey.h"
 #include "tariff/countryrecord.h"
 #include "tariff/maplookups.h"
-#include "tariffsrc/symbol_lines.h"
+#include "tariff/symbol_lines.h"
 
 #include "fuzz_input.h"
 

@@ -21,7 +21,7 @@
 #include "tariff/dutytextcheck.h"
 #include "tariff/maplookups.h"
 #include "tariff/transfer.h"
-#include "tariffsrc/symbol_lines.h"
+#include "tariff/symbol_lines.h"
 
 #include "fuzz_input.h"
 

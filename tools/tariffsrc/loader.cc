@@ -20,7 +20,7 @@
 #include "tariffsrc/markup.h"
 #include "tariffsrc/model.h"
 #include "tariffsrc/rawnotes.h"
-#include "tariffsrc/symbol_lines.h"
+#include "tariff/symbol_lines.h"
 #include "tariffsrc/text.h"
 #include "tariffsrc/wordindex.h"
 
