@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "ui/htmlview/findfold.h"
+#include "ui/htmlview/qt/keep_headings.h"
 #include "ui/platform.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/qt/qt_printer.h"
@@ -361,6 +362,7 @@ class HtmlViewer::PrintedPage : public PrintBody {
     doc_->rootFrame()->setFrameFormat(f);
     page_height_ = size.height;
     doc_->setPageSize(QSizeF(size.width, size.height));
+    KeepHeadingsWithContent(*doc_);
     model_ = viewer_.FilledModel();
     scale_ = dpi / static_cast<qreal>(std::max(1, viewer_.logicalDpiY()));
     return std::max(1, doc_->pageCount());

@@ -6,6 +6,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextFrame>
 #include <filesystem>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "tariff/nota.h"
 #include "ui/htmlview/qt/fhtmlview.h"
 #include "ui/htmlview/qt/htmlviewer.h"
+#include "ui/htmlview/qt/keep_headings.h"
 #include "ui/mainsettings.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/qt/tests/qt_test_app.h"
@@ -308,6 +311,93 @@ TEST_F(ViewerQt, PrintsEveryPageToPdfWithItsHeaderAndFooter) {
   EXPECT_NE(PdfPages(pdf).at(0).find("Cabecera 2"), std::string::npos);
   platform.QtGlobalPrinter().SetPdfOutput("");
   std::filesystem::remove(pdf);
+}
+
+// The page of the first line of `block`, in pages of `height` (a line that
+// did not fit its page sits lower in its block).
+int PageOfBlock(QTextDocument& doc, const QTextBlock& block, qreal height) {
+  const qreal line = block.layout()->lineCount() > 0 ? block.layout()->lineAt(0).y() : 0;
+  return static_cast<int>((doc.documentLayout()->blockBoundingRect(block).top() + line) / height);
+}
+
+// That of the first block holding `text`; -1 when no block holds it.
+int PageOf(QTextDocument& doc, const QString& text, qreal height) {
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+    if (b.text().contains(text)) return PageOfBlock(doc, b, height);
+  return -1;
+}
+
+// Each kind of heading the documents print, with filler above it and two
+// lines under it; the page ends just inside the first of those lines, so
+// that by itself the heading ends page 1 and its lines start page 2.
+TEST_F(ViewerQt, AHeadingAtThePagesFootGoesOverWithTheLinesUnderIt) {
+  const struct {
+    const char* kind;
+    const char* html;  // the heading, holding "Encabezado"
+    bool moved;
+  } cases[] = {
+      {"the report's section banner under its rule",
+       "<Font Color=\"Maroon\"><hr Size=2><table width=100% align=center cellspacing=0><th "
+       "BGCOLOR=\"#EDEDED\" align=center>Encabezado</center></th></table></Font><br><p>",
+       true},
+      {"a bold label", "<p><b>Encabezado:</b><p><dl>", true},
+      {"an h3 title", "<h3>Encabezado</h3>", true},
+      {"a table row of header cells",
+       "<table><tr><th>Indice</th><th><h3>&nbsp;Encabezado</h3></th></tr></table>", true},
+      {"a plain line", "<p>Encabezado", false},
+      {"a line bold in part", "<p><b>IVA:</b> Encabezado", false},
+      {"a data row of a table",
+       "<table><tr><td><b>L:</b></td><td>Encabezado</td></tr></table>", false},
+      {"a bold paragraph of two lines",
+       "<p><b>Encabezado largo que ocupa dos renglones<br>en negrita</b>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    QString html;
+    for (int i = 0; i < 6; ++i) html += QStringLiteral("<p>relleno %1").arg(i);
+    html += QString::fromUtf8(c.html) +
+            QStringLiteral("<p>contenido uno<table><tr><td>contenido dos</td></tr></table>");
+    QTextDocument doc;
+    doc.setHtml(html);
+    doc.setPageSize(QSizeF(400, 1e6));
+    qreal first_line = -1;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+      if (b.text() == QStringLiteral("contenido uno"))
+        first_line = doc.documentLayout()->blockBoundingRect(b).top();
+    ASSERT_GT(first_line, 0);
+    const qreal height = first_line + 1;
+    doc.setPageSize(QSizeF(400, height));
+    ASSERT_EQ(PageOf(doc, QStringLiteral("Encabezado"), height), 0);
+    ASSERT_EQ(PageOf(doc, QStringLiteral("contenido uno"), height), 1);
+
+    EXPECT_EQ(KeepHeadingsWithContent(doc), c.moved ? 1 : 0);
+    EXPECT_EQ(PageOf(doc, QStringLiteral("Encabezado"), height), c.moved ? 1 : 0);
+    EXPECT_EQ(PageOf(doc, QStringLiteral("contenido uno"), height), 1);
+    EXPECT_EQ(PageOf(doc, QStringLiteral("relleno 5"), height), 0);
+    // The rule above the banner goes with it.
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+      if (b.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+        EXPECT_EQ(PageOfBlock(doc, b, height), 1);
+  }
+}
+
+// A heading whose lines fit under it stays, and so does one that already
+// starts its page: a break would only leave a blank page.
+TEST_F(ViewerQt, AHeadingThatStartsItsPageOrFitsStays) {
+  QTextDocument doc;
+  doc.setHtml(QStringLiteral("<h3>Primero</h3><p>uno<p>dos<p><b>Segundo:</b><p>tres<p>cuatro"));
+  doc.setPageSize(QSizeF(400, 1e6));
+  EXPECT_EQ(KeepHeadingsWithContent(doc), 0);
+  doc.setHtml(QStringLiteral("<h3>Primero</h3><p>uno<p>dos"));
+  qreal second_line = -1;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+    if (b.text() == QStringLiteral("dos")) second_line = doc.documentLayout()->blockBoundingRect(b).top();
+  ASSERT_GT(second_line, 0);
+  const qreal height = second_line + 1;  // "dos" starts page 2
+  doc.setPageSize(QSizeF(400, height));
+  ASSERT_EQ(PageOf(doc, QStringLiteral("dos"), height), 1);
+  EXPECT_EQ(KeepHeadingsWithContent(doc), 0);
+  EXPECT_EQ(PageOf(doc, QStringLiteral("Primero"), height), 0);
 }
 
 }  // namespace
