@@ -7,10 +7,22 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextTable>
-#include <cmath>
+#include <algorithm>
+#include <limits>
 
 namespace velor::navi::qt {
 namespace {
+
+// What a page is cut between: a line of text, a table row, a rule.
+struct Unit {
+  enum Kind { kContent, kHeading, kRule };
+  qreal top;
+  qreal bottom;
+  Kind kind;
+};
+
+// A pixel of rounding is no overflow.
+constexpr qreal kSlack = 0.5;
 
 bool IsBlank(const QTextBlock& block) {
   const QString text = block.text();
@@ -23,10 +35,6 @@ bool IsBlank(const QTextBlock& block) {
 bool IsRule(const QTextBlock& block) {
   return block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth) &&
          IsBlank(block);
-}
-
-QTextTable* TableOf(const QTextBlock& block) {
-  return QTextCursor(block).currentTable();
 }
 
 // A one-line block whose visible characters are all bold.
@@ -44,123 +52,133 @@ bool IsHeadingText(const QTextBlock& block) {
   return (block.blockFormat().headingLevel() > 0 && !IsBlank(block)) || IsBoldLine(block);
 }
 
-// A heading and where it ends: one block, or a whole table of one row.
-struct Heading {
-  QTextBlock first;
-  QTextBlock last;
-  QTextTable* table = nullptr;
-};
-
-// The heading that begins at `block`, if one does.
-bool HeadingAt(const QTextBlock& block, Heading* out) {
-  QTextTable* table = TableOf(block);
-  if (!table) {
-    if (!IsHeadingText(block)) return false;
-    *out = {block, block, nullptr};
-    return true;
-  }
-  // Only a table of the page's own flow (not one inside another table),
-  // looked at from its first block.
-  if (table->rows() != 1 || qobject_cast<QTextTable*>(table->parentFrame())) return false;
-  const QTextDocument* doc = block.document();
-  const QTextBlock first = doc->findBlock(table->firstPosition());
-  const QTextBlock last = doc->findBlock(table->lastPosition());
-  if (first != block) return false;
-  bool any = false;
-  for (QTextBlock b = first; b.isValid(); b = b.next()) {
-    if (!IsBlank(b)) {
-      if (TableOf(b) != table || !IsHeadingText(b)) return false;
-      any = true;
-    }
-    if (b == last) break;
-  }
-  if (!any) return false;
-  *out = {first, last, table};
-  return true;
+// The outermost table `block` lies in, if any.
+QTextTable* OuterTable(const QTextBlock& block) {
+  QTextTable* outer = nullptr;
+  for (QTextFrame* f = QTextCursor(block).currentFrame(); f; f = f->parentFrame())
+    if (auto* t = qobject_cast<QTextTable*>(f)) outer = t;
+  return outer;
 }
 
-qreal BlockTop(const QTextBlock& block) {
-  return block.document()->documentLayout()->blockBoundingRect(block).top();
+QRectF BlockRect(const QTextDocument& doc, const QTextBlock& block) {
+  return doc.documentLayout()->blockBoundingRect(block);
 }
 
-// The top of line `n` of `block` (no such line: the block's top). A line
-// that did not fit its page sits lower in its block, on the next page.
-qreal LineTop(const QTextBlock& block, int n) {
+void AddLines(const QTextDocument& doc, const QTextBlock& block, Unit::Kind kind,
+              std::vector<Unit>& units) {
   const QTextLayout* layout = block.layout();
-  const bool has = layout && n >= 0 && n < layout->lineCount();
-  return BlockTop(block) + (has ? layout->lineAt(n).y() : 0);
+  const qreal top = BlockRect(doc, block).top();
+  for (int i = 0; layout && i < layout->lineCount(); ++i) {
+    const QTextLine line = layout->lineAt(i);
+    units.push_back({top + line.y(), top + line.y() + line.height(), kind});
+  }
 }
 
-qreal LastLineTop(const QTextBlock& block) {
-  return LineTop(block, block.layout() ? block.layout()->lineCount() - 1 : 0);
-}
-
-// The bottom of the `count`th line of text from `from` on (blank blocks do
-// not count), or of the last one when there are fewer; -1 for none.
-qreal ContentBottom(QTextBlock from, int count) {
-  qreal bottom = -1;
-  for (QTextBlock b = from; b.isValid() && count > 0; b = b.next()) {
-    if (IsBlank(b) || !b.layout()) continue;
-    const qreal top = BlockTop(b);
-    for (int i = 0; i < b.layout()->lineCount() && count > 0; ++i, --count) {
-      const QTextLine line = b.layout()->lineAt(i);
-      bottom = top + line.y() + line.height();
+// The rows of `table` as units, each reaching halfway to its neighbours
+// (the frame's edges for the first and the last), so that a cut between two
+// rows passes through neither; a table of one row of headings is a heading.
+void AddRows(const QTextDocument& doc, QTextTable& table, std::vector<Unit>& units) {
+  const int rows = table.rows();
+  const QRectF frame = doc.documentLayout()->frameBoundingRect(&table);
+  std::vector<qreal> tops(rows, std::numeric_limits<qreal>::max());
+  std::vector<qreal> bottoms(rows, std::numeric_limits<qreal>::lowest());
+  bool heading = rows == 1;
+  bool any_text = false;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < table.columns(); ++c) {
+      const QTextTableCell cell = table.cellAt(r, c);
+      if (!cell.isValid() || cell.row() != r || cell.column() != c) continue;
+      const QTextBlock first = doc.findBlock(cell.firstPosition());
+      const QTextBlock last = doc.findBlock(cell.lastPosition());
+      tops[r] = std::min(tops[r], BlockRect(doc, first).top());
+      bottoms[r] = std::max(bottoms[r], BlockRect(doc, last).bottom());
+      for (QTextBlock b = first; b.isValid(); b = b.next()) {
+        if (!IsBlank(b)) {
+          any_text = true;
+          heading = heading && IsHeadingText(b);
+        }
+        if (b == last) break;
+      }
     }
   }
-  return bottom;
+  for (int r = 0; r < rows; ++r) {
+    if (tops[r] > bottoms[r]) tops[r] = bottoms[r] = r > 0 ? bottoms[r - 1] : frame.top();
+  }
+  for (int r = 0; r < rows; ++r) {
+    const qreal top = r == 0 ? frame.top() : (bottoms[r - 1] + tops[r]) / 2;
+    const qreal bottom = r + 1 == rows ? frame.bottom() : (bottoms[r] + tops[r + 1]) / 2;
+    units.push_back({top, std::max(top, bottom), heading && any_text ? Unit::kHeading : Unit::kContent});
+  }
 }
 
-void BreakBefore(const QTextBlock& block) {
-  QTextBlockFormat f;
-  f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-  QTextCursor(block).mergeBlockFormat(f);
-}
-
-void BreakBefore(QTextTable* table) {
-  QTextTableFormat f = table->format();
-  f.setPageBreakPolicy(f.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
-  table->setFormat(f);
+std::vector<Unit> Units(const QTextDocument& doc) {
+  std::vector<Unit> units;
+  for (QTextBlock b = doc.begin(); b.isValid();) {
+    if (QTextTable* table = OuterTable(b)) {
+      AddRows(doc, *table, units);
+      b = doc.findBlock(table->lastPosition()).next();
+      // The block after a table always follows it; guard against a table
+      // whose end could not be found.
+      if (b.isValid() && OuterTable(b) == table) b = b.next();
+      continue;
+    }
+    if (IsRule(b)) {
+      const QRectF r = BlockRect(doc, b);
+      units.push_back({r.top(), r.bottom(), Unit::kRule});
+    } else if (!IsBlank(b)) {
+      AddLines(doc, b, IsHeadingText(b) ? Unit::kHeading : Unit::kContent, units);
+    }
+    b = b.next();
+  }
+  return units;
 }
 
 }  // namespace
 
-int KeepHeadingsWithContent(QTextDocument& doc) {
-  const qreal page = doc.pageSize().height();
-  if (!(page > 0)) return 0;
-  doc.pageCount();  // lays the whole document out
-  auto page_of = [page](qreal y) { return std::floor(y / page); };
-  int breaks = 0;
-  qreal last_line_top = -1;  // of the last line of text so far; -1 none
-  for (QTextBlock b = doc.begin(); b.isValid();) {
-    Heading h;
-    if (!HeadingAt(b, &h)) {
-      if (!IsBlank(b)) last_line_top = LastLineTop(b);
-      b = b.next();
+std::vector<double> PageStarts(QTextDocument& doc, double page_height) {
+  std::vector<double> starts{0};
+  if (!(page_height > 0)) return starts;
+  const std::vector<Unit> units = Units(doc);
+  qreal start = 0;
+  std::size_t first = 0;  // the page's first unit
+  // The heading run on the page: its first unit (a rule just above it
+  // included), and the content units after its last heading.
+  int run = -1;
+  int after = 0;
+  std::size_t i = 0;
+  while (i < units.size()) {
+    const Unit& u = units[i];
+    if (u.bottom > start + page_height + kSlack) {
+      if (u.top > start + kSlack) {
+        // The page ends before this unit, or before the heading run that
+        // it would part from its lines.
+        std::size_t next = i;
+        if (run >= 0 && after < kLinesKeptWithHeading && static_cast<std::size_t>(run) > first)
+          next = static_cast<std::size_t>(run);
+        else if (u.kind == Unit::kHeading && i > first && units[i - 1].kind == Unit::kRule)
+          next = i - 1;  // a heading that does not fit takes its rule along
+        start = units[next].top;
+        i = next;
+      } else {
+        start += page_height;  // taller than a page: cut where the page ends
+      }
+      first = i;
+      starts.push_back(start);
+      run = -1;
+      after = 0;
       continue;
     }
-    const QTextBlock above = h.first.previous();
-    const bool ruled = above.isValid() && !TableOf(above) && IsRule(above);
-    const qreal top = ruled     ? LineTop(above, 0)
-                      : h.table ? doc.documentLayout()->frameBoundingRect(h.table).top()
-                                : LineTop(h.first, 0);
-    const qreal heading_page = page_of(top);
-    const qreal bottom = ContentBottom(h.last.next(), kLinesKeptWithHeading);
-    const bool shares_page = last_line_top >= 0 && page_of(last_line_top) == heading_page;
-    // A rounding pixel at the page's end is no new page.
-    if (shares_page && bottom > (heading_page + 1) * page + 0.5) {
-      if (ruled)
-        BreakBefore(above);
-      else if (h.table)
-        BreakBefore(h.table);
-      else
-        BreakBefore(h.first);
-      doc.pageCount();
-      ++breaks;
+    if (u.kind == Unit::kHeading) {
+      if (run < 0)
+        run = i > first && units[i - 1].kind == Unit::kRule ? static_cast<int>(i) - 1
+                                                            : static_cast<int>(i);
+      after = 0;
+    } else if (u.kind == Unit::kContent && run >= 0 && ++after >= kLinesKeptWithHeading) {
+      run = -1;
     }
-    last_line_top = LastLineTop(h.last);
-    b = h.last.next();
+    ++i;
   }
-  return breaks;
+  return starts;
 }
 
 }  // namespace velor::navi::qt
