@@ -74,12 +74,7 @@ TEST(PrivateFolderTest, MadeFolderIsRemovedWithWhatNavi32PutThere) {
       {"lock file and updater copy", {LockFileName(), "updtmp"}, false},
       {"a log of the copy's", {"updtmp", "updater.log"}, true},
   };
-  unsetenv("XDG_RUNTIME_DIR");
-  testing::TempDir tmp;
-  setenv("TMPDIR", tmp.path().c_str(), 1);
-  struct Unset {
-    ~Unset() { unsetenv("TMPDIR"); }
-  } unset;
+  testing::NoRuntimeFolder tmp;
   for (const auto& c : cases) {
     std::string folder;
     ASSERT_EQ(0u, PrivateFolder(&folder)) << c.what;

@@ -109,12 +109,7 @@ TEST_F(WebUpdateTest, LockFolderUnderTheTemporaryFolderIsRemovedAfterTheRun) {
       {"nothing to update", "1", false},
       {"copy beside the lock file", "1", true},
   };
-  unsetenv("XDG_RUNTIME_DIR");
-  testing::TempDir tmp;
-  setenv("TMPDIR", tmp.path().c_str(), 1);
-  struct Unset {
-    ~Unset() { unsetenv("TMPDIR"); }
-  } unset;
+  testing::NoRuntimeFolder tmp;
   for (const auto& c : cases) {
     std::filesystem::remove(dir_.path() + "record");
     setenv("STUB_EXIT", c.exit, 1);
