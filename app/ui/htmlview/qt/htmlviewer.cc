@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "ui/htmlview/findfold.h"
-#include "ui/htmlview/qt/keep_headings.h"
+#include "ui/htmlview/qt/page_starts.h"
 #include "ui/platform.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/qt/qt_printer.h"

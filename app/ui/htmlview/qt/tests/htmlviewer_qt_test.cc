@@ -28,7 +28,7 @@
 #include "tariff/nota.h"
 #include "ui/htmlview/qt/fhtmlview.h"
 #include "ui/htmlview/qt/htmlviewer.h"
-#include "ui/htmlview/qt/keep_headings.h"
+#include "ui/htmlview/qt/page_starts.h"
 #include "ui/mainsettings.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/qt/tests/qt_test_app.h"

@@ -1,4 +1,4 @@
-#include "ui/htmlview/qt/keep_headings.h"
+#include "ui/htmlview/qt/page_starts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
