@@ -88,6 +88,12 @@ int TDBPageItem::Height(TObjectPage& page, ui::Rect rect, ui::Canvas& canvas) {
   return PaintRow(page, rect, true, 0, canvas);
 }
 
+bool TDBPageItem::KeepsWithNext(const TObjectPageItem& next) const {
+  const auto* line = dynamic_cast<const TDBPageItem*>(&next);
+  if (!line) return false;
+  return Level() == 1 || line->Desc().Level() > desc_->Level();
+}
+
 int TDBPageItem::PaintRow(TObjectPage& page, ui::Rect r, bool measure, unsigned flags,
                           ui::Canvas& canvas) {
   TDBPageSource& source = *source_;

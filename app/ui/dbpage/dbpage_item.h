@@ -50,6 +50,9 @@ class TDBPageItem : public TObjectPageItem {
   void Paint(TObjectPage& page, ui::Rect rect, ui::Canvas& canvas, unsigned flags,
              int index) override;
   int Height(TObjectPage& page, ui::Rect rect, ui::Canvas& canvas) override;
+  // A chapter row (with its banners) heads whatever follows it; any other
+  // line heads a next line indented deeper than itself.
+  bool KeepsWithNext(const TObjectPageItem& next) const override;
 
   // Half the code key's length: 0 a text line, 1 chapter, 2 heading, 3
   // subheading, 4 and 5 the longer codes.

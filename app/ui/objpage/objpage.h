@@ -111,7 +111,10 @@ class TObjectPage {
 
   // --- printing ---------------------------------------------------------
   // Prints the items from `from_position` to `to_position` (or the source's
-  // end) on `printer`, whose document has been begun, sheet after sheet.
+  // end) on `printer`, whose document has been begun, sheet after sheet. A
+  // heading (an item that keeps with the next) starts a new sheet when it
+  // and the items it keeps with do not fit on the rest of the sheet but do
+  // on a fresh one.
   void PrintRange(ui::Printer& printer, int from_position, int to_position);
   // The rows on the page; nothing without rows.
   void PrintVisible(ui::Printer& printer);
@@ -251,6 +254,11 @@ class TObjectPage {
   void DoInvalidate();
   int DoToggleMark(const TObjectPageItem* item, bool select);
   void DoPrintRange(ui::Printer& printer, int from_position, int to_position);
+  // The height of `item` (`height` of it) with the items after it that it
+  // keeps on its sheet, up to `to_position`; the measuring stops once it
+  // passes `room`.
+  std::int64_t KeptHeight(TObjectPageItem& item, int height, int to_position,
+                          const ui::Rect& measure, ui::Canvas& canvas, std::int64_t room);
   void DoPaint(ui::Canvas& canvas);
 
   // Selects again after a refill: the row of `position`, else row 0.

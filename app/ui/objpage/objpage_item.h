@@ -34,6 +34,12 @@ class TObjectPageItem {
                      int index) = 0;
   // The height in pixels the item needs painted at the width of `rect`.
   virtual int Height(TObjectPage& page, ui::Rect rect, ui::Canvas& canvas) = 0;
+  // Whether the item is a heading of `next`, the item after it: on paper the
+  // two stay on one sheet. None by default.
+  virtual bool KeepsWithNext(const TObjectPageItem& next) const {
+    (void)next;
+    return false;
+  }
 };
 
 // The data source a page walks. Every item returned is new and the caller's;

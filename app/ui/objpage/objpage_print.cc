@@ -1,6 +1,8 @@
 // Printing a run of items, sheet after sheet, with the page's margins and
 // its header, footer and item events.
 #include <climits>
+#include <cstdint>
+#include <memory>
 
 #include "ui/objpage/objpage.h"
 #include "ui/platform.h"
@@ -59,6 +61,7 @@ void TObjectPage::DoPrintRange(ui::Printer& printer, int from_position, int to_p
   };
   start_sheet();
   const int limit = r.bottom;  // kept for the whole run
+  const std::int64_t fresh_room = static_cast<std::int64_t>(limit) - r.top;
 
   std::unique_ptr<TObjectPageItem> item = source_->ItemAt(from_position);
   int on_sheet = 0;  // items on the sheet so far: the index they are painted with
@@ -75,8 +78,19 @@ void TObjectPage::DoPrintRange(ui::Printer& printer, int from_position, int to_p
     platform.ProcessMessages();
     if (!printer.Printing()) break;
     // A new sheet only for a sheet that already holds an item: one that does
-    // not fit even on a fresh sheet is printed there.
-    if (on_sheet > 0 && static_cast<std::int64_t>(r.top) + height > limit) {
+    // not fit even on a fresh sheet is printed there. A heading also goes to
+    // a new sheet when what it keeps with would not follow it on this one.
+    bool new_sheet = false;
+    if (on_sheet > 0) {
+      const std::int64_t room = static_cast<std::int64_t>(limit) - r.top;
+      new_sheet = height > room;
+      if (!new_sheet && item->Position() != to_position) {
+        const std::int64_t kept = KeptHeight(*item, height, to_position, measure,
+                                             printer.GetCanvas(), fresh_room);
+        new_sheet = kept > room && kept <= fresh_room;
+      }
+    }
+    if (new_sheet) {
       printer.NewPage();
       r = blank;
       start_sheet();
@@ -95,6 +109,22 @@ void TObjectPage::DoPrintRange(ui::Printer& printer, int from_position, int to_p
     item = source_->Next(item.get());
     platform.ProcessMessages();
   }
+}
+
+std::int64_t TObjectPage::KeptHeight(TObjectPageItem& item, int height, int to_position,
+                                     const ui::Rect& measure, ui::Canvas& canvas,
+                                     std::int64_t room) {
+  std::int64_t total = height;
+  TObjectPageItem* current = &item;
+  std::unique_ptr<TObjectPageItem> owned;
+  while (total <= room && current->Position() != to_position) {
+    std::unique_ptr<TObjectPageItem> next = source_->Next(current);
+    if (!next || !current->KeepsWithNext(*next)) break;
+    total += MeasureItem(*next, *this, measure, canvas);
+    owned = std::move(next);
+    current = owned.get();
+  }
+  return total;
 }
 
 }  // namespace velor::navi

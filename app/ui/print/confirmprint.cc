@@ -12,18 +12,54 @@
 
 namespace velor::navi {
 
+namespace {
+
+// The longest name (in UTF-8 bytes, as the file system stores it) that the
+// common Linux file systems take.
+constexpr std::size_t kMaxNameBytes = 255;
+
+// Blanks and control bytes: never at either end of a file name.
+bool IsBlank(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b <= 0x20 || b == 0x7F || b == 0xA0;
+}
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// A byte that no file name may hold on the file systems a document may be
+// saved to (the Windows ones of a memory stick included): the separators,
+// the wildcard and redirection characters, and control bytes.
+bool Refused(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 0x20 || b == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
 std::string PrintFileName(const char* what) {
-  std::string_view phrase = what ? what : "";
+  std::string_view phrase = Trimmed(what ? what : "");
   for (std::string_view article : {"el ", "la ", "los ", "las "})
     if (phrase.size() > article.size() && phrase.substr(0, article.size()) == article) {
-      phrase.remove_prefix(article.size());
+      phrase = Trimmed(phrase.substr(article.size()));
       break;
     }
   std::string name;
-  for (char c : phrase)
-    name += std::string_view("/\\:*?\"<>|").find(c) == std::string_view::npos ? c : '-';
+  for (char c : phrase) name += Refused(c) ? '-' : c;
+  // A leading dot hides the file on the desktop; a trailing one (or blank)
+  // is dropped by the Windows file systems, so the name would change.
+  const std::size_t first = name.find_first_not_of('.');
+  name.erase(0, first == std::string::npos ? name.size() : first);
+  const std::string extension = ".pdf";
+  while (!name.empty() &&
+         codepage::ToUtf8(codepage::Page::Cp1252, name + extension).size() > kMaxNameBytes)
+    name.pop_back();
+  while (!name.empty() && (name.back() == '.' || IsBlank(name.back()))) name.pop_back();
   if (name.empty()) name = "documento";
-  return name + ".pdf";
+  return name + extension;
 }
 
 bool ConfirmPrint(bool silent, const char* what, const char* file_name) {

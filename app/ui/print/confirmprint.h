@@ -16,9 +16,11 @@ namespace velor::navi {
 // to stderr).
 bool ConfirmPrint(bool silent, const char* what, const char* file_name = nullptr);
 
-// The file name the save dialog suggests for printing `what`: the phrase
-// without a leading article, characters that a file name cannot hold as
-// "-", and ".pdf".
+// The file name the save dialog suggests for printing `what` (Windows-1252):
+// the phrase trimmed of blanks and without a leading article, each character
+// that a file name cannot hold (separators, wildcards, control bytes) as "-",
+// no dot at its start and no dot or blank at its end, shortened to what a
+// file name can hold, then ".pdf"; "documento.pdf" when nothing is left.
 std::string PrintFileName(const char* what);
 
 }  // namespace velor::navi

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "winerror/winerror.h"
 
@@ -96,6 +97,44 @@ bool HelperExists(const std::string& program_dir, Helper helper) {
   return ::stat(HelperPath(program_dir, helper).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+namespace {
+
+// The folder PrivateFolder made under the temporary folder (ends in '/'),
+// empty while there is none. Constructed before main, so that its clean-up
+// runs among the last of an exit, also of the std::exit that ends the
+// program on the updater's quit request.
+class MadeFolder {
+ public:
+  MadeFolder() = default;
+  ~MadeFolder() { Remove(); }
+  MadeFolder(const MadeFolder&) = delete;
+  MadeFolder& operator=(const MadeFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  void Set(std::string path) { path_ = std::move(path); }
+
+  // Removes what navi32 puts there (its lock file, the updater copy) and
+  // the folder when nothing else is left in it.
+  void Remove() {
+    if (path_.empty()) return;
+    ::unlink((path_ + LockFileName()).c_str());
+    ::unlink(HelperPath(path_, Helper::kUpdaterCopy).c_str());
+    ::rmdir(path_.c_str());
+    path_.clear();
+  }
+
+ private:
+  std::string path_;
+};
+
+MadeFolder made_folder;
+
+}  // namespace
+
+std::string LockFileName() {
+  return "upd" + std::to_string(::getpid()) + ".lck";
+}
+
 std::uint32_t PrivateFolder(std::string* folder) {
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
     std::string dir = runtime;
@@ -108,16 +147,21 @@ std::uint32_t PrivateFolder(std::string* folder) {
       return 0;
     }
   }
-  static std::string made;  // one per process
+  const std::string& made = made_folder.path();
   if (made.empty() || !OwnFolder(made.substr(0, made.size() - 1))) {
     const char* tmp = std::getenv("TMPDIR");
     std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
     std::string pattern = base + "/navi32-XXXXXX";
     if (!::mkdtemp(pattern.data())) return LastError();
-    made = pattern + "/";
+    made_folder.Set(pattern + "/");
   }
   *folder = made;
   return 0;
+}
+
+void RemovePrivateFolder() {
+  made_folder.Remove();
 }
 
 std::uint32_t CopyUpdater(const std::string& program_dir, std::string* copy) {

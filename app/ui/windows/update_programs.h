@@ -21,12 +21,24 @@ std::string HelperPath(const std::string& program_dir, Helper helper);
 // Whether the helper is a regular file in `program_dir`.
 bool HelperExists(const std::string& program_dir, Helper helper);
 
+// The lock file's name, "upd<pid>.lck" with this process's id.
+std::string LockFileName();
+
 // A folder only this user can reach, for the lock file and a copy of the
 // updater that the program folder cannot take: $XDG_RUNTIME_DIR/navi32
 // (made 0700, refused unless it is this user's own folder and no link),
-// else a folder made once per process by mkdtemp under $TMPDIR or /tmp.
-// 0, or the Windows number of the failure. Ends in '/'.
+// else a folder made by mkdtemp under $TMPDIR or /tmp, kept for the next
+// call until RemovePrivateFolder or the exit removes it. 0, or the Windows
+// number of the failure. Ends in '/'.
 std::uint32_t PrivateFolder(std::string* folder);
+
+// Removes the folder PrivateFolder made under the temporary folder, with the
+// lock file and the updater copy in it; one that holds anything else (a log
+// the copy wrote beside itself) is kept. The runtime folder, which other
+// instances may share, is left. The exit does the same, so that the folder
+// also goes when the program ends on the updater's quit request, taking the
+// lock file with it as the program goes.
+void RemovePrivateFolder();
 
 // Copies the updater of `program_dir` to its copy's name: written under a
 // temporary name, made 0755 and renamed over an old copy, in the program

@@ -11,6 +11,7 @@
 #include "spawn/spawn.h"
 #include "ui/platform.h"
 #include "windows/update_command.h"
+#include "windows/update_programs.h"
 #include "winerror/winerror.h"
 
 namespace velor::navi {
@@ -62,7 +63,7 @@ bool RunAndListen(std::vector<std::string> argv, const std::string& folder,
     *code = static_cast<int>(err);
     return false;
   }
-  std::string lock = lock_folder + "upd" + std::to_string(::getpid()) + ".lck";
+  std::string lock = lock_folder + LockFileName();
   lockfile::Holder holder;
   bool held_elsewhere = false;
   if (std::uint32_t err = HoldLock(lock, &holder, &held_elsewhere)) {

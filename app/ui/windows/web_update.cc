@@ -62,7 +62,11 @@ void RunWebUpdate(WebUpdateHost& host, const WebUpdatePlaces& places,
   host.ReleaseDataWindows();
   host.CloseDatabase();
   int code = 0;
-  if (!RunUpdater(host, places, identifier, &code)) {
+  const bool ran = RunUpdater(host, places, identifier, &code);
+  // The lock file and the updater copy are done with once the updater has
+  // ended or failed to start.
+  RemovePrivateFolder();
+  if (!ran) {
     char text[96];
     std::snprintf(text, sizeof text, "Error al ejecutar actualizador.\rCodigo: %d", code);
     CenteredMessageBox(text, Ansi("Atención"), ui::MB_OK | ui::MB_ICONERROR);

@@ -15,6 +15,7 @@
 #include "dblayer/dberror.h"
 #include "dblayer/engine_seam.h"
 #include "tariff/codekey.h"
+#include "ui/dbpage/dbpage_item.h"
 #include "ui/dbpage/testing/print_wiring.h"
 #include "ui/dbpage/testing/row_fixture.h"
 #include "ui/dbpage/tests/sample_fixture.h"
@@ -115,6 +116,49 @@ TEST_F(Listings, HeadingAndTheCurrentView) {
   EXPECT_EQ(ui_.Documents().back().title, "Imprimiendo Partida");
   EXPECT_EQ(printed_, rows);
   ExpectGolden("listing_view.txt");
+}
+
+// Chapter 84 on sheets of many heights, so that sheet ends fall on every
+// kind of line: a chapter row, or a line whose next line is indented deeper
+// (the heading of it), never ends a sheet with that next line on the next.
+TEST_F(Listings, NoSheetEndsWithAHeadingOfTheNextLine) {
+  struct Line {
+    std::string key;
+    int level = 0;   // code length / 2
+    int indent = 0;  // indent marks
+    int sheet = 0;
+  };
+  std::vector<Line> lines;
+  testing::WireListingEvents(page_, [&](const TObjectPageItem& item) {
+    const auto& row = dynamic_cast<const TDBPageItem&>(item);
+    const std::string key = KeyOf(item);
+    // The item's second event comes once its sheet is decided.
+    if (lines.empty() || lines.back().key != key) lines.push_back({key, row.Level(), 0, 0});
+    lines.back().indent = row.Desc().Level();
+    lines.back().sheet = ui_.TestPrinter().PageNumber();
+  });
+  int kept_over = 0;  // headings that start a sheet
+  for (int height = 1000; height <= 2000; height += 50) {
+    SCOPED_TRACE("sheet height " + std::to_string(height));
+    lines.clear();
+    ui_.TestPrinter().Configure("Impresora", kDpi, {2480, height});
+    PrintChapter(Key("84").c_str(), page_, true);
+    ASSERT_TRUE(ui_.Documents().back().ended);
+    ASSERT_GT(ui_.Documents().back().pages.size(), 1u);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+      const Line& heading = lines[i];
+      const Line& next = lines[i + 1];
+      if (heading.level != 1 && next.indent <= heading.indent) continue;
+      // A heading that starts its sheet (the chapter row with its banners on
+      // a short sheet) is where it can be.
+      if (i == 0 || lines[i - 1].sheet != heading.sheet) {
+        ++kept_over;
+        continue;
+      }
+      EXPECT_EQ(heading.sheet, next.sheet) << heading.key << " heads " << next.key;
+    }
+  }
+  EXPECT_GT(kept_over, 1) << "no sheet height put a heading at a sheet's top";
 }
 
 TEST_F(Listings, AChapterEndingAtTheTablesLastLine) {

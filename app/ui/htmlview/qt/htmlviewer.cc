@@ -14,8 +14,10 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <algorithm>
+#include <vector>
 
 #include "ui/htmlview/findfold.h"
+#include "ui/htmlview/qt/page_starts.h"
 #include "ui/platform.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/qt/qt_printer.h"
@@ -360,23 +362,30 @@ class HtmlViewer::PrintedPage : public PrintBody {
     f.setBottomMargin(0);
     doc_->rootFrame()->setFrameFormat(f);
     page_height_ = size.height;
-    doc_->setPageSize(QSizeF(size.width, size.height));
+    // Laid out as one column; the pages are cut from it between lines and
+    // table rows, headings kept with their first lines.
+    doc_->setTextWidth(size.width);
+    starts_ = PageStarts(*doc_, page_height_);
     model_ = viewer_.FilledModel();
     scale_ = dpi / static_cast<qreal>(std::max(1, viewer_.logicalDpiY()));
-    return std::max(1, doc_->pageCount());
+    return static_cast<int>(starts_.size());
   }
 
   void PaintPage(ui::Printer& printer, int page, const ui::Rect& body) override {
     auto* qt_printer = dynamic_cast<ui::qt::QtPrinter*>(&printer);
     QPainter* painter = qt_printer ? qt_printer->Painter() : nullptr;
     if (!painter || !doc_) return;
+    if (page < 1 || page > static_cast<int>(starts_.size())) return;
     painter->save();
-    const qreal top = static_cast<qreal>(page - 1) * page_height_;
+    const qreal top = starts_[page - 1];
+    const qreal end = page < static_cast<int>(starts_.size()) ? starts_[page] : top + page_height_;
     painter->translate(body.left, body.top - top);
-    const QRectF clip(0, top, body.Width(), page_height_);
+    const QRectF clip(0, top, body.Width(), std::min(end - top, page_height_));
     painter->setClipRect(clip);
     QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = clip;
+    // Lines that begin where the page ends belong to the next page: not
+    // even drawn clipped, so that the page's text holds none of them.
+    context.clip = clip.adjusted(0, 0, 0, -0.5);
     context.palette.setColor(QPalette::Text, Qt::black);
     doc_->documentLayout()->draw(painter, context);
     PaintControls(*painter, clip);
@@ -408,6 +417,7 @@ class HtmlViewer::PrintedPage : public PrintBody {
   HtmlViewer& viewer_;
   std::unique_ptr<QTextDocument> doc_;
   qreal page_height_ = 1;
+  std::vector<double> starts_;  // each page's top in the laid-out column
   qreal scale_ = 1;
   HtmlLinkModel model_;
 };

@@ -35,6 +35,10 @@ void FakeItem::Paint(TObjectPage&, ui::Rect rect, ui::Canvas& canvas, unsigned f
 
 int FakeItem::Height(TObjectPage&, ui::Rect, ui::Canvas&) { return source_.HeightOf(index_); }
 
+bool FakeItem::KeepsWithNext(const TObjectPageItem&) const {
+  return source_.headings_.contains(index_);
+}
+
 FakeSource::FakeSource(int size, int height) : size_(size), heights_{height} {}
 
 int FakeSource::HeightOf(int index) const {

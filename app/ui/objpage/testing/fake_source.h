@@ -37,6 +37,8 @@ class FakeItem : public TObjectPageItem {
              int index) override;
   // The source's height for this item, whatever the width.
   int Height(TObjectPage& page, ui::Rect rect, ui::Canvas& canvas) override;
+  // True for the items the source names as headings.
+  bool KeepsWithNext(const TObjectPageItem& next) const override;
 
  private:
   FakeSource& source_;
@@ -56,6 +58,8 @@ class FakeSource : public TObjectListClass {
   int Size() const { return size_; }
   // Heights by ordinal, repeated when shorter than the source.
   void SetHeights(std::vector<int> heights) { heights_ = std::move(heights); }
+  // The ordinals of the items that keep with the item after them.
+  void SetHeadings(std::set<int> indices) { headings_ = std::move(indices); }
   // Count answers 0 (no size) when off.
   void SetReportsCount(bool on) { reports_count_ = on; }
   // ItemAt and ItemAtIndex give nullptr for these positions.
@@ -100,6 +104,7 @@ class FakeSource : public TObjectListClass {
   std::vector<int> heights_;
   bool reports_count_ = true;
   std::set<int> unreadable_;
+  std::set<int> headings_;
   Slot throw_slot_ = kSlots;
   int throw_after_ = 0;
   std::function<void(Slot)> hook_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,46 @@ TEST_F(PagePrintTest, AnItemTallerThanASheetIsPrintedOnAFreshOne) {
   EXPECT_EQ(Print([&](ui::Printer& p) { page.PrintRange(p, 30, 30); }),
             (std::vector<Sheet>{{"H1@100,100", "F@100,580", "p30 #0 @102,140"}}))
       << "no sheet with only a header and a footer before it";
+}
+
+// Four items go to a sheet; a heading keeps the items it heads on its sheet.
+TEST_F(PagePrintTest, AHeadingStartsANewSheetWhenWhatItHeadsDoesNotFollowIt) {
+  struct Case {
+    const char* shows;
+    std::set<int> headings;  // ordinals
+    std::vector<int> heights;
+    int to;
+    std::vector<std::size_t> per_sheet;
+  } cases[] = {
+      {"no headings", {}, {100}, 100, {4, 4, 2}},
+      {"a heading in a sheet's last place goes over", {3}, {100}, 100, {3, 4, 3}},
+      {"a heading with room for its next stays", {2}, {100}, 100, {4, 4, 2}},
+      {"two headings in a row go over together", {2, 3}, {100}, 100, {2, 4, 4}},
+      {"the heading of a full chain that fits a sheet", {1, 2, 3}, {100}, 100, {1, 4, 4, 1}},
+      // The chain from p20 to p60 cannot share a sheet: p20 stays, the chain
+      // from p30, which can, goes over.
+      {"a chain taller than a sheet", {1, 2, 3, 4}, {100}, 100, {2, 4, 4}},
+      {"a heading ending the run has nothing to keep", {3}, {100}, 40, {4}},
+      {"a heading at a sheet's top is never moved", {4}, {100}, 100, {4, 4, 2}},
+      {"what it heads is measured: a tall next item", {1}, {100, 100, 300, 100}, 40, {1, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    source.SetHeadings(c.headings);
+    source.SetHeights(c.heights);
+    page.SetActive(false);
+    Activate();
+    const std::vector<Sheet> sheets = Print([&](ui::Printer& p) { page.PrintRange(p, 10, c.to); });
+    EXPECT_EQ(ItemsPerSheet(sheets), c.per_sheet);
+    // Every heading shares its sheet with the item after it.
+    int sheet_of[16] = {};
+    for (std::size_t n = 0; n < sheets.size(); ++n)
+      for (const std::string& text : sheets[n])
+        if (text[0] == 'p') sheet_of[std::stoi(text.substr(1)) / 10 - 1] = static_cast<int>(n);
+    if (c.per_sheet.size() > 1 && c.headings.size() < 4)
+      for (int h : c.headings)
+        if (10 * (h + 2) <= c.to) EXPECT_EQ(sheet_of[h], sheet_of[h + 1]) << "heading " << h;
+  }
 }
 
 TEST_F(PagePrintTest, TwoItemEventsPerItemAndTheRunsEnd) {

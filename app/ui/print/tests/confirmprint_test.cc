@@ -127,12 +127,39 @@ TEST(ConfirmPrint, FileNamesSuggestedFromWhatIsPrinted) {
       {"los avisos", "avisos.pdf"},
       {"Informe: 84/71 \"a\" <b>", "Informe- 84-71 -a- -b-.pdf"},
       {"ella", "ella.pdf"},  // no article, only the same letters
-      {"el ", "el .pdf"},    // an article alone is the whole phrase
+      {"el ", "el.pdf"},     // an article alone is the whole phrase
       {"", "documento.pdf"},
       {nullptr, "documento.pdf"},
+      // The peninsular report's title ends in a blank.
+      {"Informe Arancelario ", "Informe Arancelario.pdf"},
+      {"Informe Arancelario - Canarias", "Informe Arancelario - Canarias.pdf"},
+      {"  \t la partida 0101 \r\n", "partida 0101.pdf"},
+      {"Nota\tde\x01" "cap\x7F" "\xEDtulo", "Nota-de-cap-\xEDtulo.pdf"},
+      {"\xA0Tabla de s\xEDmbolos\xA0", "Tabla de s\xEDmbolos.pdf"},
+      {"..oculto", "oculto.pdf"},          // a leading dot hides the file
+      {"nota 3. ", "nota 3.pdf"},         // a trailing dot is dropped by Windows
+      {"fin ?", "fin -.pdf"},
+      {" . ", "documento.pdf"},
+      {"  ", "documento.pdf"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(PrintFileName(c.what), c.name) << (c.what ? c.what : "(nil)");
+
+  // A title as long as the viewer's (255 characters) is cut to a name the
+  // file system takes: 255 bytes in UTF-8, where an accented letter is two.
+  const struct {
+    std::string what;
+    std::string name;
+  } long_cases[] = {
+      {std::string(255, 'a'), std::string(251, 'a') + ".pdf"},
+      {std::string(255, '\xE1'), std::string(125, '\xE1') + ".pdf"},
+      {std::string(250, 'a') + " \xE1\xE1", std::string(250, 'a') + ".pdf"},
+  };
+  for (const auto& c : long_cases) {
+    const std::string name = PrintFileName(c.what.c_str());
+    EXPECT_EQ(c.name, name) << c.what.size() << " bytes";
+    EXPECT_LE(codepage::ToUtf8(codepage::Page::Cp1252, name).size(), 255u);
+  }
 }
 
 TEST(ConfirmPrint, AnExceptionOnTheWayGivesFalse) {

@@ -36,7 +36,11 @@ TEST(Navi32UpdateTest, DoupdRunsTheUpdaterOnceAtTheEndOfStartUp) {
                                            "/sample/\nShowNews=0\nForceNews=0\n"
                                            "[Busquedas]\nEntries=1\n0=caballos\n");
     testing::WriteFile(d + "run.script", "wait MainForm\nclose\n");
-    const std::string cmd = "cd '" + d + "' && QT_QPA_PLATFORM=offscreen NAVI32_SCRIPT=run.script " +
+    // Without a runtime folder the lock file goes into a folder of the
+    // program's own under TMPDIR.
+    fs::create_directory(d + "tmp");
+    const std::string cmd = "cd '" + d + "' && env -u XDG_RUNTIME_DIR TMPDIR='" + d + "tmp' " +
+                            "QT_QPA_PLATFORM=offscreen NAVI32_SCRIPT=run.script " +
                             "STUB_RECORD=record STUB_COUNT=count " + c.stub_env +
                             " timeout 60 ./navi32_scripted -doupd > out.txt 2>&1";
     const int status = std::system(cmd.c_str());
@@ -44,7 +48,14 @@ TEST(Navi32UpdateTest, DoupdRunsTheUpdaterOnceAtTheEndOfStartUp) {
     EXPECT_EQ(0, WEXITSTATUS(status)) << c.what << "\n" << ReadFile(d + "out.txt");
     EXPECT_EQ("run\n", ReadFile(d + "count")) << c.what;
     // The copy ran, from the program's own folder.
-    EXPECT_EQ(0u, ReadFile(d + "record").find(d + "updtmp\n-ui+\n")) << c.what;
+    const std::string record = ReadFile(d + "record");
+    EXPECT_EQ(0u, record.find(d + "updtmp\n-ui+\n")) << c.what;
+    // The lock file was held in the private folder, which the program
+    // removed before it ended, also when it ended on the quit request.
+    EXPECT_NE(std::string::npos, record.find("|" + d + "tmp/navi32-")) << c.what << "\n" << record;
+    for (const auto& e : fs::directory_iterator(d + "tmp"))
+      if (e.path().filename().string().rfind("navi32-", 0) == 0)
+        ADD_FAILURE() << c.what << ": left behind " << e.path();
     // Either way the session's settings and the main window's place were
     // written.
     const std::string ini = ReadFile(d + "NAVI.INI");

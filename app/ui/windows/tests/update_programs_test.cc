@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <string>
+#include <vector>
+
 #include "windows/tests/updates_fixture.h"
 
 namespace velor::navi {
@@ -56,6 +59,44 @@ TEST(PrivateFolderTest, OwnFolderOnly) {
   ASSERT_EQ(0, stat(folder.c_str(), &st));
   EXPECT_EQ(0700u, st.st_mode & 07777);
   unsetenv("XDG_RUNTIME_DIR");
+}
+
+// Without a runtime folder the private folder is made under TMPDIR; removing
+// it takes what navi32 put there and keeps a folder that holds anything else.
+TEST(PrivateFolderTest, MadeFolderIsRemovedWithWhatNavi32PutThere) {
+  const struct {
+    const char* what;
+    std::vector<std::string> files;  // besides the folder itself
+    bool kept;
+  } cases[] = {
+      {"empty", {}, false},
+      {"lock file", {LockFileName()}, false},
+      {"lock file and updater copy", {LockFileName(), "updtmp"}, false},
+      {"a log of the copy's", {"updtmp", "updater.log"}, true},
+  };
+  testing::NoRuntimeFolder tmp;
+  for (const auto& c : cases) {
+    std::string folder;
+    ASSERT_EQ(0u, PrivateFolder(&folder)) << c.what;
+    EXPECT_EQ(0u, folder.find(tmp.path() + "navi32-")) << c.what << ": " << folder;
+    std::string again;
+    ASSERT_EQ(0u, PrivateFolder(&again)) << c.what;
+    EXPECT_EQ(folder, again) << c.what << ": one folder until it is removed";
+    for (const std::string& f : c.files) testing::WriteFile(folder + f);
+    RemovePrivateFolder();
+    EXPECT_EQ(c.kept, std::filesystem::exists(folder)) << c.what;
+    if (c.kept) {
+      EXPECT_FALSE(std::filesystem::exists(folder + "updtmp")) << c.what;
+      EXPECT_TRUE(std::filesystem::exists(folder + "updater.log")) << c.what;
+      std::filesystem::remove_all(folder);
+    }
+  }
+  // After a removal the next call makes a new folder.
+  std::string folder;
+  ASSERT_EQ(0u, PrivateFolder(&folder));
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  RemovePrivateFolder();
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 }  // namespace

@@ -31,6 +31,23 @@ class TempDir {
   std::string path_;
 };
 
+// Runs without a runtime folder: XDG_RUNTIME_DIR unset and TMPDIR a fresh
+// folder (its path()) until the end of the scope.
+class NoRuntimeFolder {
+ public:
+  NoRuntimeFolder() {
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", tmp_.path().c_str(), 1);
+  }
+  ~NoRuntimeFolder() { unsetenv("TMPDIR"); }
+  NoRuntimeFolder(const NoRuntimeFolder&) = delete;
+  NoRuntimeFolder& operator=(const NoRuntimeFolder&) = delete;
+  const std::string& path() const { return tmp_.path(); }
+
+ private:
+  TempDir tmp_;
+};
+
 inline void WriteFile(const std::string& path, const std::string& text = "x") {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path) << text;

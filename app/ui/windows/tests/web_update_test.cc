@@ -1,8 +1,11 @@
 #include "windows/web_update.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
+#include <string>
 
 #include "codepage/codepage.h"
 #include "ui/dialogs.h"
@@ -83,6 +86,52 @@ TEST_F(WebUpdateTest, ExitCodesDecideTheNews) {
                           dir_.path() + "@1|1|37|2|" + dir_.path() +
                           "data/\n-deps:{1|0|X{1|1}}\n-notif:"))
       << text;
+}
+
+// The value of the argument that begins with `prefix` in the stub's record.
+std::string RecordedArgument(const std::string& record, const std::string& prefix) {
+  const std::size_t at = record.find("\n" + prefix);
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + 1 + prefix.size();
+  return record.substr(from, record.find('\n', from) - from);
+}
+
+// Without a runtime folder the lock file goes into a folder made under
+// TMPDIR, which is gone once the update is over, also when the updater copy
+// had to run from it.
+TEST_F(WebUpdateTest, LockFolderUnderTheTemporaryFolderIsRemovedAfterTheRun) {
+  const struct {
+    const char* what;
+    const char* exit;
+    bool copy_refused;  // the program folder takes no copy: it goes beside the lock
+  } cases[] = {
+      {"updated", "0", false},
+      {"nothing to update", "1", false},
+      {"copy beside the lock file", "1", true},
+  };
+  testing::NoRuntimeFolder tmp;
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir_.path() + "record");
+    setenv("STUB_EXIT", c.exit, 1);
+    // A folder in the copy's place makes the program folder refuse it.
+    if (c.copy_refused) {
+      std::filesystem::remove(dir_.path() + "updtmp");
+      std::filesystem::create_directory(dir_.path() + "updtmp");
+    }
+    StartWebUpdate(host_, places_);
+    if (c.copy_refused) std::filesystem::remove(dir_.path() + "updtmp");
+    const std::string record = testing::ReadFile(dir_.path() + "record");
+    const std::string notify = RecordedArgument(record, "-notif:");
+    const std::string lock = notify.substr(notify.find('|') + 1);
+    const std::string folder = lock.substr(0, lock.rfind('/') + 1);
+    EXPECT_EQ(0u, folder.find(tmp.path() + "navi32-")) << c.what << "\n" << record;
+    EXPECT_EQ(folder + "upd" + std::to_string(getpid()) + ".lck", lock) << c.what;
+    EXPECT_EQ(c.copy_refused ? folder + "updtmp" : dir_.path() + "updtmp",
+              record.substr(0, record.find('\n')))
+        << c.what;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path())) << c.what;
+    EXPECT_TRUE(ui_.Dialogs().empty()) << c.what;
+  }
 }
 
 TEST_F(WebUpdateTest, RefusedFolderShowsTheCodeAndReopens) {

@@ -15,6 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "codepage/codepage.h"
 #include "foundation/xinifile.h"
@@ -31,6 +34,7 @@
 #include "ui/htmllinks.h"
 #include "ui/htmlview/chaptersearch.h"
 #include "ui/htmlview/qt/fhtmlview.h"
+#include "ui/htmlview/qt/htmlviewer.h"
 #include "ui/mainsettings.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/xwutil.h"
@@ -227,6 +231,52 @@ TEST_F(ViewerSample, TheReportJumpsFindsPrintsAndSavesByKeys) {
   EXPECT_FALSE(saved_early);
   EXPECT_TRUE(std::filesystem::exists(dir_ / "Velor.htm"));
   std::printf("report pdf: %s\n", pdf.c_str());
+  platform.QtGlobalPrinter().SetPdfOutput("");
+}
+
+// The report printed with bottom margins a line apart from each other, so
+// that its page ends fall on every kind of line: no page but the last ends
+// with a heading, the lines that the heading heads go with it.
+TEST_F(ViewerSample, NoReportPageEndsWithAHeading) {
+  tariff::TDBDer der;
+  ReadDuty(der, "2208701000");
+  std::string title, page;
+  {
+    ui::headless::Headless quiet;
+    quiet.Queue(ui::headless::Answer::Result(ui::IDYES));  // the franchises
+    page = tariff::BuildInforme(der.Decoded(), der.OrigGroup(4).Base()->Der(), "", title);
+  }
+  const std::vector<std::string> headings = {
+      "Mercancía", "Derechos", "Régimen de Comercio", "Derechos AntiDumping / Antisubvención",
+      "Códigos Adicionales / Franquicias", "Descripción:", "Derechos Arancelarios:",
+      "Régimen Comercial Importación:", "Régimen Comercial Exportación:",
+      "Observaciones / Inspecciones:", "Franquicias:"};
+  HtmlViewer viewer;
+  viewer.resize(800, 600);
+  viewer.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+  viewer.LoadHtml(page);
+  const std::string pdf = (dir_ / "report_pages.pdf").string();
+  platform.QtGlobalPrinter().SetPdfOutput(pdf);
+  for (int step = 0; step <= 12; ++step) {
+    HtmlPrintMargins margins;
+    margins.bottom = 1 + 0.25 * step;
+    SCOPED_TRACE("bottom margin " + std::to_string(margins.bottom));
+    const int printed = viewer.PrintPageRange(platform.GlobalPrinter(), margins, 1, 9999, {}, {});
+    const std::vector<std::string> pages = PdfPages(pdf);
+    ASSERT_GE(printed, 2);
+    ASSERT_EQ(static_cast<int>(pages.size()), printed);
+    for (int n = 0; n + 1 < printed; ++n) {
+      std::istringstream lines(pages[n]);
+      std::string line, last;
+      while (std::getline(lines, line)) {
+        const std::size_t from = line.find_first_not_of(' ');
+        if (from != std::string::npos) last = line.substr(from, line.find_last_not_of(' ') + 1 - from);
+      }
+      for (const std::string& heading : headings)
+        EXPECT_NE(last, heading) << "page " << n + 1 << " ends with its heading";
+    }
+  }
   platform.QtGlobalPrinter().SetPdfOutput("");
 }
 

@@ -6,6 +6,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -13,16 +14,21 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextFrame>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 #include <fstream>
 
 #include "codepage/codepage.h"
 #include "tariff/nota.h"
 #include "ui/htmlview/qt/fhtmlview.h"
 #include "ui/htmlview/qt/htmlviewer.h"
+#include "ui/htmlview/qt/page_starts.h"
 #include "ui/mainsettings.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/qt/tests/qt_test_app.h"
@@ -308,6 +314,142 @@ TEST_F(ViewerQt, PrintsEveryPageToPdfWithItsHeaderAndFooter) {
   EXPECT_NE(PdfPages(pdf).at(0).find("Cabecera 2"), std::string::npos);
   platform.QtGlobalPrinter().SetPdfOutput("");
   std::filesystem::remove(pdf);
+}
+
+// The top of the first line of the first block holding `text`, laid out as
+// one column; -1 when no block holds it.
+qreal LineTopOf(QTextDocument& doc, const QString& text) {
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+    if (b.text().contains(text))
+      return doc.documentLayout()->blockBoundingRect(b).top() + b.layout()->lineAt(0).y();
+  return -1;
+}
+
+// The page (from 0) on which `y` lies.
+int PageAt(const std::vector<double>& starts, qreal y) {
+  return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), y) - starts.begin()) - 1;
+}
+
+// Each kind of heading the documents print, with filler above it and two
+// lines under it; the page ends inside the first of those lines, so that
+// by itself the heading would end page 1 and its lines start page 2.
+TEST_F(ViewerQt, AHeadingAtThePagesFootGoesOverWithTheLinesUnderIt) {
+  const struct {
+    const char* kind;
+    const char* html;  // the heading, holding "Encabezado"
+    bool moved;
+  } cases[] = {
+      {"the report's section banner under its rule",
+       "<Font Color=\"Maroon\"><hr Size=2><table width=100% align=center cellspacing=0><th "
+       "BGCOLOR=\"#EDEDED\" align=center>Encabezado</center></th></table></Font><br><p>",
+       true},
+      {"a bold label", "<p><b>Encabezado:</b><p><dl>", true},
+      {"an h3 title", "<h3>Encabezado</h3>", true},
+      {"a table row of header cells",
+       "<table><tr><th>Indice</th><th><h3>&nbsp;Encabezado</h3></th></tr></table>", true},
+      {"two headings in a row", "<p><b>Encabezado</b><p><b>Subencabezado:</b>", true},
+      {"a plain line", "<p>Encabezado", false},
+      {"a line bold in part", "<p><b>IVA:</b> Encabezado", false},
+      {"a data row of a table",
+       "<table><tr><td><b>L:</b></td><td>Encabezado</td></tr></table>", false},
+      {"a bold paragraph of two lines",
+       "<p><b>Encabezado largo que ocupa dos renglones<br>en negrita</b>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    QString html;
+    for (int i = 0; i < 6; ++i) html += QStringLiteral("<p>relleno %1").arg(i);
+    html += QString::fromUtf8(c.html) +
+            QStringLiteral("<p>contenido uno<table><tr><td>contenido dos</td></tr></table>");
+    QTextDocument doc;
+    doc.setHtml(html);
+    doc.setTextWidth(400);
+    const qreal first_line = LineTopOf(doc, QStringLiteral("contenido uno"));
+    const qreal heading = LineTopOf(doc, QStringLiteral("Encabezado"));
+    ASSERT_GT(first_line, heading);
+    const std::vector<double> starts = PageStarts(doc, first_line + 2);
+    ASSERT_GE(starts.size(), 2u);
+    EXPECT_EQ(PageAt(starts, heading), c.moved ? 1 : 0);
+    EXPECT_EQ(PageAt(starts, first_line), 1);
+    EXPECT_EQ(PageAt(starts, LineTopOf(doc, QStringLiteral("relleno 5"))), 0);
+    // The rule above the banner goes with it.
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+      if (b.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+        EXPECT_EQ(PageAt(starts, doc.documentLayout()->blockBoundingRect(b).top() + 1), 1);
+  }
+}
+
+// A page that ends inside the report's banner ends before the rule above it.
+TEST_F(ViewerQt, ARuleGoesOverWithTheBannerUnderIt) {
+  QTextDocument doc;
+  doc.setHtml(QStringLiteral("<p>relleno uno<p>relleno dos"
+                             "<Font Color=\"Maroon\"><hr Size=2><table width=100% align=center "
+                             "cellspacing=0><th BGCOLOR=\"#EDEDED\" align=center>Encabezado"
+                             "</center></th></table></Font><br><p><p>contenido uno<p>contenido dos"));
+  doc.setTextWidth(400);
+  qreal rule = -1;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+    if (b.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+      rule = doc.documentLayout()->blockBoundingRect(b).top();
+  const qreal heading = LineTopOf(doc, QStringLiteral("Encabezado"));
+  ASSERT_GT(rule, LineTopOf(doc, QStringLiteral("relleno dos")));
+  ASSERT_GT(heading, rule);
+  const std::vector<double> starts = PageStarts(doc, heading + 2);
+  ASSERT_GE(starts.size(), 2u);
+  EXPECT_EQ(starts[1], rule);
+}
+
+// A heading that already starts its page stays there (a break would only
+// leave a blank page); one whose lines fit under it stays too.
+TEST_F(ViewerQt, AHeadingThatStartsItsPageOrFitsStays) {
+  QTextDocument doc;
+  doc.setHtml(QStringLiteral("<h3>Primero</h3><p>uno<p>dos<p><b>Segundo:</b><p>tres<p>cuatro"));
+  doc.setTextWidth(400);
+  EXPECT_EQ(PageStarts(doc, 1e6), (std::vector<double>{0}));
+  const qreal second_line = LineTopOf(doc, QStringLiteral("dos"));
+  const std::vector<double> starts = PageStarts(doc, second_line + 2);  // "dos" starts page 2
+  ASSERT_GE(starts.size(), 2u);
+  EXPECT_EQ(starts[1], second_line);
+  EXPECT_EQ(PageAt(starts, LineTopOf(doc, QStringLiteral("Primero"))), 0);
+}
+
+// On any page height, pages are cut between lines and between table rows,
+// never through one; a row taller than a page is cut where the page ends.
+TEST_F(ViewerQt, PagesAreCutBetweenLinesAndTableRows) {
+  QString html = QStringLiteral("<h3>Tabla</h3><table border=1 cellpadding=4>");
+  for (int r = 0; r < 30; ++r)
+    html += QStringLiteral("<tr><td>fila %1</td><td>uno<br>dos%2</td></tr>")
+                .arg(r)
+                .arg(r % 7 == 0 ? QStringLiteral("<br>tres<br>cuatro") : QString());
+  html += QStringLiteral("</table>");
+  for (int i = 0; i < 40; ++i) html += QStringLiteral("<p>renglón %1 de un párrafo").arg(i);
+  QTextDocument doc;
+  doc.setHtml(html);
+  doc.setTextWidth(300);
+  const qreal height = doc.size().height();
+  for (qreal page = 100; page < 400; page += 23) {
+    SCOPED_TRACE("page height " + std::to_string(page));
+    const std::vector<double> starts = PageStarts(doc, page);
+    EXPECT_GE(starts.size(), static_cast<std::size_t>(height / page));
+    for (std::size_t n = 1; n < starts.size(); ++n) EXPECT_GT(starts[n], starts[n - 1]);
+    // Every line lies whole on the page it begins on.
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+      const qreal top = doc.documentLayout()->blockBoundingRect(b).top();
+      for (int i = 0; i < b.layout()->lineCount(); ++i) {
+        const QTextLine line = b.layout()->lineAt(i);
+        const qreal from = top + line.y(), to = from + line.height();
+        const double start = starts[PageAt(starts, from + 0.5)];
+        EXPECT_LE(to, start + page + 0.5) << b.text().toStdString() << " cut at " << start + page;
+      }
+    }
+  }
+  // A row taller than the page.
+  doc.setHtml(QStringLiteral("<p>antes<table><tr><td>") +
+              QStringLiteral("renglón<br>").repeated(40) + QStringLiteral("</td></tr></table>"));
+  doc.setTextWidth(300);
+  const std::vector<double> starts = PageStarts(doc, 100);
+  ASSERT_GE(starts.size(), 3u);
+  for (std::size_t n = 2; n < starts.size(); ++n) EXPECT_DOUBLE_EQ(starts[n] - starts[n - 1], 100);
 }
 
 }  // namespace
