@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <string>
+#include <vector>
 
 namespace velor {
 namespace fault {
@@ -23,6 +26,8 @@ struct Rule {
 Rule g_rules[kMaxRules];
 int g_calls[static_cast<int>(Op::kCount)] = {};
 bool g_armed = false;
+bool g_recording = false;
+std::vector<std::string> g_flushed;
 
 void Add(Op op, int nth, int error, std::size_t bytes, int times) {
   if (nth < 1) nth = 1;
@@ -52,7 +57,25 @@ void Reset() {
   for (Rule& r : g_rules) r = Rule{};
   for (int& c : g_calls) c = 0;
   g_armed = false;
+  g_recording = false;
+  g_flushed.clear();
 }
+
+void RecordFlushes() { g_recording = true; }
+
+std::vector<std::string> Flushed() { return g_flushed; }
+
+namespace {
+
+void NoteFlush(int fd) {
+  if (!g_recording) return;
+  char link[32], target[PATH_MAX];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t n = ::readlink(link, target, sizeof target);
+  g_flushed.emplace_back(target, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+}  // namespace
 
 int Calls(Op op) {
   return g_calls[static_cast<int>(op)];
@@ -140,6 +163,7 @@ int Ftruncate(int fd, off_t length) {
 }
 int Fsync(int fd) {
   if (Failed(fault::Check(fault::Op::kSync))) return -1;
+  fault::NoteFlush(fd);
   return ::fsync(fd);
 }
 int FcntlLock(int fd, int command, struct flock* lock) {

@@ -18,6 +18,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace velor {
 namespace fault {
@@ -57,6 +59,13 @@ void Reset();
 
 // Calls of `op` seen since the last Reset (counted whether armed or not).
 int Calls(Op op);
+
+// Turns on the record of flushes until the next Reset: every sys::Fsync
+// then notes the path of what it flushed (the descriptor's name as the
+// kernel gives it, "<path> (deleted)" for a file that no folder names).
+void RecordFlushes();
+// The flushes recorded since RecordFlushes, in order.
+std::vector<std::string> Flushed();
 
 // What the wrapped call must do.
 struct Verdict {
