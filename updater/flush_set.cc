@@ -2,13 +2,22 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <system_error>
+#include <thread>
 
 #include "fault/fault.h"
 #include "winerror/winerror.h"
 
 namespace velor::updater {
 namespace {
+
+// Flushes that wait on the disk side by side: a disk (and the file
+// system's journal) serves several at once in about the time of one, so
+// that many small files cost little more than one large one.
+constexpr std::size_t kFlushers = 4;
 
 std::string WithoutSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -41,11 +50,33 @@ void FlushSet::AddParent(const std::string& path) {
 void FlushSet::AddFolder(std::string path) { folders_.insert(WithoutSlash(std::move(path))); }
 
 int FlushSet::Flush() {
-  for (const std::string& f : files_)
-    if (int code = FlushOne(f, 0); code != 0) return code;
-  for (const std::string& d : folders_)
-    if (int code = FlushOne(d, O_DIRECTORY); code != 0) return code;
-  return 0;
+  struct Job {
+    const std::string* path;
+    int flags;
+  };
+  std::vector<Job> jobs;
+  for (const std::string& f : files_) jobs.push_back({&f, 0});
+  for (const std::string& d : folders_) jobs.push_back({&d, O_DIRECTORY});
+  std::atomic<std::size_t> next{0};
+  std::atomic<int> failure{0};
+  auto work = [&] {
+    for (std::size_t i; failure.load() == 0 && (i = next.fetch_add(1)) < jobs.size();) {
+      int expected = 0;
+      if (int code = FlushOne(*jobs[i].path, jobs[i].flags); code != 0)
+        failure.compare_exchange_strong(expected, code);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t n = 1; n < std::min(kFlushers, jobs.size()); ++n) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer at once: the same flushes
+    }
+  }
+  work();
+  for (std::thread& t : helpers) t.join();
+  return failure.load();
 }
 
 }  // namespace velor::updater

@@ -27,8 +27,9 @@ class FlushSet {
   void AddParent(const std::string& path);
   void AddFolder(std::string path);
 
-  // Flushes every file, then every folder, each once: 0 or the first
-  // failure (a Windows number), after which nothing more is flushed.
+  // Flushes every file and every folder, each once, several at a time:
+  // 0 once all are on disk, or a failure (a Windows number), after which no
+  // more are started.
   int Flush();
 
  private:

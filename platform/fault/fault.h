@@ -9,7 +9,9 @@
 // load of a flag.
 //
 // The seam is process-wide state of the library that holds it (each shared
-// library linking this module has its own) and is not for concurrent use.
+// library linking this module has its own). The wrapped calls may come from
+// several threads at once (each call still has its own number); arming and
+// Reset must not overlap them.
 #pragma once
 
 #include <fcntl.h>
