@@ -59,29 +59,20 @@ struct StoredArchive {
     }
     const auto length = static_cast<std::uint32_t>(size);
     const auto check = static_cast<std::uint32_t>(crc);
+    // What the local and the central header share: version needed, flags,
+    // method (stored), time, date, CRC, sizes, name length.
+    auto shared = [&](std::string* out) {
+      for (unsigned v : {20u, 0u, 0u, 0x6000u, 0x5A21u}) Put16(out, v);
+      for (std::uint32_t v : {check, length, length}) Put32(out, v);
+      Put16(out, kNameLength);
+    };
     Put32(&head, 0x04034b50);
-    Put16(&head, 20);      // version needed
-    Put16(&head, 0);       // flags
-    Put16(&head, 0);       // stored
-    Put16(&head, 0x6000);  // time
-    Put16(&head, 0x5A21);  // date
-    Put32(&head, check);
-    Put32(&head, length);
-    Put32(&head, length);
-    Put16(&head, kNameLength);
-    Put16(&head, 0);
+    shared(&head);
+    Put16(&head, 0);  // extra
     head += kEntry;
     Put32(&tail, 0x02014b50);
     Put16(&tail, 3 << 8 | 20);  // made on Unix
-    Put16(&tail, 20);
-    Put16(&tail, 0);
-    Put16(&tail, 0);
-    Put16(&tail, 0x6000);
-    Put16(&tail, 0x5A21);
-    Put32(&tail, check);
-    Put32(&tail, length);
-    Put32(&tail, length);
-    Put16(&tail, kNameLength);
+    shared(&tail);
     Put16(&tail, 0);  // extra
     Put16(&tail, 0);  // comment
     Put16(&tail, 0);  // disk
