@@ -24,9 +24,9 @@ std::string WithoutSlash(std::string path) {
   return path;
 }
 
-// Opens `path` (`flags` added to a read-only open) and flushes it.
+// Opens `path` read-only (with `flags` added) and flushes it.
 int FlushOne(const std::string& path, int flags) {
-  int fd = sys::Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | flags);
+  int fd = sys::Open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
   if (fd < 0) return static_cast<int>(winerror::FromErrno(errno));
   int code = sys::Fsync(fd) == 0 ? 0 : static_cast<int>(winerror::FromErrno(errno, winerror::Op::Write));
   sys::Close(fd);
@@ -55,7 +55,8 @@ int FlushSet::Flush() {
     int flags;
   };
   std::vector<Job> jobs;
-  for (const std::string& f : files_) jobs.push_back({&f, 0});
+  // A folder of the path may be a link (a component folder can be one).
+  for (const std::string& f : files_) jobs.push_back({&f, O_NOFOLLOW});
   for (const std::string& d : folders_) jobs.push_back({&d, O_DIRECTORY});
   std::atomic<std::size_t> next{0};
   std::atomic<int> failure{0};

@@ -349,7 +349,8 @@ TEST_F(InstallTest, EachFailureLeavesTheTreeAsItWas) {
 
 // A component folder that does not exist yet is made, with its missing
 // parents, before anything goes into it; an installation that fails takes
-// away what it made; a path that runs through a file is refused.
+// away what it made; a path that runs through a file is refused, one that
+// is a link to a folder is taken.
 TEST_F(InstallTest, MissingComponentFolderIsMadeAndGoesAgainOnFailure) {
   XComponent component;
   component.app = 1;
@@ -364,8 +365,11 @@ TEST_F(InstallTest, MissingComponentFolderIsMadeAndGoesAgainOnFailure) {
     int result;
   };
   WriteFile(scratch_("llano"), "a file");
+  std::filesystem::create_directories(scratch_("real"));
+  std::filesystem::create_directory_symlink(scratch_("real"), scratch_("enlazada"));
   const Case cases[] = {
       {"made with its parents", scratch_("nuevo/a/b/"), fault::Op::kSync, 0, kResultUpdated},
+      {"a link to a folder", scratch_("enlazada/"), fault::Op::kSync, 0, kResultUpdated},
       {"a failed write", scratch_("nuevo/a/b/"), fault::Op::kWrite, EIO, 29},
       {"a failed flush", scratch_("nuevo/a/b/"), fault::Op::kSync, EIO, 29},
       {"a folder that cannot be made", scratch_("nuevo/a/b/"), fault::Op::kMkdir, EACCES, 5},
