@@ -522,7 +522,7 @@ class Installer {
     // Every staged file, the backup and the folders whose entries changed
     // (the journal's, the staged files', the new folders') on disk before
     // the first rename; the downloaded archive is dropped first, so that
-    // its pages are never written. The renames need no flush of their own
+    // no flush writes its pages. The renames need no flush of their own
     // before the mark: a journal marked on disk whose renames were lost is
     // finished from the staged files, which are on disk.
     if (result == 0) {
