@@ -231,6 +231,7 @@ int ServerPhases::UpdateOne(XUpdaterState* s, XComponent* c) {
     s->archiveFile = -1;
   }
   s->archivePath.clear();
+  s->archiveIsDownload = false;
   http_.CloseRequest();
   Acknowledge(s, c, result);
   return result;
@@ -283,6 +284,7 @@ int ServerPhases::CreateTempFile(XUpdaterState* s) {
       ::unlink(name.c_str());  // gone with the descriptor, whatever ends the run
       s->archiveFile = fd;
       s->archivePath = name;
+      s->archiveIsDownload = true;
       return 0;
     }
     code = static_cast<int>(winerror::FromErrno(errno));
@@ -312,6 +314,7 @@ int ServerPhases::Body(XUpdaterState* s, int event, const void* data, std::uint3
     if (s->archiveFile >= 0) {
       sys::Close(s->archiveFile);
       s->archiveFile = -1;
+      s->archiveIsDownload = false;
     }
     unwritten_.clear();
     if (int code = CreateTempFile(s); code != 0) return code;

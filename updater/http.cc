@@ -91,6 +91,7 @@ int CurlToWinInet(CURLcode code, long verifyResult) {
     case CURLE_GOT_NOTHING:
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_UNSUPPORTED_PROTOCOL:  // an answer without a status line (HTTP/0.9)
       return 12152;
     case CURLE_SSL_CONNECT_ERROR:
       return 12157;
@@ -98,8 +99,6 @@ int CurlToWinInet(CURLcode code, long verifyResult) {
       if (verifyResult == X509_V_ERR_CERT_HAS_EXPIRED) return 12037;
       if (verifyResult == X509_V_OK || verifyResult == X509_V_ERR_HOSTNAME_MISMATCH) return 12038;
       return 12045;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-      return 12040;
     case CURLE_ABORTED_BY_CALLBACK:
       return kCodeCancelled;
     default:
@@ -275,6 +274,17 @@ bool HttpClient::Step() {
   return true;
 }
 
+bool HttpClient::StoppedAtRefusedRedirect() const {
+  long redirects = 0;
+  const char* at = nullptr;
+  curl_easy_getinfo(easy_, CURLINFO_REDIRECT_COUNT, &redirects);
+  curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &at);
+  if (redirects == 0 || !at) return false;
+  bool https = strncasecmp(at, "https://", 8) == 0;
+  bool http = strncasecmp(at, "http://", 7) == 0;
+  return !(https || (http && !s_->Has(XUPD_HTTPS)));
+}
+
 int HttpClient::Finished() const {
   long verify = 0;
   curl_easy_getinfo(easy_, CURLINFO_SSL_VERIFYRESULT, &verify);
@@ -282,6 +292,10 @@ int HttpClient::Finished() const {
   if (doneCode_ == CURLE_PEER_FAILED_VERIFICATION &&
       (std::strstr(error_, "subject name") || std::strstr(error_, "host name")))
     return 12038;
+  // curl gives one number to an answer that is no HTTP and to a redirect it
+  // refuses: the URL it stopped at, a redirect's target that the run does
+  // not follow, tells the redirect.
+  if (doneCode_ == CURLE_UNSUPPORTED_PROTOCOL && StoppedAtRefusedRedirect()) return 12040;
   return CurlToWinInet(doneCode_, verify);
 }
 

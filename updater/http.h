@@ -38,9 +38,11 @@ void SetHttpTestOptions(const HttpTestOptions& options);
 
 // One curl error as a WinINet number: 12002 time-out, 12007 name not
 // resolved, 12029 cannot connect, 12030 connection aborted (also a body
-// shorter than announced), 12031 reset, 12152 invalid answer, 12157 TLS
+// shorter than announced), 12031 reset, 12152 invalid answer (also one
+// without a status line, HTTP/0.9, which curl refuses), 12157 TLS
 // failure, 12037 / 12038 / 12045 certificate expired / wrong host / unknown
-// authority, 12040 redirect from https to http, 1223 cancelled, else 12004.
+// authority, 1223 cancelled, else 12004. A redirect from https to http
+// (12040) is told by the client, which knows where the transfer stopped.
 int CurlToWinInet(CURLcode code, long verifyResult);
 
 class HttpClient {
@@ -94,6 +96,9 @@ class HttpClient {
   int Perform();        // starts the transfer and drives it to the end of its head
   bool Step();          // drives once; false when the transfer ended
   int Finished() const; // the ended transfer's number
+  // Whether the ended transfer stopped at a redirect to a scheme that the
+  // run does not follow.
+  bool StoppedAtRefusedRedirect() const;
   void Status(int event, const std::string& text);
 
   XUpdaterState* s_ = nullptr;

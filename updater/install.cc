@@ -18,6 +18,7 @@
 #include "codepage/codepage.h"
 #include "entry_name.h"
 #include "fault/fault.h"
+#include "flush_set.h"
 #include "journal.h"
 #include "log.h"
 #include "path/path.h"
@@ -33,6 +34,9 @@ namespace velor::updater {
 namespace {
 
 constexpr std::size_t kBlock = 32768;
+// A staged file's pages go to the disk in runs of this many bytes while it
+// is written, so that its flush has little left to wait for.
+constexpr std::uint64_t kWritebackRun = 8 << 20;
 
 InstallCommitHook g_commit_hook = nullptr;
 
@@ -61,6 +65,14 @@ std::string FoldCase(std::string_view name) {
   for (char& c : folded)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
   return folded;
+}
+
+// 161 for a path through `refused` (a link, or not a folder), which the
+// log names.
+int RefusePath(const std::string& refused, bool link) {
+  XLogPrint(2, "Ruta no valida: \"%s\" %s. Codigo: %d.\r\n", refused.c_str(),
+            link ? "es un enlace" : "no es una carpeta", kCodeBadPathname);
+  return kCodeBadPathname;
 }
 
 // The entry name's path, component by component, against what is on disk
@@ -99,9 +111,9 @@ int Resolve(const std::string& folder, const std::string& name, bool isFolder,
         next = r.path.substr(folder.size());
         struct stat st {};
         if (::lstat(r.path.c_str(), &st) != 0) return Win(errno);
-        if (S_ISLNK(st.st_mode)) return kCodeBadPathname;  // never followed
+        if (S_ISLNK(st.st_mode)) return RefusePath(r.path, true);  // never followed
         if (!last || isFolder) {
-          if (!S_ISDIR(st.st_mode)) return kCodeBadPathname;
+          if (!S_ISDIR(st.st_mode)) return RefusePath(r.path, false);
         } else {
           if (S_ISDIR(st.st_mode)) return static_cast<int>(winerror::kAccessDenied);
           *exists = true;
@@ -364,10 +376,12 @@ class Installer {
     XProgressNewStep(s_);
     if (Cancelled()) result = kCodeCancelled;
     if (result == 0 && sys::Rename(temp.c_str(), name.c_str()) != 0) result = Win(errno);
-    if (result != 0)
+    if (result != 0) {
       ::unlink(temp.c_str());
-    else
+    } else {
       backupPath_ = name;
+      flush_.AddFile(name);  // the old versions are kept from the first rename on
+    }
     XLogPrint(5, "Copia de seguridad terminada. Codigo: %d.\r\n", result);
     return result;
   }
@@ -505,11 +519,16 @@ class Installer {
       if (result == 0) rc = unzGoToNextFile(uf_);
       if (rc == UNZ_END_OF_LIST_OF_FILE) rc = UNZ_OK;
     }
-    // Every staged byte on disk before the first rename: one flush of the
-    // file system instead of one per file. The renames need no flush of
-    // their own before the mark: a journal marked on disk whose renames
-    // were lost is finished from the staged files, which are on disk.
-    if (result == 0) result = SyncFolder();
+    // Every staged file, the backup and the folders whose entries changed
+    // (the journal's, the staged files', the new folders') on disk before
+    // the first rename; the downloaded archive is dropped first, so that
+    // no flush writes its pages. The renames need no flush of their own
+    // before the mark: a journal marked on disk whose renames were lost is
+    // finished from the staged files, which are on disk.
+    if (result == 0) {
+      DropDownload();
+      result = Flush();
+    }
     for (std::size_t i = 0, file = 0; result == 0 && i < items_.size(); ++i) {
       if (items_[i].folder) continue;
       if (g_commit_hook) g_commit_hook(static_cast<int>(file++));
@@ -528,20 +547,28 @@ class Installer {
     return result;
   }
 
-  // Flushes the file system of the target folder (syncfs, through the fault
-  // seam as a sync): 0 or the failure.
-  int SyncFolder() {
-    if (fault::Verdict v = fault::Check(fault::Op::kSync); v.error != 0)
-      return Win(v.error, winerror::Op::Write);
-    int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return Win(errno);
-    int code = ::syncfs(fd) == 0 ? 0 : Win(errno, winerror::Op::Write);
-    ::close(fd);
-    return code;
+  // The run's own download is read no more once every entry is staged:
+  // its contents go (unwritten) before anything is flushed. A "-file:"
+  // archive is the user's and stays as it is.
+  void DropDownload() {
+    if (s_->archiveIsDownload && s_->archiveFile >= 0) sys::Ftruncate(s_->archiveFile, 0);
   }
 
-  // Writes the entry into "<target>.updnew", checked (flushed with the
-  // others by SyncFolder).
+  // The folders whose entries the installation changed: the target
+  // folder (journal, backup, staged files), the folders of the staged
+  // files, and the folders holding each folder it made.
+  int Flush() {
+    flush_.AddFolder(folder_);
+    for (const std::string& made : pathCreated_) flush_.AddParent(made);
+    for (const std::string& made : journal_.folders) flush_.AddParent(folder_ + made);
+    for (const Item& it : items_)
+      if (!it.folder) flush_.AddParent(folder_ + it.rel);
+    return flush_.Flush();
+  }
+
+  // Writes the entry into "<target>.updnew", checked; its pages start on
+  // their way to the disk as they are written (flushed with the others by
+  // Flush).
   int Stage(Item& it) {
     std::string target = folder_ + it.rel;
     std::string fresh = target + kNewSuffix;
@@ -573,7 +600,7 @@ class Installer {
     if (result == 0 && it.existed && (it.old.st_uid != ::geteuid() || it.old.st_gid != ::getegid()) &&
         sys::Fchown(fd, it.old.st_uid, it.old.st_gid) != 0)
       result = Win(errno);
-    std::uint64_t written = 0;
+    std::uint64_t written = 0, writebackFrom = 0;
     EntryDecoder decoder(it.facts, VELOR_ARCHIVE_PASSWORD,
                          [&](const unsigned char* data, std::size_t count) -> int {
                            while (count > 0) {
@@ -588,6 +615,11 @@ class Installer {
                              data += n;
                              count -= static_cast<std::size_t>(n);
                              written += static_cast<std::uint64_t>(n);
+                           }
+                           if (written - writebackFrom >= kWritebackRun) {
+                             FlushSet::StartWriteback(fd, static_cast<off_t>(writebackFrom),
+                                                      static_cast<off_t>(written - writebackFrom));
+                             writebackFrom = written;
                            }
                            Event(12, nullptr, static_cast<std::uint32_t>(written));
                            return 0;
@@ -608,6 +640,10 @@ class Installer {
     if (result == 0 && rawRead != it.facts.compressedSize) result = kZipCrcError;
     if (result == 0) result = decoder.Finish();
     if (result == kZipCrcError) XLogZipError(result);
+    if (result == 0) {
+      FlushSet::StartWriteback(fd, static_cast<off_t>(writebackFrom), 0);
+      flush_.AddFile(fresh);
+    }
     if (sys::Close(fd) != 0 && result == 0) result = Win(errno, winerror::Op::Write);
     unzCloseCurrentFile(uf_);
     return result;
@@ -655,6 +691,7 @@ class Installer {
   std::vector<std::string> pathCreated_;  // the target folder's own path, parents first
   bool journalWritten_ = false;
   std::string backupPath_;
+  FlushSet flush_;  // what must be on disk before the commit
 };
 
 }  // namespace
@@ -669,7 +706,7 @@ int XCreateFolderPath(const std::string& path, std::vector<std::string>* created
     if (!missing) {
       struct stat st {};
       if (::stat(prefix.c_str(), &st) == 0) {
-        if (!S_ISDIR(st.st_mode)) return kCodeBadPathname;
+        if (!S_ISDIR(st.st_mode)) return RefusePath(prefix, false);
         continue;
       }
       if (errno != ENOENT) return Win(errno);

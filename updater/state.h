@@ -138,6 +138,9 @@ struct XUpdaterState {
 
   int archiveFile = -1;     // the open downloaded or "-file:" archive
   std::string archivePath;  // its name
+  // archiveFile is this run's own download, which no folder names: once
+  // its entries are staged the installation drops its contents.
+  bool archiveIsDownload = false;
   std::string execPath;     // "-exec:" program
   std::string execParams;   // "-params:" (at most 1024 bytes)
 

@@ -2,7 +2,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace velor {
 namespace fault {
@@ -21,8 +26,11 @@ struct Rule {
 
 // This library's copy of the seam.
 Rule g_rules[kMaxRules];
-int g_calls[static_cast<int>(Op::kCount)] = {};
+std::atomic<int> g_calls[static_cast<int>(Op::kCount)] = {};
 bool g_armed = false;
+std::atomic<bool> g_recording{false};
+std::mutex g_flushed_lock;
+std::vector<std::string> g_flushed;
 
 void Add(Op op, int nth, int error, std::size_t bytes, int times) {
   if (nth < 1) nth = 1;
@@ -50,16 +58,39 @@ void ShortNth(Op op, int nth, std::size_t bytes, int times) {
 
 void Reset() {
   for (Rule& r : g_rules) r = Rule{};
-  for (int& c : g_calls) c = 0;
+  for (std::atomic<int>& c : g_calls) c = 0;
   g_armed = false;
+  g_recording = false;
+  std::lock_guard<std::mutex> hold(g_flushed_lock);
+  g_flushed.clear();
 }
+
+void RecordFlushes() { g_recording = true; }
+
+std::vector<std::string> Flushed() {
+  std::lock_guard<std::mutex> hold(g_flushed_lock);
+  return g_flushed;
+}
+
+namespace {
+
+void NoteFlush(int fd) {
+  if (!g_recording) return;
+  char link[32], target[PATH_MAX];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t n = ::readlink(link, target, sizeof target);
+  std::lock_guard<std::mutex> hold(g_flushed_lock);
+  g_flushed.emplace_back(target, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+}  // namespace
 
 int Calls(Op op) {
   return g_calls[static_cast<int>(op)];
 }
 
 Verdict Check(Op op) {
-  int call = ++g_calls[static_cast<int>(op)];
+  int call = g_calls[static_cast<int>(op)].fetch_add(1) + 1;
   Verdict v;
   if (!g_armed) return v;
   for (const Rule& r : g_rules) {
@@ -140,6 +171,7 @@ int Ftruncate(int fd, off_t length) {
 }
 int Fsync(int fd) {
   if (Failed(fault::Check(fault::Op::kSync))) return -1;
+  fault::NoteFlush(fd);
   return ::fsync(fd);
 }
 int FcntlLock(int fd, int command, struct flock* lock) {

@@ -9,7 +9,9 @@
 // load of a flag.
 //
 // The seam is process-wide state of the library that holds it (each shared
-// library linking this module has its own) and is not for concurrent use.
+// library linking this module has its own). The wrapped calls may come from
+// several threads at once (each call still has its own number); arming and
+// Reset must not overlap them.
 #pragma once
 
 #include <fcntl.h>
@@ -18,6 +20,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace velor {
 namespace fault {
@@ -57,6 +61,13 @@ void Reset();
 
 // Calls of `op` seen since the last Reset (counted whether armed or not).
 int Calls(Op op);
+
+// Turns on the record of flushes until the next Reset: every sys::Fsync
+// then notes the path of what it flushed (the descriptor's name as the
+// kernel gives it, "<path> (deleted)" for a file that no folder names).
+void RecordFlushes();
+// The flushes recorded since RecordFlushes, in order.
+std::vector<std::string> Flushed();
 
 // What the wrapped call must do.
 struct Verdict {

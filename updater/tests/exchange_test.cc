@@ -225,6 +225,40 @@ TEST_F(ExchangeTest, HeadCutOrTooSlowIsATransportFailure) {
   }
 }
 
+// An answer without a status line (HTTP/0.9, which curl refuses) is an
+// invalid server response, wherever it comes; a redirect to a scheme the
+// run does not follow stays a refused redirect.
+TEST_F(ExchangeTest, AnswerThatIsNoHttpIsAnInvalidResponse) {
+  Reply nine;
+  nine.raw = "VELORUPDATERSTATUS: -202\r\n\r\nPK";
+  nine.close = true;
+  Reply away;
+  away.code = 302;
+  away.reason = "Found";
+  away.headers = {"Location: ftp://127.0.0.1/updater/"};
+  struct Case {
+    const char* what;
+    std::vector<Reply> replies;
+    int code;
+  };
+  const Case cases[] = {
+      {"QUERY answered in HTTP/0.9", {nine}, 12152},
+      {"UPDATE answered in HTTP/0.9", {Offer(), nine, StatusReply(-201)}, 12152},
+      {"redirected to ftp", {away}, 12040},
+  };
+  for (const Case& c : cases) {
+    updtest::Server server;
+    for (const Reply& r : c.replies) server.Push(r);
+    EXPECT_EQ(Run({"-auto"}, server.Url()), 4) << c.what;
+    EXPECT_EQ(LastRunResult(), c.code) << c.what;
+    std::string log = root_.Read("updater.log");
+    EXPECT_NE(log.find("Error de internet. Codigo: " + std::to_string(c.code) + "."), std::string::npos)
+        << c.what;
+    if (c.replies.size() > 1)
+      EXPECT_EQ(server.Requests().back().Header("VELORUPDATERWHAT"), "ACKNOWLEGDE|12152") << c.what;
+  }
+}
+
 TEST_F(ExchangeTest, BadStatusKeepsTheBodyInTheErrorFile) {
   struct Case {
     std::vector<std::string> headers;

@@ -6,13 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <set>
 
 #include "fault/fault.h"
 #include "fixture.h"
 #include "journal.h"
+#include "log.h"
 #include "sharemode/sharemode.h"
 #include "tree.h"
 #include "zipwriter.h"
@@ -264,17 +268,48 @@ TEST_F(InstallTest, RunningProgramIsBusy) {
   EXPECT_EQ(Snapshot(root_), before);
 }
 
+// The log of a test, at every level.
+std::string g_log;
+void KeepLog(int, const char* format, va_list args, XUpdaterState*) {
+  char line[4096];
+  std::vsnprintf(line, sizeof line, format, args);
+  g_log += line;
+}
+
+// A path through a link or a file is refused with 161 before anything
+// changes, and the log names the part of the path that was refused.
 TEST_F(InstallTest, PathsThroughLinksOrFilesAreRefused) {
   std::filesystem::create_directories(scratch_("elsewhere"));
   std::filesystem::create_directory_symlink(scratch_("elsewhere"), root_ + "datos");
   WriteFile(root_ + "plano", "a file");
   std::filesystem::create_symlink(scratch_("elsewhere/f"), root_ + "enlace");
   const Tree before = Snapshot(root_);
-  for (const std::string name : {"datos/x.dat", "plano/x.dat", "enlace", "DATOS/"}) {
-    EXPECT_EQ(Install(MakeZip({{.name = name, .data = "x"}})), kCodeBadPathname) << name;
-    EXPECT_EQ(Snapshot(root_), before);
-    EXPECT_TRUE(std::filesystem::is_empty(scratch_("elsewhere")));
+  struct Case {
+    std::string folder;  // the component's; empty: the root
+    std::string name;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"", "datos/x.dat", "\"" + root_ + "datos\" es un enlace. Codigo: 161."},
+      {"", "plano/x.dat", "\"" + root_ + "plano\" no es una carpeta. Codigo: 161."},
+      {"", "enlace", "\"" + root_ + "enlace\" es un enlace. Codigo: 161."},
+      {"", "DATOS/", "\"" + root_ + "datos\" es un enlace. Codigo: 161."},
+      {root_ + "plano/b/", "x.dat", "\"" + root_ + "plano\" no es una carpeta. Codigo: 161."},
+  };
+  XComponent component;
+  XLogInit();
+  XLogSetSink(-1, KeepLog, &state_);
+  for (const Case& c : cases) {
+    component.folder = c.folder;
+    state_.current = c.folder.empty() ? nullptr : &component;
+    g_log.clear();
+    EXPECT_EQ(Install(MakeZip({{.name = c.name, .data = "x"}})), kCodeBadPathname) << c.name;
+    EXPECT_NE(g_log.find("Ruta no valida: " + c.logged), std::string::npos) << c.name << "\n" << g_log;
+    EXPECT_EQ(Snapshot(root_), before) << c.name;
+    EXPECT_TRUE(std::filesystem::is_empty(scratch_("elsewhere"))) << c.name;
   }
+  XLogSetSink(0, nullptr, &state_);
+  XLogTerm();
 }
 
 // Every failure point of the staging and the commit: at each call of the
@@ -314,7 +349,8 @@ TEST_F(InstallTest, EachFailureLeavesTheTreeAsItWas) {
 
 // A component folder that does not exist yet is made, with its missing
 // parents, before anything goes into it; an installation that fails takes
-// away what it made; a path that runs through a file is refused.
+// away what it made; a path that runs through a file is refused, one that
+// is a link to a folder is taken.
 TEST_F(InstallTest, MissingComponentFolderIsMadeAndGoesAgainOnFailure) {
   XComponent component;
   component.app = 1;
@@ -329,8 +365,11 @@ TEST_F(InstallTest, MissingComponentFolderIsMadeAndGoesAgainOnFailure) {
     int result;
   };
   WriteFile(scratch_("llano"), "a file");
+  std::filesystem::create_directories(scratch_("real"));
+  std::filesystem::create_directory_symlink(scratch_("real"), scratch_("enlazada"));
   const Case cases[] = {
       {"made with its parents", scratch_("nuevo/a/b/"), fault::Op::kSync, 0, kResultUpdated},
+      {"a link to a folder", scratch_("enlazada/"), fault::Op::kSync, 0, kResultUpdated},
       {"a failed write", scratch_("nuevo/a/b/"), fault::Op::kWrite, EIO, 29},
       {"a failed flush", scratch_("nuevo/a/b/"), fault::Op::kSync, EIO, 29},
       {"a folder that cannot be made", scratch_("nuevo/a/b/"), fault::Op::kMkdir, EACCES, 5},
@@ -396,6 +435,55 @@ TEST_F(InstallTest, KilledRunIsRecoveredByTheNext) {
     ASSERT_TRUE(std::filesystem::exists(root_ + kJournalName));
     EXPECT_EQ(RecoverJournal(root_), 0);
     EXPECT_EQ(Snapshot(root_), at == -1 ? updated : before) << "killed at " << at;
+  }
+}
+
+// What is flushed before the commit is what the installation wrote, and
+// the folders whose entries it changed: not a large file that another
+// program left unwritten on the same disk, nor the downloaded archive,
+// whose contents go before anything is flushed (a local archive stays
+// whole).
+TEST_F(InstallTest, FlushesOnlyWhatItWrote) {
+  const std::string zip = MakeZip(NewEntries());
+  struct Case {
+    const char* what;
+    bool download;
+    bool backup;
+  };
+  const Case cases[] = {{"a download", true, false}, {"a local archive, with a backup", false, true}};
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+    OldTree();
+    const std::string unrelated = scratch_("otro_programa.dat");
+    WriteFile(unrelated, std::string(32 << 20, 'z'));
+    Archive(zip);
+    if (c.download) ::unlink(state_.archivePath.c_str());
+    state_.archiveIsDownload = c.download;
+    if (c.backup) state_.Set(XUPD_BACKUP);
+    fault::Scope scope;
+    fault::RecordFlushes();
+    ASSERT_EQ(XUpdInstall(&state_), kResultUpdated) << c.what;
+    const std::vector<std::string> flushed = fault::Flushed();
+    const std::string root = std::filesystem::canonical(root_).string();
+    std::set<std::string> want = {root + "/" + kJournalName,
+                                  root + "/navi32.bin.updnew",
+                                  root + "/datos/tabla.dat.updnew",
+                                  root + "/datos/nuevo/leame.txt.updnew",
+                                  root + "/extra.txt.updnew",
+                                  root,
+                                  root + "/datos",
+                                  root + "/datos/nuevo"};
+    if (c.backup) want.insert(root + "/bckupd.zip");
+    EXPECT_EQ(std::set<std::string>(flushed.begin(), flushed.end()), want) << c.what;
+    for (const std::string& f : flushed) {
+      EXPECT_EQ(f.find("otro_programa"), std::string::npos) << c.what;
+      EXPECT_EQ(f.find("update.zip"), std::string::npos) << c.what;
+    }
+    struct stat archive {};
+    ASSERT_EQ(::fstat(state_.archiveFile, &archive), 0);
+    EXPECT_EQ(archive.st_size, c.download ? 0 : static_cast<off_t>(zip.size())) << c.what;
+    EXPECT_EQ(ReadFile(root_ + "datos/nuevo/leame.txt"), std::string(70000, 'q')) << c.what;
   }
 }
 

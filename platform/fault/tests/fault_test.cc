@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 namespace velor {
 namespace {
@@ -102,6 +103,22 @@ TEST_F(FaultTest, LinksAndOwnership) {
   struct stat st;
   ASSERT_EQ(::fstat(fd_, &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// The record of flushes names each flushed file once it is turned on, a
+// failed flush not at all; a reset ends it.
+TEST_F(FaultTest, FlushesAreRecordedByPathWhenAsked) {
+  EXPECT_EQ(sys::Fsync(fd_), 0);
+  fault::RecordFlushes();
+  EXPECT_EQ(sys::Fsync(fd_), 0);
+  fault::FailNth(fault::Op::kSync, 1, EIO);
+  EXPECT_EQ(sys::Fsync(fd_), -1);
+  ::unlink(path_.c_str());
+  EXPECT_EQ(sys::Fsync(fd_), 0);
+  EXPECT_EQ(fault::Flushed(), (std::vector<std::string>{path_, path_ + " (deleted)"}));
+  fault::Reset();
+  EXPECT_EQ(sys::Fsync(fd_), 0);
+  EXPECT_TRUE(fault::Flushed().empty());
 }
 
 }  // namespace
