@@ -119,7 +119,12 @@ bool TDB::Open(const char* path, std::uint32_t access) {
     Engine().CloseFile(handle_);
     handle_ = nullptr;
   }
-  CheckFile(path_.c_str());
+  if (last_code_ != 0) {
+    // A failure in the record file names it (by the path the engine tried),
+    // not the index file the table is opened by.
+    const char* data = Engine().ErrDtfPath(Env());
+    throw EDBError::OfPath(last_code_, data ? std::string(data) : path_);
+  }
   access_ = access;
   open_ = handle_ != nullptr;
   return open_;
@@ -251,8 +256,12 @@ std::uint32_t TDB::CurrentPosition() {
   return position;
 }
 
+const char* TDB::FaultFileName(std::int32_t code) const {
+  return dbIsRecordFileCode(code) ? DtfName() : IdfName();
+}
+
 void TDB::Check() {
-  if (last_code_ != 0) throw EDBError(last_code_, IdfName());
+  if (last_code_ != 0) throw EDBError(last_code_, FaultFileName(last_code_));
 }
 
 void TDB::CheckFile(const char* name) {

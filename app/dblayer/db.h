@@ -105,7 +105,8 @@ class TDB : public foundation::TObject {
 
   // Closes first, then opens `path` with `access` (DB_ACCESS_* flags) and the
   // spec's file block (none without a spec). The code becomes the last code;
-  // a non-zero code raises EDBError with the code and `path`. Returns whether
+  // a non-zero code raises EDBError (EDBError::OfPath) with the code and
+  // `path`, or the record file's path when the failure was in it. Returns whether
   // a handle came back (an open answered 17787, file locked elsewhere, gives
   // a handle that is not open yet: its next use raises).
   bool Open(const char* path, std::uint32_t access);
@@ -152,7 +153,10 @@ class TDB : public foundation::TObject {
   // The data offset of the current record. requires: open.
   std::uint32_t CurrentPosition();
 
-  // Raises EDBError with the last code and the index-file name (or `name`)
+  // The name of the file a failure with `code` lies in: the record file's
+  // for the codes only it gives (dbIsRecordFileCode), else the index file's.
+  const char* FaultFileName(std::int32_t code) const;
+  // Raises EDBError with the last code and FaultFileName of it (or `name`)
   // when the last code is not 0.
   void Check();
   void CheckFile(const char* name);

@@ -1,5 +1,7 @@
 #include "dblayer/dberror.h"
 
+#include <sys/stat.h>
+
 #include "codepage/codepage.h"
 #include "dblayer/db.h"
 #include "dblayer/dbtexts.h"
@@ -27,20 +29,54 @@ bool dbNeedsReindex(std::int32_t code) {
          code == kCodeChainData;
 }
 
+bool dbIsRecordFileCode(std::int32_t code) {
+  if (code >= 1 && code < kFirstEngineCode) return true;
+  switch (code) {
+    case kCodeRecordDeleted:
+    case kCodeRecordChanged:
+    case kCodeDtfDamaged:
+    case kCodeDtfTableDamaged:
+    case kCodeNoDtfFile:
+    case kCodeDtfClosed:
+    case kCodeTooManyDtf:
+    case kCodeReadPastDtfEnd:
+    case kCodeDtfEndMisaligned:
+    case kCodeRecordHeaderDamaged:
+      return true;
+    default:
+      return false;
+  }
+}
+
 namespace {
 
-std::string ErrorMessage(std::int32_t code, const char* file_name) {
-  TDBSession* session = Session();
-  std::string text = dbErrorText(session ? session->Env() : nullptr, code);
+std::string ErrorMessage(std::int32_t code, const char* file_name, const std::string& text) {
   if (file_name && *file_name)
     return foundation::LoadStrFmtStr(strings::kErrorInFile, {code, path::ForMessage(file_name), text});
   return foundation::LoadStrFmtStr(strings::kErrorNoFile, {code, text});
 }
 
+std::string CodeText(std::int32_t code) {
+  TDBSession* session = Session();
+  return dbErrorText(session ? session->Env() : nullptr, code);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 EDBError::EDBError(std::int32_t code, const char* file_name)
-    : Exception(ErrorMessage(code, file_name)), code_(code) {}
+    : Exception(ErrorMessage(code, file_name, CodeText(code))), code_(code) {}
+
+EDBError EDBError::OfPath(std::int32_t code, const std::string& path) {
+  EDBError error(code, path.c_str());
+  if (code == kCodeAccessDenied && IsFolder(path))
+    error.SetMessage(ErrorMessage(code, path.c_str(), texts::kIsAFolder.c_str()));
+  return error;
+}
 
 EDBError EDBError::FromRes(int id, foundation::VtArgs args) {
   if (args.size() == 0) return EDBError(foundation::LoadStrStr(id));

@@ -17,16 +17,26 @@
 namespace velor::dblayer {
 
 // Engine result codes the layer treats by name.
+inline constexpr std::int32_t kCodeAccessDenied = 5;  // Windows: also a folder opened as a file
 inline constexpr std::int32_t kCodeNoMemory = 17777;
 inline constexpr std::int32_t kCodeNotFound = 17778;       // a plain false result
 inline constexpr std::int32_t kCodeNoMoreRecords = 17779;  // a plain false result
 inline constexpr std::int32_t kCodeDuplicate = 17780;
 inline constexpr std::int32_t kCodeNoActiveRecord = 17781;
 inline constexpr std::int32_t kCodeRecordDeleted = 17782;
+inline constexpr std::int32_t kCodeRecordChanged = 17783;
 inline constexpr std::int32_t kCodeDiskFull = 17784;
 inline constexpr std::int32_t kCodeNotAllowed = 17785;
 inline constexpr std::int32_t kCodeRecordTooLong = 17789;
 inline constexpr std::int32_t kCodeIdfDamaged = 17794;
+inline constexpr std::int32_t kCodeDtfDamaged = 17798;
+inline constexpr std::int32_t kCodeDtfTableDamaged = 17799;
+inline constexpr std::int32_t kCodeNoDtfFile = 17800;
+inline constexpr std::int32_t kCodeDtfClosed = 17801;
+inline constexpr std::int32_t kCodeTooManyDtf = 17802;
+inline constexpr std::int32_t kCodeReadPastDtfEnd = 17803;
+inline constexpr std::int32_t kCodeDtfEndMisaligned = 17804;
+inline constexpr std::int32_t kCodeRecordHeaderDamaged = 17806;
 inline constexpr std::int32_t kCodeSpecDiffers = 17811;
 inline constexpr std::int32_t kCodeGarbageCollection = 17816;
 inline constexpr std::int32_t kCodeTreeTooDeep = 17817;
@@ -48,6 +58,15 @@ std::string dbErrorText(DbEnvironment* env, std::int32_t code);
 // damaged index: 17794, 17816, 17817, 17818). The layer's own helper.
 bool dbNeedsReindex(std::int32_t code);
 
+// True for the codes that a failed call of an open table can only have met
+// in its record file: a record read deleted or changed (17782, 17783), the
+// record file's own codes 17798..17806 but for 17805 (a record position
+// out of line, which the index gave, and the code of a damaged index
+// chain), and the Windows numbers 1..17776 (the index's page reads and
+// writes never return one: their failures end the process). The layer
+// names that file, not the index, in its EDBError.
+bool dbIsRecordFileCode(std::int32_t code);
+
 // The exception of a failed engine call. Made from a code it reads
 //   "Error <code> en el archivo  '<file>'\n\n<code text>"     (5096)
 // or, without a file name (nil or empty),
@@ -64,6 +83,11 @@ class EDBError : public foundation::Exception {
   explicit EDBError(std::string message) : Exception(std::move(message)) {}
   // String-table entry `id`, formatted with `args` when given; ErrorCode 0.
   static EDBError FromRes(int id, foundation::VtArgs args = {});
+  // As EDBError(code, path) for a failure met on the file at `path` (a path
+  // to test, not a bare name), but a refusal (5) of a path that names a
+  // folder says so in place of the system's "Acceso denegado.":
+  //   "Error 5 en el archivo  '<path>'\n\nEl nombre es el de una carpeta, no el de un archivo."
+  static EDBError OfPath(std::int32_t code, const std::string& path);
 
   // The engine code the exception was made from; 0 for a plain text.
   std::int32_t ErrorCode() const { return code_; }

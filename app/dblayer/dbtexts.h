@@ -16,6 +16,9 @@ inline constexpr auto kTruncated = codepage::Ansi(
     "Se ha leido un registro de tipo %s y su tamaño real (%d) ha tenido que ser truncado a %d");
 inline constexpr auto kDefaultPlural = codepage::Ansi("registros");
 inline constexpr auto kUnknownName = codepage::Ansi("?");
+// In place of the system's text of a refusal (5) when the name is a folder's.
+inline constexpr auto kIsAFolder =
+    codepage::Ansi("El nombre es el de una carpeta, no el de un archivo.");
 
 }  // namespace velor::dblayer::texts
 

@@ -62,6 +62,9 @@ std::int32_t DbEngine::LockFile(DbHandle* handle) {
 std::int32_t DbEngine::UnlockFile(DbHandle* handle) {
   return dbUnlockFile(handle);
 }
+const char* DbEngine::ErrDtfPath(DbEnvironment* env) {
+  return dbGetErrDtfPath(env);
+}
 const char* DbEngine::IdfName(DbHandle* handle) {
   return dbIdfName(handle);
 }

@@ -25,6 +25,7 @@ class DbEngine {
 
   virtual DbHandle* OpenFile(DbEnvironment* env, const char* path, const DbFileSpec* spec,
                              std::uint32_t flags);
+  virtual const char* ErrDtfPath(DbEnvironment* env);
   virtual std::int32_t CloseFile(DbHandle* handle);
   virtual std::int32_t TempCloseFile(DbHandle* handle);
   virtual std::int32_t LockFile(DbHandle* handle);

@@ -341,7 +341,7 @@ void TDBVarRecord::CompleteRead() {
     std::int32_t code = buffer_->ReadRecord(db.Handle(), last_length_, 0);
     if (code != 0) {
       db.SetLastCode(code);
-      throw EDBError(code, db.IdfName());
+      throw EDBError(code, db.FaultFileName(code));
     }
     buffer_->AppendFill(0, 1);
   }

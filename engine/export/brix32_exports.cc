@@ -72,6 +72,9 @@ DbHandle* dbOpenFile(DbEnvironment* env, const char* index_path, const char* dat
                      const DbFileSpec* spec, uint32_t flags) {
   return Out(e::dbOpenFile(Env(env), index_path, data_path, spec, flags));
 }
+const char* dbGetErrDtfPath(DbEnvironment* env) {
+  return e::dbGetErrDtfPath(Env(env));
+}
 int32_t dbCloseFile(DbHandle* handle) {
   return e::dbCloseFile(Handle(handle));
 }

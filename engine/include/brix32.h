@@ -169,6 +169,11 @@ BRIX32_API int32_t dtfFileStepNext0(DtfSlot* slot, void* buffer, uint32_t size,
 // (last error 0); its first operation opens it or reports 17787.
 BRIX32_API DbHandle* dbOpenFile(DbEnvironment* env, const char* index_path, const char* data_path,
                                 const DbFileSpec* spec, uint32_t flags);
+// The path of the record file that the environment's last open of an index
+// file (dbOpenFile, or the reopen of a temporarily closed handle) failed on:
+// missing (17800), not a regular file, refused; NULL when that open failed
+// on the index file itself, or succeeded. Valid until the next open.
+BRIX32_API const char* dbGetErrDtfPath(DbEnvironment* env);
 // Writes the handle out, closes its files and frees it, from any state.
 // NULL: 0.
 BRIX32_API int32_t dbCloseFile(DbHandle* handle);

@@ -110,6 +110,10 @@ struct SortSequence {
 struct DbEnvironment {
   std::int32_t last_error = 0;     // last result of any operation on this environment
   std::uint16_t error_detail = 0;  // key that made the last insert fail (counter keys)
+  // The record file that the last open of an index file (dbOpenFile or a
+  // reopen on use) failed on; empty when that open failed on the index file,
+  // or succeeded.
+  std::string failed_dtf_path;
 
   // Scratch pages of one operation; the third also buffers record reads that
   // build keys, and file creation.

@@ -78,12 +78,15 @@ std::uint32_t File::TakeShareMarkers(std::uint32_t flags) {
 
 std::uint32_t File::OpenExisting(const std::string& path, std::uint32_t flags, bool random_access) {
   bool read_only = (flags & DB_ACCESS_READONLY) != 0;
-  int fd = util::OpenFile(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  // Without O_NONBLOCK a FIFO in place of the file would hold the open until
+  // some writer came; the flag changes nothing for a regular file.
+  int fd = util::OpenFile(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return ErrnoCode(errno, Op::Other);
   fd_ = fd;
   writable_ = !read_only;
   position_ = 0;
-  // Windows refuses to open a folder as a file; so does this layer.
+  // Windows refuses to open a folder as a file; so does this layer, and
+  // likewise a FIFO, a device or a socket: only a regular file is one.
   struct stat st;
   if (sys::Fstat(fd_, &st) != 0) {
     std::uint32_t code = ErrnoCode(errno, Op::Other);
@@ -93,6 +96,12 @@ std::uint32_t File::OpenExisting(const std::string& path, std::uint32_t flags, b
   if (!S_ISREG(st.st_mode)) {
     Close();
     return winerror::kAccessDenied;
+  }
+  int status = fcntl(fd_, F_GETFL);
+  if (status < 0 || fcntl(fd_, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    std::uint32_t code = ErrnoCode(errno, Op::Other);
+    Close();
+    return code;
   }
   if (std::uint32_t code = TakeShareMarkers(flags); code != 0) {
     Close();

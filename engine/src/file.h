@@ -51,7 +51,9 @@ class File {
   // shares reading and writing, bit2 shares reading, else nothing). With
   // `random_access` the kernel is told reads will be random. Too many open
   // files calls the too-many-open-files hook once and tries again. Anything
-  // but a regular file gives 5. Seam calls: one open, one fstat, then locks.
+  // but a regular file (a folder, a FIFO, a device) gives 5, at once: the
+  // open never waits for a FIFO's writer. Seam calls: one open, one fstat,
+  // then locks.
   // requires: !is_open().
   std::uint32_t OpenExisting(const std::string& path, std::uint32_t flags, bool random_access);
   // Creates `path`, replacing any file of that name: read-write, no sharing.

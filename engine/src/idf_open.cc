@@ -102,11 +102,23 @@ std::int32_t FailOpen(DbHandle* h, std::int32_t code) {
   return SetResult(h->env, code);
 }
 
+// The same for a failure in the record file `path`, which the environment
+// keeps to name it (dbGetErrDtfPath).
+std::int32_t FailOpenAtData(DbHandle* h, const std::string& path, std::int32_t code) {
+  try {
+    h->env->failed_dtf_path = path;
+  } catch (const std::bad_alloc&) {
+    h->env->failed_dtf_path.clear();  // the code still tells what failed
+  }
+  return FailOpen(h, code);
+}
+
 // The open steps; `first` adds the verification against the file specification.
 std::int32_t OpenSteps(DbHandle* h, const DbFileSpec* spec, bool first) {
   DbEnvironment* env = h->env;
   env->last_error = 0;
   if (h->open) return 0;
+  env->failed_dtf_path.clear();
   if (!h->header) {
     h->header.reset(new (std::nothrow) std::uint8_t[idf::kHeaderSize]());
     if (!h->header) return SetResult(env, kDbNoMemory);
@@ -150,10 +162,11 @@ std::int32_t OpenSteps(DbHandle* h, const DbFileSpec* spec, bool first) {
   h->ops = *ops;
   if (header.dtf_type() != 4) {
     std::string data = ResolveFilePath(h->directory + header.dtf_name(), &err);
-    if (err != 0 || FileExists(data) != 0) return FailOpen(h, kDbNoDtfFile);
+    if (err != 0 || FileExists(data) != 0)
+      return FailOpenAtData(h, err != 0 ? h->directory + header.dtf_name() : data, kDbNoDtfFile);
     DtfSlot* slot = nullptr;
     if (std::int32_t c = dtfOpenFile(env, data.c_str(), &slot, h->flags); c != 0)
-      return FailOpen(h, c);
+      return FailOpenAtData(h, data, c);
     h->dtf = slot;
     // Nobody else can open the pair meanwhile: the data file is written back
     // with the handle's index pages.
@@ -217,6 +230,7 @@ DbHandle* dbOpenFile(DbEnvironment* env, const char* index_path, const char* /*d
   (void)g_hooks;
   DbEnvironment* e = ResolveEnv(env);
   if (!e) return nullptr;
+  e->failed_dtf_path.clear();
   if (!AccessFlagsValid(flags)) {
     SetResult(e, kDbBadAccess);
     return nullptr;
@@ -248,6 +262,12 @@ DbHandle* dbOpenFile(DbEnvironment* env, const char* index_path, const char* /*d
   }
   SetResult(e, 0);
   return h;
+}
+
+const char* dbGetErrDtfPath(DbEnvironment* env) {
+  DbEnvironment* e = ResolveEnv(env);
+  if (!e || e->failed_dtf_path.empty()) return nullptr;
+  return e->failed_dtf_path.c_str();
 }
 
 std::int32_t dbTempCloseFile(DbHandle* handle) {

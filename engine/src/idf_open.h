@@ -28,6 +28,8 @@ struct DbHandle;
 // 17811 specification differs, 17810 data-file type, 17800 no data file, or
 // the data-file open's code. 17787 (locked or shared elsewhere) returns a
 // handle that is not open yet, with last error 0; its next use opens it.
+// A failure in the record file (17800, the data-file open's code) leaves
+// that file's path for dbGetErrDtfPath.
 DbHandle* dbOpenFile(DbEnvironment* env, const char* index_path, const char* data_path,
                      const DbFileSpec* spec, std::uint32_t flags);
 // Frees the handle from any state (closing it first when open). NULL: 0.
@@ -48,6 +50,12 @@ std::int32_t dbFlushFile(DbHandle* handle);
 // Fills *spec from the header ("spanish" names the sort sequence whenever a
 // key collates). 17785 for NULL spec.
 std::int32_t dbGetFileSpec(DbHandle* handle, DbFileSpec* spec);
+
+// dbGetErrDtfPath: the path of the record file that the environment's last
+// open of an index file (dbOpenFile, or a reopen on use) failed on; nullptr
+// when it failed before reaching the record file, or succeeded. Valid until
+// the next open in the environment. NULL env is the default one.
+const char* dbGetErrDtfPath(DbEnvironment* env);
 
 // Reopens a temporarily closed handle (requires: the handle was validated).
 // 0 when open; else the open's code, also left as the last error.

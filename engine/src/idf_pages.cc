@@ -61,6 +61,9 @@ LeafView::LeafView(const PageContext& ctx, KeyDesc key, std::uint8_t* page)
       key_length_(key.key_length()),
       item_size_(key.leaf_item_size()) {
   if (count_ > capacity_) PageDamaged(ctx_, OEM_TEXT("número de elementos incorrecto"));
+  // Every leaf hangs under an internal page, and a tree whose last entry
+  // goes is taken down whole: a leaf with no items is damage, never a miss.
+  if (count_ == 0) PageDamaged(ctx_, OEM_TEXT("hoja sin elementos"));
 }
 
 std::uint8_t* LeafView::key(std::uint16_t i) const {

@@ -65,7 +65,9 @@ struct ChainRef {
 
 class LeafView {
  public:
-  // Checks the item count (0..leaf capacity).
+  // Checks the item count: 1..leaf capacity. Leaves hang under an internal
+  // page (height 2 or more) and an emptied tree is freed whole, so a leaf
+  // with no items only comes of damage.
   LeafView(const PageContext& ctx, KeyDesc key, std::uint8_t* page);
   std::uint16_t count() const { return count_; }
   std::uint8_t* key(std::uint16_t i) const;  // requires: i < count

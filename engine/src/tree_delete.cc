@@ -83,7 +83,10 @@ bool RemoveFromLeaf(DbHandle* h, idf::KeyDesc key, const node::Shape& s, const D
     return KeyAt(node::LeafItem(page, s, 0), s.key_length);
   };
 
-  if (n >= s.leaf_half || key.entries() <= s.leaf_half || pview.count() == 1) {
+  // A small key may keep leaves below the half-fill, but never an empty
+  // one while it has a sibling: a leaf without items reads as damage.
+  const bool may_stay = n >= s.leaf_half || (n > 0 && key.entries() <= s.leaf_half);
+  if (may_stay || pview.count() == 1) {
     StorePage(h, leaf);
     if (i == 0 && n > 0) out->first = first_of(leaf.bytes);
     return false;

@@ -8,7 +8,9 @@
 // Trees keep: leaves at one depth, height 2..4 while records exist (0 when
 // empty); every page but the root, and the leaf under a one-child root,
 // holds at least its half-fill while the key has more entries than the leaf
-// half-fill; each separator equals the first key of its subtree.
+// half-fill, and no leaf is ever empty (a leaf that loses its last item with
+// a sibling beside it borrows or merges, whatever the key's size); each
+// separator equals the first key of its subtree.
 #pragma once
 
 #include <cstdint>

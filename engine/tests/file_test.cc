@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,11 +120,32 @@ TEST(ShareModes, CreateReplacesOnlyAFileNobodyHolds) {
   EXPECT_EQ(testing::FileSize(dir.File("new.idf")), 0u);
 }
 
-TEST(ShareModes, AFolderIsNotAFile) {
+// Only a regular file opens: a folder, a FIFO (which must not hold the open
+// until a writer comes) and a device are refused with 5 in every mode.
+TEST(ShareModes, OnlyARegularFileIsAFile) {
   TempDir dir;
+  const std::string fifo = dir.File("fifo.idf");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  struct Case {
+    const char* what;
+    std::string path;
+  };
+  const Case cases[] = {{"folder", dir.path()}, {"FIFO", fifo}, {"device", "/dev/null"}};
+  for (const Case& c : cases) {
+    for (std::uint32_t flags : kFlags) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", flags " << flags);
+      File f;
+      EXPECT_EQ(testing::OpenNotWaiting(c.path, [&] { return f.OpenExisting(c.path, flags, false); }),
+                5u);
+      EXPECT_FALSE(f.is_open());
+    }
+  }
+  // A regular file opened so is an ordinary, blocking descriptor.
+  const std::string plain = dir.File("plain.idf");
+  testing::WriteBytes(plain, {1, 2, 3});
   File f;
-  EXPECT_EQ(f.OpenExisting(dir.path(), 5, false), 5u);
-  EXPECT_FALSE(f.is_open());
+  ASSERT_EQ(f.OpenExisting(plain, 5, false), 0u);
+  EXPECT_EQ(fcntl(f.fd(), F_GETFL) & O_NONBLOCK, 0);
 }
 
 TEST(Locks, WholeFileLocksConflictBetweenDescriptors) {

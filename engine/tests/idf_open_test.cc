@@ -1,8 +1,12 @@
 // Creating, opening, verifying, temporarily closing and closing index files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "codes.h"
 #include "dtf.h"
@@ -282,6 +286,57 @@ TEST_F(OpenTest, MissingFilesAndDataFileByCaseBlindName) {
   std::string back = dir_.path() + "\\w.idf";
   h = Open(back);
   ASSERT_NE(h, nullptr);
+  dbCloseFile(h);
+}
+
+// What stands in place of the index or the record file: nothing, a folder, a
+// FIFO (refused at once, never waited on) or a symlink loop. A fault in the
+// record file leaves that file's path for the caller to name.
+TEST_F(OpenTest, WhatIsNotAFileInPlaceOfEitherFile) {
+  struct Case {
+    const char* what;
+    bool in_data;  // else in place of the index file
+    std::function<void(const std::string&)> make;
+    std::int32_t code;
+  };
+  auto folder = [](const std::string& p) { std::filesystem::create_directory(p); };
+  auto fifo = [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); };
+  auto loop = [](const std::string& p) { std::filesystem::create_symlink(p, p); };
+  auto nothing = [](const std::string&) {};
+  const Case cases[] = {
+      {"no index", false, nothing, kDbNoIdfFile},
+      {"folder as index", false, folder, 5},
+      {"FIFO as index", false, fifo, 5},
+      {"loop as index", false, loop, kDbNoIdfFile},
+      {"no data file", true, nothing, kDbNoDtfFile},
+      {"folder as data file", true, folder, 5},
+      {"FIFO as data file", true, fifo, 5},
+      {"loop as data file", true, loop, kDbNoDtfFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string idf = Create(TwoKeySpec());
+    const std::string dtf = Path("a.dtf");
+    const std::string& replaced = c.in_data ? dtf : idf;
+    std::filesystem::remove(replaced);
+    c.make(replaced);
+    DbHandle* h = OpenNotWaiting(replaced, [&] { return Open(idf); });
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(dbGetErrCode(env_), c.code);
+    const char* named = dbGetErrDtfPath(env_);
+    if (c.in_data) {
+      ASSERT_NE(named, nullptr);
+      EXPECT_EQ(std::string(named), dtf);
+    } else {
+      EXPECT_EQ(named, nullptr) << named;
+    }
+    std::filesystem::remove_all(replaced);
+  }
+  // The next open, successful, names no record file.
+  const std::string idf = Create(TwoKeySpec());
+  DbHandle* h = Open(idf);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(dbGetErrDtfPath(env_), nullptr);
   dbCloseFile(h);
 }
 

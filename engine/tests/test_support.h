@@ -2,14 +2,17 @@
 // helpers to make data files.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,22 @@ inline std::uint64_t FileSize(const std::string& path) {
 
 inline std::vector<std::uint8_t> Bytes(const std::string& s) {
   return std::vector<std::uint8_t>(s.begin(), s.end());
+}
+
+// Runs `open` (which opens `path`, say a FIFO) on a thread of its own and
+// returns its result. An open still waiting after 20 s (for a FIFO's writer)
+// fails the test; a writer is then opened on `path` so that it returns.
+template <typename Open>
+auto OpenNotWaiting(const std::string& path, Open open) {
+  auto done = std::async(std::launch::async, open);
+  if (done.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+    ADD_FAILURE() << "the open of the FIFO " << path << " waits for a writer";
+    int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    auto result = done.get();
+    if (writer >= 0) ::close(writer);
+    return result;
+  }
+  return done.get();
 }
 
 }  // namespace velor::engine::testing

@@ -28,7 +28,7 @@ enum class Kind {
   kClaimedTwice,       // "page claimed twice"
   kLeakedPage,         // "leaked page": a page nothing reaches
   kFreeList,           // "free list": the index's free-page list
-  kItemCount,          // "item count": a page's item or child count out of limits
+  kItemCount,          // "item count": a page's item or child count out of limits (an empty leaf too)
   kOrder,              // "order": keys not strictly ascending, or outside their subtree
   kNaN,                // "nan": a float key part holding a NaN
   kSeparator,          // "separator": a separator unlike its subtree's first key (engine)

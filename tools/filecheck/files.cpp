@@ -27,9 +27,15 @@ using detail::Sink;
 constexpr uint64_t kMaxRead = 0xFFFFFFFFull + 64513;
 
 bool ReadWhole(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
+  // Only a regular file is read: opening a FIFO would wait for a writer.
   std::error_code ec;
-  if (fs::is_directory(path, ec)) {
+  const fs::file_status status = fs::status(path, ec);
+  if (!ec && fs::is_directory(status)) {
     error = "is a directory";
+    return false;
+  }
+  if (!ec && !fs::is_regular_file(status)) {
+    error = "is not a regular file";
     return false;
   }
   std::ifstream in(path, std::ios::binary);

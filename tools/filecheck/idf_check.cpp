@@ -440,9 +440,12 @@ const uint8_t* IndexChecker::WalkPage(Key& k, uint32_t page, int level, const ui
   if (n > k.leaf_cap)
     Fault(Kind::kItemCount, page, base,
           who + "item count " + Num(n) + " above the leaf capacity " + Num(k.leaf_cap));
+  // Whoever wrote the file: a leaf hangs under an internal page, and an
+  // emptied key has no tree at all, so an empty leaf is damage for reads too.
+  if (n == 0) Fault(Kind::kItemCount, page, base, who + "leaf holds 0 items");
   n = std::min(n, fits);
   k.level_items[level - 1] += static_cast<uint64_t>(n);
-  if (opt_.engine_invariants && !under_single_root && n < k.leaf_half)
+  if (opt_.engine_invariants && !under_single_root && n > 0 && n < k.leaf_half)
     fills_.push_back(
         {page, who + "leaf holds " + Num(n) + " items, half-fill " + Num(k.leaf_half)});
   k.leaf_items += static_cast<uint64_t>(n);

@@ -4,7 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "codepage/codepage.h"
 #include "dblayer/db.h"
@@ -205,6 +209,59 @@ TEST_F(OpenTest, AMissingFolderOrFileRaisesInRaiseMode) {
   foundation::SetFatalErrorRaise(false);
   EXPECT_EQ(0, Session()->Count());
   EXPECT_TRUE(ui_.Dialogs().empty());
+}
+
+// A failed open or read names the file the fault lies in: the record file
+// for what only the record file gives, else the index; a folder in place of
+// either says that the name is a folder's.
+TEST_F(OpenTest, AFailureNamesTheFileItLiesIn) {
+  namespace fs = std::filesystem;
+  const std::string idf = dir_.File("CODES.IDF");
+  const std::string dtf = dir_.File("CODES.dtf");
+  const std::string folder_text = Ansi("El nombre es el de una carpeta, no el de un archivo.").c_str();
+  auto remove = [](const std::string& p) { fs::remove(p); };
+  struct Case {
+    const char* what;
+    std::string replaced;  // the file taken away first
+    std::function<void(const std::string&)> make;
+    std::function<void(TDB&)> use;  // after the open, when it succeeds
+    std::string message;
+  };
+  auto read_first = [](TDB& db) { db.FindPosition(1032); };  // the first record's data
+  auto spoil_first_record = [&](const std::string&) {
+    std::vector<std::uint8_t> bytes = testing::ReadBytes(dtf);
+    bytes[1024 + 7] = 'X';  // the first record's status, in its slot header
+    std::ofstream(dtf, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  const std::string no_dtf = Ansi("No existe archivo DTF").c_str();
+  const Case cases[] = {
+      {"no record file", dtf, [](const std::string&) {}, nullptr,
+       "Error 17800 en el archivo  '" + dtf + "'\n\n" + no_dtf},
+      {"a symlink loop as record file", dtf,
+       [](const std::string& p) { fs::create_symlink(p, p); }, nullptr,
+       "Error 17800 en el archivo  '" + dtf + "'\n\n" + no_dtf},
+      {"a folder as record file", dtf, [](const std::string& p) { fs::create_directory(p); },
+       nullptr, "Error 5 en el archivo  '" + dtf + "'\n\n" + folder_text},
+      {"a folder as index file", idf, [](const std::string& p) { fs::create_directory(p); },
+       nullptr, "Error 5 en el archivo  '" + idf + "'\n\n" + folder_text},
+      {"a damaged record header", "", spoil_first_record, read_first,
+       "Error 17806 en el archivo  'CODES.dtf'\n\n" +
+           std::string(Ansi("Cabecera de registro en archivo DTF dañada").c_str())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();  // the table anew
+    if (!c.replaced.empty()) remove(c.replaced);
+    c.make(c.replaced);
+    const std::string message = MessageOf([&] {
+      std::unique_ptr<TDB> db(dbFOpen(dir_.path().c_str(), "CODES.IDF", &FixSpec));
+      if (c.use) c.use(*db);
+    });
+    EXPECT_EQ(message, c.message);
+    fs::remove_all(c.replaced.empty() ? dtf : c.replaced);
+    fs::remove(idf);
+  }
 }
 
 // The fatal path shows its box and ends the process with exit code 2.

@@ -188,7 +188,7 @@ TEST_F(TariffDatabase, OpeningFailuresRaiseOrEndTheProgram) {
   };
   const std::vector<Case> cases = {
       {"p-flag", "Error 17811 en el archivo  '" + DataDir("p-flag") + "FILE-P.IDF'", 17811, 0},
-      {"no-dtf", "Error 17800 en el archivo  '" + DataDir("no-dtf") + "FILE-E.IDF'", 17800, 0},
+      {"no-dtf", "Error 17800 en el archivo  '" + DataDir("no-dtf") + "FILE-E.DTF'", 17800, 0},
       {"no-m", "No existe el archivo '" + DataDir("no-m") + "FILE-M.IDF'", 0, 0},
       // Both module checks find nothing there first.
       {"no-such-directory",

@@ -1,6 +1,7 @@
 // The file-level entries, the fault lines, the test helper and the idfcheck
 // program, on fixtures written to a temporary folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -72,6 +73,14 @@ TEST_F(Files, MissingOrUnreadableFilesAreReported) {
   EXPECT_TRUE(r.unreadable());
   r = filecheck::CheckDataFile(dir_.string());
   EXPECT_TRUE(r.unreadable());
+  // A FIFO in place of either file is refused at once, never waited on.
+  const std::string fifo = (dir_ / "FIFO.IDF").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_TRUE(filecheck::CheckIndex(fifo).unreadable());
+  fs::remove(dir_ / "SMALL.DTF");
+  ASSERT_EQ(::mkfifo((dir_ / "SMALL.DTF").c_str(), 0644), 0);
+  r = filecheck::CheckIndex(idf);
+  EXPECT_TRUE(r.unreadable()) << r.Text();
 }
 
 TEST_F(Files, FaultLinesNameFilePageAndOffset) {

@@ -193,6 +193,8 @@ TEST(IndexCheck, DamagesAreReportedWhereTheyLie) {
        Kind::kOrder, 2, 2 * 1024 + 2},
       {"leaf below half-fill", fixture::Height3, [](Pair& p) { Put16(p.idf, 1024, 4); },
        Kind::kFill, 1, 1024},
+      {"leaf emptied", fixture::Height3, [](Pair& p) { Put16(p.idf, 1024, 0); },
+       Kind::kItemCount, 1, 1024},
       {"internal page below half-fill", fixture::Height3, [](Pair& p) { Put16(p.idf, 11 * 1024, 4); },
        Kind::kFill, 11, 11 * 1024},
       {"one-child root above height 2", fixture::Height3,
@@ -259,6 +261,11 @@ TEST(IndexCheck, EngineInvariantsCanBeTurnedOff) {
     EXPECT_GT(Check(p).Count(row.kind), 0u) << row.what;
     EXPECT_EQ(Check(p, foreign).Count(row.kind), 0u) << row.what;
   }
+  // An empty leaf is no fill question: it is damage for any writer.
+  Pair emptied = fixture::Height3();
+  Put16(emptied.idf, 1024, 0);
+  EXPECT_GT(Check(emptied, foreign).Count(Kind::kItemCount), 0u);
+  EXPECT_EQ(Check(emptied).Count(Kind::kFill), 0u) << "reported once, as its count";
   // A separator that still bounds its subtree is sound for reads.
   Pair p = fixture::Height3();
   LowerSeparator(p);

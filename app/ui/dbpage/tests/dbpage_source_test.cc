@@ -134,7 +134,7 @@ TEST_F(DbPageSources, AnEngineFailureIsQuietInTheRowsAndHandedOverOnce) {
   for (const auto& c : cases) EXPECT_FALSE(c.call()) << c.what;
   const std::optional<std::string> failure = source.TakeReadFailure();
   ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->rfind("Error 30 en el archivo  'FILE-I.IDF'", 0), 0u) << *failure;
+  EXPECT_EQ(failure->rfind("Error 30 en el archivo  'FILE-I.DTF'", 0), 0u) << *failure;
   EXPECT_FALSE(source.TakeReadFailure()) << "handed over once";
   EXPECT_FALSE(source.Last());
   EXPECT_FALSE(source.TakeReadFailure()) << "later failures stay quiet";
@@ -160,7 +160,7 @@ TEST_F(DbPageSources, AnEngineFailureIsQuietInTheRowsAndHandedOverOnce) {
   page.Invalidate();
   page.Paint(canvas);
   ASSERT_EQ(reported.size(), 1u);
-  EXPECT_EQ(reported[0].rfind("Error 30 en el archivo  'FILE-I.IDF'", 0), 0u) << reported[0];
+  EXPECT_EQ(reported[0].rfind("Error 30 en el archivo  'FILE-I.DTF'", 0), 0u) << reported[0];
   page.SetActive(false);
   dblayer::SetEngine(nullptr);
   EXPECT_TRUE(ui_.Dialogs().empty());

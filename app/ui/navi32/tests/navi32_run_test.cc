@@ -78,6 +78,41 @@ TEST_F(Navi32Run, AFolderWithoutTablesShowsTheErrorAndExits2) {
   EXPECT_EQ(r.out.find("first-show"), std::string::npos);
 }
 
+// What stands in place of a tariff file and is no file: a FIFO is refused at
+// once (the open never waits for a writer), a folder is said to be one. The
+// box names the file and the program ends with 2, as for a missing file.
+TEST_F(Navi32Run, ATariffFileThatIsNoFileShowsItsBoxAndExits2) {
+  const fs::path data = dir_ / "data";
+  struct Case {
+    const char* file;
+    bool fifo;  // else a folder
+    const char* says;
+  };
+  const Case cases[] = {
+      {"FILE-I.IDF", true, "Acceso denegado."},
+      {"FILE-I.DTF", true, "Acceso denegado."},
+      {"FILE-D.DTF", false, "El nombre es el de una carpeta, no el de un archivo."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::remove_all(data);
+    fs::copy(sample_, data, fs::copy_options::recursive);
+    const fs::path replaced = data / c.file;
+    ASSERT_TRUE(fs::remove(replaced));
+    if (c.fifo)
+      ASSERT_EQ(mkfifo(replaced.c_str(), 0644), 0);
+    else
+      fs::create_directory(replaced);
+    WriteIni(data.string() + "/");
+    ChildRun r = Start("box dbVelor\nanswer Aceptar\nwait MainForm\n");
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.out.find("Error 5 en el archivo  '" + replaced.string() + "'"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("first-show"), std::string::npos);
+  }
+}
+
 TEST_F(Navi32Run, ANewerDataVersionWarnsAndRuns) {
   WriteIni(std::string(VELOR_TARIFF_DATA) + "/version-9.0/");
   ChildRun r = Start("answer Aceptar\nanswer Cerrar\nwait MainForm\nclose\n");

@@ -647,9 +647,9 @@ TEST_F(UnreadableTextsQt, RowsSayTheirTextCannotBeReadAndOneBoxNamesTheFile) {
   }
   EXPECT_GT(unreadable, 0);
   EXPECT_LT(unreadable, list.Count());
-  // One box, after the paint, naming the file.
+  // One box, after the paint, naming the file the fault lies in.
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find("FILE-I.IDF"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("FILE-I.DTF"), std::string::npos) << boxes[0];
   EXPECT_NE(boxes[0].find("17803"), std::string::npos) << boxes[0];
   // Painting and refilling the page again brings no second box.
   results_->DBPage()->Page().Invalidate();
