@@ -13,6 +13,7 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/formatsettings.h"
+#include "foundation/xinifile.h"
 #include "tariff/countries.h"
 #include "tariff/transferfile.h"
 #include "tariff/tests/transfer_fixture.h"
