@@ -123,6 +123,13 @@ TEST_F(Navi32Run, UnreadableSettingsAndNewsFilesGiveTheirBoxAndTheProgramGoesOn)
   };
   // Each row runs in a program folder of its own (SetUp).
   const auto ini = [&] { return (dir_ / "NAVI.INI").string(); };
+  // The settings file replaced by what `make` puts at its path.
+  const auto settings_as = [&](const std::function<void(const std::string&)>& make) {
+    data_beside_program();
+    fs::remove(ini());
+    make(ini());
+    return ini();
+  };
   const struct {
     const char* what;
     std::function<std::string()> make;  // the path the box names
@@ -133,20 +140,14 @@ TEST_F(Navi32Run, UnreadableSettingsAndNewsFilesGiveTheirBoxAndTheProgramGoesOn)
   } rows[] = {
       {"the settings file is a FIFO",
        [&] {
-         data_beside_program();
-         fs::remove(ini());
-         EXPECT_EQ(mkfifo(ini().c_str(), 0644), 0);
-         return ini();
+         return settings_as([](const std::string& p) { EXPECT_EQ(mkfifo(p.c_str(), 0644), 0); });
        },
        "box Atención\nanswer Aceptar\nwait fnoticias\nanswer Cerrar\nwait MainForm\nclose\n",
        "\": no es un archivo normal.\rSe usarán los valores por omisión y no se guardarán cambios.",
        0, fs::file_type::fifo},
       {"the settings file is a link to /dev/zero",
        [&] {
-         data_beside_program();
-         fs::remove(ini());
-         fs::create_symlink("/dev/zero", ini());
-         return ini();
+         return settings_as([](const std::string& p) { fs::create_symlink("/dev/zero", p); });
        },
        "box Atención\nanswer Aceptar\nwait fnoticias\nanswer Cerrar\nwait MainForm\nclose\n",
        "\": no es un archivo normal.\rSe usarán los valores por omisión y no se guardarán cambios.",

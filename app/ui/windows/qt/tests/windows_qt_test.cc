@@ -592,20 +592,17 @@ TEST_F(WindowsQt, ResultsPlacementSurvivesARestart) {
   EXPECT_EQ(results_->geometry(), placed);
 }
 
-// A copy of the sample whose description records are cut in half: the
-// search still finds its codes (the word indexes are whole), their texts
-// cannot be read.
-class UnreadableTextsQt : public WindowsQt {
+// The windows on a copy of the sample that Damage has changed.
+class DamagedSampleQt : public WindowsQt {
  protected:
   void SetUp() override {
     namespace fs = std::filesystem;
     dir_ = fs::path(::testing::TempDir()) /
-           ("unreadable_texts_" +
+           ("damaged_sample_" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::copy(fs::path(VELOR_TARIFF_DATA) / "sample", dir_, fs::copy_options::recursive);
-    const fs::path texts = dir_ / "FILE-I.DTF";
-    fs::resize_file(texts, fs::file_size(texts) / 2);
+    ASSERT_NO_FATAL_FAILURE(Damage(dir_));
     WindowsQt::SetUp();
   }
   void TearDown() override {
@@ -613,8 +610,20 @@ class UnreadableTextsQt : public WindowsQt {
     std::filesystem::remove_all(dir_);
   }
   std::string DataDir() const override { return dir_.string() + "/"; }
+  virtual void Damage(const std::filesystem::path& data) = 0;
 
   std::filesystem::path dir_;
+};
+
+// A copy of the sample whose description records are cut in half: the
+// search still finds its codes (the word indexes are whole), their texts
+// cannot be read.
+class UnreadableTextsQt : public DamagedSampleQt {
+ protected:
+  void Damage(const std::filesystem::path& data) override {
+    const std::filesystem::path texts = data / "FILE-I.DTF";
+    std::filesystem::resize_file(texts, std::filesystem::file_size(texts) / 2);
+  }
 };
 
 TEST_F(UnreadableTextsQt, RowsSayTheirTextCannotBeReadAndOneBoxNamesTheFile) {
@@ -664,23 +673,11 @@ TEST_F(UnreadableTextsQt, RowsSayTheirTextCannotBeReadAndOneBoxNamesTheFile) {
 // A copy of the sample whose word index has one damaged chain: the first
 // record of the word PRODUCTOS names itself as the next one, so a search
 // for it stops with the engine's damaged-tree code partway through.
-class DamagedChainQt : public WindowsQt {
+class DamagedChainQt : public DamagedSampleQt {
  protected:
-  void SetUp() override {
-    namespace fs = std::filesystem;
-    dir_ = fs::path(::testing::TempDir()) /
-           ("damaged_chain_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::copy(fs::path(VELOR_TARIFF_DATA) / "sample", dir_, fs::copy_options::recursive);
-    ASSERT_NO_FATAL_FAILURE(BreakChain(dir_ / "FILE-S.IDF", "PRODUCTOS"));
-    WindowsQt::SetUp();
+  void Damage(const std::filesystem::path& data) override {
+    BreakChain(data / "FILE-S.IDF", "PRODUCTOS");
   }
-  void TearDown() override {
-    WindowsQt::TearDown();
-    std::filesystem::remove_all(dir_);
-  }
-  std::string DataDir() const override { return dir_.string() + "/"; }
 
   static unsigned Get16(const std::string& b, std::size_t at) {
     return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
@@ -734,8 +731,6 @@ class DamagedChainQt : public WindowsQt {
     ASSERT_NE(chain_at, 0u) << word << " not found";
     std::ofstream(index, std::ios::binary | std::ios::trunc) << b;
   }
-
-  std::filesystem::path dir_;
 };
 
 // A search that stops on damage leaves an empty search: "Mostrar Búsqueda"
