@@ -273,8 +273,8 @@ endfunction()
 # fails any single input that runs longer than that many seconds. The run
 # has a time cap of VELOR_FUZZ_CAP seconds and fails, naming the target,
 # when the cap stops it before its count (cmake/fuzz_run.sh). Each RUNS is
-# set to take at most about a third of the cap on a quiet machine, so that
-# a loaded one still ends by the count.
+# set to take at most about a third of the cap while three fuzz targets run
+# at once on a busy machine, so that a slower one still ends by the count.
 set(VELOR_FUZZ_CAP 120 CACHE STRING "Seconds a fuzz target's run may take")
 function(velor_fuzzer name)
   cmake_parse_arguments(F "" "RUNS;TIMEOUT" "SOURCES;LIBS" ${ARGN})
