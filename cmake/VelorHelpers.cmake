@@ -271,8 +271,8 @@ endfunction()
 # A libFuzzer target and a CTest entry (label "fuzz") that runs it for a fixed
 # number of runs on its committed seed corpus, fuzz/<name>/corpus; TIMEOUT
 # fails any single input that runs longer than that many seconds. The run
-# has a time cap of VELOR_FUZZ_CAP seconds and fails, naming the target,
-# when the cap stops it before its count (cmake/fuzz_run.sh). Each RUNS is
+# has a time cap of VELOR_FUZZ_CAP seconds; when the cap stops it before its
+# count, the fuzz pass names the target at its end (cmake/fuzz_run.sh). Each RUNS is
 # set to take at most about a third of the cap while three fuzz targets run
 # at once on a busy machine, so that a slower one still ends by the count.
 set(VELOR_FUZZ_CAP 120 CACHE STRING "Seconds a fuzz target's run may take")
