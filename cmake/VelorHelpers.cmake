@@ -270,7 +270,12 @@ endfunction()
 # velor_fuzzer(<name> SOURCES <files...> [LIBS <libs...>] [RUNS <n>] [TIMEOUT <s>])
 # A libFuzzer target and a CTest entry (label "fuzz") that runs it for a fixed
 # number of runs on its committed seed corpus, fuzz/<name>/corpus; TIMEOUT
-# fails any single input that runs longer than that many seconds.
+# fails any single input that runs longer than that many seconds. The run
+# has a time cap of VELOR_FUZZ_CAP seconds; when the cap stops it before its
+# count, the fuzz pass names the target at its end (cmake/fuzz_run.sh). Each RUNS is
+# set to take at most about a third of the cap while three fuzz targets run
+# at once on a busy machine, so that a slower one still ends by the count.
+set(VELOR_FUZZ_CAP 120 CACHE STRING "Seconds a fuzz target's run may take")
 function(velor_fuzzer name)
   cmake_parse_arguments(F "" "RUNS;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT F_RUNS)
@@ -289,8 +294,8 @@ function(velor_fuzzer name)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/corpus-work)
   add_test(NAME fuzz.${name}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
-            $<TARGET_FILE:${name}> -runs=${F_RUNS} -max_total_time=120 -seed=1 ${timeout}
-            ${work} ${corpus})
+            ${PROJECT_SOURCE_DIR}/cmake/fuzz_run.sh ${name} ${F_RUNS} ${VELOR_FUZZ_CAP}
+            $<TARGET_FILE:${name}> -seed=1 ${timeout} ${work} ${corpus})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
   file(MAKE_DIRECTORY ${work})
 endfunction()

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "fault/fault.h"
@@ -12,6 +14,11 @@
 namespace velor::foundation {
 
 namespace sys = velor::sys;
+
+namespace {
+// The longest name of a folder entry (NAME_MAX on Linux file systems).
+constexpr std::size_t kMaxNameLength = 255;
+}  // namespace
 
 FileReplacement::FileReplacement(std::string path) : path_(std::move(path)) {}
 
@@ -30,7 +37,15 @@ int FileReplacement::Create() {
   Discard();
   // mkostemp is no wrapper of the seam: the open is counted here.
   if (const fault::Verdict v = fault::Check(fault::Op::kOpen); v.error != 0) return v.error;
-  std::string temp = path_ + ".XXXXXX";
+  // The target's own name with a unique ending, the name cut so that the
+  // whole fits a folder entry: a target whose name is near the limit still
+  // gets a temporary file beside it.
+  const std::size_t slash = path_.rfind('/');
+  const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+  constexpr std::string_view kUnique = ".XXXXXX";
+  const std::size_t kept = std::min(path_.size() - name_at, kMaxNameLength - kUnique.size());
+  std::string temp = path_.substr(0, name_at + kept);
+  temp += kUnique;
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return errno;
   fd_ = fd;

@@ -18,7 +18,9 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  // Creates the temporary file beside `path`. 0 or the errno.
+  // Creates the temporary file beside `path`: its name with a unique
+  // ending, the name cut to fit the 255-byte limit of a folder entry. 0 or
+  // the errno.
   int Create();
   // Appends `bytes` whole. 0 or the errno. requires: Create succeeded.
   int Write(std::string_view bytes);

@@ -1,6 +1,5 @@
 #include "foundation/xinifile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +10,8 @@
 
 #include "codepage/codepage.h"
 #include "foundation/safewrite.h"
+#include "foundation/smallfile.h"
 #include "path/path.h"
-#include "fault/fault.h"
 
 namespace velor::foundation {
 
@@ -37,41 +36,6 @@ std::string CleanValue(std::string_view value) {
 
 bool Less(std::string_view a, std::string_view b) {
   return IniCompare(a, b) < 0;
-}
-
-namespace sys = velor::sys;
-
-// Reads the whole file at `path` into `bytes`: 0, or the errno that stopped
-// it. ENOENT and ENOTDIR say there is no such file. A read that ends before
-// the length the file had when opened was cut short: EIO.
-int ReadWholeFile(const std::string& path, std::string& bytes) {
-  const int fd = sys::Open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int error = 0;
-  struct stat st;
-  if (sys::Fstat(fd, &st) != 0) {
-    error = errno;
-  } else if (S_ISDIR(st.st_mode)) {
-    error = EISDIR;
-  } else {
-    const std::size_t length = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
-    bytes.reserve(length);
-    char chunk[16384];
-    for (;;) {
-      const ssize_t n = sys::Read(fd, chunk, sizeof chunk);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        error = errno;
-        break;
-      }
-      if (n == 0) break;
-      bytes.append(chunk, static_cast<std::size_t>(n));
-    }
-    if (!error && bytes.size() < length) error = EIO;
-  }
-  sys::Close(fd);  // read-only: a failed close loses nothing
-  if (error) bytes.clear();
-  return error;
 }
 
 // The one line a save that did not happen leaves on stderr.
@@ -175,7 +139,7 @@ void TXIniFile::Load() {
   loaded_ = true;
   if (path_.empty()) return;
   std::string bytes;
-  const int error = ReadWholeFile(path_, bytes);
+  const int error = ReadSmallFile(path_, kMaxIniFileSize, bytes);
   if (error == ENOENT || error == ENOTDIR) return;  // no file yet: the first save creates it
   if (error) {
     // Saving this empty object would replace every setting the file holds.
@@ -448,6 +412,21 @@ bool ValidUserName(std::string_view name) {
     if (c >= 0x80 && c < 0xA0 && codepage::ToUnicode(codepage::Page::Cp1252, c) == 0xFFFD)
       return false;
   }
+  return true;
+}
+
+bool WarnUnreadableSettings(const std::string& path) {
+  std::string bytes;
+  const int error = ReadSmallFile(path, kMaxIniFileSize, bytes);
+  if (error == 0 || error == ENOENT || error == ENOTDIR) return false;
+  const std::string text =
+      std::string(codepage::Ansi("No se puede leer el archivo de configuración \"")) +
+      path::ForMessage(path) + "\": " + SmallFileErrorText(error) +
+      std::string(codepage::Ansi(".\rSe usarán los valores por omisión y no se guardarán cambios."));
+  if (ui::HasPlatform())
+    ui::MessageBox(text, codepage::Ansi("Atención"), ui::MB_OK | ui::MB_ICONWARNING);
+  else
+    std::fprintf(stderr, "%s\n", text.c_str());
   return true;
 }
 

@@ -20,6 +20,7 @@
 // object that wrote it.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +79,10 @@ class TIniSection {
   bool sorted_ = false;
 };
 
+// The largest settings file read: far above what any number of users'
+// settings take, far below what would strain the program's memory.
+inline constexpr std::size_t kMaxIniFileSize = 4u << 20;
+
 class TXIniFile {
  public:
   // Stores the path and reads the file. An empty path names no file: the
@@ -89,9 +94,10 @@ class TXIniFile {
   TXIniFile& operator=(const TXIniFile&) = delete;
 
   // Reads the file once per object, when it exists. A file that exists but
-  // cannot be read whole (no permission, an I/O error, a folder in its
-  // place, fewer bytes than it holds) leaves the object empty and marks it
-  // unreadable: reads give their defaults and no save replaces the file.
+  // cannot be read whole (no permission, an I/O error, a folder, a FIFO or
+  // a device in its place, more than kMaxIniFileSize bytes, fewer bytes than
+  // it holds) leaves the object empty and marks it unreadable: reads give
+  // their defaults and no save replaces the file. Nothing here blocks.
   void Load();
   // Writes every section to the path through a temporary file in the same
   // folder, flushed and renamed over the old file (whose permission bits it
@@ -152,6 +158,11 @@ std::string CurrentIniFileName();
 std::string UserSectionName(std::string_view name);
 std::string GetCurrentUser();
 bool UserExists(std::string_view name);
+// The warning box for a settings file `path` that exists but cannot be read
+// (TXIniFile::Load's cases: the program then runs on the defaults and saves
+// nothing over it); nothing for a file that reads or is missing. Returns
+// whether it warned.
+bool WarnUnreadableSettings(const std::string& path);
 // Makes `name` (trimmed) the current user, offering to create an unknown
 // one; refuses a name that could not be a section name with a warning box.
 // Returns whether the name (or no user, for an empty one) became current.

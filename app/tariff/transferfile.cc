@@ -12,6 +12,7 @@
 #include "dblayer/db.h"
 #include "foundation/exceptions.h"
 #include "foundation/safewrite.h"
+#include "foundation/xinifile.h"
 #include "tariff/codekey.h"
 #include "tariff/countries.h"
 #include "tariff/database.h"
@@ -64,26 +65,51 @@ bool IsDatabaseFile(const struct stat& st) {
   return false;
 }
 
+// `path` with its folder resolved through links, for comparing names of
+// files that may not exist yet; `path` itself when the folder cannot be.
+std::string ResolvedName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr), &std::free);
+  if (!real) return path;
+  return std::string(real.get()) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+// Whether `path` is the program's settings file or the file of its window
+// places: closing saves them, which would replace the record.
+bool IsSettingsFile(const std::string& path) {
+  for (const std::string& settings :
+       {foundation::GetIniFileName(), foundation::DefaultIniFileName()}) {
+    struct stat a, b;
+    if (sys::Stat(path.c_str(), &a) == 0 && sys::Stat(settings.c_str(), &b) == 0) {
+      if (a.st_dev == b.st_dev && a.st_ino == b.st_ino) return true;
+    } else if (ResolvedName(path) == ResolvedName(settings)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The file the record replaces: `path` when nothing is there (or what is
 // there cannot be looked at: the create then says why), else the regular
 // file it names, through its links, so that the links stay. Nothing is
 // opened here, so a FIFO or a device never blocks. Refused with a box and
-// nullopt: a file of the open database, and anything that is not a regular
-// file (a folder, a FIFO, a device, a link that leads nowhere).
+// nullopt: the program's settings files, a file of the open database, and
+// anything that is not a regular file (a folder, a FIFO, a device, a link
+// that leads nowhere).
 std::optional<std::string> ExportTarget(const std::string& path) {
-  struct stat link;
-  if (::lstat(path.c_str(), &link) != 0) return path;
-  struct stat st;
-  const char* refusal = nullptr;
-  if (sys::Stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    refusal = "no es un archivo normal.";
-  else if (IsDatabaseFile(st))
-    refusal = "es un archivo de la base de datos abierta.";
-  if (refusal) {
+  const auto refuse = [&](const std::string& refusal) {
     ErrorBox("No se puede escribir el registro de Transfer en \"" + path::ForMessage(path) +
              "\":\r" + refusal);
     return std::nullopt;
-  }
+  };
+  if (IsSettingsFile(path)) return refuse(ANSI("es un archivo de configuración del programa."));
+  struct stat link;
+  if (::lstat(path.c_str(), &link) != 0) return path;
+  struct stat st;
+  if (sys::Stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return refuse("no es un archivo normal.");
+  if (IsDatabaseFile(st)) return refuse("es un archivo de la base de datos abierta.");
   std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
   return real ? std::string(real.get()) : path;
 }

@@ -28,8 +28,9 @@ enum TransferResult {
 };
 
 // Writes the record of `entry` (of the read `record`) for `country` to
-// `path`. A path that leads (by its name or any link) to a file of the open
-// database, or to anything but a regular file (a folder, a FIFO, a device,
+// `path`. A path that leads (by its name or any link) to the program's
+// settings file or window-places file, to a file of the open database, or
+// to anything but a regular file (a folder, a FIFO, a device,
 // a link to nothing), is refused with one box and kTransferCancelled before
 // anything is opened or written. Otherwise a file beside the target (the
 // regular file a link names, so the link stays) is created, then the key is

@@ -31,7 +31,31 @@ std::string Normalize(std::string_view p) {
   return out;
 }
 
-std::string ForMessage(std::string_view p) {
+namespace {
+// `p` with every control byte written as "\xNN": a path never holds a
+// line break or a control character meant for the reader, and a box would
+// show them raw or break its lines there.
+std::string EscapeControlBytes(std::string_view p) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(p.size());
+  for (const char c : p) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      out += c;
+      continue;
+    }
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+  }
+  return out;
+}
+}  // namespace
+
+std::string ForMessage(std::string_view raw) {
+  const std::string escaped = EscapeControlBytes(raw);
+  const std::string_view p = escaped;
   if (p.size() <= kMessagePathLength) return std::string(p);
   constexpr std::string_view kCut = "...";
   const std::size_t kept = kMessagePathLength - kCut.size();

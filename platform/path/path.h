@@ -62,9 +62,11 @@ Resolved ResolveCase(std::string_view p);
 // The longest path a message shows whole; see ForMessage.
 inline constexpr std::size_t kMessagePathLength = 120;
 
-// `p` as a message shows it: whole up to kMessagePathLength characters,
-// else its start and its end with "..." between, that length in all, so a
-// path of any length (one read from the settings file) keeps a box readable.
+// `p` as a message shows it: each control byte (below 0x20, and 0x7F) as
+// "\xNN" with two hexadecimal digits; then whole up to kMessagePathLength
+// characters, else its start and its end with "..." between, that length in
+// all, so a path of any length or content (one read from the settings file)
+// keeps a box readable.
 std::string ForMessage(std::string_view p);
 
 // Whether `name`, read from inside a data file, is a bare file name: not

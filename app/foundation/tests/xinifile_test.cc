@@ -18,6 +18,9 @@
 #include "codepage/codepage.h"
 #include "ui/headless/headless.h"
 #include "fault/fault.h"
+#include "foundation/safewrite.h"
+#include "foundation/smallfile.h"
+#include "foundation/tests/fifo_guard.h"
 
 namespace velor::foundation {
 namespace {
@@ -208,6 +211,27 @@ TEST_F(IniFile, FailedSaveLeavesTheOldFileWholeAndNoTemporary) {
   }
 }
 
+// The temporary file beside the target fits the folder's name limit
+// whatever the target's name: every name the folder can hold can be saved.
+TEST_F(IniFile, SavesReachTargetsOfEveryNameLengthTheFolderTakes) {
+  for (const std::size_t length : {1u, 8u, 248u, 249u, 250u, 255u}) {
+    const std::string name(length, 'n');
+    const std::string target = (dir_ / name).string();
+    {
+      TXIniFile ini(target);
+      ini.WriteString("S", "k", "v");
+      EXPECT_TRUE(ini.Save()) << length;
+    }
+    EXPECT_EQ(ReplaceFile(target, "[T]\r\n"), 0) << length;
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[T]\r\n") << length;
+    fs::remove(target);
+  }
+  // A name the folder cannot hold is refused as the system refuses it.
+  EXPECT_EQ(ReplaceFile((dir_ / std::string(256, 'n')).string(), "x"), ENAMETOOLONG);
+  EXPECT_EQ(Entries(), 0) << "no temporary file stayed";
+}
+
 // A file that exists but cannot be read leaves an empty object that never
 // saves over it. Tests run as root, whom permission bits do not stop, so the
 // mode 000 case also fails the open through the file layer's fault seam with
@@ -283,6 +307,43 @@ TEST_F(IniFile, AFileThatCouldNotBeReadIsNeverSavedOver) {
     ini.WriteString("S", "k", "new");
   }
   EXPECT_EQ(Get(), "[S]\r\nk=new\r\n\r\n");
+}
+
+// A FIFO, a device or a huge file in the settings file's place is refused
+// at once: the object reads as empty, and no save replaces what is there.
+TEST_F(IniFile, AFifoADeviceOrAHugeFileIsRefusedAtOnceAndKeptAsItIs) {
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    int error;
+    fs::file_type type;
+  } cases[] = {
+      {"a FIFO without a writer", [this] { ASSERT_EQ(mkfifo(path_.c_str(), 0644), 0); },
+       kNotRegularFile, fs::file_type::fifo},
+      {"a link to /dev/zero", [this] { fs::create_symlink("/dev/zero", path_); }, kNotRegularFile,
+       fs::file_type::symlink},
+      {"a file over the limit",
+       [this] {
+         Put("[S]\r\nk=old\r\n");
+         fs::resize_file(path_, kMaxIniFileSize + 1);
+       },
+       EFBIG, fs::file_type::regular},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(path_);
+    c.make();
+    std::unique_ptr<TXIniFile> ini;
+    EXPECT_TRUE(test::ReturnsWithoutAWriter(path_, [&] { ini = std::make_unique<TXIniFile>(path_); }))
+        << c.what << ": blocked";
+    ASSERT_TRUE(ini) << c.what;
+    EXPECT_EQ(ini->ReadError(), c.error) << c.what;
+    EXPECT_EQ(ini->ReadString("S", "k", "default"), "default") << c.what;
+    ini->WriteString("S", "k", "new");
+    StderrLines([&] { EXPECT_FALSE(ini->Save()) << c.what; });
+    EXPECT_EQ(fs::symlink_status(path_).type(), c.type) << c.what;
+    EXPECT_EQ(Entries(), 1) << c.what << ": no temporary file left";
+  }
+  EXPECT_EQ(fs::file_size(path_), kMaxIniFileSize + 1);
 }
 
 // Every name the parser would read back as something else is refused, each

@@ -13,6 +13,7 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/formatsettings.h"
+#include "foundation/xinifile.h"
 #include "tariff/countries.h"
 #include "tariff/transferfile.h"
 #include "tariff/tests/transfer_fixture.h"
@@ -375,6 +376,13 @@ TEST_F(Export, TargetsOfTheDatabaseAndOtherThanFilesAreRefused) {
   fs::create_symlink(scratch / "nowhere", scratch / "dangling");
   ASSERT_EQ(::mkfifo((scratch / "fifo").c_str(), 0600), 0);
   fs::create_directory(scratch / "folder");
+  // The settings file, written; the window places beside the program, not
+  // yet.
+  std::ofstream(scratch / "NAVI.INI") << "[DBVelor]\r\nPath=x\r\n";
+  foundation::SetIniFileName((scratch / "NAVI.INI").string());
+  fs::create_symlink(scratch / "NAVI.INI", scratch / "link-to-settings");
+  const fs::path places = foundation::DefaultIniFileName();
+  ASSERT_FALSE(fs::exists(places)) << places;
   auto snapshot = [&] {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(scratch)) {
@@ -394,6 +402,7 @@ TEST_F(Export, TargetsOfTheDatabaseAndOtherThanFilesAreRefused) {
 
   const std::string not_a_file = "no es un archivo normal.";
   const std::string database = "es un archivo de la base de datos abierta.";
+  const std::string settings = A("es un archivo de configuración del programa.");
   const struct {
     const char* name;
     fs::path target;
@@ -407,6 +416,10 @@ TEST_F(Export, TargetsOfTheDatabaseAndOtherThanFilesAreRefused) {
       {"a FIFO", scratch / "fifo", not_a_file},
       {"a folder", scratch / "folder", not_a_file},
       {"a link that leads nowhere", scratch / "dangling", not_a_file},
+      {"the settings file", scratch / "NAVI.INI", settings},
+      {"a link to the settings file", scratch / "link-to-settings", settings},
+      {"the settings file by another way", data / ".." / "NAVI.INI", settings},
+      {"the window places not yet written", places, settings},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -422,7 +435,9 @@ TEST_F(Export, TargetsOfTheDatabaseAndOtherThanFilesAreRefused) {
                                              r.target.string() + "\":\r" + r.reason);
     EXPECT_EQ(ui_.Dialogs().back().message.icon, ui::MessageIcon::Error);
     EXPECT_TRUE(snapshot() == before);
+    EXPECT_FALSE(fs::exists(places));
   }
+  foundation::SetIniFileName("");
 
   // A link to a file of the caller's is written through: the link stays.
   std::ofstream(scratch / "record.txt") << "old";
@@ -434,6 +449,12 @@ TEST_F(Export, TargetsOfTheDatabaseAndOtherThanFilesAreRefused) {
             kTransferCalculated);
   EXPECT_TRUE(fs::is_symlink(scratch / "link-to-record"));
   EXPECT_EQ(fs::file_size(scratch / "record.txt"), kTransferRecordSize);
+  // A name as long as the folder takes is written like any other.
+  const fs::path longest = scratch / std::string(255, 'r');
+  EXPECT_EQ(WriteExportFile(der.Decoded(), "", longest.string(), *Country("US"),
+                            Entry(der, 4, 0), false, true, true),
+            kTransferCalculated);
+  EXPECT_EQ(fs::file_size(longest), kTransferRecordSize);
   CloseDatabase();
   fs::remove_all(scratch);
 }

@@ -55,6 +55,7 @@ void DutiesWindow::Create(const OriginTabs::Flags& switches, bool cee_visible) {
 }
 
 void DutiesWindow::Show() {
+  failed_key_.clear();
   if (first_show_) {
     tabs_.Select(tabs_.FirstShowPage());
     first_show_ = false;
@@ -80,10 +81,19 @@ bool DutiesWindow::ReadKey(const std::string& key) {
 
 void DutiesWindow::ShowCode(const std::string& key) {
   if (has_record_ && tariff::CompareCodeKeys(key.c_str(), record_->Fields().CodeKey) == 0) return;
+  if (!failed_key_.empty() && tariff::CompareCodeKeys(key.c_str(), failed_key_.c_str()) == 0) return;
   if (!TransferCountry.empty())
     if (auto country = FindCountryInTable(TransferCountry, false))
       tabs_.ShowCountryGroups(cee_visible_, CountryGroups(*country));
-  if (ReadKey(key)) ShowRecord();
+  try {
+    if (ReadKey(key)) ShowRecord();
+  } catch (...) {
+    // The record read halfway holds no code's duties any more.
+    has_record_ = false;
+    failed_key_ = key;
+    throw;
+  }
+  failed_key_.clear();
 }
 
 void DutiesWindow::ShowRecord() {

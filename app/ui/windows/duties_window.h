@@ -89,8 +89,9 @@ class DutiesWindow {
   // applies the tariff and shows the texts window's code.
   void Show();
 
-  // Shows the duties of a code key; nothing for the key shown already.
-  // With a Transfer country the tabs become the country's.
+  // Shows the duties of a code key; nothing for the key shown already, nor
+  // for the key whose read raised since the window was last shown (its box
+  // was seen once). With a Transfer country the tabs become the country's.
   void ShowCode(const std::string& key);
   // The tariff: Canary only while its module is present.
   void SetCanaryMode(bool on);
@@ -160,6 +161,10 @@ class DutiesWindow {
   bool first_show_ = true;
   bool canary_ = false;
   bool has_record_ = false;
+  // The code key whose read raised since the window was last shown: its
+  // box has been seen, and a caller that shows the window and then the
+  // same code would only repeat it.
+  std::string failed_key_;
   DutiesLabels labels_;
   std::vector<tariff::TVaskDerFull*> rows_;
   std::uint64_t rows_generation_ = 0;  // the read the rows belong to

@@ -160,7 +160,9 @@ void MainWindow::SearchFor(const std::string& text) {
   copy.resize(std::strlen(copy.c_str()));
   bool as_code = false;
   tariff::TCodeKey key = {};
-  bool found = tariff::SearchCodeOrText(copy.c_str(), as_code, key, w.results->Search());
+  bool found = false;
+  EmptiedOnError(
+      [&] { found = tariff::SearchCodeOrText(copy.c_str(), as_code, key, w.results->Search()); });
   if (!found) {
     LimpiarBusqueda();
     return;
@@ -230,21 +232,23 @@ void MainWindow::SearchWords(WordSearch how) {
   if (!AskSearchText(kPrompts[static_cast<int>(how)], text)) return;
   tariff::TCustomSearch& search = Windows().results->Search();
   bool ok = false;
-  switch (how) {
-    case WordSearch::kNew:
-      LimpiarBusqueda();
-      ok = search.NewSearch(text.c_str());
-      break;
-    case WordSearch::kAnd:
-      ok = search.SearchAnd(text.c_str());
-      break;
-    case WordSearch::kOr:
-      ok = search.SearchOr(text.c_str());
-      break;
-    case WordSearch::kAndNot:
-      ok = search.SearchAndNot(text.c_str());
-      break;
-  }
+  if (how == WordSearch::kNew) LimpiarBusqueda();
+  EmptiedOnError([&] {
+    switch (how) {
+      case WordSearch::kNew:
+        ok = search.NewSearch(text.c_str());
+        break;
+      case WordSearch::kAnd:
+        ok = search.SearchAnd(text.c_str());
+        break;
+      case WordSearch::kOr:
+        ok = search.SearchOr(text.c_str());
+        break;
+      case WordSearch::kAndNot:
+        ok = search.SearchAndNot(text.c_str());
+        break;
+    }
+  });
   if (ok && search.Count() > 0) {
     ShowSearchResult();
   } else {
@@ -260,6 +264,17 @@ void MainWindow::MostrarBusqueda() {
   w.results->RunChange();
   w.texts->Show();
   w.results->Show();
+}
+
+void MainWindow::EmptiedOnError(const std::function<void()>& search) {
+  try {
+    search();
+  } catch (...) {
+    // A search stopped halfway holds part of a result, and the results
+    // window and its menu items still speak of the one before.
+    LimpiarBusqueda();
+    throw;
+  }
 }
 
 void MainWindow::LimpiarBusqueda() {

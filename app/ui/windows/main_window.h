@@ -61,7 +61,8 @@ class MainWindow {
   // windows' own close.
   void SaveOnClose();
 
-  // The search decision of a text typed at the prompt.
+  // The search decision of a text typed at the prompt. A search that
+  // raises leaves an empty search behind it (see EmptiedOnError).
   void SearchFor(const std::string& text);
   bool ShowSearchResult();
   // F2: the prompt, then SearchFor.
@@ -110,6 +111,10 @@ class MainWindow {
   bool AskSearchText(const char* prompt, std::string& text);
   // Duties shown when the key has them, else the texts window.
   void OpenFor(const char* key);
+  // Runs `search`; when it raises, the search is emptied (LimpiarBusqueda)
+  // and the exception goes on: a failed search never leaves part of its
+  // result behind the previous one's menu items and status line.
+  void EmptiedOnError(const std::function<void()>& search);
 
   ComboEditPrompt& prompt_;
   MainFormHost& host_;

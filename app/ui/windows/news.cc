@@ -1,8 +1,10 @@
 #include "windows/news.h"
 
+#include <cerrno>
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "foundation/smallfile.h"
 #include "path/path.h"
 #include "ui/xwutil.h"
 
@@ -37,14 +39,24 @@ std::optional<std::string> NewsFilePath(const std::string& data_path) {
   return r.path;
 }
 
+std::string UnreadableNewsMessage(const std::string& file, int error) {
+  return "No se puede leer el fichero de noticias (" + path::ForMessage(file) +
+         "): " + foundation::SmallFileErrorText(error) + ".";
+}
+
 void OpenNews(const std::string& data_path, bool& show_news,
-              const std::function<void(const std::string& file)>& show) {
+              const std::function<void(const std::string& news)>& show) {
+  std::string message = MissingNewsMessage();
   if (std::optional<std::string> file = NewsFilePath(data_path)) {
-    show(*file);
-    return;
+    std::string news;
+    const int error = foundation::ReadSmallFile(*file, kMaxNewsFileSize, news);
+    if (error == 0) {
+      show(news);
+      return;
+    }
+    if (error != ENOENT && error != ENOTDIR) message = UnreadableNewsMessage(*file, error);
   }
-  CenteredMessageBox(MissingNewsMessage(), codepage::Ansi("Atención").view(),
-                     ui::MB_OK | ui::MB_ICONWARNING);
+  CenteredMessageBox(message, codepage::Ansi("Atención").view(), ui::MB_OK | ui::MB_ICONWARNING);
   show_news = false;
 }
 

@@ -3,6 +3,7 @@
 // update.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@
 namespace velor::navi {
 
 inline constexpr const char* kNewsFileName = "noticia.new";
+// The largest news file shown: many times any shipment's news.
+inline constexpr std::size_t kMaxNewsFileSize = 16u << 20;
 
 // The viewer page of the news file's bytes (code page 850): "<body>", the
 // text and "</body>", in Windows-1252; NUL bytes are dropped.
@@ -21,6 +24,9 @@ std::string BuildNewsPage(std::string_view oem_text);
 
 // The warning shown when the news file is missing (Windows-1252).
 std::string MissingNewsMessage();
+// The warning shown when the news file `file` is there but cannot be read,
+// for the errno of ReadSmallFile (Windows-1252).
+std::string UnreadableNewsMessage(const std::string& file, int error);
 
 // Writes "ForceNews" = 1 into the section "<user>\DBVelor" of every user
 // named in "Users" whose name can be a user name, in one save of `ini`.
@@ -32,12 +38,13 @@ bool ForceNewsForAllUsers(foundation::TXIniFile& ini);
 // that matches ignoring case); nullopt when there is none.
 std::optional<std::string> NewsFilePath(const std::string& data_path);
 
-// "&Noticias": when the data folder has the news file, `show` gets its path
-// (and returns once the window has closed); otherwise the warning box
-// "Fichero de Noticias (noticia.new) no encontrado." and `show_news` (the
-// check mark of "&Mostrar Noticias al Entrar") is cleared.
+// "&Noticias": when the data folder has the news file and it reads (a
+// regular file of at most kMaxNewsFileSize bytes, read without blocking),
+// `show` gets its bytes (and returns once the window has closed);
+// otherwise a warning box, MissingNewsMessage or UnreadableNewsMessage, and
+// `show_news` (the check mark of "&Mostrar Noticias al Entrar") is cleared.
 void OpenNews(const std::string& data_path, bool& show_news,
-              const std::function<void(const std::string& file)>& show);
+              const std::function<void(const std::string& news)>& show);
 
 // After an update: with the switch "-AppUpdated" (removed) `force_news` is
 // set and every user is made to see the news once (ForceNewsForAllUsers on

@@ -1,8 +1,5 @@
 #include "windows/news_window.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "ui/platform.h"
 #include "ui/print/confirmprint.h"
 #include "ui/shelllink.h"
@@ -19,16 +16,14 @@ NewsWindow::NewsWindow(HtmlPageControl& viewer) : viewer_(viewer), margins_{2, 2
 
 void NewsWindow::Create() { LoadHtmlPrintMargins(margins_); }
 
-void NewsWindow::Show(bool show_news, const std::string& file) {
+void NewsWindow::Show(bool show_news, const std::string& news) {
   ShowNext = show_news;
   ReadNotesLook(viewer_);
-  LoadNews(file);
+  LoadNews(news);
 }
 
-void NewsWindow::LoadNews(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  page_html_ = BuildNewsPage(bytes);
+void NewsWindow::LoadNews(const std::string& news) {
+  page_html_ = BuildNewsPage(news);
   viewer_.LoadPage(page_html_);
   viewer_.TakeFocus();
 }

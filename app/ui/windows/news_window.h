@@ -21,10 +21,10 @@ class NewsWindow {
   void Create();
   // Show: the check box from the menu's check mark `show_news`, the look
   // from "Notas", then LoadNews.
-  void Show(bool show_news, const std::string& file);
-  // The page of `file`'s bytes (BuildNewsPage) into the viewer, which gets
-  // the focus. A file that cannot be read shows an empty page.
-  void LoadNews(const std::string& file);
+  void Show(bool show_news, const std::string& news);
+  // The page of the news file's bytes `news` (BuildNewsPage) into the
+  // viewer, which gets the focus.
+  void LoadNews(const std::string& news);
   // Close: the look written to "Notas"; returns the check box's state for
   // the menu's check mark.
   bool Close();

@@ -93,6 +93,10 @@ int RunProgram(foundation::TProgramArgs& args, WindowFactory& factory) {
   SetApplicationTitle("dbVelor");
   tariff::SetApplicationTitleSource([] { return ApplicationTitle(); });
   foundation::SetIniFileName(path::ProgramDir() + "NAVI.INI");
+  // The settings file, and the window places kept beside the program.
+  foundation::WarnUnreadableSettings(foundation::GetIniFileName());
+  if (foundation::DefaultIniFileName() != foundation::GetIniFileName())
+    foundation::WarnUnreadableSettings(foundation::DefaultIniFileName());
   SelectUserFromCommandLine(args);
   factory.ShowSplash();
   bool created = Guarded([&] {

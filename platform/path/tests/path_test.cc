@@ -40,6 +40,21 @@ TEST(PathTest, AMessageShowsALongPathByItsStartAndEnd) {
   EXPECT_EQ(ForMessage(whole + "b").size(), kMessagePathLength);
 }
 
+TEST(PathTest, AMessageShowsControlBytesEscaped) {
+  const struct {
+    std::string path;
+    const char* shown;
+  } cases[] = {
+      {"/datos/\x01" "ab/", "/datos/\\x01ab/"},
+      {"/da\ttos\r\n/", "/da\\x09tos\\x0D\\x0A/"},
+      {"/a\x1b[2J\x7f", "/a\\x1B[2J\\x7F"},
+      {"/datos/a\xf1o/", "/datos/a\xf1o/"},  // Windows-1252 letters stay
+  };
+  for (const auto& c : cases) EXPECT_EQ(ForMessage(c.path), c.shown) << c.shown;
+  // A long path of control bytes is cut after escaping: the box stays short.
+  EXPECT_EQ(ForMessage(std::string(1000, '\x02')).size(), kMessagePathLength);
+}
+
 TEST(PathTest, JoinAndSplit) {
   struct Case {
     const char* dir;

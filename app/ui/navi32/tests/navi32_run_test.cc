@@ -6,10 +6,12 @@
 
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/types.h>
 
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -132,6 +134,90 @@ TEST_F(Navi32Run, AnUnansweredBoxEndsTheRunWith3) {
   ChildRun r = Start("wait MainForm\n", "", "NAVI32_STEP_TIMEOUT_MS=5000");
   EXPECT_EQ(r.code, 3);
   EXPECT_NE(r.out.find("unanswered box"), std::string::npos) << r.out;
+}
+
+// Settings and news files that are not regular files, and a data path with
+// control bytes: each gives its box at once (a FIFO in place of a file is
+// never waited on) and the program goes on as for a missing file; paths in
+// boxes show their control bytes escaped.
+TEST_F(Navi32Run, UnreadableSettingsAndNewsFilesGiveTheirBoxAndTheProgramGoesOn) {
+  // A copy of the sample whose news file is replaced by `make`.
+  const auto data_with_news = [&](const std::function<void(const fs::path&)>& make) {
+    const fs::path data = dir_ / "datos";
+    fs::copy(sample_, data, fs::copy_options::recursive);
+    fs::remove(data / "noticia.new");
+    make(data / "noticia.new");
+    WriteIni(data.string() + "/");
+    return (data / "noticia.new").string();
+  };
+  // The sample's tables in the program's own folder, where a program with
+  // no settings looks for them.
+  const auto data_beside_program = [&] {
+    for (const auto& e : fs::directory_iterator(sample_))
+      fs::copy_file(e.path(), dir_ / e.path().filename());
+  };
+  // Each row runs in a program folder of its own (SetUp).
+  const auto ini = [&] { return (dir_ / "NAVI.INI").string(); };
+  // The settings file replaced by what `make` puts at its path.
+  const auto settings_as = [&](const std::function<void(const std::string&)>& make) {
+    data_beside_program();
+    fs::remove(ini());
+    make(ini());
+    return ini();
+  };
+  const struct {
+    const char* what;
+    std::function<std::string()> make;  // the path the box names
+    const char* script;
+    std::string box;  // what the box says after the path
+    int code;
+    fs::file_type settings_after;  // of NAVI.INI once the program has ended
+  } rows[] = {
+      {"the settings file is a FIFO",
+       [&] {
+         return settings_as([](const std::string& p) { EXPECT_EQ(mkfifo(p.c_str(), 0644), 0); });
+       },
+       "box Atención\nanswer Aceptar\nwait fnoticias\nanswer Cerrar\nwait MainForm\nclose\n",
+       "\": no es un archivo normal.\rSe usarán los valores por omisión y no se guardarán cambios.",
+       0, fs::file_type::fifo},
+      {"the settings file is a link to /dev/zero",
+       [&] {
+         return settings_as([](const std::string& p) { fs::create_symlink("/dev/zero", p); });
+       },
+       "box Atención\nanswer Aceptar\nwait fnoticias\nanswer Cerrar\nwait MainForm\nclose\n",
+       "\": no es un archivo normal.\rSe usarán los valores por omisión y no se guardarán cambios.",
+       0, fs::file_type::symlink},
+      {"the news file is a FIFO",
+       [&] {
+         return data_with_news([](const fs::path& p) { EXPECT_EQ(mkfifo(p.c_str(), 0644), 0); });
+       },
+       "box Atención\nanswer Aceptar\nwait MainForm\nclose\n", "): no es un archivo normal.", 0,
+       fs::file_type::regular},
+      {"the news file is a folder",
+       [&] { return data_with_news([](const fs::path& p) { fs::create_directory(p); }); },
+       "box Atención\nanswer Aceptar\nwait MainForm\nclose\n", "): es una carpeta.", 0,
+       fs::file_type::regular},
+      {"the data path holds control bytes",
+       [&] {
+         folder_->WriteIni("[DBVelor]\r\nPath=/tmp/no\x01such\x1b[31m/\r\n");
+         return std::string("/tmp/no\\x01such\\x1B[31m/CFILE-D.IDF");
+       },
+       "box Atención\nanswer Aceptar\nanswer Aceptar\nanswer Aceptar\nwait MainForm\n", "", 2,
+       fs::file_type::regular},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    SetUp();
+    const std::string named = r.make();
+    ChildRun run = Start(r.script);
+    EXPECT_EQ(run.code, r.code) << run.out;
+    EXPECT_NE(run.out.find(named + r.box), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find_first_of(std::string("\x01\x1b", 2)), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("basic_filebuf"), std::string::npos) << run.out;
+    // A FIFO or a link in the settings file's place is not replaced by the
+    // settings saved on close.
+    EXPECT_EQ(fs::symlink_status(ini()).type(), r.settings_after);
+  }
 }
 
 // The date the about box gives a file: its time of change, local time.

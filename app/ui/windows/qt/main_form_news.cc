@@ -17,9 +17,9 @@ void TMainForm::WireNews() {
   auto open = [self = QPointer<TMainForm>(this)] {
     if (!self) return;
     MainSettingsState& s = self->logic_->Settings();
-    OpenNews(Startup().DataPath, s.ShowNews, [&](const std::string& file) {
+    OpenNews(Startup().DataPath, s.ShowNews, [&](const std::string& news_text) {
       Tfnoticias news(self);
-      news.ShowNews(file, s.ShowNews, s.NoAskToPrint);
+      news.ShowNews(news_text, s.ShowNews, s.NoAskToPrint);
     });
     self->StateChanged();
   };

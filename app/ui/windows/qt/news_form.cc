@@ -97,8 +97,8 @@ Tfnoticias::Tfnoticias(QWidget* owner) : QDialog(owner), logic_(*this) {
 
 Tfnoticias::~Tfnoticias() = default;
 
-void Tfnoticias::ShowNews(const std::string& file, bool& show_news, bool no_ask_to_print) {
-  file_ = file;
+void Tfnoticias::ShowNews(const std::string& news, bool& show_news, bool no_ask_to_print) {
+  news_ = news;
   no_ask_to_print_ = no_ask_to_print;
   closed_ = false;
   logic_.ShowNext = show_news;
@@ -112,7 +112,7 @@ void Tfnoticias::showEvent(QShowEvent* e) {
   if (e->spontaneous()) return;
   Guarded([&] {
     foundation::RestoreFormPlacement(std::nullopt, PlaceSection(), Handle(this));
-    logic_.Show(cb_show_next_->isChecked(), file_);
+    logic_.Show(cb_show_next_->isChecked(), news_);
   });
 }
 

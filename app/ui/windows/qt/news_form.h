@@ -22,10 +22,10 @@ class Tfnoticias : public QDialog, private ViewerPageControl {
   explicit Tfnoticias(QWidget* owner = nullptr);
   ~Tfnoticias() override;
 
-  // Shows `file` modally with the check box set from `show_news`; returns
+  // Shows the news file's bytes `news` modally with the check box set from `show_news`; returns
   // once the window has closed, `show_news` then holding the check box.
   // `no_ask_to_print` prints without the question.
-  void ShowNews(const std::string& file, bool& show_news, bool no_ask_to_print);
+  void ShowNews(const std::string& news, bool& show_news, bool no_ask_to_print);
 
   NewsWindow& Logic() { return logic_; }
   HtmlViewer* Viewer() const { return viewer_; }
@@ -42,7 +42,7 @@ class Tfnoticias : public QDialog, private ViewerPageControl {
   QToolButton* btn_print_;
   QCheckBox* cb_show_next_;
   QPushButton* btn_cerrar_;
-  std::string file_;
+  std::string news_;  // the news file's bytes
   bool no_ask_to_print_ = false;
   bool closed_ = false;
 };

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +20,7 @@
 #include "tariff/dutyrecord.h"
 #include "tariff/dutytables.h"
 #include "tariff/options.h"
+#include "tariff/search.h"
 #include "ui/mainsettings.h"
 #include "ui/windows/tests/windows_fixture.h"
 #include "ui/xwutil.h"
@@ -130,6 +138,54 @@ TEST_F(Duties, ShowCodeLabelsAndRows) {
   EXPECT_EQ(RowTexts(w), (std::vector<std::string>{"TER"}));
   w.ShowCode(tariff::CodeKeyOf("0203290000"));
   EXPECT_EQ(RowTexts(w), (std::vector<std::string>{"TER", "K"}));
+}
+
+// A duty record that cannot be parsed raises once for each show of the
+// window on it: showing the window on the texts window's code and then that
+// code, as the callers do, reads it once; coming back to it, or showing the
+// window again, reads it again.
+TEST_F(Duties, ADamagedDutyRecordRaisesOncePerShow) {
+  namespace fs = std::filesystem;
+  const fs::path data =
+      fs::path(::testing::TempDir()) / ("damaged_duty_" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  fs::copy(tariff::DataDir("sample"), data, fs::copy_options::recursive);
+  {
+    std::fstream f(data / "FILE-D.DTF", std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::size_t at = bytes.find("$C00", bytes.find("0101290000"));
+    ASSERT_NE(at, std::string::npos);
+    f.seekp(static_cast<std::streamoff>(at));
+    f.put('%');  // an item of no known kind
+  }
+  results_.search.reset();
+  tariff::CloseDatabase();
+  tariff::ResetTariffState();
+  tariff::OpenDatabase((data.string() + "/").c_str());
+  results_.search = std::make_unique<tariff::TDBSearch>();
+
+  DutiesWindow w(host_);
+  w.Create(F("1111111"), true);
+  host_.texts_code = tariff::CodeKeyOf("0101290000");
+  std::vector<std::string> raised;
+  const auto run = [&](const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const std::exception& e) {
+      raised.push_back(e.what());
+    }
+  };
+  run([&] { w.Show(); });
+  run([&] { w.ShowCode(host_.texts_code); });
+  ASSERT_EQ(raised, std::vector<std::string>{"Error 21 en derechos"});
+  w.ShowCode(tariff::CodeKeyOf("0101210000"));
+  EXPECT_EQ(host_.titles.back(), "0101.21.00.00");
+  run([&] { w.ShowCode(host_.texts_code); });
+  EXPECT_EQ(raised.size(), 2u);
+  run([&] { w.Show(); });
+  EXPECT_EQ(raised.size(), 3u);
+  tariff::CloseDatabase();
+  fs::remove_all(data);
 }
 
 TEST_F(Duties, HintsFollowTheHintModeAndTheRowUnderThePointer) {

@@ -5,13 +5,17 @@
 #include "windows/news_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "codepage/codepage.h"
 #include "foundation/programargs.h"
+#include "foundation/smallfile.h"
+#include "foundation/tests/fifo_guard.h"
 #include "foundation/xinifile.h"
 #include "ui/headless/headless.h"
 #include "ui/htmlview/tests/modelpage.h"
@@ -68,10 +72,52 @@ TEST_F(News, MissingFileWarnsAndSwitchesTheStartDisplayOff) {
   // A shipment written on another system may spell the name in capitals.
   std::ofstream(dir_ / "data" / "NOTICIA.NEW") << "x";
   std::string opened;
-  OpenNews(Data(), show_news = true, [&](const std::string& file) { opened = file; });
-  EXPECT_EQ(opened, Data() + "NOTICIA.NEW");
+  OpenNews(Data(), show_news = true, [&](const std::string& news) { opened = news; });
+  EXPECT_EQ(opened, "x");
   EXPECT_TRUE(show_news);
   EXPECT_EQ(ui_.Dialogs().size(), 1u);
+}
+
+// What is not a regular file of a sane size is refused at once, with a box
+// that says what the name is, and the news is then off as for a missing
+// file.
+TEST_F(News, ANewsFileThatIsNotARegularFileOfASaneSizeWarnsAndSwitchesTheDisplayOff) {
+  const std::string file = Data() + kNewsFileName;
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {"a folder", [&] { fs::create_directory(file); }, "es una carpeta"},
+      {"a FIFO without a writer", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); },
+       "no es un archivo normal"},
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); },
+       "no es un archivo normal"},
+      {"a file over the limit",
+       [&] {
+         std::ofstream{file};
+         fs::resize_file(file, kMaxNewsFileSize + 1);
+       },
+       "es demasiado grande"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(file);
+    c.make();
+    const std::size_t before = ui_.Dialogs().size();
+    ui_.Queue(Answer::Result(ui::IDOK));
+    bool show_news = true;
+    int shown = 0;
+    EXPECT_TRUE(foundation::test::ReturnsWithoutAWriter(
+        file, [&] { OpenNews(Data(), show_news, [&](const std::string&) { ++shown; }); }))
+        << c.what << ": blocked";
+    EXPECT_EQ(shown, 0) << c.what;
+    EXPECT_FALSE(show_news) << c.what;
+    ASSERT_EQ(ui_.Dialogs().size(), before + 1) << c.what;
+    EXPECT_EQ(ui_.Dialogs().back().text, "No se puede leer el fichero de noticias (" + file +
+                                         "): " + c.reason + ".")
+        << c.what;
+    EXPECT_EQ(ui_.Dialogs().back().message.icon, ui::MessageIcon::Exclamation) << c.what;
+  }
 }
 
 TEST_F(News, AppUpdatedForcesTheNewsOnEveryUserOfTheSettingsFile) {
@@ -121,7 +167,9 @@ TEST_F(News, ShowsTheSamplesNewsInAnsiWithTheLookOfNotasAndKeepsIt) {
   news.Create();
   const std::optional<std::string> file = NewsFilePath(Sample());
   ASSERT_TRUE(file);
-  news.Show(false, *file);
+  std::string bytes;
+  ASSERT_EQ(foundation::ReadSmallFile(*file, kMaxNewsFileSize, bytes), 0);
+  news.Show(false, bytes);
   EXPECT_FALSE(news.ShowNext);
   EXPECT_EQ(page_.font_name, "Times New Roman");
   EXPECT_EQ(page_.font_size, 12);

@@ -14,6 +14,7 @@
 
 #include "codepage/codepage.h"
 #include "foundation/programargs.h"
+#include "foundation/smallfile.h"
 #include "foundation/xinifile.h"
 #include "tariff/database.h"
 #include "ui/qt/tests/qt_test_app.h"
@@ -21,6 +22,7 @@
 #include "ui/xwutil.h"
 #include "windows/program.h"
 #include "windows/qt/main_form.h"
+#include "windows/news.h"
 #include "windows/qt/news_form.h"
 #include "windows/startup.h"
 
@@ -95,7 +97,9 @@ TEST_F(NewsQt, ShowsTheSamplesNewsAndTheCheckBoxGoesBackToTheMenu) {
     EXPECT_FALSE(news.ShowNext()->isChecked());
     QTest::keyClick(w, Qt::Key_Escape);
   });
-  news.ShowNews(sample_ + "noticia.new", show_news, false);
+  std::string bytes;
+  ASSERT_EQ(foundation::ReadSmallFile(sample_ + "noticia.new", kMaxNewsFileSize, bytes), 0);
+  news.ShowNews(bytes, show_news, false);
   EXPECT_TRUE(seen);
   EXPECT_FALSE(show_news);
   EXPECT_TRUE(HasPlace("Noticias"));

@@ -20,10 +20,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "codepage/codepage.h"
+#include "dblayer/dberror.h"
 #include "foundation/formatsettings.h"
 #include "foundation/xinifile.h"
 #include "tariff/dutyentries.h"
@@ -589,20 +592,17 @@ TEST_F(WindowsQt, ResultsPlacementSurvivesARestart) {
   EXPECT_EQ(results_->geometry(), placed);
 }
 
-// A copy of the sample whose description records are cut in half: the
-// search still finds its codes (the word indexes are whole), their texts
-// cannot be read.
-class UnreadableTextsQt : public WindowsQt {
+// The windows on a copy of the sample that Damage has changed.
+class DamagedSampleQt : public WindowsQt {
  protected:
   void SetUp() override {
     namespace fs = std::filesystem;
     dir_ = fs::path(::testing::TempDir()) /
-           ("unreadable_texts_" +
+           ("damaged_sample_" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::copy(fs::path(VELOR_TARIFF_DATA) / "sample", dir_, fs::copy_options::recursive);
-    const fs::path texts = dir_ / "FILE-I.DTF";
-    fs::resize_file(texts, fs::file_size(texts) / 2);
+    ASSERT_NO_FATAL_FAILURE(Damage(dir_));
     WindowsQt::SetUp();
   }
   void TearDown() override {
@@ -610,8 +610,20 @@ class UnreadableTextsQt : public WindowsQt {
     std::filesystem::remove_all(dir_);
   }
   std::string DataDir() const override { return dir_.string() + "/"; }
+  virtual void Damage(const std::filesystem::path& data) = 0;
 
   std::filesystem::path dir_;
+};
+
+// A copy of the sample whose description records are cut in half: the
+// search still finds its codes (the word indexes are whole), their texts
+// cannot be read.
+class UnreadableTextsQt : public DamagedSampleQt {
+ protected:
+  void Damage(const std::filesystem::path& data) override {
+    const std::filesystem::path texts = data / "FILE-I.DTF";
+    std::filesystem::resize_file(texts, std::filesystem::file_size(texts) / 2);
+  }
 };
 
 TEST_F(UnreadableTextsQt, RowsSayTheirTextCannotBeReadAndOneBoxNamesTheFile) {
@@ -656,6 +668,113 @@ TEST_F(UnreadableTextsQt, RowsSayTheirTextCannotBeReadAndOneBoxNamesTheFile) {
   results_->DBPage()->update();
   QTest::qWait(200);
   EXPECT_EQ(boxes.size(), 1u);
+}
+
+// A copy of the sample whose word index has one damaged chain: the first
+// record of the word PRODUCTOS names itself as the next one, so a search
+// for it stops with the engine's damaged-tree code partway through.
+class DamagedChainQt : public DamagedSampleQt {
+ protected:
+  void Damage(const std::filesystem::path& data) override {
+    BreakChain(data / "FILE-S.IDF", "PRODUCTOS");
+  }
+
+  static unsigned Get16(const std::string& b, std::size_t at) {
+    return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
+  }
+  static void Put16(std::string& b, std::size_t at, unsigned v) {
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>(v >> 8);
+  }
+  // Finds the leaf entry of `word` under key 0 (every page of the tree is
+  // visited: the file is small) and makes the first item of its chain of
+  // records name itself as the next. The index layout: a header page
+  // (page size at 832, key descriptors from 41), internal pages {u16 count,
+  // u16 child 0, items {key, u16 child}}, leaves {u16 count, items {key,
+  // u16 set page, u16 item}}, chain items of 14 bytes {prev page, prev item,
+  // next page, next item, ...} from the descriptor's first-item offset.
+  static void BreakChain(const std::filesystem::path& index, const std::string& word) {
+    std::ifstream in(index, std::ios::binary);
+    std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::size_t page = Get16(b, 832), key = 41;
+    ASSERT_TRUE(b[key + 42] & 1) << "key 0 is not chained";
+    const std::size_t length = static_cast<unsigned char>(b[key + 41]);
+    const std::size_t leaf_item = static_cast<unsigned char>(b[key + 50]);
+    const int height = static_cast<unsigned char>(b[key + 51]);
+    const std::size_t first_item = Get16(b, key + 62);
+    std::string wanted = word;
+    wanted.resize(length, ' ');
+    std::size_t chain_at = 0;
+    std::function<void(unsigned, int)> visit = [&](unsigned p, int level) {
+      const std::size_t at = p * page;
+      ASSERT_LT(at + page, b.size() + 1);
+      const unsigned count = Get16(b, at);
+      if (level < height) {
+        visit(Get16(b, at + 2), level + 1);
+        for (unsigned i = 1; i < count; ++i)
+          visit(Get16(b, at + 4 + (i - 1) * (length + 2) + length), level + 1);
+        return;
+      }
+      for (unsigned i = 0; i < count; ++i) {
+        const std::size_t item = at + 2 + i * leaf_item;
+        if (b.compare(item, length, wanted) != 0) continue;
+        const unsigned set = Get16(b, item + length), n = Get16(b, item + length + 2);
+        chain_at = set * page + first_item + 14 * n;
+        ASSERT_FALSE(Get16(b, chain_at + 4) == set && Get16(b, chain_at + 6) == n)
+            << word << " has a single record";
+        Put16(b, chain_at + 4, set);
+        Put16(b, chain_at + 6, n);
+      }
+    };
+    visit(Get16(b, key + 52), 1);
+    ASSERT_NE(chain_at, 0u) << word << " not found";
+    std::ofstream(index, std::ios::binary | std::ios::trunc) << b;
+  }
+};
+
+// A search that stops on damage leaves an empty search: "Mostrar Búsqueda"
+// and "Limpiar Búsqueda" off, no results window, nothing of the previous
+// search's status; the next search works as on a fresh start.
+TEST_F(DamagedChainQt, ASearchStoppedByDamageLeavesAnEmptySearch) {
+  auto* mostrar = main_->findChild<QAction*>("opcMostrarBusqueda");
+  auto* limpiar = main_->findChild<QAction*>("opcLimpiarBusqueda");
+  ASSERT_NE(mostrar, nullptr);
+  ASSERT_NE(limpiar, nullptr);
+  tariff::TCustomSearch& search = results_->Search();
+  const auto status = [&] {
+    return " Encontradas " + std::to_string(search.Count()) + " apariciones en " +
+           std::to_string(search.ResultList().Count()) + " partidas";
+  };
+  main_->Logic().SearchFor("leche");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(results_.get()));
+  ASSERT_GT(search.Count(), 0);
+  EXPECT_EQ(results_->StatusText().toStdString(), status());
+  EXPECT_TRUE(mostrar->isEnabled());
+
+  std::int32_t code = 0;
+  try {
+    main_->Logic().SearchFor("productos");
+  } catch (const dblayer::EDBError& e) {
+    code = e.ErrorCode();
+  }
+  EXPECT_EQ(code, 17805) << "the engine's code for a damaged tree";
+  QApplication::processEvents();
+  EXPECT_EQ(search.Count(), 0);
+  EXPECT_EQ(search.ResultList().Count(), 0);
+  EXPECT_FALSE(results_->isVisible());
+  EXPECT_FALSE(mostrar->isEnabled());
+  EXPECT_FALSE(limpiar->isEnabled());
+  // Alt+F2 has nothing to show.
+  QTest::keyClick(main_.get(), Qt::Key_F2, Qt::AltModifier);
+  QApplication::processEvents();
+  EXPECT_FALSE(results_->isVisible());
+
+  main_->Logic().SearchFor("leche");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(results_.get()));
+  EXPECT_GT(search.Count(), 0);
+  EXPECT_EQ(results_->StatusText().toStdString(), status());
+  EXPECT_TRUE(mostrar->isEnabled());
 }
 
 // ---------------------------------------------------------------------------
