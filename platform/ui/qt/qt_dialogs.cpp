@@ -48,7 +48,7 @@ QStyle::StandardPixmap PixmapFor(MessageIcon icon) {
 // when there is none.
 class ButtonDialog : public QDialog {
  public:
-  ButtonDialog() : QDialog(QApplication::activeWindow()) {}
+  explicit ButtonDialog(QWidget* owner) : QDialog(owner) {}
   QPushButton* cancel = nullptr;
 
  protected:
@@ -148,7 +148,7 @@ QPushButton* AddButton(QDialog& dlg, const std::string& caption, const Rect& box
 }  // namespace
 
 int ExecMessageDialog(const MessageDialog& d, const DialogPlace& place) {
-  ButtonDialog dlg;
+  ButtonDialog dlg(place.owner);
   SetCaption(dlg, d.caption, d.caption_bar);
   DialogFont font;
   const MessageLayout l = LayoutMessageDialog(font.Metrics(), d, place.screen.Width());
@@ -175,7 +175,7 @@ int ExecMessageDialog(const MessageDialog& d, const DialogPlace& place) {
 }
 
 std::optional<std::string> ExecInputDialog(const InputDialog& d, const DialogPlace& place) {
-  ButtonDialog dlg;
+  ButtonDialog dlg(place.owner);
   SetCaption(dlg, d.caption, d.caption_bar);
   DialogFont font;
   const InputLayout l = LayoutInputDialog(font.Metrics(), d.prompt, place.screen.Width());
