@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTreeView>
 #include <vector>
 
 #include "ui/dialog_layout.h"
@@ -216,6 +218,19 @@ std::optional<std::string> ExecSaveFileDialog(const SaveFileDialog& dialog, QStr
                       QLatin1Char(')'));
   }
   box.selectFile(QDir(folder).filePath(FromAnsi(dialog.suggested_name)));
+  // Qt's own sizes cut the list's size, type and date columns ("25,...KiB",
+  // "doc...PDF"): they take the width of their texts, the names the rest of
+  // a dialog wide enough for both (within the screen's work area).
+  const QSize wide(880, 540);
+  const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+  box.resize(screen ? wide.boundedTo(screen->availableGeometry().size()) : wide);
+  if (auto* list = box.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < header->count(); ++c)
+      header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  }
   if (box.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = box.selectedFiles();
   if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;

@@ -6,12 +6,21 @@
 // <build>/screens/.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeView>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +28,7 @@
 #include "ui/dialogs.h"
 #include "ui/geometry.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/qt/qt_translations.h"
 #include "ui/qt/tests/own_x_server.h"
 #include "ui/qt/tests/qt_test_app.h"
 #include "ui/qt/tests/screens.h"
@@ -187,6 +197,80 @@ TEST_F(DesktopX11, ABoxAskedNearTheRightEdgeLiesInsideTheWorkAreaOnceShown) {
   EXPECT_EQ(shown.right(), area.right());
   EXPECT_TRUE(area.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
                                     << shown.height();
+}
+
+// Qt's own save dialog, as the "Archivo PDF" printer shows it, and the
+// question it asks before it replaces a file: in Spanish, with the size and
+// type of the files listed in full.
+TEST_F(DesktopX11, QtsOwnSaveDialogAndItsQuestionReadInSpanish) {
+  if (!QFile::exists(ui::qt::QtTranslationsFolder() + "/" + ui::qt::kQtCatalogue + ".qm"))
+    GTEST_SKIP() << "Qt's Spanish catalogue is not installed (Debian package qt6-translations-l10n)";
+  ASSERT_TRUE(platform.QtTextsTranslated());
+  const QString folder = QString::fromStdString(dir_.path());
+  {
+    QFile existing(folder + "informe arancelario.pdf");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write(QByteArray(25 * 1024 + 300, 'x'));
+  }
+  ui::SaveFileDialog d;
+  d.caption = "Guardar como";
+  d.suggested_name = "informe arancelario.pdf";
+  d.filter_name = "Documentos PDF";
+  d.extension = "pdf";
+  std::map<std::string, QString> seen;
+  QStringList answers;
+  std::vector<std::pair<int, int>> columns;  // per column: width shown, width its texts need
+  WhenModal([&](QWidget* dialog) {
+    auto* box = qobject_cast<QFileDialog*>(dialog);
+    ASSERT_NE(box, nullptr);
+    box->setDirectory(folder);
+    auto* list = box->findChild<QTreeView*>("treeView");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) > 0; },
+                                kDeadlineMs))
+        << "the folder's file is not listed";
+    box->repaint();
+    Screen("x11_save_dialog.png");
+    for (int c = 1; c <= 2; ++c) {
+      const int shown = list->header()->sectionSize(c);
+      list->resizeColumnToContents(c);
+      columns.push_back({shown, list->header()->sectionSize(c)});
+    }
+    seen["look in"] = box->findChild<QLabel*>("lookInLabel")->text();
+    seen["file name"] = box->findChild<QLabel*>("fileNameLabel")->text();
+    auto* buttons = box->findChild<QDialogButtonBox*>("buttonBox");
+    seen["accept"] = buttons->button(QDialogButtonBox::Save)
+                         ? buttons->button(QDialogButtonBox::Save)->text()
+                         : buttons->buttons().front()->text();
+    seen["cancel"] = buttons->button(QDialogButtonBox::Cancel)->text();
+    // The name of the file there: the question whether to replace it.
+    WhenModal(
+        [&](QWidget* question) {
+          if (QTest::qWaitForWindowExposed(question, kDeadlineMs)) {
+            question->repaint();
+            Screen("x11_save_question.png");
+          }
+          for (QAbstractButton* b : question->findChildren<QAbstractButton*>())
+            answers << b->text();
+          QTest::keyClick(question, Qt::Key_Escape);
+        },
+        box);
+    QTest::keyClick(box->findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(platform.AskSaveFileName(d)) << "cancelled";
+  const std::map<std::string, QString> spanish = {
+      {"look in", QString::fromUtf8("Ver en:")},
+      {"file name", QString::fromUtf8("&Nombre de fichero:")},
+      {"accept", QString::fromUtf8("&Guardar")},
+      {"cancel", QString::fromUtf8("Cancelar")},
+  };
+  for (const auto& [what, text] : spanish)
+    EXPECT_EQ(seen[what].toStdString(), text.toStdString()) << what;
+  EXPECT_EQ(answers.join('|').toStdString(), QString::fromUtf8("&Sí|&No").toStdString())
+      << "the question whether to replace the file";
+  for (std::size_t c = 0; c < columns.size(); ++c)
+    EXPECT_GE(columns[c].first, columns[c].second) << "column " << c + 1 << " cut";
 }
 
 }  // namespace
