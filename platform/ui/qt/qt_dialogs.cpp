@@ -121,12 +121,58 @@ void Prepare(QDialog& dlg, Size client, const DialogFont& font) {
   dlg.setFixedSize(client.width, client.height);
 }
 
+// A box is centred from its whole size, frame included, so that all of it
+// lies inside the work area. A window manager's frame (border, title) is
+// known only once the box is mapped: until then the frame of the window it
+// is asked from stands in for it (the same manager draws both), and as soon
+// as its own frame is known, or changes, the box is centred again from that.
+// The user's moves keep the frame's size and are left alone.
+class CentreFromFrame : public QObject {
+ public:
+  CentreFromFrame(QDialog& dlg, Rect over, Rect area)
+      : QObject(&dlg), dlg_(dlg), over_(over), area_(area) {
+    dlg.installEventFilter(this);
+  }
+
+  void Centre(QSize frame) {
+    placed_for_ = frame;
+    const Point at = CentredInside({frame.width(), frame.height()}, over_, area_);
+    dlg_.move(at.x, at.y);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &dlg_ && (event->type() == QEvent::Show || event->type() == QEvent::Move ||
+                             event->type() == QEvent::Resize)) {
+      const QSize frame = dlg_.frameGeometry().size();
+      if (dlg_.isVisible() && frame != placed_for_) Centre(frame);
+    }
+    return false;
+  }
+
+ private:
+  QDialog& dlg_;
+  Rect over_;
+  Rect area_;
+  QSize placed_for_;  // the frame size the box was last centred from
+};
+
+// The frame `owner` has around its client area; none without an owner.
+QMargins FrameOf(const QWidget* owner) {
+  if (!owner) return {};
+  const QRect f = owner->frameGeometry();
+  const QRect g = owner->geometry();
+  return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+}
+
 void Place(QDialog& dlg, std::optional<Point> position, bool on_screen, const DialogPlace& place) {
-  const QSize frame = dlg.frameGeometry().size();
-  Point at = position ? *position
-                      : CentredInside({frame.width(), frame.height()},
-                                      on_screen ? place.screen : place.centre_over, place.area);
-  dlg.move(at.x, at.y);
+  if (position) {
+    dlg.move(position->x, position->y);
+    return;
+  }
+  const QMargins frame =
+      dlg.windowFlags() & Qt::FramelessWindowHint ? QMargins() : FrameOf(place.owner);
+  auto* centre = new CentreFromFrame(dlg, on_screen ? place.screen : place.centre_over, place.area);
+  centre->Centre(dlg.size().grownBy(frame));
 }
 
 void SetCaption(QDialog& dlg, const std::string& caption, bool caption_bar) {

@@ -29,6 +29,17 @@
 
 namespace velor::navi::qt {
 
+// The windows a factory made gone, and the program state they leave behind
+// (window references, news command, settings file, database) undone.
+inline void FreeProgramWindows(std::unique_ptr<QtWindowFactory>& factory) {
+  factory.reset();
+  Windows() = AppWindows{};
+  NewsCommand() = nullptr;
+  std::remove(foundation::DefaultIniFileName().c_str());
+  tariff::CloseDatabase();
+  tariff::ResetTariffState();
+}
+
 class ProgramWindowsTest : public ui::qt::test::QtPlatformTest {
  protected:
   // The program's windows over fresh settings (`settings`, when given, are
@@ -49,14 +60,7 @@ class ProgramWindowsTest : public ui::qt::test::QtPlatformTest {
     NewsCommand() = [] {};  // no news at start
     factory_->CreateDataWindows();
   }
-  void Free() {
-    factory_.reset();
-    Windows() = AppWindows{};
-    NewsCommand() = nullptr;
-    std::remove(foundation::DefaultIniFileName().c_str());
-    tariff::CloseDatabase();
-    tariff::ResetTariffState();
-  }
+  void Free() { FreeProgramWindows(factory_); }
   // The start-up switches, then the main window shown as the message loop
   // shows it.
   void Start(std::vector<std::string> args) {
