@@ -46,10 +46,6 @@ constexpr int kDeadlineMs = 20000;
 
 class DesktopX11 : public ProgramWindowsTest {
  protected:
-  static void SetUpTestSuite() {
-    // The application connects to the server: none without it.
-    if (ui::qt::test::OwnXServerUp()) ProgramWindowsTest::SetUpTestSuite();
-  }
   void SetUp() override {
     ASSERT_TRUE(kOwnX);
     if (!ui::qt::test::OwnXServerUp()) GTEST_SKIP() << ui::qt::test::OwnXServerProblem();
