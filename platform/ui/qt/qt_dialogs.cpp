@@ -156,21 +156,13 @@ class CentreFromFrame : public QObject {
   QSize placed_for_;  // the frame size the box was last centred from
 };
 
-// The frame `owner` has around its client area; none without an owner.
-QMargins FrameOf(const QWidget* owner) {
-  if (!owner) return {};
-  const QRect f = owner->frameGeometry();
-  const QRect g = owner->geometry();
-  return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
-}
-
 void Place(QDialog& dlg, std::optional<Point> position, bool on_screen, const DialogPlace& place) {
   if (position) {
     dlg.move(position->x, position->y);
     return;
   }
   const QMargins frame =
-      dlg.windowFlags() & Qt::FramelessWindowHint ? QMargins() : FrameOf(place.owner);
+      dlg.windowFlags() & Qt::FramelessWindowHint ? QMargins() : FrameMarginsOf(place.owner);
   auto* centre = new CentreFromFrame(dlg, on_screen ? place.screen : place.centre_over, place.area);
   centre->Centre(dlg.size().grownBy(frame));
 }
@@ -194,6 +186,13 @@ QPushButton* AddButton(QDialog& dlg, const std::string& caption, const Rect& box
 }
 
 }  // namespace
+
+QMargins FrameMarginsOf(const QWidget* window) {
+  if (!window) return {};
+  const QRect f = window->frameGeometry();
+  const QRect g = window->geometry();
+  return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+}
 
 int ExecMessageDialog(const MessageDialog& d, const DialogPlace& place) {
   ButtonDialog dlg(place.owner);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include <QMargins>
 #include <QString>
 #include <QWidget>
 
@@ -28,6 +29,10 @@ struct DialogPlace {
   Rect screen;
   QWidget* owner = nullptr;
 };
+
+// The frame a top-level window has around its client area (none before its
+// first show, and for nullptr).
+QMargins FrameMarginsOf(const QWidget* window);
 
 // Shows `dialog` modally; the result of the button pressed.
 int ExecMessageDialog(const MessageDialog& dialog, const DialogPlace& place);

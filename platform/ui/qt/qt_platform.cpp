@@ -41,14 +41,6 @@ QWidget* FindTopLevel(WindowHandle handle) {
   return nullptr;
 }
 
-// The frame's extra size around the client area (zero before first show).
-QMargins FrameMargins(QWidget* w) {
-  const QRect f = w->frameGeometry();
-  const QRect g = w->geometry();
-  return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
-                  f.bottom() - g.bottom());
-}
-
 // A placement set before the window's first show cannot take its frame off:
 // the frame's size is known only once the window is on screen. This filter
 // takes it off at the first show, unless the program has moved or resized
@@ -63,7 +55,7 @@ class FrameAfterShow : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == window_ && event->type() == QEvent::Show) {
       window_->removeEventFilter(this);
-      const QMargins m = FrameMargins(window_);
+      const QMargins m = FrameMarginsOf(window_);
       if (!m.isNull() && window_->geometry() == frame_ && window_->windowState() == Qt::WindowNoState)
         window_->setGeometry(frame_.marginsRemoved(m));
       deleteLater();
@@ -203,7 +195,7 @@ std::optional<WindowPlacement> QtPlatform::GetWindowPlacement(WindowHandle windo
   QWidget* w = FindTopLevel(window);
   if (!w) return std::nullopt;
   WindowPlacement p;
-  const QMargins m = FrameMargins(w);
+  const QMargins m = FrameMarginsOf(w);
   p.normal = FromQRect(w->normalGeometry().marginsAdded(m));
   if (w->normalGeometry().isEmpty()) p.normal = FromQRect(w->frameGeometry());
   const Qt::WindowStates s = w->windowState();
@@ -217,7 +209,7 @@ std::optional<WindowPlacement> QtPlatform::GetWindowPlacement(WindowHandle windo
 bool QtPlatform::SetWindowPlacement(WindowHandle window, const WindowPlacement& placement) {
   QWidget* w = FindTopLevel(window);
   if (!w) return false;
-  const QMargins m = FrameMargins(w);
+  const QMargins m = FrameMarginsOf(w);
   w->setWindowState(Qt::WindowNoState);
   w->setGeometry(ToQRect(placement.normal).marginsRemoved(m));
   if (!w->isVisible() && m.isNull() && !(w->windowFlags() & Qt::FramelessWindowHint))
