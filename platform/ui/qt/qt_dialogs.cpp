@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTreeView>
 #include <vector>
 
 #include "ui/dialog_layout.h"
@@ -48,7 +50,7 @@ QStyle::StandardPixmap PixmapFor(MessageIcon icon) {
 // when there is none.
 class ButtonDialog : public QDialog {
  public:
-  ButtonDialog() : QDialog(QApplication::activeWindow()) {}
+  explicit ButtonDialog(QWidget* owner) : QDialog(owner) {}
   QPushButton* cancel = nullptr;
 
  protected:
@@ -119,12 +121,50 @@ void Prepare(QDialog& dlg, Size client, const DialogFont& font) {
   dlg.setFixedSize(client.width, client.height);
 }
 
+// A box is centred from its whole size, frame included, so that all of it
+// lies inside the work area. A window manager's frame (border, title) is
+// known only once the box is mapped: until then the frame of the window it
+// is asked from stands in for it (the same manager draws both), and as soon
+// as its own frame is known, or changes, the box is centred again from that.
+// The user's moves keep the frame's size and are left alone.
+class CentreFromFrame : public QObject {
+ public:
+  CentreFromFrame(QDialog& dlg, Rect over, Rect area)
+      : QObject(&dlg), dlg_(dlg), over_(over), area_(area) {
+    dlg.installEventFilter(this);
+  }
+
+  void Centre(QSize frame) {
+    placed_for_ = frame;
+    const Point at = CentredInside({frame.width(), frame.height()}, over_, area_);
+    dlg_.move(at.x, at.y);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &dlg_ && (event->type() == QEvent::Show || event->type() == QEvent::Move ||
+                             event->type() == QEvent::Resize)) {
+      const QSize frame = dlg_.frameGeometry().size();
+      if (dlg_.isVisible() && frame != placed_for_) Centre(frame);
+    }
+    return false;
+  }
+
+ private:
+  QDialog& dlg_;
+  Rect over_;
+  Rect area_;
+  QSize placed_for_;  // the frame size the box was last centred from
+};
+
 void Place(QDialog& dlg, std::optional<Point> position, bool on_screen, const DialogPlace& place) {
-  const QSize frame = dlg.frameGeometry().size();
-  Point at = position ? *position
-                      : CentredInside({frame.width(), frame.height()},
-                                      on_screen ? place.screen : place.centre_over, place.area);
-  dlg.move(at.x, at.y);
+  if (position) {
+    dlg.move(position->x, position->y);
+    return;
+  }
+  const QMargins frame =
+      dlg.windowFlags() & Qt::FramelessWindowHint ? QMargins() : FrameMarginsOf(place.owner);
+  auto* centre = new CentreFromFrame(dlg, on_screen ? place.screen : place.centre_over, place.area);
+  centre->Centre(dlg.size().grownBy(frame));
 }
 
 void SetCaption(QDialog& dlg, const std::string& caption, bool caption_bar) {
@@ -147,8 +187,15 @@ QPushButton* AddButton(QDialog& dlg, const std::string& caption, const Rect& box
 
 }  // namespace
 
+QMargins FrameMarginsOf(const QWidget* window) {
+  if (!window) return {};
+  const QRect f = window->frameGeometry();
+  const QRect g = window->geometry();
+  return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+}
+
 int ExecMessageDialog(const MessageDialog& d, const DialogPlace& place) {
-  ButtonDialog dlg;
+  ButtonDialog dlg(place.owner);
   SetCaption(dlg, d.caption, d.caption_bar);
   DialogFont font;
   const MessageLayout l = LayoutMessageDialog(font.Metrics(), d, place.screen.Width());
@@ -175,7 +222,7 @@ int ExecMessageDialog(const MessageDialog& d, const DialogPlace& place) {
 }
 
 std::optional<std::string> ExecInputDialog(const InputDialog& d, const DialogPlace& place) {
-  ButtonDialog dlg;
+  ButtonDialog dlg(place.owner);
   SetCaption(dlg, d.caption, d.caption_bar);
   DialogFont font;
   const InputLayout l = LayoutInputDialog(font.Metrics(), d.prompt, place.screen.Width());
@@ -216,6 +263,19 @@ std::optional<std::string> ExecSaveFileDialog(const SaveFileDialog& dialog, QStr
                       QLatin1Char(')'));
   }
   box.selectFile(QDir(folder).filePath(FromAnsi(dialog.suggested_name)));
+  // Qt's own sizes cut the list's size, type and date columns ("25,...KiB",
+  // "doc...PDF"): they take the width of their texts, the names the rest of
+  // a dialog wide enough for both (within the screen's work area).
+  const QSize wide(880, 540);
+  const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+  box.resize(screen ? wide.boundedTo(screen->availableGeometry().size()) : wide);
+  if (auto* list = box.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < header->count(); ++c)
+      header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  }
   if (box.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = box.selectedFiles();
   if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;

@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 
+#include <QMargins>
 #include <QString>
+#include <QWidget>
 
 #include "ui/dialogs.h"
 #include "ui/geometry.h"
@@ -19,12 +21,18 @@ namespace velor::ui::qt {
 
 // Where a dialog goes: centred over `centre_over` (or over `screen` when the
 // dialog asks to be centred on the screen), kept inside `area`; `screen` also
-// gives the width the layout takes its text width from.
+// gives the width the layout takes its text width from. `owner`, the window
+// it is asked from, keeps it above that window (nullptr: none).
 struct DialogPlace {
   Rect centre_over;
   Rect area;
   Rect screen;
+  QWidget* owner = nullptr;
 };
+
+// The frame a top-level window has around its client area (none before its
+// first show, and for nullptr).
+QMargins FrameMarginsOf(const QWidget* window);
 
 // Shows `dialog` modally; the result of the button pressed.
 int ExecMessageDialog(const MessageDialog& dialog, const DialogPlace& place);

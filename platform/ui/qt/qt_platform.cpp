@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeDatabase>
@@ -14,6 +15,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -39,14 +41,6 @@ QWidget* FindTopLevel(WindowHandle handle) {
   return nullptr;
 }
 
-// The frame's extra size around the client area (zero before first show).
-QMargins FrameMargins(QWidget* w) {
-  const QRect f = w->frameGeometry();
-  const QRect g = w->geometry();
-  return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
-                  f.bottom() - g.bottom());
-}
-
 // A placement set before the window's first show cannot take its frame off:
 // the frame's size is known only once the window is on screen. This filter
 // takes it off at the first show, unless the program has moved or resized
@@ -61,7 +55,7 @@ class FrameAfterShow : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == window_ && event->type() == QEvent::Show) {
       window_->removeEventFilter(this);
-      const QMargins m = FrameMargins(window_);
+      const QMargins m = FrameMarginsOf(window_);
       if (!m.isNull() && window_->geometry() == frame_ && window_->windowState() == Qt::WindowNoState)
         window_->setGeometry(frame_.marginsRemoved(m));
       deleteLater();
@@ -83,9 +77,13 @@ char AnsiChar(const QString& s, char fallback) {
 
 }  // namespace
 
-QtPlatform::QtPlatform() : screen_canvas_(ScreenDpi()) {
+QtPlatform::QtPlatform(const QString& translations)
+    : qt_texts_(InstallQtTranslations(translations)), screen_canvas_(ScreenDpi()) {
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   clock_.start();
+  QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &activations_,
+                   [this] { NoteActivated(); });
+  NoteActivated();
   previous_ = SetPlatform(this);
 }
 
@@ -94,17 +92,40 @@ QtPlatform::~QtPlatform() {
   SetPlatform(previous_);
 }
 
-Rect QtPlatform::CentreOver() {
-  if (auto active = ActiveWindow()) return active->frame;
-  return ScreenRect();
+void QtPlatform::NoteActivated() {
+  QWidget* active = QApplication::activeWindow();
+  // The focus window changes before the application's active window does:
+  // the widget is found from the window itself.
+  if (QWindow* focus = QGuiApplication::focusWindow())
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowHandle() == focus) active = w;
+  if (!active) return;
+  std::erase_if(recent_, [active](const QPointer<QWidget>& w) { return w.isNull() || w == active; });
+  recent_.push_back(active);
+  // A few are enough: the owner of a box is one of the last.
+  constexpr std::size_t kKept = 16;
+  if (recent_.size() > kKept) recent_.erase(recent_.begin());
+}
+
+QWidget* QtPlatform::AskingWindow() {
+  if (QWidget* w = QApplication::activeWindow()) return w;
+  for (auto it = recent_.rbegin(); it != recent_.rend(); ++it)
+    if (QWidget* w = *it; w && w->isVisible() && !w->isMinimized()) return w;
+  return nullptr;
+}
+
+Rect QtPlatform::CentreOver(QWidget* asking) {
+  return asking ? FromQRect(asking->frameGeometry()) : ScreenRect();
 }
 
 int QtPlatform::ShowMessage(const MessageDialog& dialog) {
-  return ExecMessageDialog(dialog, {CentreOver(), WorkArea(), ScreenRect()});
+  QWidget* asking = AskingWindow();
+  return ExecMessageDialog(dialog, {CentreOver(asking), WorkArea(), ScreenRect(), asking});
 }
 
 std::optional<std::string> QtPlatform::ShowInput(const InputDialog& dialog) {
-  return ExecInputDialog(dialog, {CentreOver(), WorkArea(), ScreenRect()});
+  QWidget* asking = AskingWindow();
+  return ExecInputDialog(dialog, {CentreOver(asking), WorkArea(), ScreenRect(), asking});
 }
 
 std::optional<std::string> QtPlatform::AskSaveFileName(const SaveFileDialog& dialog) {
@@ -164,7 +185,7 @@ std::vector<Rect> QtPlatform::WorkAreas() {
 }
 
 std::optional<WindowInfo> QtPlatform::ActiveWindow() {
-  QWidget* w = QApplication::activeWindow();
+  QWidget* w = AskingWindow();
   if (!w) return std::nullopt;
   return WindowInfo{reinterpret_cast<WindowHandle>(w), FromQRect(w->frameGeometry()),
                     w->isVisible()};
@@ -174,7 +195,7 @@ std::optional<WindowPlacement> QtPlatform::GetWindowPlacement(WindowHandle windo
   QWidget* w = FindTopLevel(window);
   if (!w) return std::nullopt;
   WindowPlacement p;
-  const QMargins m = FrameMargins(w);
+  const QMargins m = FrameMarginsOf(w);
   p.normal = FromQRect(w->normalGeometry().marginsAdded(m));
   if (w->normalGeometry().isEmpty()) p.normal = FromQRect(w->frameGeometry());
   const Qt::WindowStates s = w->windowState();
@@ -188,7 +209,7 @@ std::optional<WindowPlacement> QtPlatform::GetWindowPlacement(WindowHandle windo
 bool QtPlatform::SetWindowPlacement(WindowHandle window, const WindowPlacement& placement) {
   QWidget* w = FindTopLevel(window);
   if (!w) return false;
-  const QMargins m = FrameMargins(w);
+  const QMargins m = FrameMarginsOf(w);
   w->setWindowState(Qt::WindowNoState);
   w->setGeometry(ToQRect(placement.normal).marginsRemoved(m));
   if (!w->isVisible() && m.isNull() && !(w->windowFlags() & Qt::FramelessWindowHint))

@@ -361,7 +361,14 @@ void TFDerechos::Show() {
 }
 
 void TFDerechos::PostClose() {
-  QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        closing_for_line_ = true;
+        close();
+        closing_for_line_ = false;
+      },
+      Qt::QueuedConnection);
 }
 
 bool TFDerechos::TariffButtonEnabled() const { return canarias_->isEnabled(); }

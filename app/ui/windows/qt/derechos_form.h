@@ -79,6 +79,9 @@ class TFDerechos : public QWidget, public DutiesView, private DutiesHost {
   std::function<void(const std::string&)> OnTextsGoto;
   // The window closed (FormClose's work for the other windows).
   std::function<void()> OnClosed;
+  // While OnClosed runs: whether the close is the one PostClose posted (the
+  // texts window reached a line without duties) rather than the user's.
+  bool ClosingForTextsLine() const { return closing_for_line_; }
   std::function<void()> OnTransfer, OnPaises;
   // "MaxInforme": the report maximised; unset: on.
   std::function<bool()> MaxInforme;
@@ -143,6 +146,7 @@ class TFDerechos : public QWidget, public DutiesView, private DutiesHost {
   std::uint64_t shown_generation_ = ~0ull;
   int shown_tab_ = -1;
   bool syncing_ = false;
+  bool closing_for_line_ = false;  // the close running is PostClose's
   QWidget* logo_ = nullptr;
   QWidget* status_ = nullptr;
 };

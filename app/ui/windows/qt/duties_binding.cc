@@ -39,7 +39,11 @@ void BindDuties(TFDerechos& duties, TMainForm& main) {
                       tariff::CodeKeyToStr(duties.Logic().Record().Fields().CodeKey));
     }
     main.StateChanged();
-    if (texts != nullptr && texts->Visible()) texts->Show();
+    // The user's close hands the front to the texts window. A close that
+    // follows the texts window's line comes after the command that moved
+    // it, and the window that command showed (the results of a search)
+    // keeps the front.
+    if (texts != nullptr && texts->Visible() && !duties.ClosingForTextsLine()) texts->Show();
   };
   duties.OnPaises = [&main] { main.PaisesClick(); };
   duties.MaxInforme = [&main] { return main.Logic().Settings().MaxInforme; };

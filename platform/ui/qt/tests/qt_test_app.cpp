@@ -6,11 +6,13 @@
 #include <QTimer>
 
 // Fontconfig keeps its caches until exit on purpose, and so does the web
-// engine (Chromium's process-wide objects); the leak checker of the sanitizer
-// build is told to ignore them (and only them).
+// engine (Chromium's process-wide objects), and on a real X server the D-Bus
+// library the session connection it opens; the leak checker of the
+// sanitizer build is told to ignore them (and only them).
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n"
-         "leak:libQt6WebEngineCore.so\n";
+         "leak:libQt6WebEngineCore.so\n"
+         "leak:libdbus-1.so\n";
 }
 
 namespace velor::ui::qt::test {

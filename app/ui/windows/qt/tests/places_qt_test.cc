@@ -34,6 +34,7 @@
 #include "windows/qt/busquedas_form.h"
 #include "windows/qt/main_form.h"
 #include "windows/qt/qt_window_factory.h"
+#include "windows/qt/tests/program_windows_fixture.h"
 #include "windows/qt/texts_form.h"
 #include "windows/qt/window_places.h"
 #include "windows/startup.h"
@@ -70,57 +71,13 @@ void Picture(QWidget* w, const char* name) {
   ui::qt::test::SavePicture(w->grab().toImage(), QStringLiteral(VELOR_SCREENS_DIR), name);
 }
 
-class PlacesQt : public ui::qt::test::QtPlatformTest {
+class PlacesQt : public ProgramWindowsTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(kScreen);
     Make();
   }
   void TearDown() override { Free(); }
-
-  // The program's windows over fresh settings, as its start makes them.
-  void Make() {
-    tariff::ResetTariffState();
-    ResetStartup();
-    SetApplicationTitle("dbVelor");
-    MainSettings() = TMainSettings();
-    std::remove(foundation::DefaultIniFileName().c_str());
-    foundation::SetIniFileName(dir_.path() + "NAVI.INI");
-    std::remove((dir_.path() + "NAVI.INI").c_str());
-    Startup().DataPath = std::string(VELOR_TARIFF_DATA) + "/sample/";
-    OpenDataDatabase();
-    factory_ = std::make_unique<QtWindowFactory>();
-    factory_->CreateMainForm();
-    NewsCommand() = [] {};  // no news at start
-    factory_->CreateDataWindows();
-  }
-  void Free() {
-    factory_.reset();
-    Windows() = AppWindows{};
-    NewsCommand() = nullptr;
-    std::remove(foundation::DefaultIniFileName().c_str());
-    tariff::CloseDatabase();
-    tariff::ResetTariffState();
-  }
-  // The start-up switches, then the main window shown as the message loop
-  // shows it.
-  void Start(std::vector<std::string> args) {
-    foundation::TProgramArgs program_args(nullptr, args);
-    WindowStartupActions actions(Main().Logic());
-    actions.factory = factory_.get();
-    RunStartupSwitches(program_args, actions);
-    Main().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main()));
-    QApplication::processEvents();
-  }
-
-  TMainForm& Main() { return *factory_->Main(); }
-  TFPartidas& Texts() { return *factory_->Texts(); }
-  TFDerechos& Duties() { return *factory_->Duties(); }
-  TFBusquedas& Results() { return *dynamic_cast<TFBusquedas*>(Windows().results); }
-
-  testing::TempDir dir_;
-  std::unique_ptr<QtWindowFactory> factory_;
 };
 
 TEST_F(PlacesQt, DefaultPlacesLieBelowTheShownMainWindowInsideTheScreen) {

@@ -26,6 +26,7 @@
 #include "windows/qt/main_form.h"
 #include "windows/qt/main_form_updates.h"
 #include "windows/qt/qt_window_factory.h"
+#include "windows/qt/tests/program_windows_fixture.h"
 #include "windows/qt/texts_form.h"
 #include "windows/startup.h"
 #include "windows/tests/updates_fixture.h"
@@ -120,12 +121,7 @@ class UpdatesQt : public ::testing::Test {
     factory_->CreateDuties();
   }
   void TearDown() override {
-    factory_.reset();
-    Windows() = AppWindows{};
-    NewsCommand() = nullptr;
-    std::remove(foundation::DefaultIniFileName().c_str());
-    tariff::CloseDatabase();
-    tariff::ResetTariffState();
+    FreeProgramWindows(factory_);
     for (const char* v : {"STUB_RECORD", "STUB_COUNT", "STUB_EXIT", "STUB_SLEEP_MS", "STUB_REMOVE"})
       unsetenv(v);
   }

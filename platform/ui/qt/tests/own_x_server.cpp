@@ -1,0 +1,232 @@
+#include "ui/qt/tests/own_x_server.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "ui/qt/tests/qt_test_app.h"
+
+namespace velor::ui::qt::test {
+
+namespace {
+
+// How long Xvfb may take to accept clients on a loaded machine.
+constexpr int kStartDeadlineMs = 20000;
+
+struct ServerState {
+  pid_t pid = 0;
+  std::string display;
+  std::string problem = "the test's own X server was not started";
+};
+
+ServerState& State() {
+  static ServerState state;
+  return state;
+}
+
+// The first "Xvfb" on PATH, or empty.
+std::string FindXvfb() {
+  const char* path = std::getenv("PATH");
+  std::string folders = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string candidate = folders.substr(start, end - start);
+    if (!candidate.empty()) {
+      candidate += "/Xvfb";
+      if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+// Starts Xvfb writing its display number to a pipe and reads it: the server
+// writes it once it accepts connections, so no wait of a guessed length.
+bool StartXvfb(XScreenSize size, ServerState& s) {
+  const std::string program = FindXvfb();
+  if (program.empty()) {
+    s.problem = "Xvfb is not installed (Debian package xvfb): this test needs a real X server";
+    return false;
+  }
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    s.problem = std::string("pipe: ") + std::strerror(errno);
+    return false;
+  }
+  // The child's descriptor 3 is the pipe's write end.
+  constexpr int kChildFd = 3;
+  const std::string screen =
+      std::to_string(size.width) + "x" + std::to_string(size.height) + "x24";
+  std::vector<std::string> args = {program, "-displayfd", std::to_string(kChildFd), "-screen",
+                                   "0",     screen,      "-nolisten",               "tcp"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    s.problem = std::string("fork: ") + std::strerror(errno);
+    return false;
+  }
+  if (pid == 0) {
+    // The server ends with the test program, also when a time limit kills
+    // the program before its environment's tear-down.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    if (fds[1] == kChildFd)
+      fcntl(kChildFd, F_SETFD, 0);  // kept open across the exec
+    else
+      dup2(fds[1], kChildFd);
+    // Its chatter (font paths, keymap warnings) stays out of the test's output.
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  s.pid = pid;
+  std::string number;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartDeadlineMs);
+  bool done = false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fds[0], POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char c = 0;
+    const ssize_t n = read(fds[0], &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the server ended before it was ready
+    if (c == '\n') {
+      done = true;
+      break;
+    }
+    number += c;
+  }
+  close(fds[0]);
+  if (!done || number.empty()) {
+    s.problem = "Xvfb did not report a display within " + std::to_string(kStartDeadlineMs / 1000) +
+                " s (last read: \"" + number + "\")";
+    kill(s.pid, SIGTERM);
+    waitpid(s.pid, nullptr, 0);
+    s.pid = 0;
+    return false;
+  }
+  s.display = ":" + number;
+  s.problem.clear();
+  return true;
+}
+
+class OwnXEnvironment : public ::testing::Environment {
+ public:
+  explicit OwnXEnvironment(XScreenSize size) : size_(size) {}
+  void SetUp() override {
+    ServerState& s = State();
+    if (!StartXvfb(size_, s)) return;
+    setenv("DISPLAY", s.display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    unsetenv("WAYLAND_DISPLAY");
+  }
+  void TearDown() override {
+    ServerState& s = State();
+    if (s.pid == 0) return;
+    // The application's connection goes first: a server gone under it
+    // would end the program.
+    EndApp();
+    kill(s.pid, SIGTERM);
+    waitpid(s.pid, nullptr, 0);
+    s.pid = 0;
+    s.display.clear();
+  }
+
+ private:
+  XScreenSize size_;
+};
+
+xcb_connection_t* Connection() {
+  if (!qGuiApp) return nullptr;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t Root(xcb_connection_t* c) {
+  return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+struct FreeReply {
+  void operator()(void* p) const { std::free(p); }
+};
+using TreeReply = std::unique_ptr<xcb_query_tree_reply_t, FreeReply>;
+
+TreeReply Tree(xcb_connection_t* c, xcb_window_t w) {
+  return TreeReply(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+}
+
+bool Viewable(xcb_connection_t* c, xcb_window_t w) {
+  std::unique_ptr<xcb_get_window_attributes_reply_t, FreeReply> a(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
+  return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+}  // namespace
+
+bool UseOwnXServer(XScreenSize size) {
+  ::testing::AddGlobalTestEnvironment(new OwnXEnvironment(size));
+  return true;
+}
+
+bool OwnXServerUp() { return State().pid != 0; }
+const std::string& OwnXServerProblem() { return State().problem; }
+const std::string& OwnXDisplay() { return State().display; }
+
+std::vector<unsigned> RootStackingTopFirst() {
+  std::vector<unsigned> top_first;
+  xcb_connection_t* c = Connection();
+  if (!c) return top_first;
+  TreeReply tree = Tree(c, Root(c));
+  if (!tree) return top_first;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i)
+    if (Viewable(c, children[i])) top_first.push_back(children[i]);
+  return top_first;
+}
+
+int StackingPlace(const QWidget* window) {
+  xcb_connection_t* c = Connection();
+  if (!c || !window) return -1;
+  const xcb_window_t root = Root(c);
+  // Up to the window that sits directly under the root (a window manager's
+  // frame, when there is one).
+  xcb_window_t w = static_cast<xcb_window_t>(window->window()->winId());
+  for (int depth = 0; depth < 16; ++depth) {
+    TreeReply tree = Tree(c, w);
+    if (!tree) return -1;
+    if (tree->parent == root) break;
+    w = tree->parent;
+  }
+  const std::vector<unsigned> order = RootStackingTopFirst();
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (order[i] == w) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace velor::ui::qt::test

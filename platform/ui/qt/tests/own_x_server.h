@@ -1,0 +1,47 @@
+// An X server of the test program's own, for what only a real X server
+// shows (the stacking of top-level windows, a dialog's frame once mapped):
+// Xvfb on a display number it picks itself, so that programs running side by
+// side never share one, and no window manager. Tests that need it skip, with
+// the reason, where Xvfb is not installed.
+//
+//   const bool kOwnX = velor::ui::qt::test::UseOwnXServer({1600, 1000});  // file scope
+//   ...
+//   if (!OwnXServerUp()) GTEST_SKIP() << OwnXServerProblem();
+#pragma once
+
+#include <QWidget>
+#include <string>
+#include <vector>
+
+namespace velor::ui::qt::test {
+
+struct XScreenSize {
+  int width = 1600;
+  int height = 1000;
+};
+
+// Registers a test environment that, before the first test, starts Xvfb with
+// one screen of `size` (24 bits), waits until it accepts clients (it writes
+// its display number once it does; at most 20 s) and points DISPLAY and
+// QT_QPA_PLATFORM ("xcb") at it; after the last test it ends the program's
+// QApplication (App(), EndApp()), then the server. Without Xvfb the
+// environment is left alone. Call once, before main runs (a file-scope
+// initialiser); returns true.
+bool UseOwnXServer(XScreenSize size);
+
+// Whether the server is up; when not, the reason, worded for a skip.
+bool OwnXServerUp();
+const std::string& OwnXServerProblem();
+// The display name (":N") of the running server; empty when it is not up.
+const std::string& OwnXDisplay();
+
+// The X windows directly under the root window, top first, as the X server
+// stacks them (its query tree lists them bottom first). Empty without an X11
+// connection.
+std::vector<unsigned> RootStackingTopFirst();
+
+// The place of `window`'s top-level X window in RootStackingTopFirst (0 the
+// top), -1 when it is not mapped under the root.
+int StackingPlace(const QWidget* window);
+
+}  // namespace velor::ui::qt::test
