@@ -326,9 +326,16 @@ TEST_F(EngineTest, PrintAndSave) {
 }
 
 TEST_F(EngineTest, ALargeBodyRoundTripsByteForByte) {
+  // Three MiB, beyond the 2 MB that the engine takes as a page's own
+  // content, in some two hundred long paragraphs: the bytes make the case,
+  // and few elements keep the engine's layout of them cheap (tens of
+  // thousands of short ones took four times as long).
   std::string body;
-  for (int i = 0; body.size() < 3 * 1024 * 1024; ++i)
-    body += "<p class=\"r\">Partida " + std::to_string(i) + " &amp; a\xC3\xB1o <b>x</b></p>\n";
+  for (int i = 0; body.size() < 3 * 1024 * 1024; ++i) {
+    body += "<p class=\"r\">Partida " + std::to_string(i) + " <b>x</b>";
+    for (int j = 0; j < 1000; ++j) body += " &amp; a\xC3\xB1o " + std::to_string(j);
+    body += "</p>\n";
+  }
   SetText(body);
   std::string back = Text();
   EXPECT_EQ(back.size(), body.size());
