@@ -253,12 +253,13 @@ TEST_F(InstallTest, RunningProgramIsBusy) {
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    ::execl((root_ + "navi32.bin").c_str(), "navi32.bin", "5", static_cast<char*>(nullptr));
+    ::execl((root_ + "navi32.bin").c_str(), "navi32.bin", "60", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   // Until the program runs, its file is not busy yet.
   int result = 0;
-  for (int i = 0; i < 100 && result != 32; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (result != 32 && std::chrono::steady_clock::now() < deadline) {
     ::usleep(20 * 1000);
     result = Install(MakeZip({{.name = "navi32.bin", .data = "new"}}));
   }

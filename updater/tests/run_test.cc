@@ -186,10 +186,14 @@ TEST_F(RunTest, TheEventCallbackDuringTheRun) {
 TEST_F(RunTest, ConsoleSignalsCancelUnlessCancellingIsOver) {
   for (bool closed : {false, true}) {
     journal_.clear();
-    phases_.during["connect"] = [closed](XUpdaterState* s) {
+    phases_.during["connect"] = [this, closed](XUpdaterState* s) {
       if (closed) XProgressEvent(s, 17, nullptr, 1);
       ::kill(::getpid(), SIGINT);
-      for (int i = 0; i < 300 && !s->Has(XUPD_CANCELLED); ++i)
+      // The signal's thread logs its verdict; the run goes on once it has.
+      const char* verdict = closed ? "Ya no se puede cancelar el proceso." : "Cancelando.";
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (root_.Read("updater.log").find(verdict) == std::string::npos &&
+             std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     };
     Run({ver_, "-console", "-log:4"});
@@ -233,7 +237,8 @@ class ExecTest : public RunTest {
   }
   void TearDown() override { ::unsetenv("SPAWN_PROBE_OUT"); }
   std::string Report() {
-    for (int i = 0; i < 500; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
       if (std::filesystem::exists(out_)) return root_.Read("probe.out");
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -21,10 +21,12 @@
 #include "component_tree.h"
 #include "deps.h"
 #include "progress_event.h"
+#include "spin_wait.h"
 #include "ui/qt/dialog_font.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/qt/qt_host.h"
 #include "ui/qt/tests/qt_test_app.h"
+#include "ui/qt/tests/wait.h"
 #include "ui/qt/xconfirm_dlg.h"
 #include "ui/qt/xprogress_dlg.h"
 #include "ui/qt/xtree_list.h"
@@ -58,11 +60,11 @@ QWidget* Focused(QWidget* modal) {
   return f ? f : modal;
 }
 
-// Waits (running events) until `ready` holds or 10 s pass.
-bool WaitFor(const std::function<bool()>& ready) {
-  for (int i = 0; i < 1000 && !ready(); ++i) QTest::qWait(10);
-  return ready();
-}
+using velor::ui::qt::test::kWaitMs;
+using velor::ui::qt::test::WaitForValue;
+
+// Waits (running events) until `ready` holds or the tests' deadline passes.
+bool WaitFor(const std::function<bool()>& ready) { return QTest::qWaitFor(ready, kWaitMs); }
 
 class UpdaterQtTest : public velor::ui::qt::test::QtPlatformTest {
  protected:
@@ -88,10 +90,12 @@ TEST_F(UpdaterQtTest, ProgressWindowFedByAWorkerAndCancelledByKeys) {
   // "No" by keys, then Esc and "Sí".
   QTimer::singleShot(0, [&] {
     ASSERT_TRUE(WaitFor([&] { return fed.load() && host.ProgressWindow(); }));
-    QTest::qWait(50);
     XProgressDlg* w = host.ProgressWindow();
+    // The worker's reports reach the window as queued calls: the counter
+    // of the last one is waited for.
+    counter = WaitForValue([&] { return static_cast<QLabel*>(FindControl(w, kIdCounter))->text(); },
+                           QStringLiteral("117 de 292 Kb 40%"));
     status = static_cast<QLabel*>(FindControl(w, kIdStatus))->text();
-    counter = static_cast<QLabel*>(FindControl(w, kIdCounter))->text();
     auto* bar = static_cast<QProgressBar*>(FindControl(w, kIdBar));
     bar_visible = bar->isVisible();
     bar_value = bar->value();
@@ -117,8 +121,7 @@ TEST_F(UpdaterQtTest, ProgressWindowFedByAWorkerAndCancelledByKeys) {
     state.received = 120000;
     XProgressEvent(&state, 2, nullptr, 0);
     fed = true;
-    for (int i = 0; i < 1000 && !state.Has(XUPD_CANCELLED); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testing::SpinUntil([&] { return state.Has(XUPD_CANCELLED); }, "the user's cancel");
     XProgressEvent(&state, 6, "tarde", 0);
     ui.ProgressStop(&state);
     return 0;
@@ -172,18 +175,17 @@ TEST_F(UpdaterQtTest, SelectionDialogClickedTypedAndResized) {
   auto click_box = [&](int line) {
     const velor::ui::Rect s = tree->Model().StateImage(line);
     QTest::mouseClick(tree, Qt::LeftButton, {}, QPoint(s.left + 4, s.top + 4));
-    QTest::qWait(20);
   };
+  const auto ticks_are = [&](const std::string& want) { return WaitForValue(ticks, want); };
   click_box(2);
-  EXPECT_EQ("+gg+", ticks()) << "the grey line snaps back";
+  EXPECT_EQ("+gg+", ticks_are("+gg+")) << "the grey line snaps back";
   EXPECT_TRUE(details->toPlainText().endsWith("Instale como administrador.\nLlame a soporte."));
   click_box(0);
-  EXPECT_EQ("-+g+", ticks()) << "the parent off, its child stays ticked and black";
+  EXPECT_EQ("-+g+", ticks_are("-+g+")) << "the parent off, its child stays ticked and black";
   QTest::keyClick(tree, Qt::Key_Down);
   QTest::keyClick(tree, Qt::Key_Up);
   QTest::keyClick(tree, Qt::Key_Space);
-  QTest::qWait(20);
-  EXPECT_EQ("+gg+", ticks()) << "Space ticks the current line, its subtree along";
+  EXPECT_EQ("+gg+", ticks_are("+gg+")) << "Space ticks the current line, its subtree along";
 
   // The divider between "Componente" and "Versión", dragged 30 pixels left.
   const int before = tree->Model().Columns()[0].width;
@@ -204,7 +206,15 @@ TEST_F(UpdaterQtTest, SelectionDialogClickedTypedAndResized) {
   const QSize initial = dlg.size();
   for (QSize size : {initial + QSize(160, 120), initial - QSize(0, 260), initial}) {
     dlg.resize(size);
-    QTest::qWait(20);
+    const auto laid_out = [&] {
+      if (dlg.size() != size) return false;
+      const auto rects = expected.Apply(velor::ui::qt::FromQRect(dlg.rect()));
+      for (std::size_t i = 0; i < rects.size(); ++i)
+        if (velor::ui::qt::ToQRect(rects[i]) != FindControl(&dlg, expected.Rules()[i].item.control)->geometry())
+          return false;
+      return true;
+    };
+    (void)QTest::qWaitFor(laid_out, kWaitMs);  // the checks below say what differs
     const auto rects = expected.Apply(velor::ui::qt::FromQRect(dlg.rect()));
     for (std::size_t i = 0; i < rects.size(); ++i) {
       const int id = expected.Rules()[i].item.control;

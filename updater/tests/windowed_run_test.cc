@@ -24,6 +24,7 @@
 #include "ui/qt/dialog_font.h"
 #include "ui/qt/qt_host.h"
 #include "ui/qt/tests/qt_test_app.h"
+#include "ui/qt/tests/wait.h"
 #include "ui/qt/xconfirm_dlg.h"
 #include "ui/qt/xprogress_dlg.h"
 #include "ui/qt/xtree_list.h"
@@ -35,6 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using updtest::StatusReply;
+using velor::ui::qt::test::WaitForValue;
 
 void Picture(QWidget* w, const std::string& name) {
   const QString file = QString::fromStdString(VELOR_SCREENS_DIR "/" + name + ".png");
@@ -144,12 +146,11 @@ TEST_F(WindowedRunTest, TheUserPicksTheUpdateAndTheTablesAreUpdated) {
       gui::XTreeList* tree = dlg->Tree();
       const velor::ui::Rect box = tree->Model().StateImage(0);
       const QPoint at(box.left + 4, box.top + 4);
+      const auto ticked = [&] { return tree->Model().Rows()[0].ticked; };
       QTest::mouseClick(tree, Qt::LeftButton, {}, at);  // untick
-      QTest::qWait(20);
-      const bool unticked = !tree->Model().Rows()[0].ticked;
+      const bool unticked = !WaitForValue(ticked, false);
       QTest::mouseClick(tree, Qt::LeftButton, {}, at);  // tick
-      QTest::qWait(20);
-      if (unticked && tree->Model().Rows()[0].ticked) seen.push_back("untick, tick");
+      if (unticked && WaitForValue(ticked, true)) seen.push_back("untick, tick");
       Picture(dlg, "updater_run_selection");
       QTest::mouseClick(static_cast<QPushButton*>(gui::FindControl(dlg, gui::kIdAccept)),
                         Qt::LeftButton);

@@ -15,8 +15,11 @@
 #include <QThread>
 #include <QPrinter>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineFindTextResult>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWidget>
 
@@ -25,11 +28,15 @@
 #include "qt/qt_engine.h"
 #include "test_server.h"
 #include "ui/qt/tests/qt_test_app.h"
+#include "ui/qt/tests/wait.h"
 #include "webpane.h"
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using velor::ui::qt::test::kQuietMs;
+using velor::ui::qt::test::kWaitMs;
+using velor::ui::qt::test::WaitForValue;
 using webpane::test::TestServer;
 
 namespace {
@@ -82,10 +89,10 @@ class EngineTest : public ::testing::Test {
       out = v;
       done = true;
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs)) << code.toStdString();
     return out;
   }
-  bool Saw(const std::string& message, int ms = 5000) {
+  bool Saw(const std::string& message, int ms = kWaitMs) {
     return QTest::qWaitFor([&] {
       return std::find(messages.begin(), messages.end(), message) != messages.end();
     }, ms);
@@ -155,7 +162,7 @@ TEST_F(EngineTest, UrlsTextsAndForms) {
   messages.clear();
   PageScript("document.getElementById('g').submit()");
   EXPECT_TRUE(Saw("N:" + server.Url("/get?q=a+b").toStdString()));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 4; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 4; }, kWaitMs));
   EXPECT_EQ(server.requests.back().path, "/get?q=a+b");  // after /page, /instead, /forms
   Text();
 
@@ -165,13 +172,14 @@ TEST_F(EngineTest, UrlsTextsAndForms) {
   answer = [&](const std::string& m) { return m == post ? 0 : 1; };
   PageScript("document.querySelector('button').click()");
   EXPECT_TRUE(Saw(post));
-  QTest::qWait(200);
-  EXPECT_EQ(server.requests.size(), 5);  // nothing sent after /forms again
+  // Refused: nothing is sent after /forms again, however long one watches.
+  QTest::qWait(kQuietMs);
+  EXPECT_EQ(server.requests.size(), 5);
 
   answer = nullptr;
   messages.clear();
   PageScript("document.querySelector('button').click()");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 6; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 6; }, kWaitMs));
   EXPECT_EQ(server.requests.back().method, "POST");
   EXPECT_EQ(server.requests.back().body, "a=1&go=yes&b=x+y");
   EXPECT_THAT(messages, ElementsAre(post));  // reported once
@@ -184,7 +192,7 @@ TEST_F(EngineTest, UrlsTextsAndForms) {
       "\"data\":\"\"}']})); document.title = 'sent'; } catch (e) { document.title = 'no bridge'; "
       "}</script>");
   EXPECT_EQ(PageScript("document.title").toString(), "no bridge");
-  QTest::qWait(100);
+  QTest::qWait(kQuietMs);  // no report comes
   for (const auto& m : messages) EXPECT_EQ(m.find("evil"), std::string::npos) << m;
 }
 
@@ -196,13 +204,20 @@ TEST_F(EngineTest, AnchorsFindKeysAndFrames) {
       "<div style='background:#ff0000;height:600px'>target</div></body>");
   messages.clear();
   PageScript("document.getElementById('go').click()");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return PageScript("window.scrollY").toInt() > 2000; }, 5000));
+  // The engine scrolls, then paints: the view is grabbed afresh until the
+  // target shows.
+  QImage grab;
+  EXPECT_EQ(WaitForValue(
+                [&] {
+                  grab = view->grab().toImage();
+                  return grab.pixelColor(20, 20);
+                },
+                QColor(255, 0, 0)),
+            QColor(255, 0, 0));
+  EXPECT_GT(PageScript("window.scrollY").toInt(), 2000);
   EXPECT_THAT(messages, IsEmpty());
-  QTest::qWait(100);
-  QImage grab = view->grab().toImage();
   QDir().mkpath(VELOR_SCREENS_DIR);
   grab.save(VELOR_SCREENS_DIR "/webpane_anchor.png");
-  EXPECT_EQ(grab.pixelColor(20, 20), QColor(255, 0, 0));
 
   // Find steps read back by copying the selection.
   SetText("<p style='margin-top:60px'>Alpha beta alpha gamma ALPHA</p>");
@@ -212,13 +227,15 @@ TEST_F(EngineTest, AnchorsFindKeysAndFrames) {
     ASSERT_EQ(HtmlFind(html, "alpha", 0), 0);
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(PageWidget(), Qt::Key_C, Qt::ControlModifier);
-    QTest::qWaitFor([] { return !QGuiApplication::clipboard()->text().isEmpty(); }, 3000);
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return !QGuiApplication::clipboard()->text().isEmpty(); }, kWaitMs))
+        << "no copy at step " << step;
     copied.push_back(QGuiApplication::clipboard()->text().toStdString());
   }
   EXPECT_THAT(copied, ElementsAre("Alpha", "alpha", "ALPHA", "Alpha"));
   ASSERT_EQ(HtmlFind(html, "alpha", 4 | 8), 0);  // match case, backwards
   QTest::keyClick(PageWidget(), Qt::Key_C, Qt::ControlModifier);
-  EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text() == "alpha"; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text() == "alpha"; }, kWaitMs));
 
   // Keys typed into the page.
   messages.clear();
@@ -236,13 +253,15 @@ TEST_F(EngineTest, AnchorsFindKeysAndFrames) {
   EXPECT_TRUE(QTest::qWaitFor([&] {
     bar = view->findChild<QFrame*>();
     return bar && bar->isVisible();
-  }, 3000));
+  }, kWaitMs));
   ASSERT_NE(bar, nullptr);
   ASSERT_NE(bar->findChild<QLabel*>(), nullptr);
   EXPECT_EQ(bar->findChild<QLabel*>()->text(), "Buscar:");
+  QSignalSpy found(view->page(), &QWebEnginePage::findTextFinished);
   QTest::keyClicks(bar->findChild<QLineEdit*>(), "beta");
   QTest::keyClick(bar->findChild<QLineEdit*>(), Qt::Key_Return);
-  QTest::qWait(200);
+  ASSERT_TRUE(found.wait(kWaitMs)) << "the bar's search never ended";
+  EXPECT_EQ(found.takeFirst().at(0).value<QWebEngineFindTextResult>().numberOfMatches(), 1);
   view->grab().save(VELOR_SCREENS_DIR "/webpane_find_bar.png");
   QTest::keyClick(bar->findChild<QLineEdit*>(), Qt::Key_Escape);
   EXPECT_FALSE(bar->isVisible());
@@ -260,7 +279,7 @@ TEST_F(EngineTest, AnchorsFindKeysAndFrames) {
   messages.clear();
   PageScript("document.getElementById('l').click()");
   EXPECT_TRUE(Saw("N:" + inner));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 1; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 1; }, kWaitMs));
   EXPECT_TRUE(ready_at_report);
   EXPECT_TRUE(html->DocumentReady());
 }
@@ -280,24 +299,43 @@ TEST_F(EngineTest, PrintAndSave) {
   SetText("<p>Arancel aduanero comun</p>");
   ASSERT_EQ(HtmlPrint(html), 0);
   EXPECT_THAT(messages, Contains("K:80:C"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pdf).size() > 0; }, 15000));
-  QTest::qWait(300);
-  QProcess text;
-  text.start("pdftotext", {pdf, "-"});
-  ASSERT_TRUE(text.waitForFinished(10000));
-  EXPECT_TRUE(text.readAllStandardOutput().contains("Arancel aduanero comun"));
+  // The engine hands the pages over while the file is being written: it is
+  // read until its text is there.
+  QByteArray printed;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        QProcess text;
+        text.start("pdftotext", {pdf, "-"});
+        if (!text.waitForFinished(10000)) return false;
+        printed = text.readAllStandardOutput();
+        return printed.contains("Arancel aduanero comun");
+      },
+      kWaitMs))
+      << "pdftotext read: " << printed.toStdString();
 
   QTest::keyClick(PageWidget(), Qt::Key_S, Qt::ControlModifier);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(saved).size() > 0; }, 5000));
-  QFile file(saved);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(file.readAll().contains("<p>Arancel aduanero comun</p>"));
+  QByteArray page;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        QFile file(saved);
+        page = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return page.contains("<p>Arancel aduanero comun</p>");
+      },
+      kWaitMs))
+      << "the saved file holds: " << page.toStdString();
 }
 
 TEST_F(EngineTest, ALargeBodyRoundTripsByteForByte) {
+  // Three MiB, beyond the 2 MB that the engine takes as a page's own
+  // content, in some two hundred long paragraphs: the bytes make the case,
+  // and few elements keep the engine's layout of them cheap (tens of
+  // thousands of short ones took four times as long).
   std::string body;
-  for (int i = 0; body.size() < 3 * 1024 * 1024; ++i)
-    body += "<p class=\"r\">Partida " + std::to_string(i) + " &amp; a\xC3\xB1o <b>x</b></p>\n";
+  for (int i = 0; body.size() < 3 * 1024 * 1024; ++i) {
+    body += "<p class=\"r\">Partida " + std::to_string(i) + " <b>x</b>";
+    for (int j = 0; j < 1000; ++j) body += " &amp; a\xC3\xB1o " + std::to_string(j);
+    body += "</p>\n";
+  }
   SetText(body);
   std::string back = Text();
   EXPECT_EQ(back.size(), body.size());

@@ -62,22 +62,28 @@ TEST_F(LockFileTest, HolderThatDiedLeavesAStaleFileThatProbeClears) {
 }
 
 TEST_F(LockFileTest, HeldByAnotherProcess) {
-  int ready[2];
+  // The child holds the lock until the test has looked (its end of `go`
+  // closes), then ends.
+  int ready[2], go[2];
   ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    ::close(go[1]);
     Holder h;
     char c = Hold(path_, &h) == 0 ? 'y' : 'n';
     (void)!::write(ready[1], &c, 1);
-    ::usleep(300 * 1000);
+    (void)!::read(go[0], &c, 1);
     h.Release();
     ::_exit(0);
   }
+  ::close(go[0]);
   char c = 0;
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
   ASSERT_EQ(c, 'y');
   EXPECT_EQ(Probe(path_), State::kHeld);
+  ::close(go[1]);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_EQ(Probe(path_), State::kFree);

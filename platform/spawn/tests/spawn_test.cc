@@ -77,13 +77,20 @@ TEST_F(SpawnTest, ArgumentsFolderAndDescriptorsReachTheProgramAsGiven) {
 }
 
 TEST_F(SpawnTest, PollSeesTheEndWithoutBlocking) {
+  // The program runs until the test lets it end, however slowly the test
+  // itself gets to poll.
+  const std::string gate = dir_ + "/gate";
   Child child;
-  ASSERT_EQ(Start({"/bin/sleep", "0.3"}, "", Mode::kWaitable, &child), 0u);
+  ASSERT_EQ(Start({"/bin/sh", "-c", "while [ ! -e '" + gate + "' ]; do sleep 0.01; done"}, "",
+                  Mode::kWaitable, &child),
+            0u);
   bool ended = true;
   int code = -1;
   ASSERT_EQ(Poll(child, &ended, &code), 0u);
   EXPECT_FALSE(ended);
-  for (int i = 0; i < 500 && !ended; ++i) {
+  std::ofstream(gate).put('x');
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!ended && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(Poll(child, &ended, &code), 0u);
   }

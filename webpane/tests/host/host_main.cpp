@@ -82,9 +82,10 @@ bool Seen(const std::string& message) {
 }
 
 // Lets the event loop run until `message` has come (history moves are
-// reported from the loop); false after five seconds.
+// reported from the loop); false after twenty seconds, long enough for a
+// loaded machine.
 bool AwaitMessage(const std::string& message) {
-  QDeadlineTimer deadline(5000);
+  QDeadlineTimer deadline(20000);
   while (!Seen(message) && !deadline.hasExpired())
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
   return Seen(message);

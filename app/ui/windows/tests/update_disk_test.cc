@@ -163,7 +163,9 @@ TEST(UpdateFromDiskTest, SetupStartsWithItsArgumentsAndTheLoopEnds) {
   EXPECT_TRUE(UpdateFromDisk(t.path() + "my data", "", hooks));
   EXPECT_EQ((std::vector<std::string>{"notice", "hide", "end"}), events);
   // The setup runs detached: wait for its record.
-  for (int i = 0; i < 200 && testing::ReadFile(record).find("fds=") == std::string::npos; ++i)
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (testing::ReadFile(record).find("fds=") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::string text = testing::ReadFile(record);
   EXPECT_EQ(0u, text.find(disk + "SETUP.EXE\n-drive" + disk + "\n-path" + t.path() +

@@ -52,4 +52,20 @@ void WhenModal(std::function<void(QWidget*)> keys, QWidget* over) {
   poll->start();
 }
 
+bool KeyOpensModal(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods, int ms) {
+  bool opened = false;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    opened = true;
+    poll.stop();
+    modal->close();
+  });
+  poll.start();
+  QTest::keyClick(target, key, mods);
+  return QTest::qWaitFor([&] { return opened; }, ms);
+}
+
 }  // namespace velor::ui::qt::test

@@ -30,6 +30,12 @@ void EndApp();
 // other than `over` (one that a modal window opens on top of itself).
 void WhenModal(std::function<void(QWidget*)> keys, QWidget* over = nullptr);
 
+// Presses `key` with `mods` on `target` and closes the modal window it
+// opens; true when one opened within `ms` (kWaitMs where one is to open,
+// kQuietMs where none may). A key whose handler runs the modal window's
+// own loop returns from the press once the window is closed.
+bool KeyOpensModal(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods, int ms);
+
 // A test with the QApplication up and the Qt layer installed for its length.
 class QtPlatformTest : public ::testing::Test {
  protected:

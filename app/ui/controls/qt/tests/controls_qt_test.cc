@@ -29,6 +29,7 @@
 #include "ui/qt/qt_progress_window.h"
 #include "ui/qt/tests/qt_test_app.h"
 #include "ui/qt/tests/screens.h"
+#include "ui/qt/tests/wait.h"
 
 namespace velor::navi::qt {
 namespace {
@@ -39,7 +40,9 @@ QString Save(const QImage& image, const char* name) {
   return ui::qt::test::SavePicture(image, QStringLiteral(VELOR_SCREENS_DIR), name);
 }
 
+using ui::qt::test::kWaitMs;
 using ui::qt::test::NotBlank;
+using ui::qt::test::WaitForValue;
 
 // Types `text` (accented letters too) into `w` as key events carrying it.
 void Type(QWidget* w, const QString& text) {
@@ -234,7 +237,7 @@ TEST_F(ControlsQt, EditsTypingKeysAndMnemonics) {
   EXPECT_NE(g.window.findChild<LinkLabelWidget*>(QStringLiteral("LabeledPais")), nullptr);
 
   g.pais->setFocus();
-  QTest::qWait(20);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return g.pais->hasFocus(); }, kWaitMs));
   Save(g.window.grab().toImage(), "controls_gallery.png");
   EXPECT_TRUE(NotBlank(g.window.grab().toImage()));
 }
@@ -292,7 +295,7 @@ TEST_F(ControlsQt, ListKeysAndHorizontalScrollBar) {
   // The extent is known after a paint and the bar follows it from a queued
   // call; on a loaded machine both can take a while.
   QScrollBar* bar = g.list->horizontalScrollBar();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, kWaitMs));
   EXPECT_GT(g.list->Model().HorizontalExtent(), g.list->viewport()->width());
   LinkLabelWidget* label = g.window.findChild<LinkLabelWidget*>(QStringLiteral("LabellbPaises"));
   ASSERT_NE(label, nullptr);
@@ -306,7 +309,7 @@ TEST_F(ControlsQt, ListKeysAndHorizontalScrollBar) {
   EXPECT_EQ(g.list->verticalScrollBar()->value(), g.list->Model().TopIndex());
   EXPECT_GT(g.list->Model().TopIndex(), 0);
   g.list->Model().Delete(3);  // the widest
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, kWaitMs));
   EXPECT_EQ(g.list->Model().HorizontalExtent(), 0);
 }
 
@@ -314,10 +317,10 @@ TEST_F(ControlsQt, ComboOpenAndEscWithoutClick) {
   Gallery g;
   g.combo->setFocus();
   g.combo->showPopup();
-  QTest::qWait(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return g.combo->view()->isVisible(); }, kWaitMs));
   QTest::keyClick(g.combo->view(), Qt::Key_Down);
   QTest::keyClick(g.combo->view(), Qt::Key_Escape);
-  QTest::qWait(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !g.combo->view()->isVisible(); }, kWaitMs));
   EXPECT_EQ(g.combo_clicks, 0);
   EXPECT_EQ(g.combo->currentIndex(), 0);
   QTest::keyClick(g.combo, Qt::Key_Down);  // the list closed: a real change
@@ -340,7 +343,8 @@ TEST_F(ControlsQt, HistoryPromptTypedAndAccepted) {
     ok_disabled = !form.OkButton()->isEnabled();
     QTest::keyClick(edit, Qt::Key_Return);  // refused: nothing happens
     Type(edit, QString::fromUtf8("café"));
-    QTest::qWait(10);
+    EXPECT_EQ(WaitForValue([&] { return edit->text(); }, QString::fromUtf8("café")),
+              QString::fromUtf8("café"));
     Save(m->grab().toImage(), "combo_edit_form.png");
     EXPECT_TRUE(NotBlank(m->grab().toImage()));
     QTest::keyClick(edit, Qt::Key_Return);
@@ -385,8 +389,8 @@ TEST_F(ControlsQt, LabelStrFlashes) {
   Gallery g;
   g.buscar->Model().SetInterval(30);
   g.buscar->Model().SetFlashing(true);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !g.buscar->isVisible(); }, 1000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return g.buscar->isVisible(); }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !g.buscar->isVisible(); }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return g.buscar->isVisible(); }, kWaitMs));
   g.buscar->Model().SetFlashing(false);
   EXPECT_TRUE(g.buscar->isVisible());
   EXPECT_EQ(g.buscar->geometry(), ui::qt::ToQRect(g.buscar->Model().BoundsRect()));

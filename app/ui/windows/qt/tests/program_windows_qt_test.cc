@@ -39,6 +39,7 @@
 #include "ui/qt/qt_convert.h"
 #include "ui/qt/tests/qt_test_app.h"
 #include "ui/qt/tests/screens.h"
+#include "ui/qt/tests/wait.h"
 #include "ui/xwutil.h"
 #include "windows/app_windows.h"
 #include "windows/qt/config_dialog.h"
@@ -51,6 +52,9 @@
 namespace velor::navi::qt {
 namespace {
 
+using ui::qt::test::KeyOpensModal;
+using ui::qt::test::kQuietMs;
+using ui::qt::test::kWaitMs;
 using ui::qt::test::WhenModal;
 
 void Save(const QImage& image, const char* name) {
@@ -233,13 +237,13 @@ TEST_F(ProgramWindowsQt, TheExplanatoryNoteOfTheLineFromTheButtonAndThePopUp) {
   // The pop-up: a right click on a row selects it and opens the menu, whose
   // opening brings the main window's listing captions up to the row.
   TObjectPage& page = texts->DBPage()->Page();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return page.VisibleCount() > 3; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page.VisibleCount() > 3; }, kWaitMs));
   QAction* chapter = Control<QAction>(Main(), "opcPrintCapitulo");
   chapter->setText("stale");
   const int y = page.Row(2).Top + page.Row(2).Height / 2;
   QTest::mouseClick(texts->DBPage(), Qt::RightButton, {}, QPoint(page.ContentRect().left + 40, y));
   auto* popup = Control<QMenu>(texts, "DBPagePopUp");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, kWaitMs));
   tariff::TCodeKey key;
   texts->GetCurrentCode(key);
   const std::string digits = tariff::CodeKeyToStr(key);
@@ -250,7 +254,7 @@ TEST_F(ProgramWindowsQt, TheExplanatoryNoteOfTheLineFromTheButtonAndThePopUp) {
   Shown by_menu;
   LookAtTheViewer(by_menu);
   QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(note).center());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return by_menu.opened; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return by_menu.opened; }, kWaitMs));
   EXPECT_EQ(by_menu.title, "Nota Explicativa");
   EXPECT_NE(by_menu.page.find(std::string("Partida ") + digits.substr(0, 2) + "." + digits.substr(2, 2)),
             std::string::npos)
@@ -280,16 +284,9 @@ TEST_F(ProgramWindowsQt, TheExplanatoryNoteCommandsFollowTheLineAndTheModule) {
     QAction* ver = Control<QAction>(Main(), "opcNotasExplicativas");
     EXPECT_EQ(ver->isEnabled(), c.on);
     // Ctrl+E opens the note only where the command is on.
-    Shown shown;
-    QTimer::singleShot(400, [&] {
-      if (QWidget* modal = QApplication::activeModalWidget()) {
-        shown.opened = true;
-        modal->close();
-      }
-    });
-    QTest::keyClick(Texts()->DBPage(), Qt::Key_E, Qt::ControlModifier);
-    QTest::qWait(500);
-    EXPECT_EQ(shown.opened, c.on);
+    EXPECT_EQ(KeyOpensModal(Texts()->DBPage(), Qt::Key_E, Qt::ControlModifier,
+                            c.on ? kWaitMs : kQuietMs),
+              c.on);
     CloseWindows();
   }
 }
@@ -332,7 +329,7 @@ TEST_F(ProgramWindowsQt, DoubleClicksOnTheLabelsOpenTheirSymbolTables) {
     Shown shown;
     LookAtTheViewer(shown);
     QTest::mouseDClick(control, Qt::LeftButton, {}, QPoint(10, control->height() / 2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.opened; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.opened; }, kWaitMs));
     EXPECT_EQ(shown.title, ui::qt::FromAnsi(title));
   }
 }
@@ -350,14 +347,14 @@ TEST_F(ProgramWindowsQt, TheLogoOpensTheProductsPageThroughTheShell) {
   EXPECT_EQ(platform_.opened[0].substr(platform_.opened[0].size() - 23), "/productos-y-servicios/");
 }
 
-// The pointer rests over `control` at `at` (its centre by default).
+// The pointer rests over `control` at `at` (its centre by default); the
+// caller waits for the hint it brings.
 void PointAt(QWidget* control, QPoint at = {}) {
   if (at.isNull()) at = control->rect().center();
   // Moving on from where the pointer is: a pointer that is already there
   // moves nothing.
   QTest::mouseMove(control, at + QPoint(1, 1));
   QTest::mouseMove(control, at);
-  QTest::qWait(80);
 }
 
 TEST_F(ProgramWindowsQt, HintsFloatOrGoToTheStatusPanel) {
@@ -368,7 +365,7 @@ TEST_F(ProgramWindowsQt, HintsFloatOrGoToTheStatusPanel) {
   const int floating_height = Duties()->height();
   QWidget* informe = Control<QWidget>(Duties(), "btnInforme");
   PointAt(informe);
-  ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, kWaitMs));
   EXPECT_EQ(QToolTip::text(), "Muestra Informe Arancelario - Control+I");
   // The picture carries the floating hint where it shows.
   QImage picture = Duties()->grab().toImage();
@@ -408,7 +405,7 @@ TEST_F(ProgramWindowsQt, HintsFloatOrGoToTheStatusPanel) {
     // A memo's pointer is over its viewport.
     if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) control = memo->viewport();
     PointAt(control);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == QString::fromUtf8(c.hint); }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == QString::fromUtf8(c.hint); }, kWaitMs))
         << status->text().toStdString();
     EXPECT_FALSE(QToolTip::isVisible());
   }
@@ -421,15 +418,15 @@ TEST_F(ProgramWindowsQt, HintsFloatOrGoToTheStatusPanel) {
   PointAt(list->viewport(), QPoint(20, h / 2));
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return status->text() == QString::fromUtf8(" Doble Click para mostrar nombres de países"); },
-      2000))
+      kWaitMs))
       << status->text().toStdString();
   PointAt(Control<QWidget>(Duties(), "btnInforme"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith(" Muestra"); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().startsWith(" Muestra"); }, kWaitMs));
   PointAt(list->viewport(), QPoint(20, (rows - 1) * h + h / 2));
-  QTest::qWait(150);
+  QTest::qWait(kQuietMs);  // no hint of its own comes
   EXPECT_TRUE(status->text().startsWith(" Muestra")) << status->text().toStdString();
   PointAt(Control<QWidget>(Duties(), "btnLogo"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == " Productos Velor"; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == " Productos Velor"; }, kWaitMs));
   Save(Duties()->grab().toImage(), "duties_hints_panel.png");
 }
 
@@ -475,7 +472,7 @@ TEST_F(ProgramWindowsQt, ARowWiderThanTheListScrollsItSideways) {
   QTest::keyClick(list, Qt::Key_Right);
   QTest::keyClick(list, Qt::Key_Left);
   ASSERT_EQ(Duties()->Tabs()->currentIndex(), 4);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return list->horizontalScrollBar()->isVisible(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list->horizontalScrollBar()->isVisible(); }, kWaitMs));
   EXPECT_EQ(model.HorizontalExtent(), model.Widest() + 4);
 }
 

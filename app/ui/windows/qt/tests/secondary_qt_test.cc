@@ -13,6 +13,7 @@
 
 #include "ui/qt/tests/qt_test_app.h"
 #include "ui/qt/tests/screens.h"
+#include "ui/qt/tests/wait.h"
 #include "ui/xwutil.h"
 #include "windows/qt/config_dialog.h"
 #include "windows/qt/splash_screen.h"
@@ -41,6 +42,8 @@ QString Save(const QImage& image, const char* name) {
   return ui::qt::test::SavePicture(image, QStringLiteral(VELOR_SCREENS_DIR), name);
 }
 
+using ui::qt::test::kQuietMs;
+using ui::qt::test::kWaitMs;
 using ui::qt::test::NotBlank;
 
 TEST_F(SecondaryQt, SplashHasNoCaptionBarAndGoesAtTheMainWindowsFirstShow) {
@@ -60,10 +63,10 @@ TEST_F(SecondaryQt, SplashHasNoCaptionBarAndGoesAtTheMainWindowsFirstShow) {
 
   QWidget main;
   splash->CloseOnFirstShow(&main);
-  QTest::qWait(10);
-  EXPECT_TRUE(splash);
+  QTest::qWait(kQuietMs);
+  EXPECT_TRUE(splash) << "closed before the main window showed";
   main.show();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, kWaitMs));
   EXPECT_TRUE(splash.isNull());
 }
 
@@ -122,10 +125,19 @@ TEST_F(ConfigQt, TabsAllOriginsRefusalAndPictures) {
   EXPECT_TRUE(apply->isEnabled());
 
   const char* pictures[] = {"config_1.png", "config_2.png", "config_3.png", "config_4.png"};
+  // Each tab shows a page of its own: the form is grabbed until it shows
+  // another picture than the tab before.
+  QImage picture;
   for (int i = 0; i < 4; ++i) {
+    const QImage before = picture;
     form.TabSet()->setCurrentIndex(i);
-    QTest::qWait(5);
-    const QImage picture = form.grab().toImage();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          picture = form.grab().toImage();
+          return picture != before;
+        },
+        kWaitMs))
+        << "tab " << i << " shows what the tab before showed";
     Save(picture, pictures[i]);
     EXPECT_TRUE(NotBlank(picture));
   }

@@ -44,6 +44,7 @@
 #include "ui/qt/qt_convert.h"
 #include "ui/qt/tests/qt_test_app.h"
 #include "ui/qt/tests/screens.h"
+#include "ui/qt/tests/wait.h"
 #include "ui/xwutil.h"
 #include "windows/qt/about_box.h"
 #include "windows/qt/busquedas_form.h"
@@ -62,6 +63,9 @@
 namespace velor::navi::qt {
 namespace {
 
+using ui::qt::test::KeyOpensModal;
+using ui::qt::test::kQuietMs;
+using ui::qt::test::kWaitMs;
 using ui::qt::test::WhenModal;
 
 void Save(QWidget* w, const char* name) {
@@ -110,21 +114,13 @@ class WindowsQt : public ui::qt::test::QtPlatformTest {
   }
   // The tariff the windows show.
   virtual std::string DataDir() const { return std::string(VELOR_TARIFF_DATA) + "/sample/"; }
-  // Presses `key` on `target`; true when a modal window opened meanwhile
-  // (it is closed with Esc).
-  bool OpensModal(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods) {
-    bool opened = false;
-    // One look, a moment later: from the modal's own loop when the key
-    // opened one, else from the wait below.
-    QTimer::singleShot(300, [&] {
-      if (QWidget* modal = QApplication::activeModalWidget()) {
-        opened = true;
-        modal->close();
-      }
-    });
-    QTest::keyClick(target, key, mods);
-    QTest::qWait(400);
-    return opened;
+  // Presses `key` on `target`: true when it opens a modal window (closed
+  // again), false when none opens while the test watches.
+  static bool OpensModal(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods) {
+    return KeyOpensModal(target, key, mods, kWaitMs);
+  }
+  static bool OpensNoModal(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods) {
+    return !KeyOpensModal(target, key, mods, kQuietMs);
   }
 
   std::string ini_;
@@ -177,8 +173,8 @@ TEST_F(WindowsQt, F2OnlyWithoutModifiersAlsoFromTheTextsWindow) {
   texts_->Show();
   QApplication::processEvents();
   EXPECT_TRUE(OpensModal(texts_->DBPage(), Qt::Key_F2, Qt::NoModifier));
-  EXPECT_FALSE(OpensModal(main_.get(), Qt::Key_F2, Qt::ShiftModifier));
-  EXPECT_FALSE(OpensModal(texts_->DBPage(), Qt::Key_F2, Qt::ControlModifier));
+  EXPECT_TRUE(OpensNoModal(main_.get(), Qt::Key_F2, Qt::ShiftModifier));
+  EXPECT_TRUE(OpensNoModal(texts_->DBPage(), Qt::Key_F2, Qt::ControlModifier));
   EXPECT_TRUE(OpensModal(main_.get(), Qt::Key_F2, Qt::NoModifier));
 }
 
@@ -187,12 +183,12 @@ TEST_F(WindowsQt, ARightClickSelectsTheRowThenOpensThePopUp) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(texts_.get()));
   TObjectPage& page = texts_->DBPage()->Page();
   // The window's first resizes lay the rows out again.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return page.VisibleCount() > 3; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page.VisibleCount() > 3; }, kWaitMs));
   const int y = page.Row(3).Top + page.Row(3).Height / 2;
   QTest::mouseClick(texts_->DBPage(), Qt::RightButton, {}, QPoint(page.ContentRect().left + 40, y));
   auto* popup = texts_->findChild<QMenu*>("DBPagePopUp");
   ASSERT_NE(popup, nullptr);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, kWaitMs));
   EXPECT_EQ(page.SelectedIndex(), 3);
   popup->hide();
 }
@@ -201,7 +197,7 @@ TEST_F(WindowsQt, AltDigitsDoNothingWithoutCheck) {
   ASSERT_FALSE(Startup().CheckMode);
   texts_->GotoCode("9701210000 ");
   for (Qt::Key key : {Qt::Key_0, Qt::Key_1, Qt::Key_2, Qt::Key_3}) {
-    EXPECT_FALSE(OpensModal(main_.get(), key, Qt::AltModifier)) << key;
+    EXPECT_TRUE(OpensNoModal(main_.get(), key, Qt::AltModifier)) << key;
   }
   EXPECT_EQ(TextsLine(*texts_), "9701210000 ");
 }
@@ -566,7 +562,7 @@ TEST_F(WindowsQt, ResultsWindowMovedByKeysReturnedWithEscAndChosen) {
   // A double click on a row chooses it likewise.
   main_->Logic().MostrarBusqueda();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(results_.get()));
-  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->Page().VisibleCount() > 1; }, kWaitMs));
   const TObjectPageListItem& r1 = page->Page().Row(1);
   const QPoint at(page->Page().ContentRect().left + 40, r1.Top + r1.Height / 2);
   QTest::mouseClick(page, Qt::LeftButton, {}, at);
@@ -640,7 +636,8 @@ TEST_F(UnreadableTextsQt, RowsSayTheirTextCannotBeReadAndOneBoxNamesTheFile) {
   WhenModal(answer);
   main_->Logic().SearchFor("productos");
   ASSERT_TRUE(QTest::qWaitForWindowExposed(results_.get()));
-  QTest::qWait(300);
+  // The box comes from the paint that first reads the cut texts.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, kWaitMs)) << "no box came";
   Save(results_.get(), "results_unreadable.png");
 
   // The codes are all there, as on the whole sample; those whose text is
@@ -666,7 +663,7 @@ TEST_F(UnreadableTextsQt, RowsSayTheirTextCannotBeReadAndOneBoxNamesTheFile) {
   // Painting and refilling the page again brings no second box.
   results_->DBPage()->Page().Invalidate();
   results_->DBPage()->update();
-  QTest::qWait(200);
+  QTest::qWait(kQuietMs);
   EXPECT_EQ(boxes.size(), 1u);
 }
 

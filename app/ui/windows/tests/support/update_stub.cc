@@ -4,7 +4,9 @@
 //   STUB_RECORD  file that gets one line per argv entry, then "cwd=<folder>"
 //                and "fds=<open descriptors>"
 //   STUB_SEND    "quit" datagram text sent to the -notif: port before the
-//                exit (C escapes not supported; "NUL" appends a NUL byte)
+//                exit (C escapes not supported; "NUL" appends a NUL byte);
+//                after a "quit" the stub waits, as the updater does, until
+//                the -notif: lock file is no longer held
 //   STUB_SIGNAL  a signal number the stub kills itself with
 //   STUB_EXIT    the exit code (default 0); "arg" exits with 0 for
 //                "-install", 3 for "-remove" and 5 otherwise
@@ -13,15 +15,33 @@
 //   STUB_REMOVE  a folder removed (with its contents) before the exit
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+
+namespace {
+
+// True while another process holds `path` locked (a file that is gone is
+// held by nobody).
+bool Held(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0;
+  close(fd);
+  return held;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::string port;
@@ -67,8 +87,18 @@ int main(int argc, char** argv) {
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     sendto(s, data.data(), data.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     close(s);
-    // Give the listener time to act on it before this stub ends.
-    if (data.rfind("quit", 0) == 0) usleep(1500 * 1000);
+    // A quit request: the listener acts on it and ends, letting its lock
+    // go, and this stub does not end first (bounded, should the listener
+    // never end). A look-alike text is given the time a listener would
+    // need to act on it wrongly before the stub's exit ends the wait.
+    const std::size_t bar = port.find('|');
+    if ((data == "quit" || data == std::string("quit", 5)) && bar != std::string::npos) {
+      const std::string lock = port.substr(bar + 1);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (Held(lock) && std::chrono::steady_clock::now() < deadline) usleep(10 * 1000);
+    } else if (data.rfind("quit", 0) == 0) {
+      usleep(1500 * 1000);
+    }
   }
   if (const char* folder = std::getenv("STUB_REMOVE")) {
     std::error_code ec;
