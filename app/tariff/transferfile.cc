@@ -78,10 +78,12 @@ std::string ResolvedName(const std::string& path) {
 // Whether `path` is the program's settings file or the file of its window
 // places: closing saves them, which would replace the record.
 bool IsSettingsFile(const std::string& path) {
+  struct stat a;
+  const bool path_exists = sys::Stat(path.c_str(), &a) == 0;
   for (const std::string& settings :
        {foundation::GetIniFileName(), foundation::DefaultIniFileName()}) {
-    struct stat a, b;
-    if (sys::Stat(path.c_str(), &a) == 0 && sys::Stat(settings.c_str(), &b) == 0) {
+    struct stat b;
+    if (path_exists && sys::Stat(settings.c_str(), &b) == 0) {
       if (a.st_dev == b.st_dev && a.st_ino == b.st_ino) return true;
     } else if (ResolvedName(path) == ResolvedName(settings)) {
       return true;
