@@ -279,7 +279,18 @@ int ServerPhases::CreateTempFile(XUpdaterState* s) {
   for (int n = 1; n <= kMaxTempTries; ++n) {
     std::string name = dir + "updXXXXXX";
     XLogPrint(7, "Creando archivo temporal \"%s\".\r\n", name.c_str());
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    // A file that no folder ever names, gone with its descriptor however
+    // the run ends. Where the file system cannot make one, a named file
+    // unlinked at once.
+    int fd = sys::Open(dir.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      s->archiveFile = fd;
+      s->archivePath = dir;  // it has no name of its own: the folder it is in
+      s->archiveIsDownload = true;
+      return 0;
+    }
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+      fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd >= 0) {
       ::unlink(name.c_str());  // gone with the descriptor, whatever ends the run
       s->archiveFile = fd;

@@ -151,7 +151,7 @@ class Installer {
   explicit Installer(XUpdaterState* s) : s_(s) {
     folder_ = s->current ? s->current->folder : s->rootFolder;
   }
-  ~Installer() { CloseAll(); }
+  ~Installer() { CloseTargets(); }
 
   int Run() {
     int result = Open();
@@ -159,7 +159,7 @@ class Installer {
     if (result == 0) result = Targets();
     if (result == 0 && s_->Has(XUPD_BACKUP)) result = Backup();
     if (result == 0) result = Extract();
-    CloseAll();
+    Close();
     if (result != 0) RemoveCreatedFolders();
     if (result == 0 && !backupPath_.empty()) RemoveOldBackups();
     return result == 0 ? kResultUpdated : result;
@@ -204,7 +204,9 @@ class Installer {
       bool link = unixHost && S_ISLNK(static_cast<mode_t>(info.external_fa >> 16));
       if (info.size_filename > kMaxEntryName || rawName.find('\0') != std::string_view::npos ||
           link || !CheckEntryName(rawName, &item.name, &item.folder) || Duplicate(item.name)) {
-        std::string shown(rawName.substr(0, rawName.find('\0')));
+        // The name comes from outside: a line break in it must not make a
+        // line of the log.
+        std::string shown = path::EscapeControlBytes(rawName.substr(0, rawName.find('\0')));
         XLogPrint(2, "Entrada no valida en archivo descargado: \"%s\".\r\n", shown.c_str());
         return kCodeBadData;
       }
@@ -288,27 +290,37 @@ class Installer {
     return code;
   }
 
-  // Creates a missing folder of a target's path (relative, its parents
-  // made before): 0 or the failure. The journal lists it, so that undoing
-  // the installation removes it again.
+  // Plans a missing folder of a target's path (relative, its parents
+  // planned before). It is made only once the journal names it (MakeFolders),
+  // so that undoing the installation, in this run or after a killed one,
+  // removes it again.
   int AddFolder(const std::string& rel) {
     if (created_.count(FoldCase(rel))) return 0;
-    bool made = false;
-    if (int code = MakeFolder(folder_ + rel, &made); code != 0) return code;
-    if (made) {
-      created_.emplace(FoldCase(rel), rel);
-      journal_.folders.push_back(rel);
-    }
+    created_.emplace(FoldCase(rel), rel);
+    journal_.folders.push_back(rel);
     return 0;
   }
 
-  // What a failed installation made of folders goes again (empty ones only:
-  // nothing of anyone else's is removed). After a rollback the journal's
-  // folders are gone already.
+  // Makes the planned folders, parents first: 0 or the failure (the
+  // rollback removes what was made). One that appeared meanwhile is not
+  // this installation's: it leaves the journal, so that no rollback
+  // removes it.
+  int MakeFolders() {
+    std::vector<std::string> made;
+    for (const std::string& rel : journal_.folders) {
+      bool ours = false;
+      if (int code = MakeFolder(folder_ + rel, &ours); code != 0) return code;
+      if (ours) made.push_back(rel);
+    }
+    if (made.size() == journal_.folders.size()) return 0;
+    journal_.folders = std::move(made);
+    return WriteJournal(folder_, journal_);
+  }
+
+  // What a failed installation made of the target folder's path goes again
+  // (empty ones only: nothing of anyone else's is removed). The entries'
+  // folders go with the rollback of the journal that names them.
   void RemoveCreatedFolders() {
-    if (!journalWritten_)
-      for (auto f = journal_.folders.rbegin(); f != journal_.folders.rend(); ++f)
-        ::rmdir((folder_ + *f).c_str());
     for (auto f = pathCreated_.rbegin(); f != pathCreated_.rend(); ++f) ::rmdir(f->c_str());
   }
 
@@ -345,18 +357,11 @@ class Installer {
   // The backup archive: written under a temporary name and renamed into
   // place once it closed without error.
   int Backup() {
-    std::string name;
-    if (s_->current) {
-      const XComponent& c = *s_->current;
-      name = folder_ + std::to_string(c.app) + "_" + std::to_string(c.module) + "_" +
-             std::to_string(c.version) + "_" + std::to_string(c.update) + ".zip";
-    } else {
-      name = folder_ + "bckupd.zip";
-      CopyFile(name, folder_ + "bckupd.bak");
-    }
+    std::string name = folder_ + BackupName(s_->current);
+    if (!s_->current) CopyFile(name, folder_ + "bckupd.bak");
     XLogPrint(5, "Iniciando copia de seguridad de archivos a reemplazar.\r\n");
     XLogPrint(5, "Creando respaldo en \"%s\".\r\n", name.c_str());
-    std::string temp = name + ".tmp";
+    std::string temp = name + kBackupTempSuffix;
     XProgressNewStep(s_);
     zlib_filefunc64_def table;
     fill_fd_filefunc_by_name(&table);
@@ -478,10 +483,21 @@ class Installer {
     if (!s_->current) return;
     XLogPrint(7, "Realizando limpieza de anteriores descargas en \"%s\".\r\n", folder_.c_str());
     std::string prefix = std::to_string(s_->current->app) + "_" + std::to_string(s_->current->module) + "_";
-    DIR* d = ::opendir(folder_.c_str());
-    if (!d) return;
+    int code = 0;
     std::vector<std::string> doomed;
-    while (dirent* e = ::readdir(d)) {
+    int fd = sys::Open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!d) {
+      code = Win(errno);
+      if (fd >= 0) ::close(fd);
+    }
+    while (d) {
+      errno = 0;
+      dirent* e = ::readdir(d);
+      if (!e) {
+        if (errno != 0) code = Win(errno);
+        break;
+      }
       std::string n = e->d_name;
       if (folder_ + n == backupPath_ || !n.starts_with(prefix) || !n.ends_with(".zip")) continue;
       std::string rest = n.substr(prefix.size(), n.size() - prefix.size() - 4);
@@ -492,22 +508,28 @@ class Installer {
       if (us == std::string::npos || !digits(rest.substr(0, us)) || !digits(rest.substr(us + 1))) continue;
       doomed.push_back(folder_ + n);
     }
-    ::closedir(d);
+    if (d) ::closedir(d);
+    if (code != 0) {
+      XLogPrint(4, "Error buscando archivos. Codigo: %d.\r\n", code);
+    } else if (doomed.empty()) {
+      code = static_cast<int>(winerror::kFileNotFound);
+      XLogPrint(7, "No hay archgivos que borrar. Codigo: %d.\r\n", code);
+    }
     for (const std::string& p : doomed) {
       if (sys::Unlink(p.c_str()) == 0)
         XLogPrint(7, "Borrado archivo \"%s\".\r\n", p.c_str());
       else
         XLogPrint(4, "Error borrando archivo \"%s\". Codigo: %d.\r\n", p.c_str(), Win(errno));
     }
-    XLogPrint(7, "Limpieza terminada. Codigo: %d.\r\n", 0);
+    XLogPrint(7, "Limpieza terminada. Codigo: %d.\r\n", code);
   }
 
   int Extract() {
     XLogPrint(5, "Iniciando extraccion de archivos en \"%s\".\r\n", folder_.c_str());
     Event(17, nullptr, 1);
     int result = Event(13, nullptr, 0);
-    if (result == 0) result = WriteJournal(folder_, journal_);
-    journalWritten_ = result == 0;
+    if (result == 0) result = WriteJournal(folder_, journal_, &journalWritten_);
+    if (result == 0) result = MakeFolders();
     int rc = unzGoToFirstFile(uf_);
     for (std::size_t i = 0; result == 0 && i < items_.size(); ++i) {
       if (rc != UNZ_OK) {
@@ -534,9 +556,23 @@ class Installer {
       if (g_commit_hook) g_commit_hook(static_cast<int>(file++));
       result = Commit(items_[i]);
     }
-    if (result == 0) result = MarkJournal(folder_);
-    if (result == 0 && g_commit_hook) g_commit_hook(-1);
+    bool marked = false;
     if (result == 0) {
+      InstallJournal done = journal_;
+      done.finished = true;
+      result = WriteJournal(folder_, done, &marked);
+    }
+    if (result == 0 && g_commit_hook) g_commit_hook(-1);
+    // A mark that is on disk although its flush failed must be taken back
+    // before the rollback: a run killed during the rollback would else
+    // finish a half rolled back tree. When not even that can be written,
+    // the tree is finished as the journal on disk says.
+    if (result != 0 && marked) {
+      bool unmarked = false;
+      WriteJournal(folder_, journal_, &unmarked);
+      marked = !unmarked;
+    }
+    if (result == 0 || marked) {
       FinishJournal(folder_, journal_, true);
     } else if (journalWritten_) {
       RollBackJournal(folder_, journal_);
@@ -665,20 +701,38 @@ class Installer {
     return 0;
   }
 
-  void CloseAll() {
+  // The close, also after a failure: the reader, then every target still
+  // open, with the progress over the entries.
+  void Close() {
     if (uf_) {
       unzClose(uf_);
       uf_ = nullptr;
     }
-    bool any = false;
-    for (Item& it : items_)
-      if (it.fd >= 0) {
-        any = true;
-        if (sys::Close(it.fd) != 0)
-          XLogPrint(4, "Error cerrando archivo \"%s\". Codigo: %d.\r\n", it.rel.c_str(), Win(errno));
-        it.fd = -1;
-      }
-    if (any) XLogPrint(7, "Archivos cerrados.\r\n");
+    XProgressNewStep(s_);
+    Event(16, "Cerrando archivos...", 0);
+    Event(11, nullptr, static_cast<std::uint32_t>(items_.size()));
+    if (items_.empty()) return;
+    XLogPrint(7, "Cerrando archivos.\r\n");
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      CloseTarget(&items_[i]);
+      Event(12, nullptr, static_cast<std::uint32_t>(i + 1));
+    }
+    XLogPrint(7, "Archivos cerrados.\r\n");
+  }
+
+  void CloseTarget(Item* it) {
+    if (it->fd < 0) return;
+    if (sys::Close(it->fd) != 0)
+      XLogPrint(4, "Error cerrando archivo \"%s\". Codigo: %d.\r\n", (folder_ + it->rel).c_str(),
+                Win(errno));
+    it->fd = -1;
+  }
+
+  // What an installation that ended without its close leaves open.
+  void CloseTargets() {
+    if (uf_) unzClose(uf_);
+    uf_ = nullptr;
+    for (Item& it : items_) CloseTarget(&it);
   }
 
   XUpdaterState* s_;
@@ -697,6 +751,26 @@ class Installer {
 }  // namespace
 
 void SetInstallCommitHook(InstallCommitHook hook) { g_commit_hook = hook; }
+
+std::string BackupName(const XComponent* c) {
+  if (!c) return "bckupd.zip";
+  return std::to_string(c->app) + "_" + std::to_string(c->module) + "_" + std::to_string(c->version) +
+         "_" + std::to_string(c->update) + ".zip";
+}
+
+int XUpdRecover(XUpdaterState* s) {
+  auto recover = [](const std::string& folder, const XComponent* c) {
+    int code = RecoverJournal(folder);
+    if (code != 0) return code;
+    const std::string temp = folder + BackupName(c) + kBackupTempSuffix;
+    if (::unlink(temp.c_str()) == 0) XLogPrint(7, "Borrado archivo \"%s\".\r\n", temp.c_str());
+    return 0;
+  };
+  int code = recover(s->rootFolder, nullptr);
+  for (const XComponent* c = s->components; c && code == 0; c = c->next)
+    if (!c->folder.empty()) code = recover(c->folder, c);
+  return code;
+}
 
 int XCreateFolderPath(const std::string& path, std::vector<std::string>* created) {
   std::string p = path::WithTrailingSlash(path);

@@ -9,10 +9,11 @@
 // "<name>.updnew" beside its target, decrypted, inflated, CRC-checked and
 // flushed; then, with cancelling disabled, rename each over its target,
 // keeping the old file as "<name>.updold" until the last rename. The
-// journal (journal.h) records the plan first, so that a failure anywhere,
-// in this run or a killed one, leaves the folder as it was, or fully
-// updated; folders made before it was written go again when this run fails
-// (a killed run may leave them, empty).
+// journal (journal.h) records the plan, the new folders included, before
+// any of them is made, so that a failure anywhere, in this run or a killed
+// one, leaves the folder as it was, or fully updated. Only a missing target
+// folder itself is made before its journal can exist (it holds it); it
+// goes again when this run fails (a killed run may leave it, empty).
 #pragma once
 
 #include <string>
@@ -32,6 +33,19 @@ int XUpdInstall(XUpdaterState* state);
 // `created` (when given). 0, 161 when a part of the path is not a folder,
 // or the failure.
 int XCreateFolderPath(const std::string& path, std::vector<std::string>* created = nullptr);
+
+// The backup archive's name in the folder of `component` (none: a "-file:"
+// installation into the root folder): "<app>_<module>_<version>_<update>.zip"
+// or "bckupd.zip". It is written as that name + kBackupTempSuffix and renamed
+// once whole.
+std::string BackupName(const XComponent* component);
+inline constexpr char kBackupTempSuffix[] = ".tmp";
+
+// What every run does before anything else, in the root folder and in each
+// component's folder: puts right an installation that a killed run left
+// (RecoverJournal), and removes the backup such a run was still writing.
+// 0, or 13 for a journal that cannot be read as one (the run stops).
+int XUpdRecover(XUpdaterState* state);
 
 // For tests that stop a run half-way: called before each rename of the
 // commit with the file's index, and with -1 once the journal is marked.

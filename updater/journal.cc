@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "entry_name.h"
 #include "fault/fault.h"
@@ -39,13 +40,49 @@ int WriteAll(int fd, std::string_view text) {
   return 0;
 }
 
-int WriteFlushed(const std::string& path, std::string_view text, int flags) {
-  int fd = sys::Open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0644);
+// Flushes the folder itself, so that a rename or a new name in it is on
+// disk.
+int FlushFolder(const std::string& folder) {
+  int fd = sys::Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Errno();
-  int code = WriteAll(fd, text);
-  if (code == 0 && sys::Fsync(fd) != 0) code = Errno();
-  if (sys::Close(fd) != 0 && code == 0) code = Errno();
+  int code = sys::Fsync(fd) == 0 ? 0 : Errno();
+  sys::Close(fd);
   return code;
+}
+
+// The records of `text` up to its last line end, and the cut line after
+// it (empty when the text ends with a line end).
+void SplitCut(std::string_view text, std::string_view* whole, std::string_view* cut) {
+  std::size_t end = text.rfind('\n');
+  std::size_t keep = end == std::string_view::npos ? 0 : end + 1;
+  *whole = text.substr(0, keep);
+  *cut = text.substr(keep);
+}
+
+// Whether `text`, which does not parse, is a journal whose writing was cut
+// before any file could have been renamed: empty, or cut in a line of its
+// header or of its folder and file records (the records before the cut
+// well-formed, no END), and no old copy ("<file>.updold") of a file it
+// names is on disk, which the first rename of a replaced file leaves.
+// `*begun` then holds the whole records.
+bool CutBeforeCommit(const std::string& folder, std::string_view text, InstallJournal* begun) {
+  *begun = InstallJournal{};
+  if (text.empty()) return true;
+  std::string_view whole, cut;
+  SplitCut(text, &whole, &cut);
+  if (cut.empty()) return false;  // every line ends: not a cut journal
+  if (whole.empty()) {
+    if (!kHeader.starts_with(cut)) return false;
+  } else {
+    if (!ParseJournal(whole, begun) || begun->finished) return false;
+    if (cut[0] != 'D' && cut[0] != 'F') return false;
+  }
+  std::vector<std::string> named;
+  for (const JournalFile& f : begun->files) named.push_back(f.path);
+  if (cut.starts_with("F 0 ") || cut.starts_with("F 1 ")) named.emplace_back(cut.substr(4));
+  for (const std::string& n : named)
+    if (ValidPath(n) && Exists(folder + n + kOldSuffix)) return false;
+  return true;
 }
 
 }  // namespace
@@ -85,16 +122,22 @@ bool ParseJournal(std::string_view text, InstallJournal* j) {
   return !first;
 }
 
-int WriteJournal(const std::string& folder, const InstallJournal& journal) {
-  int code = WriteFlushed(folder + kJournalName, FormatJournal(journal), O_CREAT | O_TRUNC);
-  if (code != 0) ::unlink((folder + kJournalName).c_str());  // nothing was changed yet
-  return code;
+int WriteJournal(const std::string& folder, const InstallJournal& journal, bool* placed) {
+  if (placed) *placed = false;
+  const std::string temp = folder + kJournalTempName;
+  int fd = sys::Open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return Errno();
+  int code = WriteAll(fd, FormatJournal(journal));
+  if (code == 0 && sys::Fsync(fd) != 0) code = Errno();
+  if (sys::Close(fd) != 0 && code == 0) code = Errno();
+  if (code == 0 && sys::Rename(temp.c_str(), (folder + kJournalName).c_str()) != 0) code = Errno();
+  if (code != 0) {
+    ::unlink(temp.c_str());
+    return code;
+  }
+  if (placed) *placed = true;
+  return FlushFolder(folder);
 }
-
-int MarkJournal(const std::string& folder) {
-  return WriteFlushed(folder + kJournalName, "END\n", O_APPEND);
-}
-
 void RollBackJournal(const std::string& folder, const InstallJournal& j) {
   for (auto f = j.files.rbegin(); f != j.files.rend(); ++f) {
     std::string target = folder + f->path;
@@ -129,7 +172,10 @@ void FinishJournal(const std::string& folder, const InstallJournal& j, bool comm
 int RecoverJournal(const std::string& folder) {
   std::string path = folder + kJournalName;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return 0;
+  if (fd < 0) {
+    ::unlink((folder + kJournalTempName).c_str());  // cut before its first rename
+    return 0;
+  }
   std::string text;
   char buf[4096];
   ssize_t n;
@@ -138,16 +184,26 @@ int RecoverJournal(const std::string& folder) {
   ::close(fd);
   XLogPrint(2, "Recuperando instalacion interrumpida en \"%s\".\r\n", folder.c_str());
   InstallJournal j;
-  if (n < 0 || !ParseJournal(text, &j)) {
-    XLogPrint(2, "Diario de instalacion no valido en \"%s\". Codigo: %d.\r\n", folder.c_str(),
-              kCodeBadData);
-    return kCodeBadData;
+  if (n >= 0 && ParseJournal(text, &j)) {
+    ::unlink((folder + kJournalTempName).c_str());  // a rewrite cut before its rename
+    if (j.finished)
+      FinishJournal(folder, j);
+    else
+      RollBackJournal(folder, j);
+    return 0;
   }
-  if (j.finished)
-    FinishJournal(folder, j);
-  else
-    RollBackJournal(folder, j);
-  return 0;
+  if (n >= 0 && CutBeforeCommit(folder, text, &j)) {
+    XLogPrint(4, "Diario de instalacion incompleto en \"%s\": no se habia cambiado ningun archivo.\r\n",
+              folder.c_str());
+    for (const JournalFile& f : j.files) ::unlink((folder + f.path + kNewSuffix).c_str());
+    for (auto d = j.folders.rbegin(); d != j.folders.rend(); ++d) ::rmdir((folder + *d).c_str());
+    ::unlink((folder + kJournalTempName).c_str());
+    ::unlink(path.c_str());
+    return 0;
+  }
+  XLogPrint(2, "Diario de instalacion no valido en \"%s\". Codigo: %d.\r\n", folder.c_str(),
+            kCodeBadData);
+  return kCodeBadData;
 }
 
 }  // namespace velor::updater

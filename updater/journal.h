@@ -8,7 +8,13 @@
 //   VELORJNL 1
 //   D <folder>        a folder the installation creates (parents first)
 //   F <0|1> <file>    a file it writes; 1 when the file existed before
-//   END               written after the last file was renamed into place
+//   END               the last line of the journal rewritten after the
+//                     last file was renamed into place
+//
+// The journal is only ever replaced whole: written as "updater.jnl.updnew",
+// flushed, renamed over "updater.jnl", the folder flushed; so a reader sees
+// a whole journal or none. It is written before the installation makes any
+// of its folders or files, and the first rename of a file follows it.
 //
 // While a file is in flight its new contents are "<file>.updnew" and its
 // old ones "<file>.updold". Without END the installation is rolled back
@@ -23,6 +29,8 @@
 namespace velor::updater {
 
 inline constexpr char kJournalName[] = "updater.jnl";
+// The journal while it is written (a name no entry may have).
+inline constexpr char kJournalTempName[] = "updater.jnl.updnew";
 inline constexpr char kNewSuffix[] = ".updnew";
 inline constexpr char kOldSuffix[] = ".updold";
 
@@ -42,11 +50,11 @@ std::string FormatJournal(const InstallJournal& journal);
 // refuse, a folder after a file, a record after END, a missing header).
 bool ParseJournal(std::string_view text, InstallJournal* journal);
 
-// Writes the journal into `folder` (ending in '/') and flushes it: 0 or a
-// Windows number.
-int WriteJournal(const std::string& folder, const InstallJournal& journal);
-// Appends END and flushes: 0 or a Windows number.
-int MarkJournal(const std::string& folder);
+// Puts the journal into `folder` (ending in '/') as described above: 0 or a
+// Windows number. `*placed` (when given) says whether the rename was made,
+// that is whether the journal on disk is this one (also when the flush of
+// the folder failed afterwards); the temporary file never stays.
+int WriteJournal(const std::string& folder, const InstallJournal& journal, bool* placed = nullptr);
 
 // Puts the folder back as it was before the journalled installation, from
 // what lies on disk: every "<file>.updnew" goes, every "<file>.updold"
@@ -58,10 +66,16 @@ void RollBackJournal(const std::string& folder, const InstallJournal& journal);
 // copies removed, the journal removed.
 void FinishJournal(const std::string& folder, const InstallJournal& journal, bool committed = false);
 
-// What every run does first for each of its folders: nothing without a
-// journal; else logs "Recuperando instalacion interrumpida en \"%s\".\r\n"
-// (level 2) and rolls back or finishes. 0, or 13 for a journal that does
-// not parse (nothing is changed).
+// What every run does first for each of its folders: removes a journal
+// whose writing was cut before its rename; nothing more without a journal;
+// else logs "Recuperando instalacion interrumpida en \"%s\".\r\n" (level 2)
+// and rolls back or finishes. A journal that is not whole but was cut
+// before any file could have been renamed (empty, or cut in its last line
+// with no END begun and no old copy of a file it names on disk), as an
+// updater that wrote it in place may leave it, is taken as an installation
+// that changed nothing: what it names as staged and the folders it names
+// go, and the journal. 0, or 13 for any other journal that does not parse
+// (nothing is changed).
 int RecoverJournal(const std::string& folder);
 
 }  // namespace velor::updater

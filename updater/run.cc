@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "fault/fault.h"
-#include "journal.h"
+#include "install.h"
 #include "log.h"
 #include "phases.h"
 #include "progress_event.h"
@@ -92,11 +92,13 @@ class ConsoleCancel {
   std::thread watcher_;
 };
 
-// Opens the "-file:" archive: read and write, sharing reading, existing only.
+// Opens the "-file:" archive, existing only, sharing reading. Nothing writes
+// it (only the run's own download is cut once staged), so it is opened for
+// reading: an archive on a read-only medium or of another user installs.
 int OpenArchive(XUpdaterState* s) {
-  int fd = sys::Open(s->archivePath.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = sys::Open(s->archivePath.c_str(), O_RDONLY | O_CLOEXEC);
   int code = fd < 0 ? static_cast<int>(winerror::FromErrno(errno)) : 0;
-  if (code == 0) code = static_cast<int>(sharemode::Take(fd, {true, true, false}));
+  if (code == 0) code = static_cast<int>(sharemode::Take(fd, {false, true, false}));
   if (code != 0) {
     if (fd >= 0) sys::Close(fd);
     XLogPrint(2, "Error abriendo archivo. Codigo: %d.\r\n", code);
@@ -106,17 +108,8 @@ int OpenArchive(XUpdaterState* s) {
   return 0;
 }
 
-// An installation that a killed run left half-done is put right first, in
-// the root folder and in every component's.
-int RecoverFolders(XUpdaterState* s) {
-  int code = RecoverJournal(s->rootFolder);
-  for (const XComponent* c = s->components; c && code == 0; c = c->next)
-    if (!c->folder.empty()) code = RecoverJournal(c->folder);
-  return code;
-}
-
 int RunPhases(XUpdaterState* s) {
-  if (int code = RecoverFolders(s); code != 0) return code;
+  if (int code = XUpdRecover(s); code != 0) return code;
   if (s->Has(XUPD_FROM_FILE)) {
     int code = OpenArchive(s);
     return code != 0 ? code : s->phases->Install(s);

@@ -1,5 +1,6 @@
 #include "fault/fault.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,6 +23,7 @@ struct Rule {
   int times = 1;  // affected calls in a row; 0: every call from `first` on
   int error = 0;  // errno to fail with, or 0 for a short transfer
   std::size_t bytes = 0;
+  bool kill = false;  // the call ends the process instead
 };
 
 // This library's copy of the seam.
@@ -32,7 +34,7 @@ std::atomic<bool> g_recording{false};
 std::mutex g_flushed_lock;
 std::vector<std::string> g_flushed;
 
-void Add(Op op, int nth, int error, std::size_t bytes, int times) {
+void Add(Op op, int nth, int error, std::size_t bytes, int times, bool kill = false) {
   if (nth < 1) nth = 1;
   for (Rule& r : g_rules) {
     if (r.active) continue;
@@ -42,6 +44,7 @@ void Add(Op op, int nth, int error, std::size_t bytes, int times) {
     r.times = times < 0 ? 1 : times;
     r.error = error;
     r.bytes = bytes;
+    r.kill = kill;
     g_armed = true;
     return;
   }
@@ -54,6 +57,10 @@ void FailNth(Op op, int nth, int error, int times) {
 }
 void ShortNth(Op op, int nth, std::size_t bytes, int times) {
   Add(op, nth, 0, bytes, times);
+}
+
+void KillNth(Op op, int nth) {
+  Add(op, nth, 0, 0, 1, true);
 }
 
 void Reset() {
@@ -96,6 +103,7 @@ Verdict Check(Op op) {
   for (const Rule& r : g_rules) {
     if (!r.active || r.op != op || call < r.first) continue;
     if (r.times != 0 && call >= r.first + r.times) continue;
+    if (r.kill) ::raise(SIGKILL);
     if (r.error != 0) {
       v.error = r.error;
     } else {

@@ -56,6 +56,11 @@ void FailNth(Op op, int nth, int error, int times = 1);
 // most `bytes` bytes, `times` calls in a row (0 = every call from then on).
 void ShortNth(Op op, int nth, std::size_t bytes, int times = 1);
 
+// Arms a cut: the `nth` call of `op` ends the process with SIGKILL before it
+// is made, as a power cut or a kill would stop a run at that point (for
+// tests that run the code in a child process).
+void KillNth(Op op, int nth);
+
 // Removes every rule and resets the call counters.
 void Reset();
 

@@ -31,10 +31,8 @@ std::string Normalize(std::string_view p) {
   return out;
 }
 
-namespace {
-// `p` with every control byte written as "\xNN": a path never holds a
-// line break or a control character meant for the reader, and a box would
-// show them raw or break its lines there.
+// A path never holds a line break or a control character meant for the
+// reader, and a box would show them raw or break its lines there.
 std::string EscapeControlBytes(std::string_view p) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
@@ -51,7 +49,6 @@ std::string EscapeControlBytes(std::string_view p) {
   }
   return out;
 }
-}  // namespace
 
 std::string ForMessage(std::string_view raw) {
   const std::string escaped = EscapeControlBytes(raw);

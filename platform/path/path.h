@@ -59,6 +59,11 @@ struct Resolved {
 // kNotFound.
 Resolved ResolveCase(std::string_view p);
 
+// `p` with each control byte (below 0x20, and 0x7F) written as "\xNN" with
+// two upper-case hexadecimal digits, everything else as it is: a name from
+// outside shown in a message or a log line cannot break its line.
+std::string EscapeControlBytes(std::string_view p);
+
 // The longest path a message shows whole; see ForMessage.
 inline constexpr std::size_t kMessagePathLength = 120;
 

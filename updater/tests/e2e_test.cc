@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -151,13 +153,27 @@ class ProgramTest : public ::testing::Test {
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
     const std::string out = scratch_("console.txt");
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) return -1;
-    posix_spawn_file_actions_destroy(&actions);
+    if (run_as_ >= 0) {
+      // As another user: the console file is opened before the switch.
+      pid = ::fork();
+      if (pid < 0) return -1;
+      if (pid == 0) {
+        int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::dup2(fd, 1) < 0 || ::setgroups(0, nullptr) != 0 ||
+            ::setgid(static_cast<gid_t>(run_as_)) != 0 || ::setuid(static_cast<uid_t>(run_as_)) != 0)
+          ::_exit(126);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+      }
+    } else {
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) return -1;
+      posix_spawn_file_actions_destroy(&actions);
+    }
     if (interrupt_when) {
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       while (!interrupt_when() && std::chrono::steady_clock::now() < deadline)
@@ -198,6 +214,7 @@ class ProgramTest : public ::testing::Test {
   std::string root_, tmp_, console_;
   std::string program_ = UPDATER_PROGRAM;
   std::vector<std::string> env_;  // added to the program's environment
+  int run_as_ = -1;               // the user (and group) to run as; -1: this one
   int signal_ = 0;
 };
 
@@ -442,6 +459,85 @@ TEST_F(ProgramTest, AKilledInstallIsPutRightByTheNextRun) {
     EXPECT_NE(console_.find("Recuperando instalacion interrumpida en"), std::string::npos) << at;
     EXPECT_EQ(Files(), at == -1 ? updated : before) << "killed at " << at;
   }
+}
+
+// An "-auto" run with a backup cut before each open it makes through the
+// seam (the download's create among them), before the first write into the
+// download, before its contents are dropped and before the backup's rename:
+// nothing stays in TMPDIR, and the next run puts the tree right (the
+// backup's temporary file gone) and installs.
+TEST_F(ProgramTest, ADownloadCutAnywhereLeavesNothingAndTheNextRunInstalls) {
+  // A cut is not a power failure: the tree and TMPDIR may lie in memory,
+  // where the flushes do not wait for a disk.
+  const Scratch memory(fs::is_directory("/dev/shm") ? "/dev/shm/" : "/tmp/");
+  root_ = memory("root/");
+  tmp_ = memory("tmp/");
+  fs::create_directories(tmp_);
+  const std::string zip = updtest::MakeZip({{.name = "navi32.bin", .data = "new program"},
+                                            {.name = "datos/nuevo/leame.txt", .data = "read me"},
+                                            {.name = "extra/a/b/c.txt", .data = "deep"}});
+  auto old_tree = [&] {
+    fs::remove_all(root_);
+    WriteFile(root_ + "navi32.bin", "old program");
+    WriteFile(root_ + "datos/tabla.dat", "table");
+  };
+  auto run = [&](const std::string& cut) {
+    updtest::Server server;
+    Serve(&server, zip);
+    program_ = cut.empty() ? UPDATER_PROGRAM : UPDATER_KILLABLE;
+    env_ = cut.empty() ? std::vector<std::string>{} : std::vector<std::string>{"UPDATER_TEST_KILL_CALL=" + cut};
+    // The next run makes no backup, so that it cannot be what removes the
+    // cut run's temporary backup.
+    std::vector<std::string> args{"-url:" + server.Url(), "-ver:@1|0|8|24|", "-auto"};
+    if (!cut.empty()) args.push_back("-backup");
+    return Run(args);
+  };
+  old_tree();
+  ASSERT_EQ(run(""), 0) << console_;
+  Tree updated = Files();
+  updated.erase("1_0_8_24.zip");
+  // False once the run went past the cut (nothing was cut).
+  auto cut_and_rerun = [&](const std::string& cut) {
+    old_tree();
+    if (run(cut) != -1) return false;
+    EXPECT_EQ(signal_, SIGKILL) << cut;
+    EXPECT_TRUE(fs::is_empty(tmp_)) << cut;
+    EXPECT_EQ(run(""), 0) << cut << console_;
+    Tree after = Files();
+    after.erase("1_0_8_24.zip");
+    EXPECT_EQ(after, updated) << cut;
+    EXPECT_TRUE(fs::is_empty(tmp_)) << cut;
+    return true;
+  };
+  EXPECT_TRUE(cut_and_rerun("write:1"));
+  EXPECT_TRUE(cut_and_rerun("truncate:1"));
+  EXPECT_TRUE(cut_and_rerun("rename:1"));
+  for (int nth = 1; cut_and_rerun("open:" + std::to_string(nth)); ++nth) {
+  }
+}
+
+// A "-file:" archive that the user may only read (mode 0444, another
+// user's file, as on a read-only medium) installs.
+TEST_F(ProgramTest, AnArchiveTheUserMayOnlyReadInstalls) {
+  WriteFile(root_ + "navi32.bin", "old program");
+  const std::string zip = scratch_("update.zip");
+  WriteFile(zip, Zip(), 0444);
+  if (::geteuid() == 0) {
+    // Root may write any file: the run is made as another user, who owns
+    // the tree and the temporary folder but not the archive.
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) GTEST_SKIP() << "no user to run as";
+    run_as_ = static_cast<int>(nobody->pw_uid);
+    ASSERT_EQ(::chmod(scratch_.path().c_str(), 0755), 0);
+    for (const std::string& top : {root_, tmp_}) {
+      ASSERT_EQ(::chown(top.c_str(), nobody->pw_uid, nobody->pw_uid), 0);
+      for (const auto& e : fs::recursive_directory_iterator(top))
+        ASSERT_EQ(::lchown(e.path().c_str(), nobody->pw_uid, nobody->pw_uid), 0);
+    }
+  }
+  EXPECT_EQ(Run({"-file:" + zip}), 0) << console_;
+  EXPECT_EQ(ReadFile(root_ + "navi32.bin"), "new program");
+  EXPECT_EQ(ReadFile(root_ + "datos/tabla.dat"), std::string(9000, 'n'));
 }
 
 // The sample tables brought from one version to the next: the files that

@@ -1,12 +1,16 @@
 #include "exchange.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <utility>
 
+#include "fault/fault.h"
 #include "fixture.h"
 #include "certs.h"
 #include "server.h"
@@ -131,6 +135,30 @@ TEST_F(ExchangeTest, AutoRunDownloadsInstallsAndAcknowledges) {
     EXPECT_EQ(root_.Read("navi32.bin"), "new program");
     EXPECT_EQ(root_.Read("datos/tabla.dat"), std::string(20000, 't'));
     EXPECT_TRUE(TmpEmpty());
+  }
+}
+
+// The download's file never has a name in TMPDIR where the file system
+// can make a nameless one; where it refuses, a named one is unlinked at
+// once. Either way the body reads back whole.
+TEST_F(ExchangeTest, TheDownloadFileHasNoNameInTheTemporaryFolder) {
+  for (bool refused : {false, true}) {
+    fault::Scope scope;
+    if (refused) fault::FailNth(fault::Op::kOpen, 1, EOPNOTSUPP);
+    XUpdaterState s;
+    ServerPhases phases;
+    ASSERT_EQ(phases.Body(&s, 1, "abc", 3), 0) << refused;
+    EXPECT_TRUE(TmpEmpty()) << refused;
+    char link[PATH_MAX] = {};
+    ASSERT_GT(::readlink(("/proc/self/fd/" + std::to_string(s.archiveFile)).c_str(), link, sizeof link - 1), 0);
+    if (!refused) EXPECT_EQ(std::string(link).find(tmp_ + "upd"), std::string::npos) << link;
+    ASSERT_EQ(phases.Body(&s, 2, "def", 3), 0);
+    ASSERT_EQ(phases.Body(&s, 3, nullptr, 0), 0);
+    char bytes[8] = {};
+    EXPECT_EQ(::pread(s.archiveFile, bytes, sizeof bytes, 0), 6);
+    EXPECT_EQ(std::string(bytes, 6), "abcdef");
+    EXPECT_TRUE(s.archiveIsDownload);
+    ::close(std::exchange(s.archiveFile, -1));
   }
 }
 

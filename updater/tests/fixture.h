@@ -22,11 +22,12 @@
 
 namespace velor::updater::testing {
 
-// A fresh folder (path ends in '/'), removed with its contents at the end.
+// A fresh folder (path ends in '/') in `parent`, removed with its contents
+// at the end.
 class Scratch {
  public:
-  Scratch() {
-    std::string pattern = "/tmp/updater_test_XXXXXX";
+  explicit Scratch(const std::string& parent = "/tmp/") {
+    std::string pattern = parent + "updater_test_XXXXXX";
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern + "/";
   }

@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "fault/fault.h"
 #include "fixture.h"
@@ -467,7 +468,7 @@ TEST_F(InstallTest, FlushesOnlyWhatItWrote) {
     ASSERT_EQ(XUpdInstall(&state_), kResultUpdated) << c.what;
     const std::vector<std::string> flushed = fault::Flushed();
     const std::string root = std::filesystem::canonical(root_).string();
-    std::set<std::string> want = {root + "/" + kJournalName,
+    std::set<std::string> want = {root + "/" + kJournalTempName,
                                   root + "/navi32.bin.updnew",
                                   root + "/datos/tabla.dat.updnew",
                                   root + "/datos/nuevo/leame.txt.updnew",
@@ -488,10 +489,115 @@ TEST_F(InstallTest, FlushesOnlyWhatItWrote) {
   }
 }
 
+// A run cut (SIGKILL) before each call of each operation that the
+// installation makes through the seam, with a backup: every write, flush
+// and rename of the journal, each new folder, the backup's rename, each
+// staged file and rename of the commit. The next run's recovery leaves the
+// old tree or the new one and nothing else (no journal, no staged or old
+// copy, no folder the run made, no backup being written), and a run after
+// it installs.
+TEST_F(InstallTest, ACutAnywhereIsRecoveredToTheOldOrTheNewTree) {
+  // A cut is not a power failure: the tree may lie in memory, where its
+  // flushes do not wait for a disk.
+  const Scratch memory(std::filesystem::is_directory("/dev/shm") ? "/dev/shm/" : "/tmp/");
+  root_ = memory("root/");
+  state_.rootFolder = root_;
+  std::vector<ZipEntry> entries = NewEntries();
+  entries.push_back({.name = "extra/a/b/c.txt", .data = "deep"});
+  const std::string zip = MakeZip(entries);
+  state_.Set(XUPD_BACKUP);
+  // The tree without the finished backup, which a cut after its rename
+  // keeps beside the old files.
+  auto files = [&] {
+    Tree t = Snapshot(root_);
+    t.erase("bckupd.zip");
+    t.erase("bckupd.bak");
+    return t;
+  };
+  auto fresh = [&] {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+    OldTree();
+    Archive(zip);
+  };
+  fresh();
+  const Tree before = files();
+  ASSERT_EQ(XUpdInstall(&state_), kResultUpdated);
+  const Tree updated = files();
+  const std::pair<fault::Op, const char*> ops[] = {
+      {fault::Op::kOpen, "open"},     {fault::Op::kWrite, "write"}, {fault::Op::kSync, "sync"},
+      {fault::Op::kRename, "rename"}, {fault::Op::kLink, "link"},   {fault::Op::kMkdir, "mkdir"},
+      {fault::Op::kUnlink, "unlink"}};
+  for (const auto& [op, name] : ops) {
+    for (int nth = 1;; ++nth) {
+      fresh();
+      pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        fault::KillNth(op, nth);
+        XUpdInstall(&state_);
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      const std::string where = std::string(name) + " " + std::to_string(nth);
+      if (WIFEXITED(status)) {  // past the last call: the whole installation ran
+        EXPECT_EQ(files(), updated) << where;
+        break;
+      }
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where;
+      ASSERT_EQ(XUpdRecover(&state_), 0) << where;
+      const Tree recovered = files();
+      EXPECT_TRUE(recovered == before || recovered == updated) << where;
+      Archive(zip);
+      ASSERT_EQ(XUpdInstall(&state_), kResultUpdated) << where;
+      EXPECT_EQ(files(), updated) << where;
+    }
+  }
+}
+
+// A journal cut while it was written in place (as an older updater wrote
+// it), before any file could have been renamed, is an installation that
+// changed nothing: what it names as staged goes, and the folders it names,
+// and the next installation goes ahead.
+TEST_F(InstallTest, JournalCutBeforeAnyRenameIsNothingStarted) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> staged;  // left by the cut run
+    std::vector<std::string> folders;
+  };
+  const Case cases[] = {
+      {"empty", "", {}, {}},
+      {"cut in its header", "VELORJ", {}, {}},
+      {"cut in a folder record", "VELORJNL 1\nD datos/nuevo\nD ext", {}, {"datos/nuevo"}},
+      {"cut in a file record", "VELORJNL 1\nD datos/nuevo\nF 1 navi32.bin\nF 0 datos/nuevo/le",
+       {"navi32.bin.updnew"}, {"datos/nuevo"}},
+      {"cut at the end of a file record", "VELORJNL 1\nF 1 navi32.bin", {}, {}},
+  };
+  const std::string zip = MakeZip(NewEntries());
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+    OldTree();
+    const Tree before = Snapshot(root_);
+    WriteFile(root_ + kJournalName, c.text);
+    for (const std::string& f : c.folders) std::filesystem::create_directories(root_ + f);
+    for (const std::string& f : c.staged) WriteFile(root_ + f, "half");
+    EXPECT_EQ(RecoverJournal(root_), 0) << c.what;
+    EXPECT_EQ(Snapshot(root_), before) << c.what;
+    EXPECT_EQ(Install(zip), kResultUpdated) << c.what;
+  }
+}
+
+// A journal that is damaged where the commit may have begun stops the run
+// and changes nothing: its mark cut, an old copy of a file it names on
+// disk, or anything that is not a journal.
 TEST_F(InstallTest, JournalThatDoesNotParseStopsWithoutChanges) {
   OldTree();
   WriteFile(root_ + "navi32.bin.updold", "older");
   for (const std::string text : {"VELORJNL 1\nF 1 ../navi32.bin\n", "VELORJNL 2\n", "VELORJNL 1\nF 1 navi32.bin",
+                                 "VELORJNL 1\nF 0 x.txt\nF 1 navi32.bin\nF 0 e", "VELORJNL 1\nF 0 x.txt\nEN",
                                  "VELORJNL 1\nEND\nF 1 navi32.bin\n", "garbage"}) {
     WriteFile(root_ + kJournalName, text);
     const Tree before = Snapshot(root_);
@@ -547,6 +653,91 @@ TEST_F(InstallTest, BackupHoldsTheReplacedFilesAndOnlyOlderBackupsGo) {
   EXPECT_NE(comment.find("Aplicacion: 1\r\nModulo: 0\r\nVersion: 8\r\nActualizacion: 24\r\nDescripcion: Programa."),
             std::string::npos);
   EXPECT_TRUE(comment.ends_with("Descripcion: Programa."));
+}
+
+// An entry name from the archive reaches the log with its control bytes
+// written out: it cannot make a line of its own there.
+TEST_F(InstallTest, RefusedEntryNameIsOneLogLine) {
+  const std::string logPath = scratch_("updater.log");
+  state_.logFile = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  state_.Set(XUPD_LOGFILE);
+  XLogInit();
+  XLogSetSink(5, XLogWrite, &state_);
+  const std::string forged = "x\r\n2 2026-01-01 00:00:00 Actualizado: forged\r\n.txt";
+  EXPECT_EQ(Install(MakeZip({{.name = forged, .data = "z"}})), kCodeBadData);
+  XLogSetSink(0, nullptr, &state_);
+  XLogTerm();
+  ::close(std::exchange(state_.logFile, -1));
+  const std::string log = ReadFile(logPath);
+  EXPECT_NE(log.find("Entrada no valida en archivo descargado: \"x\\x0D\\x0A2 2026-01-01 00:00:00 "
+                     "Actualizado: forged\\x0D\\x0A.txt\".\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("\n2 2026-01-01"), std::string::npos) << log;
+}
+
+// The close phase and the clean-up of older backups say what they do: the
+// status line and the range of the close, a line before and after it;
+// "none to delete" when no older backup is there, and a folder that cannot
+// be searched does not fail the installation.
+TEST_F(InstallTest, CloseAndCleanUpAreLogged) {
+  static std::vector<std::string> events;
+  state_.onEvent = [](XUpdaterState*, int event, const void* data, std::uint32_t value) {
+    std::string e = std::to_string(event);
+    if (event == 16) e += std::string(" ") + static_cast<const char*>(data);
+    events.push_back(e + " " + std::to_string(value));
+    return 0;
+  };
+  XComponent c;
+  c.app = 1;
+  c.version = 8;
+  c.update = 24;
+  c.folder = root_;
+  state_.current = &c;
+  state_.Set(XUPD_BACKUP);
+  XLogInit();
+  XLogSetSink(-1, KeepLog, &state_);
+  const std::string zip = MakeZip(NewEntries());
+  struct Case {
+    const char* what;
+    bool unreadable;  // the folder's search fails
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"no older backup", false,
+       {"No hay archgivos que borrar. Codigo: 2.\r\n", "Limpieza terminada. Codigo: 2.\r\n"}},
+      {"the folder cannot be searched", true,
+       {"Error buscando archivos. Codigo: 5.\r\n", "Limpieza terminada. Codigo: 5.\r\n"}},
+  };
+  int opens = 0;  // of a whole installation; the search's is the last
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+    OldTree();
+    g_log.clear();
+    events.clear();
+    fault::Scope scope;
+    if (c.unreadable) fault::FailNth(fault::Op::kOpen, opens, EACCES);
+    EXPECT_EQ(Install(zip), kResultUpdated) << c.what;
+    opens = fault::Calls(fault::Op::kOpen);
+    std::size_t at = g_log.find("Extraccion de archivos terminada");
+    for (const char* line : {"Cerrando archivos.\r\n", "Archivos cerrados.\r\n"}) {
+      at = g_log.find(line, at);
+      EXPECT_NE(at, std::string::npos) << c.what << ": " << line << "\n" << g_log;
+    }
+    for (const std::string& line : c.lines) {
+      at = g_log.find(line, at);
+      EXPECT_NE(at, std::string::npos) << c.what << ": " << line << "\n" << g_log;
+    }
+    auto close = std::find(events.begin(), events.end(), "16 Cerrando archivos... 0");
+    ASSERT_NE(close, events.end()) << c.what;
+    const std::vector<std::string> after(close, events.end());
+    EXPECT_EQ(after, (std::vector<std::string>{"16 Cerrando archivos... 0", "11 5", "12 1", "12 2",
+                                               "12 3", "12 4", "12 5"}))
+        << c.what;
+  }
+  XLogSetSink(0, nullptr, &state_);
+  XLogTerm();
 }
 
 TEST_F(InstallTest, BackupFromFileCanBeTheArchiveItself) {

@@ -97,11 +97,15 @@ TEST_F(RunTest, PhasesInOrderAndTheExitCodeMap) {
   }
 }
 
+// The archive may be one the user can only read (a read-only medium,
+// another user's file): it is opened for reading alone.
 TEST_F(RunTest, TheLocalArchiveIsOpenForTheInstallUnlessSomeoneHoldsIt) {
   root_.Write("upd.zip", "PK");
+  ::chmod(root_("upd.zip").c_str(), 0444);
   phases_.during["install"] = [](XUpdaterState* s) {
     EXPECT_GE(s->archiveFile, 0);
     EXPECT_EQ(s->archivePath, s->rootFolder + "upd.zip");
+    EXPECT_EQ(::fcntl(s->archiveFile, F_GETFL) & O_ACCMODE, O_RDONLY);
   };
   EXPECT_EQ(Run({"-file:upd.zip", "-log"}), 0);
   // Another program has it open without sharing: no install.

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -103,6 +105,25 @@ TEST_F(FaultTest, LinksAndOwnership) {
   struct stat st;
   ASSERT_EQ(::fstat(fd_, &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// A cut ends the process at the armed call, before that call is made.
+TEST_F(FaultTest, CutEndsTheProcessBeforeTheCall) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    fault::KillNth(fault::Op::kWrite, 2);
+    if (sys::Pwrite(fd_, "a", 1, 0) != 1) ::_exit(1);
+    sys::Pwrite(fd_, "b", 1, 1);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGKILL);
+  struct stat st;
+  ASSERT_EQ(::fstat(fd_, &st), 0);
+  EXPECT_EQ(st.st_size, 1) << "the second write was not made";
 }
 
 // The record of flushes names each flushed file once it is turned on, a
