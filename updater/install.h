@@ -3,11 +3,12 @@
 //
 // Order: list the archive and check every entry name, method and flag;
 // make the target folder when it is missing (with its parents), check each
-// target's folder path, make its missing folders and open the existing
+// target's folder path, plan its missing folders and open the existing
 // targets without sharing (a busy one asks to retry); with "-backup" write
-// the backup of the files about to be replaced; stage every entry as
+// the backup of the files about to be replaced; with cancelling disabled,
+// write the journal, make the planned folders, stage every entry as
 // "<name>.updnew" beside its target, decrypted, inflated, CRC-checked and
-// flushed; then, with cancelling disabled, rename each over its target,
+// flushed; then rename each over its target,
 // keeping the old file as "<name>.updold" until the last rename. The
 // journal (journal.h) records the plan, the new folders included, before
 // any of them is made, so that a failure anywhere, in this run or a killed
