@@ -11,10 +11,11 @@
 
 #include "foundation/programargs.h"
 #include "foundation/xinifile.h"
+#include "tariff/tables.h"
 
 namespace velor::navi {
 
-inline constexpr const char* kNewsFileName = "noticia.new";
+inline constexpr const char* kNewsFileName = tariff::kNewsFile;
 // The largest news file shown: many times any shipment's news.
 inline constexpr std::size_t kMaxNewsFileSize = 16u << 20;
 
