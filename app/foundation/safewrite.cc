@@ -1,10 +1,15 @@
 #include "foundation/safewrite.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
+#include <cctype>
+#include <memory>
+#include <vector>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -18,6 +23,50 @@ namespace sys = velor::sys;
 namespace {
 // The longest name of a folder entry (NAME_MAX on Linux file systems).
 constexpr std::size_t kMaxNameLength = 255;
+// The ending mkostemp fills with six letters or digits.
+constexpr std::string_view kUnique = ".XXXXXX";
+
+// Where the temporary file of `path` goes, cut to fit a folder entry: a
+// target whose name is near the limit still gets a temporary file beside it.
+// The last six characters are mkostemp's.
+std::string TemporaryPattern(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t kept = std::min(path.size() - name_at, kMaxNameLength - kUnique.size());
+  return path.substr(0, name_at + kept) + std::string(kUnique);
+}
+
+// Whether `name` is `pattern`'s (a file name) with its X's each a letter
+// or a digit.
+bool FitsPattern(std::string_view name, std::string_view pattern) {
+  const std::size_t fixed = pattern.size() - (kUnique.size() - 1);
+  if (name.size() != pattern.size() || name.substr(0, fixed) != pattern.substr(0, fixed))
+    return false;
+  for (char c : name.substr(fixed))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// Takes the whole-file lock of kind `type` (F_RDLCK, F_WRLCK) on `fd`'s
+// open file description without waiting. 0 or the errno.
+int LockWhole(int fd, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return sys::FcntlLock(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+// Flushes the folder of `path`, so that a rename into it outlasts a crash.
+// A file system that cannot flush a folder (EINVAL) has nothing to flush.
+int SyncFolder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int fd = sys::Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = sys::Fsync(fd) == 0 ? 0 : errno;
+  sys::Close(fd);  // read-only: a failed close loses nothing
+  return error == EINVAL ? 0 : error;
+}
 }  // namespace
 
 FileReplacement::FileReplacement(std::string path) : path_(std::move(path)) {}
@@ -27,30 +76,65 @@ FileReplacement::~FileReplacement() {
 }
 
 void FileReplacement::Discard() {
-  if (fd_ >= 0) sys::Close(fd_);
-  fd_ = -1;
   if (!temp_.empty()) sys::Unlink(temp_.c_str());
   temp_.clear();
+  if (fd_ >= 0) sys::Close(fd_);
+  fd_ = -1;
+  if (lock_fd_ >= 0) sys::Close(lock_fd_);
+  lock_fd_ = -1;
+}
+
+void FileReplacement::RemoveStaleTemporaries() const {
+  const std::string pattern = TemporaryPattern(path_);
+  const std::size_t slash = pattern.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash);
+  const std::string_view name_pattern =
+      std::string_view(pattern).substr(slash == std::string::npos ? 0 : slash + 1);
+  std::unique_ptr<DIR, decltype(&::closedir)> dir(::opendir(folder.c_str()), &::closedir);
+  if (!dir) return;  // the create says what is wrong with the folder
+  std::vector<std::string> stale;
+  while (const dirent* e = ::readdir(dir.get()))
+    if (FitsPattern(e->d_name, name_pattern)) stale.push_back(folder + "/" + e->d_name);
+  for (const std::string& file : stale) {
+    struct stat named;
+    if (::lstat(file.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) continue;
+    // A replacement at work holds its file locked: only a file that can be
+    // locked is one whose writer is gone.
+    const int fd = sys::Open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened;
+    if (sys::Fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino && LockWhole(fd, F_RDLCK) == 0)
+      sys::Unlink(file.c_str());
+    sys::Close(fd);
+  }
 }
 
 int FileReplacement::Create() {
   Discard();
+  RemoveStaleTemporaries();
   // mkostemp is no wrapper of the seam: the open is counted here.
   if (const fault::Verdict v = fault::Check(fault::Op::kOpen); v.error != 0) return v.error;
-  // The target's own name with a unique ending, the name cut so that the
-  // whole fits a folder entry: a target whose name is near the limit still
-  // gets a temporary file beside it.
-  const std::size_t slash = path_.rfind('/');
-  const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
-  constexpr std::string_view kUnique = ".XXXXXX";
-  const std::size_t kept = std::min(path_.size() - name_at, kMaxNameLength - kUnique.size());
-  std::string temp = path_.substr(0, name_at + kept);
-  temp += kUnique;
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return errno;
-  fd_ = fd;
-  temp_ = std::move(temp);
-  return 0;
+  // A file that another replacement's clean-up locked or removed between
+  // its creation and its lock is left to it, and another made; the clean-up
+  // of a replacement's own target is what could meet it, so a few tries do.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::string temp = TemporaryPattern(path_);
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int locked = LockWhole(fd, F_WRLCK);
+    struct stat st;
+    const bool named = sys::Fstat(fd, &st) == 0 && st.st_nlink > 0;
+    if (named && locked != EAGAIN && locked != EACCES) {
+      fd_ = fd;
+      temp_ = std::move(temp);
+      // A file system without these locks still gets its file.
+      lock_fd_ = locked == 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+      return 0;
+    }
+    sys::Close(fd);
+  }
+  return EEXIST;
 }
 
 int FileReplacement::Write(std::string_view bytes) {
@@ -85,10 +169,11 @@ int FileReplacement::Commit() {
   if (!error && sys::Rename(temp_.c_str(), path_.c_str()) != 0) error = errno;
   if (error) {
     Discard();
-  } else {
-    temp_.clear();
+    return error;
   }
-  return error;
+  temp_.clear();
+  if (lock_fd_ >= 0) sys::Close(std::exchange(lock_fd_, -1));
+  return SyncFolder(path_);
 }
 
 int ReplaceFile(const std::string& path, std::string_view bytes, const char** stage) {

@@ -44,6 +44,8 @@ inline constexpr const char* kSpanishSequence = "spanish";
 // tables and the explanatory-notes tables each share one.
 inline constexpr const char* kCanaryDataFile = "CVELOR.DTF";
 inline constexpr const char* kNotesDataFile = "NEX.DTF";
+// The news file each shipment brings in the data folder.
+inline constexpr const char* kNewsFile = "noticia.new";
 
 struct TableKey {
   const char* name;  // "" for an unnamed key

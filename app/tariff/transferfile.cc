@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "codepage/codepage.h"
 #include "dblayer/db.h"
@@ -21,6 +24,7 @@
 #include "tariff/dutytables.h"
 #include "tariff/noterecords.h"
 #include "tariff/symboltables.h"
+#include "tariff/tables.h"
 #include "ui/dialogs.h"
 #include "ui/readerrors.h"
 #include "ui/xwutil.h"
@@ -47,56 +51,110 @@ void ErrorBox(const std::string& text) {
                               codepage::FromUtf8(codepage::Page::Cp1252, text));
 }
 
-// Whether `st` is the file of one of the open tables (an index or a record
-// file), whatever name or link reached it.
-bool IsDatabaseFile(const struct stat& st) {
+// A file the program reads from its data folder or beside itself: its
+// folder, its name as the program asks for it, and what the refusal box
+// calls it.
+struct ProgramFile {
+  std::string folder;  // ends in '/'
+  std::string name;
+  std::string refusal;
+};
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The files whose replacement would change what the program reads: in each
+// data folder of the open tables every table's index and record file
+// (those of a module that is off too: a file put there turns the module on),
+// and the news; the settings file and the window places beside the program.
+std::vector<ProgramFile> ProgramFiles() {
+  std::vector<ProgramFile> files;
+  const auto table_file = [](const std::string& name) {
+    return ANSI("es el archivo \"") + name + "\" de la base de datos.";
+  };
+  std::vector<std::string> folders;
   dblayer::TDBSession* session = dblayer::Session();
   for (int i = 0; session && i < session->Count(); ++i) {
     const dblayer::TDB* table = session->Items(i);
     if (!table->IsOpen()) continue;
-    for (const char* name : {table->IdfName(), table->DtfName()}) {
-      const std::string file = path::ResolveCase(std::string(table->PathName()) + name).path;
-      struct stat other;
-      if (sys::Stat(file.c_str(), &other) == 0 && other.st_dev == st.st_dev &&
-          other.st_ino == st.st_ino)
-        return true;
-    }
+    const std::string folder = table->PathName();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+    // The record file is the one its index names.
+    files.push_back({folder, table->DtfName(), table_file(table->DtfName())});
   }
-  return false;
-}
-
-// `path` with its folder resolved through links, for comparing names of
-// files that may not exist yet; `path` itself when the folder cannot be.
-std::string ResolvedName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr), &std::free);
-  if (!real) return path;
-  return std::string(real.get()) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
-}
-
-// Whether `path` is the program's settings file or the file of its window
-// places: closing saves them, which would replace the record.
-bool IsSettingsFile(const std::string& path) {
-  struct stat a;
-  const bool path_exists = sys::Stat(path.c_str(), &a) == 0;
+  for (const std::string& folder : folders) {
+    for (int i = 0; i < kTariffTableCount; ++i) {
+      const std::string index = TableDefinition(TableAt(i)).indexFile;
+      const std::string record = index.substr(0, index.size() - 4) + ".DTF";
+      files.push_back({folder, index, table_file(index)});
+      files.push_back({folder, record, table_file(record)});
+    }
+    for (const char* shared : {kCanaryDataFile, kNotesDataFile})
+      files.push_back({folder, shared, table_file(shared)});
+    files.push_back({folder, kNewsFile, ANSI("es el archivo de noticias \"") + kNewsFile + "\"."});
+  }
   for (const std::string& settings :
        {foundation::GetIniFileName(), foundation::DefaultIniFileName()}) {
-    struct stat b;
-    if (path_exists && sys::Stat(settings.c_str(), &b) == 0) {
-      if (a.st_dev == b.st_dev && a.st_ino == b.st_ino) return true;
-    } else if (ResolvedName(path) == ResolvedName(settings)) {
-      return true;
+    files.push_back({FolderOf(settings), NameOf(settings),
+                     ANSI("es el archivo de configuración del programa \"") + NameOf(settings) +
+                         "\"."});
+  }
+  return files;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The refusal of a target that is, or would be taken for, one of the
+// program's files; empty when it is none. `folder` and `name` are where the
+// target's bytes would go (through its links); `st` is the file there, when
+// there is one. The program finds its files ignoring the case of their
+// names, so a name that differs from one of them only in case is one of
+// them: written, it would be read in its place (or make the name
+// ambiguous), whichever case the folder's file has.
+std::string ProgramFileRefusal(const std::string& folder, const std::string& name,
+                               const struct stat* st) {
+  // A folder that is not there takes no file.
+  struct stat target_folder;
+  const bool folder_known = sys::Stat(folder.c_str(), &target_folder) == 0;
+  for (const ProgramFile& file : ProgramFiles()) {
+    struct stat other;
+    if (folder_known && SameName(name, file.name) && sys::Stat(file.folder.c_str(), &other) == 0 &&
+        SameFile(other, target_folder))
+      return file.refusal;
+    if (st) {
+      // The same file by another name: a hard link, or a link to it.
+      const std::string there = path::ResolveCase(file.folder + file.name).path;
+      struct stat other;
+      if (sys::Stat(there.c_str(), &other) == 0 && SameFile(other, *st)) return file.refusal;
     }
   }
-  return false;
+  return {};
 }
 
 // The file the record replaces: `path` when nothing is there (or what is
 // there cannot be looked at: the create then says why), else the regular
 // file it names, through its links, so that the links stay. Nothing is
 // opened here, so a FIFO or a device never blocks. Refused with a box and
-// nullopt: the program's settings files, a file of the open database, and
+// nullopt: one of the program's own files (ProgramFileRefusal), and
 // anything that is not a regular file (a folder, a FIFO, a device, a link
 // that leads nowhere).
 std::optional<std::string> ExportTarget(const std::string& path) {
@@ -105,15 +163,22 @@ std::optional<std::string> ExportTarget(const std::string& path) {
              "\":\r" + refusal);
     return std::nullopt;
   };
-  if (IsSettingsFile(path)) return refuse(ANSI("es un archivo de configuración del programa."));
   struct stat link;
-  if (::lstat(path.c_str(), &link) != 0) return path;
+  if (::lstat(path.c_str(), &link) != 0) {
+    if (const std::string refusal = ProgramFileRefusal(FolderOf(path), NameOf(path), nullptr);
+        !refusal.empty())
+      return refuse(refusal);
+    return path;
+  }
   struct stat st;
   if (sys::Stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return refuse("no es un archivo normal.");
-  if (IsDatabaseFile(st)) return refuse("es un archivo de la base de datos abierta.");
   std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-  return real ? std::string(real.get()) : path;
+  const std::string target = real ? std::string(real.get()) : path;
+  if (const std::string refusal = ProgramFileRefusal(FolderOf(target), NameOf(target), &st);
+      !refusal.empty())
+    return refuse(refusal);
+  return target;
 }
 
 // The export file: a replacement of the target, created at once (so that a

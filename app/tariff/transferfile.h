@@ -28,11 +28,12 @@ enum TransferResult {
 };
 
 // Writes the record of `entry` (of the read `record`) for `country` to
-// `path`. A path that leads (by its name or any link) to the program's
-// settings file or window-places file, to a file of the open database, or
-// to anything but a regular file (a folder, a FIFO, a device,
-// a link to nothing), is refused with one box and kTransferCancelled before
-// anything is opened or written. Otherwise a file beside the target (the
+// `path`. A path that leads (by its name in any case, its folder by any
+// way, or any link) to a file the program reads: an index or record file
+// of the database or the news in its data folder, the settings file or the
+// window-places file; or to anything but a regular file (a folder, a FIFO,
+// a device, a link to nothing), is refused with one box that says which,
+// and kTransferCancelled, before anything is opened or written. Otherwise a file beside the target (the
 // regular file a link names, so the link stays) is created, then the key is
 // settled: a caller's key counts only when it is three digits; "000" for a
 // line of origin 0 is taken without a question; another differing one is

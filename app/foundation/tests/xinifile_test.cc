@@ -13,7 +13,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <sstream>
+#include <vector>
 
 #include "codepage/codepage.h"
 #include "ui/headless/headless.h"
@@ -230,6 +232,53 @@ TEST_F(IniFile, SavesReachTargetsOfEveryNameLengthTheFolderTakes) {
   // A name the folder cannot hold is refused as the system refuses it.
   EXPECT_EQ(ReplaceFile((dir_ / std::string(256, 'n')).string(), "x"), ENAMETOOLONG);
   EXPECT_EQ(Entries(), 0) << "no temporary file stayed";
+}
+
+// A replacement killed before its rename leaves its temporary file beside
+// the target: the next replacement of that target removes it, and only it
+// (the target's name with a six-letter-or-digit ending, a regular file that
+// no replacement at work holds), then flushes the folder after its rename.
+TEST_F(IniFile, TheNextReplacementRemovesWhatAKilledOneLeft) {
+  const fs::path target = dir_ / "out.txt";
+  const auto plant = [](const fs::path& p) { std::ofstream(p, std::ios::binary) << "old"; };
+  plant(target);
+  plant(dir_ / "out.txt.a1B2c3");  // what a killed replacement leaves
+  plant(dir_ / "out.txt.Zz9900");
+  const char* kept[] = {
+      "out.txt.a1B2c",     // an ending too short
+      "out.txt.a1B2c3d",   // too long
+      "out.txt.a1-2c3",    // not only letters and digits
+      "out.txt_a1B2c3",    // no dot
+      "OUT.TXT.a1B2c3",    // another name's
+      "other.txt.a1B2c3",  // another name's
+  };
+  for (const char* name : kept) plant(dir_ / name);
+  fs::create_symlink(dir_ / "out.txt.a1B2c", dir_ / "out.txt.Link00");  // a link
+  fs::create_directory(dir_ / "out.txt.Fold00");                        // a folder
+  // A replacement at work: its file is kept, and it still commits.
+  FileReplacement at_work(target.string());
+  ASSERT_EQ(at_work.Create(), 0);
+  ASSERT_EQ(at_work.Write("second"), 0);
+
+  fault::Scope seam;
+  fault::RecordFlushes();
+  ASSERT_EQ(ReplaceFile(target.string(), "first"), 0);
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
+  std::set<std::string> want(std::begin(kept), std::end(kept));
+  want.insert({"out.txt", "out.txt.Link00", "out.txt.Fold00"});
+  // The one at work is the only other temporary left.
+  ASSERT_EQ(names.size(), want.size() + 1);
+  for (const std::string& name : want) EXPECT_EQ(names.count(name), 1u) << name;
+  EXPECT_EQ(names.count("out.txt.a1B2c3") + names.count("out.txt.Zz9900"), 0u);
+  // The file, then its folder.
+  const std::vector<std::string> flushed = fault::Flushed();
+  ASSERT_EQ(flushed.size(), 2u);
+  EXPECT_EQ(flushed[1], fs::canonical(dir_).string());
+  ASSERT_EQ(at_work.Commit(), 0);
+  std::ifstream in(target, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "second");
+  EXPECT_EQ(Entries(), static_cast<int>(want.size()));
 }
 
 // A file that exists but cannot be read leaves an empty object that never

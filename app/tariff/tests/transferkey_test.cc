@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <vector>
 
 #include "foundation/exceptions.h"
 #include "foundation/formatsettings.h"
@@ -355,11 +357,14 @@ TEST_F(Export, FileFailuresRaiseWithThePath) {
   }
 }
 
-// Where the record may not go: a file of the open database (by its name, a
-// symbolic or a hard link), and anything that is not a regular file. Each is
-// refused with one box before anything is opened (a FIFO would block), and
-// no file changes.
-TEST_F(Export, TargetsOfTheDatabaseAndOtherThanFilesAreRefused) {
+// Where the record may not go: a file the program reads, by any case of its
+// name (the program finds its files ignoring case: on a data folder whose
+// names are lower case, "FILE-I.IDF" is read in place of "file-i.idf"), by
+// a symbolic or a hard link, or by another way to its folder; and anything
+// that is not a regular file. Each is refused with one box that says which
+// file it is, before anything is opened (a FIFO would block), and no file
+// changes.
+TEST_F(Export, TargetsOfTheProgramsFilesAndOtherThanFilesAreRefused) {
   namespace fs = std::filesystem;
   const fs::path scratch =
       fs::path(::testing::TempDir()) / ("transfer_targets." + std::to_string(::getpid()));
@@ -367,12 +372,22 @@ TEST_F(Export, TargetsOfTheDatabaseAndOtherThanFilesAreRefused) {
   const fs::path data = scratch / "datos";
   fs::create_directories(scratch);
   fs::copy(DataDir("sample"), data, fs::copy_options::recursive);
+  // The copy's names in lower case, as data copied from elsewhere may have.
+  for (const auto& e : std::vector<fs::directory_entry>(fs::directory_iterator(data), {})) {
+    std::string lower = e.path().filename().string();
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    fs::rename(e.path(), data / lower);
+  }
+  ASSERT_TRUE(fs::exists(data / "file-i.idf"));
+  ASSERT_TRUE(fs::exists(data / "noticia.new"));
   CloseDatabase();
   ResetTariffState();
   OpenDatabase((data.string() + "/").c_str());
   SetCanaryMode(false);
-  fs::create_symlink(data / "FILE-D.DTF", scratch / "link-to-duties");
-  fs::create_hard_link(data / "FILE-I.IDF", scratch / "hard-to-texts");
+  fs::create_symlink(data / "file-d.dtf", scratch / "link-to-duties");
+  fs::create_hard_link(data / "file-i.idf", scratch / "hard-to-texts");
+  fs::create_symlink(data / "noticia.new", scratch / "link-to-news");
+  fs::create_directory_symlink(data, scratch / "link-to-data");
   fs::create_symlink(scratch / "nowhere", scratch / "dangling");
   ASSERT_EQ(::mkfifo((scratch / "fifo").c_str(), 0600), 0);
   fs::create_directory(scratch / "folder");
@@ -401,25 +416,38 @@ TEST_F(Export, TargetsOfTheDatabaseAndOtherThanFilesAreRefused) {
   const auto before = snapshot();
 
   const std::string not_a_file = "no es un archivo normal.";
-  const std::string database = "es un archivo de la base de datos abierta.";
-  const std::string settings = A("es un archivo de configuración del programa.");
+  const auto table = [](const char* name) {
+    return std::string("es el archivo \"") + name + "\" de la base de datos.";
+  };
+  const std::string news = "es el archivo de noticias \"noticia.new\".";
+  const std::string settings = A("es el archivo de configuración del programa \"NAVI.INI\".");
+  const std::string places_file =
+      A("es el archivo de configuración del programa \"") + places.filename().string() + "\".";
   const struct {
     const char* name;
     fs::path target;
     std::string reason;
   } rows[] = {
-      {"the open duties file", data / "FILE-D.DTF", database},
-      {"an index of the database", data / "FILE-D.IDF", database},
-      {"a symbolic link to the duties file", scratch / "link-to-duties", database},
-      {"a hard link to the texts index", scratch / "hard-to-texts", database},
-      {"the countries file by another way", data / ".." / "datos" / "FILE-P.DTF", database},
+      {"the open duties file", data / "file-d.dtf", table("FILE-D.DTF")},
+      {"an index by the name the program asks for", data / "FILE-I.IDF", table("FILE-I.IDF")},
+      {"an index in another case", data / "File-S.Idf", table("FILE-S.IDF")},
+      {"the word index through a link to the folder", scratch / "link-to-data" / "FILE-V.IDF",
+       table("FILE-V.IDF")},
+      {"a symbolic link to the duties file", scratch / "link-to-duties", table("FILE-D.DTF")},
+      {"a hard link to the texts index", scratch / "hard-to-texts", table("FILE-I.IDF")},
+      {"the countries file by another way", data / ".." / "datos" / "FILE-P.DTF",
+       table("FILE-P.DTF")},
+      {"the news", data / "noticia.new", news},
+      {"the news in capitals", data / "NOTICIA.NEW", news},
+      {"a link to the news", scratch / "link-to-news", news},
       {"a FIFO", scratch / "fifo", not_a_file},
       {"a folder", scratch / "folder", not_a_file},
       {"a link that leads nowhere", scratch / "dangling", not_a_file},
       {"the settings file", scratch / "NAVI.INI", settings},
+      {"the settings file in another case", scratch / "navi.ini", settings},
       {"a link to the settings file", scratch / "link-to-settings", settings},
       {"the settings file by another way", data / ".." / "NAVI.INI", settings},
-      {"the window places not yet written", places, settings},
+      {"the window places not yet written", places, places_file},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -449,6 +477,11 @@ TEST_F(Export, TargetsOfTheDatabaseAndOtherThanFilesAreRefused) {
             kTransferCalculated);
   EXPECT_TRUE(fs::is_symlink(scratch / "link-to-record"));
   EXPECT_EQ(fs::file_size(scratch / "record.txt"), kTransferRecordSize);
+  // Another name in the data folder is the caller's to use.
+  EXPECT_EQ(WriteExportFile(der.Decoded(), "", (data / "salida.txt").string(), *Country("US"),
+                            Entry(der, 4, 0), false, true, true),
+            kTransferCalculated);
+  EXPECT_EQ(fs::file_size(data / "salida.txt"), kTransferRecordSize);
   // A name as long as the folder takes is written like any other.
   const fs::path longest = scratch / std::string(255, 'r');
   EXPECT_EQ(WriteExportFile(der.Decoded(), "", longest.string(), *Country("US"),

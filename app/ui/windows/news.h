@@ -11,12 +11,17 @@
 
 #include "foundation/programargs.h"
 #include "foundation/xinifile.h"
+#include "tariff/tables.h"
 
 namespace velor::navi {
 
-inline constexpr const char* kNewsFileName = "noticia.new";
-// The largest news file shown: many times any shipment's news.
-inline constexpr std::size_t kMaxNewsFileSize = 16u << 20;
+inline constexpr const char* kNewsFileName = tariff::kNewsFile;
+// The largest news file shown: a hundred times a shipment's news of a few
+// kilobytes, and small enough that the viewer builds its page within about
+// two seconds even when it is all short paragraphs or table cells. The
+// viewer's cost grows with the markup (about 1.5 s and 115 MB a megabyte of
+// "<p>x</p>"), so a larger file would hold the start up.
+inline constexpr std::size_t kMaxNewsFileSize = 256u << 10;
 
 // The viewer page of the news file's bytes (code page 850): "<body>", the
 // text and "</body>", in Windows-1252; NUL bytes are dropped.

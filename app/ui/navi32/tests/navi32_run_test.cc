@@ -16,6 +16,7 @@
 #include <string>
 
 #include "navi32/tests/program_folder.h"
+#include "windows/news.h"
 
 namespace {
 
@@ -192,6 +193,15 @@ TEST_F(Navi32Run, UnreadableSettingsAndNewsFilesGiveTheirBoxAndTheProgramGoesOn)
          return data_with_news([](const fs::path& p) { EXPECT_EQ(mkfifo(p.c_str(), 0644), 0); });
        },
        "box Atención\nanswer Aceptar\nwait MainForm\nclose\n", "): no es un archivo normal.", 0,
+       fs::file_type::regular},
+      {"the news file is over the limit",
+       [&] {
+         return data_with_news([](const fs::path& p) {
+           std::ofstream{p};
+           fs::resize_file(p, velor::navi::kMaxNewsFileSize + 1);
+         });
+       },
+       "box Atención\nanswer Aceptar\nwait MainForm\nclose\n", "): es demasiado grande.", 0,
        fs::file_type::regular},
       {"the news file is a folder",
        [&] { return data_with_news([](const fs::path& p) { fs::create_directory(p); }); },

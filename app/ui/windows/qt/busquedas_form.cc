@@ -111,7 +111,9 @@ bool TFBusquedas::eventFilter(QObject* watched, QEvent* event) {
     const int vk = VirtualKeyOf(key->key());
     if (vk != 0 && !(watched == page_ && IsPageOwnKey(vk))) {
       ResultsWindow::KeyResult r = ResultsWindow::KeyResult::kNone;
-      Guarded([&] { r = logic_->KeyDown(vk, ShiftStateOf(key->modifiers(), Qt::NoButton)); });
+      // A handler that raised has spent its key (see TMainForm::ForwardKey).
+      if (!Guarded([&] { r = logic_->KeyDown(vk, ShiftStateOf(key->modifiers(), Qt::NoButton)); }))
+        return true;
       if (r == ResultsWindow::KeyResult::kClose) close();
       if (r != ResultsWindow::KeyResult::kNone) return true;
     }

@@ -246,7 +246,8 @@ bool TFDerechos::eventFilter(QObject* watched, QEvent* e) {
     if (vk != 0 && vk != VK_UP && vk != VK_DOWN) {
       const int tab = logic_->Tabs().Current();
       bool handled = false;
-      Guarded([&] { handled = logic_->KeyDown(vk, shift); });
+      // A handler that raised has spent its key (see TMainForm::ForwardKey).
+      if (!Guarded([&] { handled = logic_->KeyDown(vk, shift); })) handled = true;
       Sync();
       // Left and Right change the page as a click on its tab would.
       if (logic_->Tabs().Current() != tab) FocusPaises();

@@ -156,7 +156,9 @@ bool TFExplicativas::eventFilter(QObject* watched, QEvent* event) {
                                                vk == VK_NEXT || vk == VK_HOME || vk == VK_END);
     if (vk != 0 && !page_key) {
       ExplicativasWindow::KeyResult r = ExplicativasWindow::KeyResult::kNone;
-      Guarded([&] { r = logic_->KeyDown(vk, ShiftStateOf(key->modifiers(), Qt::NoButton)); });
+      // A handler that raised has spent its key (see TMainForm::ForwardKey).
+      if (!Guarded([&] { r = logic_->KeyDown(vk, ShiftStateOf(key->modifiers(), Qt::NoButton)); }))
+        return true;
       if (r == ExplicativasWindow::KeyResult::kClose) close();
       if (r != ExplicativasWindow::KeyResult::kNone) return true;
     }

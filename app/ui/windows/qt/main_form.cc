@@ -247,8 +247,13 @@ bool TMainForm::ForwardKey(QKeyEvent* event) {
   int vk = VirtualKeyOf(event->key());
   if (vk == 0) return false;
   bool handled = false;
-  Guarded(
-      [&] { handled = logic_->FormKeyDown(vk, ShiftStateOf(event->modifiers(), Qt::NoButton)); });
+  // A handler that raised has run: its key is spent, or the key would go on
+  // to the parent widgets and run the same handler again (F2 reopening the
+  // prompt after the error box of its search).
+  if (!Guarded([&] {
+        handled = logic_->FormKeyDown(vk, ShiftStateOf(event->modifiers(), Qt::NoButton));
+      }))
+    return true;
   return handled;
 }
 

@@ -274,7 +274,9 @@ bool TFPartidas::eventFilter(QObject* watched, QEvent* event) {
     // Keys the page moves by stay with it.
     if (vk != 0 && !(watched == page_ && IsPageOwnKey(vk))) {
       TextsWindow::KeyResult r = TextsWindow::KeyResult::kNone;
-      Guarded([&] { r = logic_->KeyDown(vk, ShiftStateOf(key->modifiers(), Qt::NoButton)); });
+      // A handler that raised has spent its key (see TMainForm::ForwardKey).
+      if (!Guarded([&] { r = logic_->KeyDown(vk, ShiftStateOf(key->modifiers(), Qt::NoButton)); }))
+        return true;
       if (r == TextsWindow::KeyResult::kClose) close();
       if (r != TextsWindow::KeyResult::kNone) return true;
     }

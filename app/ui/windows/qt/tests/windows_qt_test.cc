@@ -774,6 +774,58 @@ TEST_F(DamagedChainQt, ASearchStoppedByDamageLeavesAnEmptySearch) {
   EXPECT_TRUE(mostrar->isEnabled());
 }
 
+// F2 whose search stops on damage shows the error box once, and the prompt
+// does not come back after it: from the main window and from the texts
+// window that passes its keys on.
+TEST_F(DamagedChainQt, TheSearchKeyIsSpentByItsErrorBox) {
+  texts_->Show();
+  QApplication::processEvents();
+  const struct {
+    const char* name;
+    QWidget* target;
+  } rows[] = {{"main window", main_.get()}, {"texts window", texts_->DBPage()}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    // The modal windows in the order they came: the prompt, answered with
+    // the word the first time and closed with Esc any later time, and the
+    // boxes by their text, answered with Enter. The watch for a window
+    // after the last one stays armed; it does nothing once the row is done.
+    std::vector<std::string> seen;
+    auto watching = std::make_shared<bool>(true);
+    std::function<void(QWidget*)> answer = [&, watching](QWidget* modal) {
+      if (!*watching) return;
+      if (modal == &main_->Prompt()) {
+        const bool first = seen.empty();
+        seen.push_back("prompt");
+        QWidget* field = modal->focusWidget();
+        if (first) {
+          QTest::keyClicks(field, "productos");
+          WhenModal(answer, modal);
+          QTest::keyClick(field, Qt::Key_Return);
+        } else {
+          QTest::keyClick(field, Qt::Key_Escape);
+        }
+        return;
+      }
+      std::string text;
+      for (QWidget* part : modal->findChildren<QWidget*>())
+        text += part->accessibleDescription().toStdString();
+      const bool damage = text.find("17805") != std::string::npos &&
+                          text.find("FILE-S.IDF") != std::string::npos;
+      seen.push_back(damage ? "box 17805 FILE-S.IDF" : "box " + text);
+      WhenModal(answer, modal);
+      QTest::keyClick(modal, Qt::Key_Return);
+    };
+    WhenModal(answer);
+    QTest::keyClick(r.target, Qt::Key_F2);
+    QApplication::processEvents();
+    *watching = false;
+    EXPECT_EQ(seen, (std::vector<std::string>{"prompt", "box 17805 FILE-S.IDF"}));
+    // The key works again afterwards.
+    EXPECT_TRUE(OpensModal(r.target, Qt::Key_F2, Qt::NoModifier));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The smaller windows the main and texts windows open: the about box, the
 // reconstruction window and the configuration dialog.
