@@ -70,21 +70,36 @@ int QtWindowFactory::RunMessageLoop() {
   // The program ends when the main window has closed.
   main_->setAttribute(Qt::WA_QuitOnClose, false);
   QObject::connect(main_.get(), &QObject::destroyed, qApp, [] { QApplication::quit(); });
-  // A close the window refuses (the Transfer question) leaves it showing;
-  // while that question is open the decision is still to come.
+  // The hide that follows a close the window accepted is what ends the
+  // program; a close it refuses (the Transfer question answered No) leaves
+  // it showing. A check made on the close itself came too early: run while
+  // the Transfer question was up it could only look again later, and when
+  // that look fell between the question going and the window being hidden
+  // (an answer and the look due in one pass of the loop) the window was
+  // still showing and the program went on without a window.
   struct Closer : QObject {
     QWidget* main;
     explicit Closer(QWidget* w) : main(w) {}
-    static void QuitOnceClosed(QWidget* w, int after_ms) {
+    // Once no modal window is up (a box opened from the close runs its own
+    // loop, which must end first), and when the window is still hidden.
+    static void QuitWhenHidden(QWidget* w, int after_ms) {
       QTimer::singleShot(after_ms, w, [w] {
-        if (QApplication::activeModalWidget() != nullptr)
-          QuitOnceClosed(w, 50);
-        else if (!w->isVisible())
-          QApplication::quit();
+        if (w->isVisible()) return;
+        if (QApplication::activeModalWidget() != nullptr) {
+          QuitWhenHidden(w, 50);
+          return;
+        }
+        // quit() first closes the other windows as a last window's close
+        // would; it gives up when one of them stays, and the main window
+        // has closed all the same.
+        QApplication::quit();
+        QApplication::exit(0);
       });
     }
     bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Close) QuitOnceClosed(main, 0);
+      // A minimised window's hide comes from the window system; it stays
+      // visible to the program.
+      if (e->type() == QEvent::Hide && !e->spontaneous()) QuitWhenHidden(main, 0);
       return false;
     }
   } closer(main_.get());
