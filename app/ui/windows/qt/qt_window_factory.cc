@@ -1,7 +1,10 @@
 #include "windows/qt/qt_window_factory.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTimer>
+#include <QWindow>
 
 #include "ui/windows/qt/derechos_form.h"
 #include "windows/qt/duties_binding.h"
@@ -13,6 +16,12 @@
 #include "windows/qt/texts_form.h"
 
 namespace velor::navi::qt {
+namespace {
+
+// How long the splash waits to be shown before it is painted anyway.
+constexpr int kSplashExposeMs = 2000;
+
+}  // namespace
 
 QtWindowFactory::QtWindowFactory() = default;
 
@@ -24,8 +33,20 @@ void QtWindowFactory::ShowSplash() {
   auto* splash = new TSplashScreen;
   splash_ = splash;
   splash->show();
+  // The window system shows the window a moment after it is asked to, and
+  // what is painted before that is lost. The start-up's work that follows
+  // runs no events until its first box (a missing news file), so the splash
+  // is painted once it is there, waiting for that a short while at most.
+  QElapsedTimer waited;
+  waited.start();
+  QTimer wake;  // the wait below looks at the window at least this often
+  wake.start(10);
+  while (splash->windowHandle() != nullptr && !splash->windowHandle()->isExposed() &&
+         waited.elapsed() < kSplashExposeMs)
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
   splash->repaint();
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  QGuiApplication::sync();
 }
 
 MainWindow& QtWindowFactory::CreateMainForm() {
