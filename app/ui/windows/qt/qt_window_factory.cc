@@ -91,13 +91,11 @@ int QtWindowFactory::RunMessageLoop() {
   // The program ends when the main window has closed.
   main_->setAttribute(Qt::WA_QuitOnClose, false);
   QObject::connect(main_.get(), &QObject::destroyed, qApp, [] { QApplication::quit(); });
-  // The hide that follows a close the window accepted is what ends the
-  // program; a close it refuses (the Transfer question answered No) leaves
-  // it showing. A check made on the close itself came too early: run while
-  // the Transfer question was up it could only look again later, and when
-  // that look fell between the question going and the window being hidden
-  // (an answer and the look due in one pass of the loop) the window was
-  // still showing and the program went on without a window.
+  // The program ends on the hide that follows a close the window accepted;
+  // a close it refuses (the Transfer question answered No) leaves it
+  // showing. The close event comes before that decision, and the question
+  // and the window may change in any order between the two: only the hide
+  // says that the window has gone.
   struct Closer : QObject {
     QWidget* main;
     explicit Closer(QWidget* w) : main(w) {}
