@@ -483,6 +483,19 @@ void SaveFormPlacement(std::optional<std::string> path, std::string_view section
   ini.WriteInteger(section, "WinState", state >= 0 && state <= 2 ? state : 0);
 }
 
+namespace {
+
+// `r` moved the least that puts it inside `area`, no larger than the area.
+ui::Rect KeptInside(ui::Rect r, const ui::Rect& area) {
+  const int width = std::min(r.Width(), area.Width());
+  const int height = std::min(r.Height(), area.Height());
+  const int left = std::clamp(r.left, area.left, area.right - width);
+  const int top = std::clamp(r.top, area.top, area.bottom - height);
+  return {left, top, left + width, top + height};
+}
+
+}  // namespace
+
 void RestoreFormPlacement(std::optional<std::string> path, std::string_view section,
                           ui::WindowHandle form) {
   const std::string file = path ? *path : DefaultIniFileName();
@@ -508,15 +521,28 @@ void RestoreFormPlacement(std::optional<std::string> path, std::string_view sect
   if (width < 1) width = now.Width();
   if (height < 1) height = now.Height();
   ui::Rect r{left, top, left + width, top + height};
-  bool on_screen = false;
-  for (const ui::Rect& area : ui::Platform().WorkAreas())
-    if (r.left < area.right && area.left < r.right && r.top < area.bottom && area.top < r.bottom)
-      on_screen = true;
-  if (!on_screen) {
+  // A place saved on a wider screen, or on a monitor no longer there, may
+  // leave part of the window (its buttons) out of reach: it moves just
+  // enough to lie inside the work area it overlaps most, and shrinks only
+  // where it cannot fit. One wholly off every work area is centred on the
+  // screen first.
+  const std::vector<ui::Rect> areas = ui::Platform().WorkAreas();
+  const ui::Rect* best = nullptr;
+  long best_overlap = 0;
+  for (const ui::Rect& area : areas) {
+    const long w = std::min(r.right, area.right) - std::max(r.left, area.left);
+    const long h = std::min(r.bottom, area.bottom) - std::max(r.top, area.top);
+    if (w > 0 && h > 0 && w * h > best_overlap) {
+      best_overlap = w * h;
+      best = &area;
+    }
+  }
+  if (best == nullptr) {
     const ui::Rect screen = ui::Platform().ScreenRect();
     r = r.MovedTo(
         {screen.left + (screen.Width() - width) / 2, screen.top + (screen.Height() - height) / 2});
   }
+  r = KeptInside(r, best != nullptr ? *best : ui::Platform().WorkArea());
   int state = ini.ReadInteger(section, "WinState", 0);
   if (state < 0 || state > 2) state = 0;
   ui::Platform().SetWindowPlacement(form, {r, static_cast<ui::WindowState>(state)});

@@ -581,5 +581,39 @@ TEST_F(IniFile, RestoreKeepsSizeForBadExtentsAndCentresOffScreenPlaces) {
             (ui::WindowPlacement{{300, 300, 700, 500}, ui::WindowState::Normal}));
 }
 
+TEST_F(IniFile, APlacePartlyOutsideTheWorkAreaMovesJustInside) {
+  struct Case {
+    const char* name;
+    const char* place;
+    std::vector<ui::Rect> areas;
+    ui::Rect want;
+  };
+  const std::vector<ui::Rect> one = {{0, 0, 1600, 960}};
+  // A second monitor to the right, taller than the first.
+  const std::vector<ui::Rect> two = {{0, 0, 1600, 960}, {1600, 0, 2880, 1024}};
+  const Case cases[] = {
+      {"past the right edge", "Left=1300\r\nTop=300\r\n", one, {1037, 300, 1600, 700}},
+      {"below the bottom", "Left=200\r\nTop=900\r\n", one, {200, 560, 763, 960}},
+      {"before the left and above the top", "Left=-50\r\nTop=-20\r\n", one, {0, 0, 563, 400}},
+      {"wider and taller than the area",
+       "Left=100\r\nTop=100\r\nWidth=1700\r\nHeight=1000\r\n", one, {0, 0, 1600, 960}},
+      {"wider only: the height is kept",
+       "Left=100\r\nTop=100\r\nWidth=1700\r\nHeight=300\r\n", one, {0, 100, 1600, 400}},
+      {"inside: left where it is", "Left=1000\r\nTop=500\r\n", one, {1000, 500, 1563, 900}},
+      {"mostly on the second monitor", "Left=2500\r\nTop=800\r\n", two, {2317, 624, 2880, 1024}},
+      {"mostly on the first monitor", "Left=1300\r\nTop=300\r\n", two, {1037, 300, 1600, 700}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Headless gui;
+    gui.SetScreen({0, 0, 1600, 1000}, c.areas);
+    const ui::WindowHandle w = gui.AddWindow({{0, 2, 563, 402}, ui::WindowState::Normal});
+    Put(std::string("[DERECHOS]\r\n") + c.place);
+    RestoreFormPlacement(path_, "DERECHOS", w);
+    const ui::Rect r = gui.GetWindowPlacement(w)->normal;
+    EXPECT_EQ(r, c.want) << r.left << "," << r.top << " " << r.Width() << "x" << r.Height();
+  }
+}
+
 }  // namespace
 }  // namespace velor::foundation

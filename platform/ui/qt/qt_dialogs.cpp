@@ -194,6 +194,15 @@ QMargins FrameMarginsOf(const QWidget* window) {
   return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
 }
 
+void CentreOnWindow(QDialog& dialog, QWidget* over) {
+  const QScreen* screen =
+      over != nullptr && over->screen() != nullptr ? over->screen() : QGuiApplication::primaryScreen();
+  const Rect area = screen ? FromQRect(screen->availableGeometry()) : Rect{0, 0, 1024, 768};
+  const Rect whole = screen ? FromQRect(screen->geometry()) : area;
+  Place(dialog, std::nullopt, over == nullptr,
+        {over != nullptr ? FromQRect(over->frameGeometry()) : whole, area, whole, over});
+}
+
 int ExecMessageDialog(const MessageDialog& d, const DialogPlace& place) {
   ButtonDialog dlg(place.owner);
   SetCaption(dlg, d.caption, d.caption_bar);
@@ -248,12 +257,13 @@ std::optional<std::string> ExecInputDialog(const InputDialog& d, const DialogPla
   return ToAnsi(edit->text());
 }
 
-std::optional<std::string> ExecSaveFileDialog(const SaveFileDialog& dialog, QString& folder) {
+std::optional<std::string> ExecSaveFileDialog(const SaveFileDialog& dialog, QString& folder,
+                                              QWidget* asking) {
   if (folder.isEmpty() || !QDir(folder).exists()) {
     folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
   }
-  QFileDialog box(QApplication::activeWindow(), FromAnsi(dialog.caption), folder);
+  QFileDialog box(asking, FromAnsi(dialog.caption), folder);
   box.setAcceptMode(QFileDialog::AcceptSave);
   box.setFileMode(QFileDialog::AnyFile);
   const QString extension = FromAnsi(dialog.extension);
@@ -276,6 +286,7 @@ std::optional<std::string> ExecSaveFileDialog(const SaveFileDialog& dialog, QStr
     for (int c = 1; c < header->count(); ++c)
       header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
   }
+  CentreOnWindow(box, asking);
   if (box.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = box.selectedFiles();
   if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
@@ -283,12 +294,13 @@ std::optional<std::string> ExecSaveFileDialog(const SaveFileDialog& dialog, QStr
   return QFile::encodeName(chosen.front()).toStdString();
 }
 
-bool ExecFontDialog(Font& font) {
-  bool ok = false;
+bool ExecFontDialog(Font& font, QWidget* asking) {
   QFont initial = ToQFont(font, 72);
   initial.setPointSize(font.size);
-  QFont chosen = QFontDialog::getFont(&ok, initial, QApplication::activeWindow());
-  if (!ok) return false;
+  QFontDialog box(initial, asking);
+  CentreOnWindow(box, asking);
+  if (box.exec() != QDialog::Accepted) return false;
+  const QFont chosen = box.selectedFont();
   const QString family = chosen.family();
   if (family != QString::fromStdString(SubstituteFamily(font.name))) font.name = ToAnsi(family);
   font.size = chosen.pointSize() > 0 ? chosen.pointSize() : font.size;

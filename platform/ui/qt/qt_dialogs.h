@@ -14,6 +14,8 @@
 #include <QString>
 #include <QWidget>
 
+class QDialog;
+
 #include "ui/dialogs.h"
 #include "ui/geometry.h"
 
@@ -34,19 +36,26 @@ struct DialogPlace {
 // first show, and for nullptr).
 QMargins FrameMarginsOf(const QWidget* window);
 
+// Places a dialog that Qt lays out (the save, font, printer and page set-up
+// dialogs) as the boxes are placed: centred on `over`, the window it is
+// asked from (the screen without one), inside the work area, and centred
+// again from its own frame once that is known. Call before it shows.
+void CentreOnWindow(QDialog& dialog, QWidget* over);
+
 // Shows `dialog` modally; the result of the button pressed.
 int ExecMessageDialog(const MessageDialog& dialog, const DialogPlace& place);
 
 // Shows the prompt modally; the accepted text, or nullopt when cancelled.
 std::optional<std::string> ExecInputDialog(const InputDialog& dialog, const DialogPlace& place);
 
-// The save dialog: it starts in `folder` (the documents folder when empty)
-// and leaves there the folder of the file chosen. The path in the file
-// system's encoding, or nullopt when cancelled.
-std::optional<std::string> ExecSaveFileDialog(const SaveFileDialog& dialog, QString& folder);
+// The save dialog, centred on `asking`: it starts in `folder` (the
+// documents folder when empty) and leaves there the folder of the file
+// chosen. The path in the file system's encoding, or nullopt when cancelled.
+std::optional<std::string> ExecSaveFileDialog(const SaveFileDialog& dialog, QString& folder,
+                                              QWidget* asking);
 
-// The font dialog on `font`; keeps the font's Windows name when the chosen
-// family is the one that name stands for.
-bool ExecFontDialog(Font& font);
+// The font dialog on `font`, centred on `asking`; keeps the font's Windows
+// name when the chosen family is the one that name stands for.
+bool ExecFontDialog(Font& font, QWidget* asking);
 
 }  // namespace velor::ui::qt

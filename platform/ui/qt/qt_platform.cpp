@@ -129,15 +129,15 @@ std::optional<std::string> QtPlatform::ShowInput(const InputDialog& dialog) {
 }
 
 std::optional<std::string> QtPlatform::AskSaveFileName(const SaveFileDialog& dialog) {
-  return ExecSaveFileDialog(dialog, save_folder_);
+  return ExecSaveFileDialog(dialog, save_folder_, AskingWindow());
 }
 
 bool QtPlatform::ChooseFont(Font& font) {
-  return ExecFontDialog(font);
+  return ExecFontDialog(font, AskingWindow());
 }
 
 bool QtPlatform::PrinterSetup() {
-  return ExecPrinterSetupDialog(printer_, QApplication::activeWindow());
+  return ExecPrinterSetupDialog(printer_, AskingWindow());
 }
 
 int QtPlatform::PopupMenu(const std::vector<std::string>& items, Point at) {

@@ -15,6 +15,7 @@
 #include "ui/dialogs.h"
 #include "ui/errors.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/qt/qt_dialogs.h"
 
 namespace velor::ui::qt {
 
@@ -194,7 +195,9 @@ bool ExecPrinterSetupDialog(QtPrinter& printer, QWidget* parent) {
   QObject::connect(properties, &QPushButton::clicked, &dialog, [&] {
     // The page set-up of the device in the box, whether or not it is kept.
     printer.Aim(ToAnsi(devices->currentText()));
-    QPageSetupDialog(&printer.Device(), &dialog).exec();
+    QPageSetupDialog setup(&printer.Device(), &dialog);
+    CentreOnWindow(setup, &dialog);
+    setup.exec();
   });
   auto* buttons = new QDialogButtonBox(&dialog);
   buttons->addButton(FromAnsi(ButtonCaption(IDOK)), QDialogButtonBox::AcceptRole)->setDefault(true);
@@ -205,6 +208,7 @@ bool ExecPrinterSetupDialog(QtPrinter& printer, QWidget* parent) {
   grid->addWidget(devices, 0, 1);
   grid->addWidget(properties, 0, 2);
   grid->addWidget(buttons, 1, 0, 1, 3);
+  CentreOnWindow(dialog, parent);
   if (dialog.exec() != QDialog::Accepted) return false;
   return printer.SelectDevice(ToAnsi(devices->currentText()));
 }

@@ -73,6 +73,22 @@ TEST_F(Navi32Run, ACodeArgumentOpensTheTextsOnItsLineAndTheDutiesView) {
   EXPECT_NE(places.str().find("[PARTIDAS]"), std::string::npos) << places.str();
 }
 
+// What scripts/run shows without a display: the sample script runs to its
+// end, leaves its pictures, and prints none of the start-up benchmark's
+// marks among the lines the user reads.
+TEST_F(Navi32Run, TheSampleScriptOfScriptsRunShowsItsWindowsAndNoMark) {
+  WriteIni(sample_);
+  std::ifstream file(SHOW_SAMPLE_SCRIPT);
+  std::stringstream script;
+  script << file.rdbuf();
+  ASSERT_FALSE(script.str().empty()) << SHOW_SAMPLE_SCRIPT;
+  ChildRun r = Start(script.str());
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out.find("first-show"), std::string::npos) << r.out;
+  for (const char* png : {"run_news.png", "run_duties.png", "run_main.png", "run_texts.png"})
+    EXPECT_TRUE(fs::exists(dir_ / "screens" / png)) << png;
+}
+
 TEST_F(Navi32Run, AFolderWithoutTablesShowsTheErrorAndExits2) {
   fs::create_directories(dir_ / "empty");
   WriteIni((dir_ / "empty").string() + "/");

@@ -473,8 +473,8 @@ void TFDerechos::WireNotes() {
   });
   connect(title_code_, &QToolButton::clicked, this, [this] {
     Run([&] {
-      if (OnTextsGoto)
-        OnTextsGoto(std::string(logic_->Record().Fields().CodeKey, tariff::kCodeKeySize));
+      if (OnTextsShow)
+        OnTextsShow(std::string(logic_->Record().Fields().CodeKey, tariff::kCodeKeySize));
     });
   });
   paises_->Model().OnDblClick = [this] {

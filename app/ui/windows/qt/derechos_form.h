@@ -75,8 +75,11 @@ class TFDerechos : public QWidget, public DutiesView, private DutiesHost {
   // The read-error warning for a code key; unset: ShowCodeReadError.
   std::function<void(const std::string&)> OnReadError;
   std::function<void(int, TShiftState)> OnForwardKey;
-  // The texts window to a key (after F5/F6 and BtnTitleCode).
+  // The texts window to a key: after F5/F6 it only moves there (shown or
+  // hidden, behind or in front, as it was); after BtnTitleCode it is also
+  // restored and shown.
   std::function<void(const std::string&)> OnTextsGoto;
+  std::function<void(const std::string&)> OnTextsShow;
   // The window closed (FormClose's work for the other windows).
   std::function<void()> OnClosed;
   // While OnClosed runs: whether the close is the one PostClose posted (the

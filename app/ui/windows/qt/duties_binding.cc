@@ -26,6 +26,9 @@ void BindDuties(TFDerechos& duties, TMainForm& main) {
   duties.OnTitleCode = [&main](const std::string& dotted) { main.Logic().SetTitleCode(dotted); };
   duties.OnForwardKey = [&main](int key, TShiftState shift) { main.Logic().FormKeyDown(key, shift); };
   duties.OnTextsGoto = [](const std::string& key) {
+    if (TextsView* texts = Windows().texts) texts->GotoCode(key.c_str());
+  };
+  duties.OnTextsShow = [](const std::string& key) {
     if (TextsView* texts = Windows().texts) {
       texts->GotoCode(key.c_str());
       texts->Show();

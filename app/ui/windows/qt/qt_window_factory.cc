@@ -1,7 +1,10 @@
 #include "windows/qt/qt_window_factory.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTimer>
+#include <QWindow>
 
 #include "ui/windows/qt/derechos_form.h"
 #include "windows/qt/duties_binding.h"
@@ -13,6 +16,12 @@
 #include "windows/qt/texts_form.h"
 
 namespace velor::navi::qt {
+namespace {
+
+// How long the splash waits to be shown before it is painted anyway.
+constexpr int kSplashExposeMs = 2000;
+
+}  // namespace
 
 QtWindowFactory::QtWindowFactory() = default;
 
@@ -24,8 +33,20 @@ void QtWindowFactory::ShowSplash() {
   auto* splash = new TSplashScreen;
   splash_ = splash;
   splash->show();
+  // The window system shows the window a moment after it is asked to, and
+  // what is painted before that is lost. The start-up's work that follows
+  // runs no events until its first box (a missing news file), so the splash
+  // is painted once it is there, waiting for that a short while at most.
+  QElapsedTimer waited;
+  waited.start();
+  QTimer wake;  // the wait below looks at the window at least this often
+  wake.start(10);
+  while (splash->windowHandle() != nullptr && !splash->windowHandle()->isExposed() &&
+         waited.elapsed() < kSplashExposeMs)
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
   splash->repaint();
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  QGuiApplication::sync();
 }
 
 MainWindow& QtWindowFactory::CreateMainForm() {
@@ -70,21 +91,34 @@ int QtWindowFactory::RunMessageLoop() {
   // The program ends when the main window has closed.
   main_->setAttribute(Qt::WA_QuitOnClose, false);
   QObject::connect(main_.get(), &QObject::destroyed, qApp, [] { QApplication::quit(); });
-  // A close the window refuses (the Transfer question) leaves it showing;
-  // while that question is open the decision is still to come.
+  // The program ends on the hide that follows a close the window accepted;
+  // a close it refuses (the Transfer question answered No) leaves it
+  // showing. The close event comes before that decision, and the question
+  // and the window may change in any order between the two: only the hide
+  // says that the window has gone.
   struct Closer : QObject {
     QWidget* main;
     explicit Closer(QWidget* w) : main(w) {}
-    static void QuitOnceClosed(QWidget* w, int after_ms) {
+    // Once no modal window is up (a box opened from the close runs its own
+    // loop, which must end first), and when the window is still hidden.
+    static void QuitWhenHidden(QWidget* w, int after_ms) {
       QTimer::singleShot(after_ms, w, [w] {
-        if (QApplication::activeModalWidget() != nullptr)
-          QuitOnceClosed(w, 50);
-        else if (!w->isVisible())
-          QApplication::quit();
+        if (w->isVisible()) return;
+        if (QApplication::activeModalWidget() != nullptr) {
+          QuitWhenHidden(w, 50);
+          return;
+        }
+        // quit() first closes the other windows as a last window's close
+        // would; it gives up when one of them stays, and the main window
+        // has closed all the same.
+        QApplication::quit();
+        QApplication::exit(0);
       });
     }
     bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Close) QuitOnceClosed(main, 0);
+      // A minimised window's hide comes from the window system; it stays
+      // visible to the program.
+      if (e->type() == QEvent::Hide && !e->spontaneous()) QuitWhenHidden(main, 0);
       return false;
     }
   } closer(main_.get());

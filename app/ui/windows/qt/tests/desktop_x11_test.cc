@@ -19,12 +19,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tariff/codekey.h"
+#include "tariff/dutyrecord.h"
 #include "ui/dialogs.h"
 #include "ui/geometry.h"
 #include "ui/qt/qt_convert.h"
@@ -32,6 +36,7 @@
 #include "ui/qt/tests/own_x_server.h"
 #include "ui/qt/tests/qt_test_app.h"
 #include "ui/qt/tests/screens.h"
+#include "ui/qt/tests/wait.h"
 #include "windows/qt/tests/program_windows_fixture.h"
 
 namespace velor::navi::qt {
@@ -137,6 +142,163 @@ TEST_F(DesktopX11, TheWindowTheLastCommandAskedForEndsOnTop) {
   }
 }
 
+// F5 and F6 step through the duty records: the texts window follows the
+// record's line where it is, shown behind or hidden, and the duties window
+// keeps the front and the focus for the next key.
+TEST_F(DesktopX11, F5StepsTheDutiesWindowWhichKeepsTheFrontAndTheFocus) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool texts_shown;
+  };
+  const Case cases[] = {
+      {"texts window shown behind (-t)", {"-t", "0101900000"}, true},
+      {"texts window hidden", {"0101900000"}, false},
+  };
+  auto title = [this] {
+    return Duties().findChild<QToolButton*>("BtnTitleCode")->text().toStdString();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make("[DBVelor]\nShowNews=0\nForceNews=0\n");
+    Start(c.args);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Duties().isVisible(); }, kDeadlineMs));
+    Duties().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Duties(), kDeadlineMs));
+    ASSERT_EQ(Texts().isVisible(), c.texts_shown);
+    if (c.texts_shown) ASSERT_LT(StackingPlace(&Duties()), StackingPlace(&Texts())) << Stacking();
+    std::string before = title();
+    ASSERT_EQ(before, "0101.90.00.00");
+    for (int step = 1; step <= 2; ++step) {
+      SCOPED_TRACE("F5 number " + std::to_string(step));
+      // Where the user's key goes: the focused control of the active window.
+      QWidget* focus = QApplication::focusWidget();
+      ASSERT_NE(focus, nullptr);
+      ASSERT_EQ(focus->window(), &Duties()) << "the key would go to " << focus->window()->windowTitle().toStdString();
+      QTest::keyClick(focus, Qt::Key_F5);
+      const std::string after = title();
+      EXPECT_NE(after, before) << "F5 did not step to the previous record";
+      tariff::TCodeKey key = {};
+      Texts().GetCurrentCode(key);
+      EXPECT_EQ(tariff::CodeKeyToStr(key), tariff::CodeKeyToStr(Duties().Logic().Record().Fields().CodeKey))
+          << "the texts window did not follow";
+      before = after;
+      // Nothing may take the front, the focus or the screen meanwhile.
+      const bool changed = QTest::qWaitFor(
+          [&] {
+            return QApplication::activeWindow() != &Duties() || Texts().isVisible() != c.texts_shown ||
+                   (c.texts_shown && StackingPlace(&Texts()) < StackingPlace(&Duties()));
+          },
+          ui::qt::test::kQuietMs);
+      EXPECT_FALSE(changed) << "stacking, top first:" << Stacking();
+      EXPECT_EQ(QApplication::activeWindow(), &Duties());
+      EXPECT_EQ(Texts().isVisible(), c.texts_shown);
+    }
+    if (c.texts_shown) Screen("x11_f5_duties_in_front.png");
+    Free();
+  }
+}
+
+// A box at start-up (here: the data folder has no news file) comes after a
+// while of start-up work, over the splash: the splash is painted by then.
+// What the screen shows where the splash stands, as the box is about to
+// show, has its blue title and its version.
+TEST_F(DesktopX11, TheSplashIsPaintedBeforeAStartUpBoxShows) {
+  namespace fs = std::filesystem;
+  const fs::path data = fs::path(dir_.path()) / "data";
+  fs::copy(std::string(VELOR_TARIFF_DATA) + "/sample", data, fs::copy_options::recursive);
+  for (const auto& entry : fs::directory_iterator(data))
+    if (entry.path().filename().string() == "noticia.new") fs::remove(entry.path());
+  tariff::ResetTariffState();
+  ResetStartup();
+  SetApplicationTitle("dbVelor");
+  MainSettings() = TMainSettings();
+  foundation::SetIniFileName(dir_.path() + "NAVI.INI");
+  Startup().DataPath = data.string() + "/";
+  factory_ = std::make_unique<QtWindowFactory>();
+  factory_->ShowSplash();
+  QWidget* splash = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "SplashScreen" && w->isVisible()) splash = w;
+  ASSERT_NE(splash, nullptr);
+  const QRect place = splash->frameGeometry();
+  // The screen as the server holds it (not the splash painted afresh), at
+  // the box's show, before the server maps it.
+  struct AtBox : QObject {
+    QRect place;
+    QImage seen;
+    std::string caption;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (e->type() == QEvent::Show && seen.isNull() && w != nullptr && w->isWindow() &&
+          w->isModal()) {
+        caption = w->windowTitle().toStdString();
+        seen = QGuiApplication::primaryScreen()
+                   ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
+                   .toImage();
+      }
+      return false;
+    }
+  } at_box;
+  at_box.place = place;
+  qApp->installEventFilter(&at_box);
+  OpenDataDatabase();
+  factory_->CreateMainForm();
+  factory_->CreateDataWindows();
+  WhenModal([&](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
+  Start({});
+  qApp->removeEventFilter(&at_box);
+  ASSERT_FALSE(at_box.seen.isNull()) << "no box at start-up";
+  EXPECT_EQ(at_box.caption, "Atención") << "the news file's box";
+  ui::qt::test::SavePicture(at_box.seen, QStringLiteral(VELOR_SCREENS_DIR),
+                            "x11_splash_before_box.png");
+  int blue = 0, dark = 0;
+  for (int y = 0; y < at_box.seen.height(); ++y)
+    for (int x = 0; x < at_box.seen.width(); ++x) {
+      const QColor c = at_box.seen.pixelColor(x, y);
+      if (c.blue() > 160 && c.red() < 80 && c.green() < 80) ++blue;
+      if (c.lightness() < 60) ++dark;
+    }
+  // The title is large and blue; the version line is black text.
+  EXPECT_GT(blue, 200) << "the title is not painted";
+  EXPECT_GT(dark, 20) << "the version is not painted";
+}
+
+// Places stored on a wider screen would leave the duties and the texts
+// windows partly off this one (their buttons out of reach): each opens
+// moved just enough to lie inside the work area, at its stored height, its
+// size kept.
+TEST_F(DesktopX11, AStoredPlacePartlyOffTheScreenOpensJustInsideIt) {
+  Make("[DBVelor]\nShowNews=0\nForceNews=0\n",
+       "[DERECHOS]\r\nLeft=1300\r\nTop=300\r\n"
+       "[PARTIDAS]\r\nLeft=1300\r\nTop=200\r\nWidth=1200\r\nHeight=750\r\n");
+  const QSize duties_size = Duties().frameGeometry().size();
+  Start({"-t", "0101290000"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Duties().isVisible() && Texts().isVisible(); },
+                              kDeadlineMs));
+  QApplication::processEvents();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    const char* name;
+    QWidget* window;
+    int top;
+    QSize size;
+  };
+  const Case cases[] = {
+      {"duties window", &Duties(), 300, duties_size},
+      {"texts window", &Texts(), 200, QSize(1200, 750)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QRect f = c.window->frameGeometry();
+    EXPECT_TRUE(area.contains(f)) << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+    EXPECT_EQ(f.right(), area.right()) << "moved further than it needed";
+    EXPECT_EQ(f.top(), c.top);
+    EXPECT_EQ(f.size(), c.size);
+  }
+  Screen("x11_places_inside.png");
+}
+
 TEST_F(DesktopX11, TheTransferKeyQuestionShowsCentredOnTheDutiesWindowEveryTime) {
   // The caller's key 118 is not the one the line computes: the question.
   Make("[DBVelor]\nTransferCheckLiq=1\nShowNews=0\nForceNews=0\n");
@@ -193,6 +355,75 @@ TEST_F(DesktopX11, ABoxAskedNearTheRightEdgeLiesInsideTheWorkAreaOnceShown) {
   EXPECT_EQ(shown.right(), area.right());
   EXPECT_TRUE(area.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
                                     << shown.height();
+}
+
+// Qt's own dialogs show as the boxes do: centred on the window they are
+// asked from, inside the work area. The save dialog and the printer set-up
+// from a window in the middle of the screen and from one near its top-left
+// corner, and the page set-up asked from the printer set-up.
+TEST_F(DesktopX11, QtsOwnDialogsShowCentredOnTheWindowTheyAreAskedFrom) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  auto centred = [&](const QRect& dialog, const QRect& over) {
+    const ui::Point p = ui::CentredInside({dialog.width(), dialog.height()}, ui::qt::FromQRect(over),
+                                          ui::qt::FromQRect(area));
+    return std::pair(p.x, p.y);
+  };
+  auto at = [](const QRect& r) { return std::pair(r.x(), r.y()); };
+  auto shown = [](QWidget* dialog) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, kDeadlineMs)) << "not shown";
+    return dialog->frameGeometry();
+  };
+  struct Case {
+    const char* name;
+    QRect window;
+  };
+  const Case cases[] = {
+      {"a window in the middle of the screen", {500, 300, 600, 400}},
+      {"a window near the top-left corner", {20, 20, 300, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget asking;
+    asking.setWindowTitle(QString::fromUtf8(c.name));
+    asking.setGeometry(c.window);
+    asking.show();
+    asking.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&asking, kDeadlineMs));
+    const QRect over = asking.frameGeometry();
+
+    QRect save;
+    WhenModal([&](QWidget* dialog) {
+      save = shown(dialog);
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    ui::SaveFileDialog d;
+    d.caption = "Guardar como";
+    d.suggested_name = "informe.pdf";
+    d.filter_name = "Documentos PDF";
+    d.extension = "pdf";
+    EXPECT_FALSE(platform.AskSaveFileName(d));
+    ASSERT_TRUE(save.isValid()) << "no save dialog";
+    EXPECT_EQ(at(save), centred(save, over)) << "save dialog " << save.width() << "x" << save.height();
+
+    QRect setup, page;
+    WhenModal([&](QWidget* dialog) {
+      setup = shown(dialog);
+      WhenModal(
+          [&](QWidget* inner) {
+            page = shown(inner);
+            QTest::keyClick(inner, Qt::Key_Escape);
+          },
+          dialog);
+      for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("&Propiedades...")) QTest::mouseClick(b, Qt::LeftButton);
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(platform.PrinterSetup());
+    ASSERT_TRUE(setup.isValid()) << "no printer set-up";
+    EXPECT_EQ(at(setup), centred(setup, over)) << "printer set-up " << setup.width() << "x" << setup.height();
+    ASSERT_TRUE(page.isValid()) << "no page set-up";
+    EXPECT_EQ(at(page), centred(page, setup)) << "page set-up " << page.width() << "x" << page.height();
+  }
 }
 
 // Qt's own save dialog, as the "Archivo PDF" printer shows it, and the

@@ -43,13 +43,15 @@ inline void FreeProgramWindows(std::unique_ptr<QtWindowFactory>& factory) {
 class ProgramWindowsTest : public ui::qt::test::QtPlatformTest {
  protected:
   // The program's windows over fresh settings (`settings`, when given, are
-  // the NAVI.INI they start from), as its start makes them.
-  void Make(const std::string& settings = {}) {
+  // the NAVI.INI they start from, `places` the window places stored beside
+  // the program), as its start makes them.
+  void Make(const std::string& settings = {}, const std::string& places = {}) {
     tariff::ResetTariffState();
     ResetStartup();
     SetApplicationTitle("dbVelor");
     MainSettings() = TMainSettings();
     std::remove(foundation::DefaultIniFileName().c_str());
+    if (!places.empty()) testing::WriteFile(foundation::DefaultIniFileName(), places);
     foundation::SetIniFileName(dir_.path() + "NAVI.INI");
     std::remove((dir_.path() + "NAVI.INI").c_str());
     if (!settings.empty()) testing::WriteFile(dir_.path() + "NAVI.INI", settings);

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/programargs.h"
 #include "foundation/xinifile.h"
 #include "tariff/codekey.h"
 #include "tariff/database.h"
@@ -33,6 +35,7 @@
 #include "tariff/symboltables.h"
 #include "ui/controls/qt/control_widgets.h"
 #include "ui/controls/qt/label_widgets.h"
+#include "ui/dialogs.h"
 #include "ui/htmlview/qt/fhtmlview.h"
 #include "ui/mainsettings.h"
 #include "ui/platform.h"
@@ -47,6 +50,7 @@
 #include "windows/qt/main_form.h"
 #include "windows/qt/qt_window_factory.h"
 #include "windows/qt/texts_form.h"
+#include "windows/program.h"
 #include "windows/startup.h"
 
 namespace velor::navi::qt {
@@ -215,6 +219,79 @@ TEST_F(ProgramWindowsQt, TheSplashShowsFromStartUpUntilTheMainWindowsFirstShow) 
   EXPECT_FALSE(splash_at_first_show);
   EXPECT_TRUE(alive.isNull());
   EXPECT_EQ(seen, (std::vector<std::string>{"main shown", "splash hidden", "splash released"}));
+}
+
+// The program ends once its main window has closed, whatever comes between
+// the close and the window going: Archivo > Salir replayed at a varied
+// moment after the loop starts, and in Transfer mode with the question
+// whether to drop the Transfer data answered Sí after a varied delay (the
+// answer and the loop's other timers then fall in every order).
+TEST_F(ProgramWindowsQt, TheProgramEndsWheneverItsMainWindowHasClosed) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool asks;
+  };
+  const std::string out = ::testing::TempDir() + "program_windows_close_transfer.txt";
+  const Case cases[] = {
+      {"normal mode", {}, false},
+      {"Transfer mode", {"-sp", "/F:" + out, "/P:US", "0401100000"}, true},
+  };
+  const QString yes = ui::qt::FromAnsi(ui::ButtonCaption(ui::IDYES));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open("sample", "[DBVelor]\nShowNews=0\nForceNews=0\n");
+    {
+      foundation::TProgramArgs args(nullptr, c.args);
+      WindowStartupActions actions(Main()->Logic());
+      actions.factory = factory_.get();
+      RunStartupSwitches(args, actions);
+    }
+    ASSERT_EQ(Startup().TransferSettled, !c.asks);
+    auto* salir = Main()->findChild<QAction*>("opcSalir");
+    ASSERT_NE(salir, nullptr);
+    for (int replay = 0; replay < 150; ++replay) {
+      const int delay_ms = replay % 75;
+      SCOPED_TRACE("replay " + std::to_string(replay) + ", " + std::to_string(delay_ms) + " ms");
+      int asked = 0;
+      QElapsedTimer up;  // since the question showed
+      QTimer answer;
+      answer.setTimerType(Qt::PreciseTimer);
+      answer.setInterval(1);
+      QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr || !box->isVisible()) return;
+        if (!up.isValid()) {
+          up.start();
+          ++asked;
+        }
+        if (up.elapsed() < delay_ms) return;
+        up.invalidate();
+        for (QPushButton* b : box->findChildren<QPushButton*>())
+          if (b->text() == yes) b->click();
+      });
+      bool stuck = false;
+      QTimer deadline;
+      deadline.setSingleShot(true);
+      deadline.setInterval(kWaitMs);
+      QObject::connect(&deadline, &QTimer::timeout, [&] {
+        stuck = true;
+        QApplication::exit(1);
+      });
+      QTimer::singleShot(c.asks ? 0 : delay_ms, salir, &QAction::trigger);
+      answer.start();
+      deadline.start();
+      const int code = factory_->RunMessageLoop();
+      ASSERT_FALSE(stuck) << "the main window closed ("
+                          << (Main()->isVisible() ? "still showing" : "hidden")
+                          << ") and the program went on";
+      EXPECT_EQ(code, 0);
+      EXPECT_FALSE(Main()->isVisible());
+      EXPECT_EQ(asked, c.asks ? 1 : 0);
+    }
+    CloseWindows();
+  }
+  std::remove(out.c_str());
 }
 
 TEST_F(ProgramWindowsQt, TheExplanatoryNoteOfTheLineFromTheButtonAndThePopUp) {
