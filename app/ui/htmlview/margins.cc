@@ -67,9 +67,9 @@ bool ParseMargin(const std::string& text, double& value) {
     }
   }
   if (!digits) return false;
-  // The number itself is read as the configuration window reads it: with
-  // the program's separator and whatever locale the C library is in (under
-  // es_ES a C-library reading would stop at the first ".").
+  // Read as the configuration window reads a margin: by the program's own
+  // separator, whatever locale the C library is in (strtod under es_ES
+  // would stop at a "." and lose the decimals).
   double v = 0;
   try {
     v = foundation::StrToFloat(std::string_view(text).substr(b, e - b));
