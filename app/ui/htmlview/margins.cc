@@ -1,10 +1,12 @@
 #include "ui/htmlview/margins.h"
 
 #include <cmath>
-#include <cstdlib>
+#include <string_view>
 
 #include "codepage/codepage.h"
+#include "foundation/exceptions.h"
 #include "foundation/formatsettings.h"
+#include "foundation/routines.h"
 #include "foundation/vtprintf.h"
 #include "foundation/xinifile.h"
 #include "ui/xwutil.h"
@@ -52,26 +54,28 @@ bool ParseMargin(const std::string& text, double& value) {
   while (b < e && text[b] == ' ') ++b;
   while (e > b && text[e - 1] == ' ') --e;
   if (b == e) return false;
-  // Digits with one optional decimal separator and an optional sign; the
-  // number is read in the C locale after the separator became ".".
-  std::string c;
+  // Digits with one optional decimal separator and an optional sign.
   bool digits = false, point = false;
   for (std::size_t i = b; i < e; ++i) {
-    char ch = text[i];
+    const char ch = text[i];
     if (ch >= '0' && ch <= '9') {
       digits = true;
-      c += ch;
     } else if (ch == decimal && !point) {
       point = true;
-      c += '.';
-    } else if ((ch == '+' || ch == '-') && i == b) {
-      c += ch;
-    } else {
+    } else if (!((ch == '+' || ch == '-') && i == b)) {
       return false;
     }
   }
   if (!digits) return false;
-  double v = std::strtod(c.c_str(), nullptr);
+  // Read as the configuration window reads a margin: by the program's own
+  // separator, whatever locale the C library is in (strtod under es_ES
+  // would stop at a "." and lose the decimals).
+  double v = 0;
+  try {
+    v = foundation::StrToFloat(std::string_view(text).substr(b, e - b));
+  } catch (const foundation::EConvertError&) {
+    return false;
+  }
   if (!std::isfinite(v) || v < 0 || v > kMaxMarginCm) return false;
   value = v;
   return true;

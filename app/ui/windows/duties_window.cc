@@ -183,6 +183,8 @@ void DutiesWindow::SelectRow(int row) {
   }
   labels_.orden = "Convocatoria: " + label;
   labels_.orden_enabled = !labels_.orden_lines.empty();
+  const CodAddAvailability cod_add = CodAddFor();
+  labels_.cod_add = cod_add.codes || cod_add.extended || cod_add.franchises;
 }
 
 CodAddAvailability DutiesWindow::CodAddFor() const {

@@ -72,6 +72,9 @@ struct DutiesLabels {
   bool dl_iva = false, btn_ie = false, dl_apic = false, franquicias = false;
   bool regcom_button = false, regcom_exp_button = false, dl_tarif_esp = false;
   bool dump_enabled = false, orden_enabled = false, notes_enabled = false;
+  // btnCodAdd: the selected entry has an agricultural element, the record the
+  // franchise mark, or extended additional codes apply.
+  bool cod_add = false;
 };
 
 class DutiesWindow {

@@ -210,8 +210,28 @@ QRectF HtmlViewer::PlaceholderRect(const QTextDocument& doc, int n) const {
   const QRectF b = doc.documentLayout()->blockBoundingRect(block);
   const QSizeF size(placeholder_size_[n]);
   const qreal x = b.left() + line.cursorToX(in_block);
-  const qreal baseline = b.top() + line.y() + line.ascent();
-  return QRectF(QPointF(x, baseline - size.height()), size);
+  // The image stands where Qt draws an inline object of its vertical
+  // alignment: a cell's "valign" reaches the image through its format, and
+  // top, middle and bottom refer to the line's box, not its baseline.
+  QTextCharFormat format;
+  for (auto it = block.begin(); !it.atEnd(); ++it)
+    if (it.fragment().contains(position)) format = it.fragment().charFormat();
+  const qreal line_top = b.top() + line.y();
+  qreal top = line_top + line.ascent() - size.height();  // on the baseline
+  switch (format.verticalAlignment()) {
+    case QTextCharFormat::AlignTop:
+      top = line_top;
+      break;
+    case QTextCharFormat::AlignMiddle:
+      top = line_top + (line.height() - size.height()) / 2;
+      break;
+    case QTextCharFormat::AlignBottom:
+      top = line_top + line.height() - size.height();
+      break;
+    default:
+      break;
+  }
+  return QRectF(QPointF(x, top), size);
 }
 
 void HtmlViewer::PlaceControls() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -185,6 +186,34 @@ TEST_F(MarginSettings, StoredTextsReadUnderTheLocaleAndAreWrittenBack) {
     EXPECT_DOUBLE_EQ(m.bottom, c.expected) << c.stored;
     EXPECT_EQ(Stored("HTMLTOP"), c.written) << c.stored;
   }
+  EXPECT_TRUE(ui_.Dialogs().empty());
+}
+
+// The process in a decimal-comma locale, as navi32 runs under
+// LC_ALL=es_ES.UTF-8: the C library's own number reading would stop at a ".".
+TEST_F(MarginSettings, APointedMarginKeepsItsDecimalsUnderASpanishLocale) {
+  struct Locale {
+    std::string saved = std::setlocale(LC_ALL, nullptr);
+    ~Locale() {
+      std::setlocale(LC_ALL, saved.c_str());
+      foundation::ResetSeparatorsFromLocale();
+    }
+  } locale;
+  if (!std::setlocale(LC_ALL, "es_ES.UTF-8")) GTEST_SKIP() << "es_ES.UTF-8 is not installed";
+  foundation::ResetSeparatorsFromLocale();
+  ASSERT_EQ(foundation::DecimalSeparator(), ',');
+  ASSERT_EQ(foundation::ThousandSeparator(), '.');
+  Store("1.5", "3.50", "1,25", "2");
+  HtmlPrintMargins m;
+  LoadHtmlPrintMargins(m);
+  EXPECT_DOUBLE_EQ(m.left, 1.5);
+  EXPECT_DOUBLE_EQ(m.top, 3.5);
+  EXPECT_DOUBLE_EQ(m.right, 1.25);
+  EXPECT_DOUBLE_EQ(m.bottom, 2);
+  EXPECT_EQ(Stored("HTMLLEFT"), "1,50");
+  EXPECT_EQ(Stored("HTMLTOP"), "3,50");
+  EXPECT_EQ(Stored("HTMLRIGHT"), "1,25");
+  EXPECT_EQ(Stored("HTMLBOTTOM"), "2,00");
   EXPECT_TRUE(ui_.Dialogs().empty());
 }
 

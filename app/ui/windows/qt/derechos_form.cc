@@ -3,11 +3,15 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 
@@ -65,6 +69,24 @@ QPlainTextEdit* Memo(QWidget* parent, const char* name, const QRect& at) {
   m->setGeometry(at);
   m->setFocusPolicy(Qt::NoFocus);
   return m;
+}
+
+// The viewport height at which two lines of `memo`'s font show whole with no
+// vertical scroll bar: the lines as the memo's own layout makes them (line
+// spacing with its leading, the document margin under the last one), the
+// document margin above them and the pixel the memo keeps free below.
+int TwoLineViewportHeight(QPlainTextEdit& memo) {
+  QTextDocument probe;
+  auto* layout = new QPlainTextDocumentLayout(&probe);
+  layout->setPaintDevice(memo.viewport());
+  probe.setDocumentLayout(layout);
+  probe.setDefaultFont(memo.font());
+  probe.setDocumentMargin(memo.document()->documentMargin());
+  probe.setPlainText(QStringLiteral("Wg\nWg"));
+  qreal lines = 0;
+  for (QTextBlock b = probe.firstBlock(); b.isValid(); b = b.next())
+    lines += layout->blockBoundingRect(b).height();
+  return static_cast<int>(std::ceil(lines + probe.documentMargin() + 1));
 }
 
 }  // namespace
@@ -172,12 +194,15 @@ TFDerechos::~TFDerechos() = default;
 
 void TFDerechos::FitMemosToFont() {
   // Two text lines of the order memo's font and a 4-pixel margin above and
-  // below them, inside the frame; the anti-dumping memo takes the same font.
+  // below them is the least; the anti-dumping memo takes the same font.
   dump_->setFont(orden_->font());
   const ui::TextMetrics tm = ui::qt::QtFontMetrics(orden_->font(), this).tm;
-  const int client = (tm.external_leading + tm.height) * 2 + 8;
-  for (QPlainTextEdit* memo : {orden_, dump_})
-    memo->resize(memo->width(), client + 2 * memo->frameWidth());
+  const int least = (tm.external_leading + tm.height) * 2 + 8;
+  for (QPlainTextEdit* memo : {orden_, dump_}) {
+    const int client = std::max(least, TwoLineViewportHeight(*memo));
+    // The frame as the style draws it, and any contents margins.
+    memo->resize(memo->width(), client + memo->height() - memo->contentsRect().height());
+  }
 }
 
 void TFDerechos::FocusPaises() {
@@ -289,7 +314,11 @@ void TFDerechos::Next() {
 void TFDerechos::SyncTabs() {
   syncing_ = true;
   const OriginTabs& tabs = logic_->Tabs();
-  for (int i = 0; i < OriginTabs::kCount; ++i) tabs_->setTabVisible(i, tabs.Visible(i));
+  // Only the tabs that change: QTabBar takes a call that changes nothing as
+  // a layout no longer due, so a hidden bar would keep the places of tabs
+  // hidden since and show a lone tab in its old place.
+  for (int i = 0; i < OriginTabs::kCount; ++i)
+    if (tabs_->isTabVisible(i) != tabs.Visible(i)) tabs_->setTabVisible(i, tabs.Visible(i));
   tabs_->setCurrentIndex(tabs.Current());
   syncing_ = false;
 }
@@ -345,7 +374,7 @@ void TFDerechos::Sync() {
   dump_->setPlainText(FromAnsi(l.dump));
   dump_->setEnabled(l.dump_enabled);
   dump_button_->setEnabled(l.dump_enabled);
-  cod_add_->setEnabled(logic_->SelectedEntry() != nullptr);
+  cod_add_->setEnabled(logic_->SelectedEntry() != nullptr && l.cod_add);
   SyncHints();
 }
 

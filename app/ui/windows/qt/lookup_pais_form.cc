@@ -91,6 +91,7 @@ TLookUpPais::TLookUpPais(QWidget* parent) : QDialog(parent), origin_dialog_(new 
   auto* origins_label = new QLabel(FromAnsi("&Or\xedgenes:"));
   origins_ = new ComboBoxExWidget(this);
   origins_->setObjectName("Origenes");
+  origins_->setToolTip(QStringLiteral("Seleccione un origen"));
   for (const char* name : kLookupOriginNames) origins_->addItem(FromAnsi(name));
   origins_->setCurrentIndex(0);
   origins_->SyncItems();

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <initializer_list>
 
 #include "codepage/codepage.h"
 #include "foundation/xinifile.h"
@@ -36,6 +37,16 @@ void KeepMinimumSize(QWidget& window) {
   const int width = label->mapTo(&window, QPoint(0, 0)).x() + 2 * label->width();
   window.setMinimumSize(std::max(width, window.layout()->minimumSize().width()),
                         6 * bar->height());
+}
+
+// A tool-bar separator: a lowered vertical line between two groups.
+QFrame* Separator(QWidget* bar, const char* name) {
+  auto* bevel = new QFrame(bar);
+  bevel->setObjectName(name);
+  bevel->setFrameShape(QFrame::VLine);
+  bevel->setFrameShadow(QFrame::Sunken);
+  bevel->setFixedWidth(8);
+  return bevel;
 }
 
 }  // namespace
@@ -74,8 +85,15 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   btnExplicativas_ =
       MakeSpeedButton(this, "btnExplicativas", "Nota Explicativa", "Muestra Nota Explicativa");
   connect(btnExplicativas_, &QToolButton::clicked, this, [this] { ShowNotaExplicativa(); });
-  for (QToolButton* b : {print, find, btnnotas_, btnprevFind_, btnnextFind_, btnExplicativas_})
-    row->addWidget(b);
+  QFont bold_notes = btnnotas_->font();
+  bold_notes.setBold(true);
+  btnnotas_->setFont(bold_notes);
+  // The bar in its order, with the three separators between its groups
+  // (Reconst goes in after btnFind once the main window's command is bound).
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           print, find, btnnotas_, Separator(bar, "Bevel2"), btnprevFind_, btnnextFind_,
+           Separator(bar, "Bevel1"), btnExplicativas_, Separator(bar, "Bevel3")})
+    row->addWidget(w);
   auto* label = new QLabel("Observaciones:", bar);
   label->setObjectName("Label1");
   row->addWidget(label);

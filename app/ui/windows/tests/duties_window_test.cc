@@ -287,6 +287,34 @@ TEST_F(Duties, TariffSwitch) {
   EXPECT_FALSE(w.CanaryMode());
 }
 
+// The button is enabled by what the selected entry offers, not by a row
+// being selected: the TER base entry of each code.
+TEST_F(Duties, AdditionalCodeButtonFollowsWhatTheEntryOffers) {
+  struct Case {
+    const char* code;
+    CodAddAvailability offered;
+    const char* why;
+  } cases[] = {
+      {"0101290000", {false, false, false}, "nothing to consult"},
+      {"2208701000", {false, false, true}, "the franchise mark"},
+      {"1704909900", {true, false, false}, "an agricultural element"},
+      {"7304110000", {false, true, false}, "extended additional codes"},
+  };
+  DutiesWindow w(host_);
+  w.Create(F("1111111"), true);
+  for (const Case& c : cases) {
+    host_.texts_code = tariff::CodeKeyOf(c.code);
+    w.Show();
+    ASSERT_EQ(w.Tabs().Current(), 4) << c.why;
+    ASSERT_EQ(w.SelectedRow(), 0) << c.why;
+    const CodAddAvailability a = w.CodAddFor();
+    EXPECT_EQ(a.codes, c.offered.codes) << c.why;
+    EXPECT_EQ(a.extended, c.offered.extended) << c.why;
+    EXPECT_EQ(a.franchises, c.offered.franchises) << c.why;
+    EXPECT_EQ(w.Labels().cod_add, a.codes || a.extended || a.franchises) << c.why;
+  }
+}
+
 TEST_F(Duties, AdditionalCodesSingleChoiceOrLoop) {
   DutiesWindow w(host_);
   w.Create(F("1111111"), true);

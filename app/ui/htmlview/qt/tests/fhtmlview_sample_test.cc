@@ -134,6 +134,42 @@ TEST_F(ViewerSample, TheAdditionalCodeNoteIsWalkedToItsLastPageAndBack) {
   EXPECT_EQ(view.Logic().ShownNote(), nullptr);
 }
 
+// The "Nota" button of row A100 of the CM001 table stands inside its cell,
+// between the borders Qt paints above and below it, level with the row's
+// code.
+TEST_F(ViewerSample, ATableRowsNoteButtonStandsInsideItsRow) {
+  tariff::TDBDer der;
+  ReadDuty(der, "1704909900");
+  tariff::TNotaCodAdd note;
+  ASSERT_TRUE(note.Load(der.Decoded(), der.OrigGroup(4).All().at(0)->Der()));
+  const std::string link = "NtCA?c=" + std::to_string(der.Fields().Position) + "&o=4&i=0&Cat=";
+  TFHtmlView view;
+  QRect button, code;
+  Borders borders;
+  WhenShown(view, [&] {
+    HtmlViewer& v = *view.Viewer();
+    ASSERT_TRUE(ClickLink(v, ui::qt::FromAnsi(link + "TableIdx&Table=0")));
+    QApplication::processEvents();
+    QPushButton* nota = nullptr;
+    for (QWidget* w : v.ControlWidgets())
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->text() == "Nota") nota = b;
+    ASSERT_NE(nota, nullptr);
+    // The code's line: the caret's box in the link "A100".
+    ASSERT_GE(LinkPoint(v, ui::qt::FromAnsi(link + "Code&Code=A100")).x(), 0);
+    code = v.cursorRect(v.textCursor());
+    QApplication::processEvents();
+    SavePicture(view.grab().toImage(), "viewer_codadd_table.png");
+    button = nota->geometry();
+    borders = BordersAround(v, nota);
+  });
+  view.ShowNote(Ansi("Códigos adicionales"), note);
+  ASSERT_GE(borders.above, 0);
+  ASSERT_GT(borders.below, borders.above);
+  EXPECT_GT(button.top(), borders.above);
+  EXPECT_LT(button.bottom(), borders.below);
+  EXPECT_NEAR(button.top(), code.top(), 2);
+}
+
 TEST_F(ViewerSample, AChapterLinkOfTheIndexClosesTheViewerThenSearches) {
   std::string page;
   ASSERT_TRUE(tariff::LoadHtmlDoc(page, {"INDICE"}, false));

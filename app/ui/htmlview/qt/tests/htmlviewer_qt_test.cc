@@ -259,6 +259,47 @@ TEST_F(ViewerQt, FormsPostTheirFieldsByEnterAndByClickAndFollowScrolling) {
   EXPECT_TRUE(s.viewer.ControlWidgets().empty());
 }
 
+// A form button in a table cell beside a three-line cell stands inside its
+// cell where the cell's vertical alignment puts its content.
+TEST_F(ViewerQt, AControlInATableCellFollowsTheCellsAlignment) {
+  struct Case {
+    const char* valign;
+    int from_top;     // the gap above the button, from the border over it: at most, or
+    int from_bottom;  // the gap below it; -1: not checked
+    bool centred;
+  } cases[] = {
+      {"top", 8, -1, false},
+      {"bottom", -1, 8, false},
+      {"middle", -1, -1, true},
+      {nullptr, 8, -1, false},  // Qt keeps a cell's content at its top by default
+  };
+  Shown s;
+  for (const Case& c : cases) {
+    const std::string valign = c.valign ? std::string(" valign=") + c.valign : "";
+    s.Load("<table border cellpadding=3><tr><td>one<br>two<br>three<td" + valign +
+           "> <form Method=Post Action=\"a\"><input Type=Submit Value=\"Nota\"></form></table>");
+    ASSERT_EQ(s.viewer.ControlWidgets().size(), 1u);
+    QWidget* button = s.viewer.ControlWidgets()[0];
+    const Borders b = BordersAround(s.viewer, button);
+    const std::string shows = c.valign ? c.valign : "no valign";
+    ASSERT_GE(b.above, 0) << shows;
+    ASSERT_GT(b.below, b.above) << shows;
+    const int above = button->geometry().top() - b.above;
+    const int below = b.below - button->geometry().bottom();
+    EXPECT_GT(above, 0) << shows;
+    EXPECT_GT(below, 0) << shows;
+    if (c.from_top >= 0) {
+      EXPECT_LE(above, c.from_top) << shows;
+    }
+    if (c.from_bottom >= 0) {
+      EXPECT_LE(below, c.from_bottom) << shows;
+    }
+    if (c.centred) {
+      EXPECT_NEAR(above, below, 2) << shows;
+    }
+  }
+}
+
 TEST_F(ViewerQt, FindIgnoresCaseAndAccentsFromTheCursorOnward) {
   Shown s;
   s.Load(Ansi("<p>Capítulo uno<p>CAPITULO dos<p>capitulo tres"));

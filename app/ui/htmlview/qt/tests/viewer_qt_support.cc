@@ -44,6 +44,21 @@ bool ClickLink(HtmlViewer& viewer, const QString& href) {
   return true;
 }
 
+Borders BordersAround(HtmlViewer& viewer, QWidget* control) {
+  const QPoint middle = control->geometry().center();
+  control->hide();
+  const QImage page = viewer.viewport()->grab().toImage();
+  control->show();
+  const int paper = qGray(page.pixel(middle));
+  const auto line = [&](int y) { return qGray(page.pixel(middle.x(), y)) + 40 < paper; };
+  Borders b;
+  for (int y = middle.y(); y >= 0 && b.above < 0; --y)
+    if (line(y)) b.above = y;
+  for (int y = middle.y(); y < page.height() && b.below < 0; ++y)
+    if (line(y)) b.below = y;
+  return b;
+}
+
 QString SavePicture(const QImage& image, const char* name) {
   QDir().mkpath(QStringLiteral(VELOR_SCREENS_DIR));
   const QString file = QStringLiteral(VELOR_SCREENS_DIR "/") + QLatin1String(name);

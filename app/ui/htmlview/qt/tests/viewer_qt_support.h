@@ -19,6 +19,14 @@ QPoint LinkPoint(HtmlViewer& viewer, const QString& href);
 // Clicks that point with the left button.
 bool ClickLink(HtmlViewer& viewer, const QString& href);
 
+// The rows of the nearest lines the page draws above and below the middle
+// of `control` (one of the viewer's form widgets), down the column of its
+// middle, with the control itself hidden meanwhile; -1 for none.
+struct Borders {
+  int above = -1, below = -1;
+};
+Borders BordersAround(HtmlViewer& viewer, QWidget* control);
+
 QString SavePicture(const QImage& image, const char* name);
 // How many colours a picture holds (a blank one holds one or two).
 int Colours(const QImage& image);

@@ -145,7 +145,7 @@ TEST_F(WindowsQt, OrderAndDumpMemosHoldTwoLinesOfTheirFont) {
   struct Case {
     int points;
     const char* picture;
-  } cases[] = {{8, "duties_font_8pt.png"}, {20, "duties_font_20pt.png"}};
+  } cases[] = {{8, "duties_font_8pt.png"}, {12, "duties_font_12pt.png"}, {20, "duties_font_20pt.png"}};
   std::vector<int> memo_heights, window_heights;
   for (const Case& c : cases) {
     AppFont font(c.points);
@@ -164,9 +164,9 @@ TEST_F(WindowsQt, OrderAndDumpMemosHoldTwoLinesOfTheirFont) {
 
     const ui::TextMetrics tm = ui::qt::QtFontMetrics(orden->font(), &w).tm;
     const int two_lines = (tm.external_leading + tm.height) * 2 + 8;
-    EXPECT_EQ(orden->contentsRect().height(), two_lines) << c.points;
+    EXPECT_GE(orden->contentsRect().height(), two_lines) << c.points;
     EXPECT_EQ(dump->font(), orden->font()) << c.points;
-    EXPECT_EQ(dump->contentsRect().height(), two_lines) << c.points;
+    EXPECT_EQ(dump->height(), orden->height()) << c.points;
     EXPECT_EQ(logo->height(), dump->height() + dump_button->height() + 4) << c.points;
     EXPECT_EQ(logo->width(), logo->height()) << c.points;
     // The window ends 6 pixels under the order memo, the status panel below
@@ -177,18 +177,55 @@ TEST_F(WindowsQt, OrderAndDumpMemosHoldTwoLinesOfTheirFont) {
     EXPECT_LE(logo->geometry().bottom() + 1, content) << c.points;
     EXPECT_LE(logo->geometry().right() + 1, w.width()) << c.points;
 
-    // Two order lines show whole, with no scrolling.
-    orden->setPlainText(QStringLiteral("1/2026\n2/2026"));
-    QTextCursor end = orden->textCursor();
-    end.movePosition(QTextCursor::End);
-    EXPECT_EQ(orden->verticalScrollBar()->value(), 0) << c.points;
-    EXPECT_LE(orden->cursorRect(end).bottom(), orden->viewport()->height()) << c.points;
+    // An order line and its line end, as the window shows an order; two
+    // lines of countries. Both show whole, with no scroll bar.
+    orden->setPlainText(QStringLiteral("R/CE 2025 \tL-45\r\n"));
+    dump->setPlainText(QStringLiteral("CN, VN\r\nTH"));
+    QApplication::processEvents();
+    for (QPlainTextEdit* memo : {orden, dump}) {
+      const QString name = memo->objectName();
+      EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << c.points << " " << name.toStdString();
+      EXPECT_FALSE(memo->verticalScrollBar()->isVisible()) << c.points << " " << name.toStdString();
+      QTextCursor end = memo->textCursor();
+      end.movePosition(QTextCursor::End);
+      EXPECT_LE(memo->cursorRect(end).bottom(), memo->viewport()->height())
+          << c.points << " " << name.toStdString();
+    }
     Save(&w, c.picture);
     memo_heights.push_back(orden->height());
     window_heights.push_back(w.height());
   }
   EXPECT_LT(memo_heights[0], memo_heights[1]);
-  EXPECT_LT(window_heights[0], window_heights[1]);
+  EXPECT_LT(memo_heights[1], memo_heights[2]);
+  EXPECT_LT(window_heights[0], window_heights[2]);
+}
+
+// The additional-code button on TER's first row: enabled only for an entry
+// with something to consult.
+TEST_F(WindowsQt, AdditionalCodeButtonOnlyWhenTheEntryHasCodesToConsult) {
+  struct Case {
+    const char* code;
+    bool enabled;
+    const char* why;
+  } cases[] = {
+      {"0101290000", false, "no element, no franchise, no extended codes"},
+      {"1704909900", true, "an agricultural element"},
+      {"2208701000", true, "the franchise mark"},
+      {"0101290000", false, "disabled again"},
+  };
+  TFDerechos w;
+  w.CurrentTextsCode = [] { return Key("0101290000"); };
+  w.Create(All(), true);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto* cod_add = w.findChild<QPushButton*>("btnCodAdd");
+  ASSERT_NE(cod_add, nullptr);
+  for (const Case& c : cases) {
+    w.ShowCode(Key(c.code));
+    ASSERT_EQ(w.Tabs()->currentIndex(), 4) << c.why;
+    ASSERT_EQ(w.Paises()->Model().ItemIndex(), 0) << c.why;
+    EXPECT_EQ(cod_add->isEnabled(), c.enabled) << c.code << ": " << c.why;
+  }
 }
 
 TEST_F(WindowsQt, TabChangesAndClicksGiveTheKeysBackToTheCountryList) {

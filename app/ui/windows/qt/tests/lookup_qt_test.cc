@@ -61,6 +61,23 @@ TEST_F(LookupQt, WidthsAndPlaceSurviveARestart) {
   EXPECT_EQ(again.geometry(), placed);
 }
 
+TEST_F(LookupQt, TheToolBarsControlsCarryTheirHints) {
+  TLookUpPais lookup;
+  struct Case {
+    const char* control;
+    const char* hint;  // UTF-8
+  } cases[] = {
+      {"btnImprimir", "Imprime paises mostrados"},
+      {"Texto", "Introduzca el código, nombre o sigla del pais"},
+      {"Origenes", "Seleccione un origen"},
+  };
+  for (const Case& c : cases) {
+    auto* w = lookup.findChild<QWidget*>(c.control);
+    ASSERT_NE(w, nullptr) << c.control;
+    EXPECT_EQ(w->toolTip().toStdString(), c.hint) << c.control;
+  }
+}
+
 TEST_F(LookupQt, ATypedCharacterInTheListGoesToTheFilter) {
   TLookUpPais lookup;
   std::string filter;

@@ -283,6 +283,27 @@ TEST_F(PlacesQt, EveryWindowTitleKeepsItsAccents) {
   }
 }
 
+// A Transfer country of one origin group: its lone tab at the left of the
+// bar, as the first tab of a full bar would be.
+TEST_F(PlacesQt, ALoneTransferTabSitsAtTheLeftOfTheBar) {
+  const std::string out = "/F:" + dir_.path() + "out.txt";
+  for (const char* country : {"US", "CA", "JP", "KR"}) {
+    SCOPED_TRACE(country);
+    Start({"0101210000", "-sp", out, std::string("/P:") + country});
+    ASSERT_TRUE(Duties().isVisible());
+    QTabBar* tabs = Duties().Tabs();
+    int shown = 0;
+    for (int i = 0; i < tabs->count(); ++i) shown += tabs->isTabVisible(i) ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+    ASSERT_TRUE(tabs->isTabVisible(4));
+    EXPECT_EQ(tabs->tabRect(4).x(), 0);
+    EXPECT_LE(tabs->tabRect(4).right(), tabs->sizeHint().width());
+    if (std::string(country) == "US") Picture(&Duties(), "transfer_lone_tab.png");
+    Free();
+    Make();
+  }
+}
+
 // The duties window's visible tabs ("1" shown) and its title.
 std::pair<std::string, QString> TabsAndTitle(TFDerechos& duties) {
   std::string tabs;

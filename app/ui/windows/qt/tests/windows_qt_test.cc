@@ -260,6 +260,36 @@ TEST_F(WindowsQt, FormsCarryTheirNames) {
   EXPECT_FALSE(texts_->findChild<QWidget*>("btnnextFind")->isEnabled());
 }
 
+TEST_F(WindowsQt, TextsToolBarInItsGroupsWithTheNotesButtonBold) {
+  texts_->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(texts_.get()));
+  QWidget* bar = texts_->findChild<QWidget*>("ToolBar");
+  ASSERT_NE(bar, nullptr);
+  // Left to right, the separators between the groups.
+  const char* order[] = {"btnPrint",    "btnFind",     "Reconst", "btnnotas",        "Bevel2",
+                         "btnprevFind", "btnnextFind", "Bevel1",  "btnExplicativas", "Bevel3",
+                         "Label1",      "ObservText"};
+  int right = -1;
+  for (const char* name : order) {
+    auto* w = bar->findChild<QWidget*>(name);
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_TRUE(w->isVisible()) << name;
+    EXPECT_GT(w->x(), right) << name;
+    right = w->geometry().right();
+  }
+  for (const char* name : {"Bevel1", "Bevel2", "Bevel3"}) {
+    auto* bevel = bar->findChild<QFrame*>(name);
+    ASSERT_NE(bevel, nullptr) << name;
+    EXPECT_EQ(bevel->frameShape(), QFrame::VLine) << name;
+    EXPECT_EQ(bevel->frameShadow(), QFrame::Sunken) << name;
+    EXPECT_GT(bevel->height(), 0) << name;
+  }
+  EXPECT_TRUE(bar->findChild<QWidget*>("btnnotas")->font().bold());
+  for (const char* name : {"btnPrint", "btnFind", "Reconst", "btnprevFind", "btnExplicativas"})
+    EXPECT_FALSE(bar->findChild<QWidget*>(name)->font().bold()) << name;
+  Save(bar, "texts_toolbar.png");
+}
+
 // Shows the duties of `digits` through the search prompt.
 void TypeCode(TMainForm& main, const char* digits) {
   WhenModal([digits](QWidget* prompt) {
