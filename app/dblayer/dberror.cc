@@ -61,9 +61,16 @@ std::string CodeText(std::int32_t code) {
   return dbErrorText(session ? session->Env() : nullptr, code);
 }
 
-bool IsFolder(const std::string& path) {
+// What a refusal (5) of `path` says in place of the system's "Acceso
+// denegado.": the engine opens regular files only, so a name that is a
+// folder's, or that of any other file that is not a regular one (a FIFO, a
+// device, a socket, or a link to one), is refused with 5 as well. Null when
+// the path is a regular file (or cannot be looked at): then the refusal is
+// the system's.
+const char* RefusalText(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return nullptr;
+  return S_ISDIR(st.st_mode) ? texts::kIsAFolder.c_str() : texts::kNotARegularFile.c_str();
 }
 
 }  // namespace
@@ -73,8 +80,9 @@ EDBError::EDBError(std::int32_t code, const char* file_name)
 
 EDBError EDBError::OfPath(std::int32_t code, const std::string& path) {
   EDBError error(code, path.c_str());
-  if (code == kCodeAccessDenied && IsFolder(path))
-    error.SetMessage(ErrorMessage(code, path.c_str(), texts::kIsAFolder.c_str()));
+  if (code == kCodeAccessDenied)
+    if (const char* text = RefusalText(path))
+      error.SetMessage(ErrorMessage(code, path.c_str(), text));
   return error;
 }
 

@@ -85,8 +85,10 @@ class EDBError : public foundation::Exception {
   static EDBError FromRes(int id, foundation::VtArgs args = {});
   // As EDBError(code, path) for a failure met on the file at `path` (a path
   // to test, not a bare name), but a refusal (5) of a path that names a
-  // folder says so in place of the system's "Acceso denegado.":
+  // folder, or any other file that is not a regular one (a FIFO, a device),
+  // says so in place of the system's "Acceso denegado.":
   //   "Error 5 en el archivo  '<path>'\n\nEl nombre es el de una carpeta, no el de un archivo."
+  //   "Error 5 en el archivo  '<path>'\n\nEl nombre no es el de un archivo normal."
   static EDBError OfPath(std::int32_t code, const std::string& path);
 
   // The engine code the exception was made from; 0 for a plain text.

@@ -19,6 +19,8 @@ inline constexpr auto kUnknownName = codepage::Ansi("?");
 // In place of the system's text of a refusal (5) when the name is a folder's.
 inline constexpr auto kIsAFolder =
     codepage::Ansi("El nombre es el de una carpeta, no el de un archivo.");
+// Likewise when it names a FIFO, a device or a socket.
+inline constexpr auto kNotARegularFile = codepage::Ansi("El nombre no es el de un archivo normal.");
 
 }  // namespace velor::dblayer::texts
 

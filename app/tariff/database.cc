@@ -1,8 +1,11 @@
 #include "tariff/database.h"
 
+#include <sys/stat.h>
+
 #include <memory>
 
 #include "codepage/codepage.h"
+#include "path/path.h"
 #include "tariff/codekey.h"
 #include "tariff/control.h"
 #include "tariff/desc.h"
@@ -15,7 +18,6 @@
 #include "tariff/searchtables.h"
 #include "tariff/tablespec.h"
 #include "ui/dialogs.h"
-#include "path/path.h"
 
 namespace velor::tariff {
 
@@ -29,12 +31,22 @@ const char* IndexFile(TariffTable table) {
   return TableDefinition(table).indexFile;
 }
 
+// Whether the index file `name` of a module is in `dir` as a file the
+// engine can open. A FIFO, a folder or a device in its place (or a link to
+// one) would only be refused by the open, which ends the program: it counts
+// as missing, so that the module is switched off with its message.
+bool ModuleFilePresent(const std::string& dir, const char* name) {
+  if (!dblayer::Session()->FileExists(dir.c_str(), name)) return false;
+  struct stat st;
+  return stat(path::ResolveCase(dir + name).path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // Tests the module's two index files; each missing one adds its line.
 // Returns whether both are there.
 bool TestModuleFiles(const std::string& dir, TariffTable a, TariffTable b, std::string& lines) {
   bool present = true;
   for (TariffTable t : {a, b}) {
-    if (dblayer::Session()->FileExists(dir.c_str(), IndexFile(t))) continue;
+    if (ModuleFilePresent(dir, IndexFile(t))) continue;
     lines += "    " + path::ForMessage(dir + IndexFile(t)) + "\r";
     present = false;
   }

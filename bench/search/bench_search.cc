@@ -11,7 +11,10 @@
 //                          (budget: at most 1.0; the records, 100 bytes each,
 //                          lie in another order than the key's, and the data
 //                          file is 70 times the cache)
-//   lookup_ns, walk_ns_per_record   the plain costs behind them
+//   miss_over_hit          a mode-0 read of a key the table does not hold
+//                          (it falls between two stored keys) against one of a
+//                          stored key, both on a warm cache
+//   lookup_ns, miss_lookup_ns, walk_ns_per_record   the plain costs behind them
 #include <stdlib.h>
 
 #include <cstdio>
@@ -87,6 +90,15 @@ int main() {
   eng::dbGetCacheStats(env, nullptr, nullptr, &misses_after);
   velor::bench::Figure("warm_lookup_misses", misses_after - misses_before);
   velor::bench::Figure("lookup_ns", lookup_ms * 1e6 / 10000);
+  // Between the stored keys 00000000000000012349 and ...12350.
+  eng::dbSetKey(h, "%019da", 1234);
+  if (eng::dbReadRecord(h, 0, eng::ReadBuffer::Of(buf), nullptr, 0, 0) != 17778) std::abort();
+  const double miss_ms = velor::bench::BestMs(5, [&] {
+    for (int i = 0; i < 10000; ++i)
+      eng::dbReadRecord(h, 0, eng::ReadBuffer::Of(buf), nullptr, 0, 0);
+  });
+  velor::bench::Figure("miss_lookup_ns", miss_ms * 1e6 / 10000);
+  velor::bench::Figure("miss_over_hit", miss_ms / lookup_ms);
 
   // Each timed run walks the small table 10 times, so that both timings are
   // of the same size; the best of several runs is taken.

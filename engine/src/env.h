@@ -57,6 +57,9 @@ struct CacheNode {
   CacheNode* prev = nullptr;               // towards the head
   bool dirty = false;                      // differs from the file (exclusive handles)
   std::uint8_t tag = 0;                    // list it is in: kProtectedTag, kProbationTag, 0 none
+  // Keys (bit k for key k) whose order the search code found sound in this
+  // page's bytes; cleared whenever the bytes change or the node is reused.
+  std::uint8_t keys_in_order = 0;
 };
 
 // The cache's nodes in use by (owner, page) key: an open-addressed table

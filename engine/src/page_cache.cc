@@ -115,6 +115,7 @@ void Free(DbEnvironment* env, CacheNode* n) {
   n->owner = nullptr;
   n->page = kNoPage;
   n->dirty = false;
+  n->keys_in_order = 0;
 }
 
 // A node for a new page of `h`: a free one while the probation list is below
@@ -142,6 +143,7 @@ void Install(DbHandle* h, CacheNode* node, std::uint16_t page, bool dirty) {
   DbEnvironment* env = h->env;
   node->owner = h;
   node->page = page;
+  node->keys_in_order = 0;
   env->cache_index.Put(CacheKey(h, page), node);
   PushHead(env->probation_list, node);
   node->dirty = dirty;
@@ -269,8 +271,10 @@ void GetPage(DbHandle* h, WorkPage& work) {
   std::memcpy(work.data, LoadMissed(h, work.page)->buffer.get(), PageSize(h));
 }
 
-const std::uint8_t* ViewPage(DbHandle* h, std::uint16_t page, std::uint8_t* scratch) {
+const std::uint8_t* ViewPage(DbHandle* h, std::uint16_t page, std::uint8_t* scratch,
+                             std::uint8_t** keys_in_order) {
   DbEnvironment* env = h->env;
+  if (keys_in_order) *keys_in_order = nullptr;
   if (env->page_stage) {
     WorkPage work{page, scratch};
     GetPage(h, work);
@@ -284,6 +288,7 @@ const std::uint8_t* ViewPage(DbHandle* h, std::uint16_t page, std::uint8_t* scra
     n = LoadMissed(h, page);
   }
   env->last_view = n;
+  if (keys_in_order) *keys_in_order = &n->keys_in_order;
   return n->buffer.get();
 }
 
@@ -297,6 +302,7 @@ void PutPage(DbHandle* h, const WorkPage& work) {
 void CachePage(DbHandle* h, const WorkPage& work, bool dirty) {
   if (CacheNode* n = Find(h->env, h, work.page)) {
     std::memcpy(n->buffer.get(), work.data, PageSize(h));
+    n->keys_in_order = 0;
     if (dirty) n->dirty = true;
     return;
   }

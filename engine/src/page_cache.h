@@ -65,8 +65,11 @@ void GetPage(DbHandle* handle, WorkPage& work);
 // themselves (valid until the next page operation of the environment), read
 // from the file straight into the node that takes them on a miss; while an
 // operation stages its pages, the page loaded into `scratch` (page size
-// bytes).
-const std::uint8_t* ViewPage(DbHandle* handle, std::uint16_t page, std::uint8_t* scratch);
+// bytes). With `keys_in_order`, it is pointed at the node's
+// CacheNode::keys_in_order (valid as the bytes are), or set to nullptr for
+// a staged page.
+const std::uint8_t* ViewPage(DbHandle* handle, std::uint16_t page, std::uint8_t* scratch,
+                             std::uint8_t** keys_in_order = nullptr);
 // Stores `work.data` as page `work.page`: written at once for a shared
 // handle, kept dirty in the cache for an exclusive one.
 void PutPage(DbHandle* handle, const WorkPage& work);

@@ -200,6 +200,7 @@ std::int32_t NextCounter(DbHandle* h, std::size_t k, std::uint32_t* value) {
   if (std::int32_t code = DescendTree(h, c, k, Descent::kFirst, none, nullptr); code != 0)
     return code;
   std::uint32_t candidate = 1;
+  Step step;
   do {
     const std::uint32_t v = EntryValue(h, c, type);
     if (candidate < v) {
@@ -207,9 +208,9 @@ std::int32_t NextCounter(DbHandle* h, std::size_t k, std::uint32_t* value) {
       return 0;
     }
     candidate = v + 1;
-  } while (StepEntry(h, c, true));
+  } while ((step = StepEntry(h, c, true)) == Step::kMoved);
   *value = 0;
-  return 0;
+  return step == Step::kDamaged ? kDbTreeDamaged : 0;
 }
 
 std::int32_t CheckTreeHeights(DbHandle* h) {

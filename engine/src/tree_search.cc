@@ -24,8 +24,9 @@ struct PageBuffer {
 
 // The page for reading, valid until the next Load: a search only reads the
 // pages it passes, so a cached page is read where it lies.
-std::uint8_t* Load(DbHandle* h, std::uint16_t page, PageBuffer& buf) {
-  return const_cast<std::uint8_t*>(ViewPage(h, page, buf.bytes));
+std::uint8_t* Load(DbHandle* h, std::uint16_t page, PageBuffer& buf,
+                   std::uint8_t** keys_in_order = nullptr) {
+  return const_cast<std::uint8_t*>(ViewPage(h, page, buf.bytes, keys_in_order));
 }
 
 idf::Header HeaderOf(const DbHandle* h) {
@@ -69,6 +70,70 @@ std::uint16_t InternalSearch(const KeyLayout& layout, const idf::InternalView& n
 
 std::uint16_t LastIndex(std::uint16_t count) {
   return count == 0 ? 0 : static_cast<std::uint16_t>(count - 1);
+}
+
+// Whether `page` is one of the pages the path holds at levels 0..levels-1:
+// a child that names a page above it would make a descent read that page
+// again as a lower level (a loop in the tree).
+bool OnPath(const DbCursor& c, std::size_t levels, std::uint16_t page) {
+  for (std::size_t l = 0; l < levels; ++l)
+    if (c.path[l].page == page) return true;
+  return false;
+}
+
+// A bound that a parent's separators set for the keys of a child page.
+struct KeyBound {
+  KeyBuffer bytes;
+  bool set = false;
+  void Take(const std::uint8_t* key, std::size_t length) {
+    std::copy(key, key + length, bytes.begin());
+    set = true;
+  }
+};
+
+// Whether keys first..count-1 of a page (internal pages start at 1) are
+// strictly ascending and within [lo, hi). The ascent is looked at once per
+// key while the page stays cached unchanged (`memo`, bit `key_bit`); the
+// bounds, which depend on the path, every time.
+template <typename View>
+bool KeysInOrder(const KeyLayout& layout, const View& page, std::uint16_t first,
+                 std::uint16_t count, const KeyBound& lo, const KeyBound& hi, std::uint8_t* memo,
+                 std::uint8_t key_bit) {
+  if (first >= count) return true;
+  if (lo.set && CompareFull(layout, page.key(first), lo.bytes.data()) < 0) return false;
+  const std::uint16_t last = static_cast<std::uint16_t>(count - 1);
+  if (hi.set && CompareFull(layout, page.key(last), hi.bytes.data()) >= 0) return false;
+  if (memo && (*memo & key_bit)) return true;
+  for (std::uint16_t i = static_cast<std::uint16_t>(first + 1); i < count; ++i)
+    if (CompareFull(layout, page.key(static_cast<std::uint16_t>(i - 1)), page.key(i)) >= 0)
+      return false;
+  if (memo) *memo |= key_bit;
+  return true;
+}
+
+// Whether the pages a by-key descent passed (the cursor's path) hold their
+// keys in order: each page's strictly ascending, and within the bounds that
+// the separators above it set. A search that does not find its key asks
+// this before it answers so: a key out of place sends the binary search past
+// the key it looks for, and the miss is then damage, not "not found". A hit
+// is its own proof and pays nothing.
+bool PathInOrder(DbHandle* h, const DbCursor& c, std::size_t key, const KeyLayout& layout) {
+  const idf::KeyDesc desc = HeaderOf(h).key(key);
+  const std::uint8_t key_bit = static_cast<std::uint8_t>(1u << key);
+  PageBuffer buf;
+  KeyBound lo, hi;
+  std::uint8_t* memo = nullptr;
+  for (std::size_t level = 0; level + 1 < c.depth; ++level) {
+    const DbCursor::Level& at = c.path[level];
+    idf::InternalView node({h, at.page}, desc, Load(h, at.page, buf, &memo));
+    if (!KeysInOrder(layout, node, 1, node.count(), lo, hi, memo, key_bit)) return false;
+    if (at.index >= 1) lo.Take(node.key(at.index), layout.key_length);
+    if (at.index + 1 < node.count())
+      hi.Take(node.key(static_cast<std::uint16_t>(at.index + 1)), layout.key_length);
+  }
+  const DbCursor::Level& at = c.path[c.depth - 1];
+  idf::LeafView leaf({h, at.page}, desc, Load(h, at.page, buf, &memo));
+  return KeysInOrder(layout, leaf, 0, leaf.count(), lo, hi, memo, key_bit);
 }
 
 // The set page of a chain reference, loaded, and its item.
@@ -195,6 +260,10 @@ std::int32_t DescendTree(DbHandle* h, DbCursor& c, std::size_t key, Descent how,
       i = LastIndex(node.count());
     c.path[level] = {page, i, node.count()};
     page = node.child(i);
+    if (OnPath(c, level + 1, page)) {
+      c.depth = 0;
+      return kDbTreeDamaged;
+    }
   }
   idf::LeafView leaf({h, page}, desc, Load(h, page, buf));
   bool eq = false;
@@ -208,13 +277,13 @@ std::int32_t DescendTree(DbHandle* h, DbCursor& c, std::size_t key, Descent how,
   return 0;
 }
 
-bool StepEntry(DbHandle* h, DbCursor& c, bool forward) {
-  if (c.depth == 0 || c.depth > kMaxHeight) return false;
+Step StepEntry(DbHandle* h, DbCursor& c, bool forward) {
+  if (c.depth == 0 || c.depth > kMaxHeight) return Step::kNone;
   std::size_t level = c.depth;
   while (level-- > 0) {
     const DbCursor::Level& at = c.path[level];
     if (forward ? at.index + 1 < at.count : at.index > 0) break;
-    if (level == 0) return false;
+    if (level == 0) return Step::kNone;
   }
   idf::KeyDesc desc = HeaderOf(h).key(static_cast<std::size_t>(c.key_in_use));
   DbCursor::Level& moved = c.path[level];
@@ -223,13 +292,19 @@ bool StepEntry(DbHandle* h, DbCursor& c, bool forward) {
   for (; level + 1 < c.depth; ++level) {
     idf::InternalView node({h, c.path[level].page}, desc, Load(h, c.path[level].page, buf));
     const std::uint16_t child = node.child(c.path[level].index);
+    if (OnPath(c, level + 1, child)) {
+      // The path as far as it is re-read no longer leads to one entry.
+      c.depth = 0;
+      c.path_valid = false;
+      return Step::kDamaged;
+    }
     std::uint8_t* bytes = Load(h, child, buf);
     const std::uint16_t count = level + 2 < c.depth
                                     ? idf::InternalView({h, child}, desc, bytes).count()
                                     : idf::LeafView({h, child}, desc, bytes).count();
     c.path[level + 1] = {child, forward ? std::uint16_t{0} : LastIndex(count), count};
   }
-  return true;
+  return Step::kMoved;
 }
 
 std::int32_t TakePosition(DbHandle* h, DbCursor& c, bool chain_last) {
@@ -276,8 +351,13 @@ std::int32_t SearchTree(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t 
   bool equal = false;
   if (std::int32_t code = DescendTree(h, c, key, how, *s.bytes, &equal); code != 0) return code;
   const KeyLayout layout = KeyLayout::From(HeaderOf(h), key);
+  if (how == Descent::kByKey && !equal && !PathInOrder(h, c, key, layout)) {
+    c.depth = 0;
+    return kDbTreeDamaged;
+  }
   DbCursor::Level& leaf = c.path[c.depth - 1];
   bool ok = true;
+  Step step = Step::kMoved;
   switch (mode) {
     case kModeEqual:
       ok = equal;
@@ -285,19 +365,23 @@ std::int32_t SearchTree(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t 
     case kModePrefix:
       if (!equal) {
         ok = leaf.index < leaf.count && PrefixMatches(h, c, layout, s, s.length);
-        if (!ok) ok = StepEntry(h, c, true) && PrefixMatches(h, c, layout, s, s.length);
+        if (!ok) {
+          step = StepEntry(h, c, true);
+          ok = step == Step::kMoved && PrefixMatches(h, c, layout, s, s.length);
+        }
       }
       break;
     case kModeGreaterEqual:
-      if (!equal && leaf.index >= leaf.count) ok = StepEntry(h, c, true);
+      if (!equal && leaf.index >= leaf.count) ok = (step = StepEntry(h, c, true)) == Step::kMoved;
       break;
     case kModeGreater:
       if (equal) ++leaf.index;
-      if (leaf.index >= leaf.count) ok = StepEntry(h, c, true);
+      if (leaf.index >= leaf.count) ok = (step = StepEntry(h, c, true)) == Step::kMoved;
       break;
     default:  // first, last
       break;
   }
+  if (step == Step::kDamaged) return kDbTreeDamaged;
   if (!ok) return kDbNotFound;
   return TakePosition(h, c, mode == kModeLast);
 }
@@ -345,7 +429,14 @@ std::int32_t MoveCursor(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t 
       }
     }
   }
-  if (!StepEntry(h, c, forward)) return kDbNoMoreRecords;
+  switch (StepEntry(h, c, forward)) {
+    case Step::kMoved:
+      break;
+    case Step::kNone:
+      return kDbNoMoreRecords;
+    case Step::kDamaged:
+      return kDbTreeDamaged;
+  }
   if (mode == kModeNextEqual || mode == kModeNextPrefix) {
     const KeyLayout layout = KeyLayout::From(header, key);
     const std::size_t length = mode == kModeNextEqual ? layout.key_length : s.length;

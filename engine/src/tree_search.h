@@ -40,13 +40,13 @@
 // chain link read from disk is used unchecked. A height or a chain link that
 // disagrees with the pages is refused with 17805 (kDbTreeDamaged) instead:
 // a height of 1 while records exist (every tree the engine builds has a root
-// internal page over its leaves), and a chain link whose item does not link
-// back. Every step along a chain checks the link it crosses, the first
-// item's two included: taking an entry checks the first item's previous
-// link, a forward move off the last item checks that the first item's
-// previous link names it, a backward move off the first item checks its
-// previous link again. A chain walk so ends, visits every item once and
-// never takes a chain cut short by a damaged link for a whole one.
+// internal page over its leaves), a child that names a page above it on the
+// way down (a loop), keys out of order on the pages a search by key passes
+// without finding its key, and a chain link whose item does not link back. Every step along a chain
+// checks the link it crosses, the first item's two included: taking an entry checks the first
+// item's previous link, a forward move off the last item checks that the first item's previous link
+// names it, a backward move off the first item checks its previous link again. A chain walk so
+// ends, visits every item once and never takes a chain cut short by a damaged link for a whole one.
 //
 // requires (all functions): the handle is open, its header is loaded, and
 // `key` is below the header's key count.
@@ -93,7 +93,11 @@ std::int32_t TreeHeightCode(const DbHandle* h, std::size_t key);
 // Modes 0..5 from the root of `key` (any other mode: 17785). Codes: 0;
 // 17778 when the file has no records or nothing matches (after a mode-0
 // miss the path is filled to the insertion point, see above); the height
-// codes of TreeHeightCode.
+// codes of TreeHeightCode; 17805 when the descent meets a page twice (see
+// DescendTree) or, for a search by key that does not find its key, when a
+// page on the path holds keys out of order (not strictly ascending, or
+// outside the bounds its parents' separators set): a miss read from such
+// pages is damage.
 std::int32_t SearchTree(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t mode, SearchKey s);
 
 // Modes 6..9 from the cursor's current record in `key` (any other mode:
@@ -129,13 +133,22 @@ enum class Descent { kByKey, kFirst, kLast };
 // leaf; kFirst / kLast: index 0 / count - 1 everywhere). *equal (may be
 // null) tells whether the leaf holds an item equal to s at full length; the
 // leaf index is then that item, else the insertion point. Clears found and
-// path_valid. Codes: 0 and those of TreeHeightCode.
+// path_valid. Codes: 0, those of TreeHeightCode, and 17805 when a child
+// names a page the descent has already passed (the path is then emptied).
 std::int32_t DescendTree(DbHandle* h, DbCursor& c, std::size_t key, Descent how, const KeyBuffer& s,
                          bool* equal);
 
+// What a step along the leaf entries came to.
+enum class Step {
+  kMoved,    // the path stands on the next (previous) entry
+  kNone,     // there is none; the path is unchanged
+  kDamaged,  // a child names a page above it on the path (17805); the path
+             // is emptied (depth 0, not valid)
+};
+
 // Moves the path to the next (forward) or previous leaf entry, loading the
-// pages it enters. False when there is none (the path is then unchanged).
-bool StepEntry(DbHandle* h, DbCursor& c, bool forward);
+// pages it enters.
+Step StepEntry(DbHandle* h, DbCursor& c, bool forward);
 
 // Sets `current` (and for a chained key chain_first / chain_current, at the
 // chain's first item, or its last when `chain_last`) from the leaf entry the

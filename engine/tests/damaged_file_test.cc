@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "idf_pages.h"
 #include "record_read.h"
@@ -147,6 +148,83 @@ TEST_F(DamagedFileTest, ChainWalksRefuseAnyLinkThatDoesNotLinkBack) {
 
     const filecheck::Report report = filecheck::CheckIndex(loaded_.index_path);
     EXPECT_GT(report.Count(filecheck::Kind::kChain), 0u) << report.Text();
+  }
+}
+
+// Damage that a search would otherwise read as "not found": a child that
+// names a page above it on the way down (a loop), and a leaf key out of
+// order (its first byte flipped, so that the binary search turns away from
+// the key it looks for). Both are refused with the code of a damaged tree,
+// on searches and on walks that cross them; searches that never meet the
+// damage answer as before, and the file checker finds both.
+TEST_F(DamagedFileTest, ALoopOrAKeyOutOfOrderIsDamageNotAMiss) {
+  dbCloseFile(LoadTable(60));
+  ASSERT_EQ(loaded_.heights[kUnique], 3);
+  DbHandle* h = Open(loaded_.index_path);
+  ASSERT_NE(h, nullptr);
+  const KeyModel m = Model(h, kUnique);
+  // An entry under the root's second child or further, in a leaf of at
+  // least three items, on the item the leaf's binary search probes first.
+  DbCursor c;
+  std::size_t mid = m.entries.size() / 2;
+  ASSERT_EQ(SearchTree(h, c, kUnique, kModeEqual, {&m.entries[mid].key, 96}), 0);
+  ASSERT_GT(c.path[0].index, 0);
+  ASSERT_GE(c.path[2].count, 3);
+  const std::uint16_t probe = c.path[2].count / 2;
+  mid = mid + probe - c.path[2].index;
+  ASSERT_EQ(SearchTree(h, c, kUnique, kModeEqual, {&m.entries[mid].key, 96}), 0);
+  ASSERT_EQ(c.path[2].index, probe);
+  const KeyBuffer& after_probe = m.entries[mid + 1].key;
+  ASSERT_EQ(dbCloseFile(h), 0);
+  const auto good = ReadBytes(loaded_.index_path);
+
+  // The internal page above that leaf and the child link it follows to it.
+  const std::uint16_t internal = c.path[1].page, via = c.path[1].index;
+  ASSERT_LT(internal, 256);  // its number is one byte
+  const std::size_t page = 1024, key_length = 96, leaf_item = key_length + 6;
+  const std::size_t child_link =
+      std::size_t{internal} * page + (via == 0 ? 2 : 4 + (key_length + 2) * (via - 1) + key_length);
+  const std::size_t probed_key = std::size_t{c.path[2].page} * page + 2 + leaf_item * probe;
+  // A key that the table does not hold, between two stored ones under the
+  // root's first child, away from the damage.
+  KeyBuffer absent = m.entries[1].key;
+  absent[6] = '5';  // K00001 < K000015 < K00002
+
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+    std::int32_t walk;  // what a walk over every record ends with
+    filecheck::Kind checker_finds;
+  };
+  const Case cases[] = {
+      {"a child link names its own page",
+       [&](std::vector<std::uint8_t>& b) { idf::Put16(&b[child_link], internal); }, kDbTreeDamaged,
+       filecheck::Kind::kClaimedTwice},
+      {"a leaf key's first byte flipped (a walk does not compare keys)",
+       [&](std::vector<std::uint8_t>& b) { b[probed_key] ^= 0xFF; }, kDbNoMoreRecords,
+       filecheck::Kind::kOrder},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto bytes = good;
+    k.damage(bytes);
+    WriteBytes(loaded_.index_path, bytes);
+    h = Open(loaded_.index_path);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(Position(h, kUnique, after_probe, kModeEqual), kDbTreeDamaged);
+    EXPECT_EQ(Position(h, kUnique, after_probe, kModeGreaterEqual), kDbTreeDamaged);
+    int reads = 0;
+    ASSERT_EQ(Position(h, kUnique, m.entries[0].key, kModeFirst), 0);
+    EXPECT_EQ(Walk(h, kModeNext, static_cast<int>(m.entries.size()), &reads), k.walk);
+    EXPECT_LT(reads, static_cast<int>(m.entries.size()));
+    // Away from the damage a stored key is found and an absent one is not.
+    EXPECT_EQ(Position(h, kUnique, m.entries[1].key, kModeEqual), 0);
+    EXPECT_EQ(Position(h, kUnique, absent, kModeEqual), kDbNotFound);
+    ASSERT_EQ(dbCloseFile(h), 0);
+    EXPECT_EQ(ReadBytes(loaded_.index_path), bytes);
+
+    const filecheck::Report report = filecheck::CheckIndex(loaded_.index_path);
+    EXPECT_GT(report.Count(k.checker_finds), 0u) << report.Text();
   }
 }
 

@@ -303,7 +303,7 @@ TEST_F(TreeSearchTest, ThePathDescribesWhereTheCursorStands) {
     EXPECT_EQ(c.path[level].index, d.path[level].index);
   }
   // The entry before the insertion point is the value below the probe.
-  ASSERT_TRUE(StepEntry(h, d, false) || d.path[3].index == 0);
+  ASSERT_TRUE(StepEntry(h, d, false) == Step::kMoved || d.path[3].index == 0);
   KeyBuffer got;
   if (d.path[3].index < d.path[3].count) {
     EntryKey(h, d, got);

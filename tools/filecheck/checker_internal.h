@@ -33,11 +33,38 @@ struct Slot {
   uint32_t link = 0;   // next free slot of the class, for 'D'
 };
 
+// The bytes of a record file: an image in memory, or an open file read a
+// stretch at a time, so that a record file of any size is checked in a
+// fixed amount of memory besides what the walk finds in it.
+class DataBytes {
+ public:
+  DataBytes() = default;
+  explicit DataBytes(std::span<const uint8_t> image) : image_(image), size_(image.size()) {}
+  // Reads `fd` (not owned; open while this is used), a file of `size` bytes.
+  DataBytes(int fd, uint64_t size) : fd_(fd), size_(size) {}
+
+  uint64_t size() const { return size_; }
+  // The `n` bytes at `offset`, valid until the next call. requires: offset + n
+  // <= size() and n <= kMaxStretch. Empty when the file cannot be read there.
+  std::span<const uint8_t> Read(uint64_t offset, size_t n) const;
+
+  // Longest stretch one call may ask for: a slot of the largest size class.
+  static constexpr size_t kMaxStretch = 64 * 1024;
+
+ private:
+  std::span<const uint8_t> image_;
+  int fd_ = -1;
+  uint64_t size_ = 0;
+  // What was read last from the file, at window_at_.
+  mutable std::vector<uint8_t> window_;
+  mutable uint64_t window_at_ = 0;
+};
+
 // A record file as the checker has read and walked it.
 struct DataFile {
   std::string name;
   int type = 0;
-  std::span<const uint8_t> bytes;
+  DataBytes bytes;
   std::vector<Slot> slots;  // in file order
   uint64_t walked_to = 0;   // slots are known below this offset
   bool walk_complete = false;
@@ -70,10 +97,11 @@ struct IndexResult {
 };
 
 // Checks one index image; `data` is its record file or nullptr when it has
-// none or it could not be read.
+// none or it could not be read. `bytes` may be the file's start only (the
+// pages its header counts); `file_size` is the whole file's length.
 IndexResult CheckIndexImage(const std::string& name, std::span<const uint8_t> bytes,
-                            const DataFile* data, const Options& options, Sink& sink,
-                            std::string* stats);
+                            uint64_t file_size, const DataFile* data, const Options& options,
+                            Sink& sink, std::string* stats);
 
 // The data-file name and type of an index header, when the header is long
 // enough, carries a bare name and a type of 0 or 2 or 4; else false.

@@ -1,10 +1,13 @@
 // The file-level entries: reading files, finding each index's record file
 // and grouping the index files that share one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,45 +21,109 @@ namespace filecheck {
 namespace {
 
 namespace fs = std::filesystem;
+using detail::DataBytes;
 using detail::DataFile;
 using detail::IndexResult;
 using detail::Sink;
 
-// Largest file worth reading: a record file's positions are 32-bit, and an
-// index has at most 65535 pages of 4096 bytes.
-constexpr uint64_t kMaxRead = 0xFFFFFFFFull + 64513;
+// An open file, closed when it goes.
+class Fd {
+ public:
+  Fd() = default;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  uint64_t size() const { return size_; }
 
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
-  // Only a regular file is read: opening a FIFO would wait for a writer.
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (!ec && fs::is_directory(status)) {
-    error = "is a directory";
-    return false;
+  // Opens `path` for reading when it is a regular file; else false with
+  // `error` saying why.
+  bool Open(const std::string& path, std::string& error) {
+    // O_NONBLOCK: a FIFO in place of the file must not hold the open until a
+    // writer comes; it is refused below as any file that is not regular.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      error = "is a directory";
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      error = "is not a regular file";
+      return false;
+    }
+    size_ = static_cast<uint64_t>(st.st_size);
+    return true;
   }
-  if (!ec && !fs::is_regular_file(status)) {
-    error = "is not a regular file";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = std::strerror(errno);
-    return false;
-  }
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size < 0) {
-    error = "cannot tell its size";
-    return false;
-  }
-  uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(size), kMaxRead);
+
+ private:
+  int fd_ = -1;
+  uint64_t size_ = 0;
+};
+
+// Reads `n` bytes at `offset` of `fd` into `out` (resized to n).
+bool ReadAt(int fd, uint64_t offset, size_t n, std::vector<uint8_t>& out, std::string& error) {
   out.resize(n);
-  in.seekg(0);
-  if (n > 0 && !in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(n))) {
-    error = "read failed";
-    return false;
+  size_t done = 0;
+  while (done < n) {
+    ssize_t got = ::pread(fd, out.data() + done, n - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    if (got == 0) {
+      error = "the file was cut short while read";
+      return false;
+    }
+    done += static_cast<size_t>(got);
   }
   return true;
+}
+
+// How much of an index file of `size` bytes the check reads, given its first
+// bytes: the pages its header counts (at most 65535 pages, so never more than
+// an index can hold, whatever the file's length), or only those first bytes
+// when the header gives no page size. The length check compares the count
+// with the file's own length.
+uint64_t IndexBytesToRead(std::span<const uint8_t> first, uint64_t size) {
+  if (first.size() < layout::kHeaderSize) return first.size();
+  const uint16_t ps = layout::U16(first, layout::kPageSizeOff);
+  const uint8_t lg = first[layout::kPageLog2Off];
+  uint64_t page = 0;
+  if (ps == 1024 || ps == 2048 || ps == 4096)
+    page = ps;
+  else if (lg >= 10 && lg <= 12)
+    page = 1u << lg;
+  if (page == 0) return first.size();
+  const uint64_t pages = std::max<uint64_t>(layout::U16(first, layout::kPageCountOff), 1);
+  return std::min(size, pages * page);
+}
+
+// Reads the part of an index file that its check looks at (IndexBytesToRead);
+// `size` is the file's whole length.
+bool ReadIndex(const std::string& path, std::vector<uint8_t>& out, uint64_t& size,
+               std::string& error) {
+  Fd fd;
+  if (!fd.Open(path, error)) return false;
+  size = fd.size();
+  const size_t first = static_cast<size_t>(std::min<uint64_t>(size, 4096));
+  if (!ReadAt(fd.get(), 0, first, out, error)) return false;
+  const uint64_t want = IndexBytesToRead(out, size);
+  if (want <= out.size()) {
+    out.resize(static_cast<size_t>(want));
+    return true;
+  }
+  return ReadAt(fd.get(), 0, static_cast<size_t>(want), out, error);
 }
 
 // The record file beside `idf`: the exact name, else the one entry of the
@@ -80,7 +147,8 @@ std::string FindBeside(const std::string& idf, const std::string& name, std::str
 
 struct Index {
   std::string path;
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> bytes;  // what the check reads of it (ReadIndex)
+  uint64_t size = 0;           // the file's length
   std::string data_name;
   int data_type = 4;
   bool has_data = false;
@@ -90,7 +158,8 @@ void CheckGroup(std::vector<Index*>& group, DataFile* data, const Options& optio
                 std::string* stats) {
   std::vector<IndexResult> results;
   for (Index* ix : group)
-    results.push_back(detail::CheckIndexImage(ix->path, ix->bytes, data, options, sink, stats));
+    results.push_back(
+        detail::CheckIndexImage(ix->path, ix->bytes, ix->size, data, options, sink, stats));
   if (data) detail::CheckShared(*data, results, options, sink);
 }
 
@@ -108,7 +177,7 @@ Report CheckIndexes(const std::vector<std::string>& idf_paths, const Options& op
     Index& ix = indexes[i];
     ix.path = idf_paths[i];
     std::string error;
-    if (!ReadWhole(ix.path, ix.bytes, error)) {
+    if (!ReadIndex(ix.path, ix.bytes, ix.size, error)) {
       sink.Add(Kind::kUnreadable, ix.path, -1, 0, "cannot read the index file: " + error);
       continue;
     }
@@ -134,11 +203,11 @@ Report CheckIndexes(const std::vector<std::string>& idf_paths, const Options& op
     CheckGroup(one, nullptr, options, sink, stats);
   }
   for (auto& [dpath, group] : groups) {
-    std::vector<uint8_t> bytes;
+    Fd fd;
     std::string error;
     std::string shown =
         fs::path(fs::path(group.front()->path).parent_path() / fs::path(dpath).filename()).string();
-    if (!ReadWhole(dpath, bytes, error)) {
+    if (!fd.Open(dpath, error)) {
       sink.Add(Kind::kUnreadable, shown, -1, 0, "cannot read the record file: " + error);
       CheckGroup(group, nullptr, options, sink, stats);
       continue;
@@ -146,7 +215,7 @@ Report CheckIndexes(const std::vector<std::string>& idf_paths, const Options& op
     DataFile data;
     data.name = shown;
     data.type = group.front()->data_type;
-    data.bytes = bytes;
+    data.bytes = DataBytes(fd.get(), fd.size());
     for (Index* ix : group)
       if (ix->data_type != data.type)
         sink.Add(Kind::kHeader, ix->path, 0, layout::kDataTypeOff,
@@ -166,16 +235,16 @@ Report CheckIndex(const std::string& idf_path, const Options& options) {
 Report CheckDataFile(const std::string& dtf_path, int type, const Options& options) {
   Report report;
   Sink sink(report);
-  std::vector<uint8_t> bytes;
+  Fd fd;
   std::string error;
-  if (!ReadWhole(dtf_path, bytes, error)) {
+  if (!fd.Open(dtf_path, error)) {
     sink.Add(Kind::kUnreadable, dtf_path, -1, 0, "cannot read the record file: " + error);
     return report;
   }
   DataFile data;
   data.name = dtf_path;
   data.type = type == layout::kDtfPrefixed ? type : layout::kDtfTable;
-  data.bytes = bytes;
+  data.bytes = DataBytes(fd.get(), fd.size());
   detail::CheckData(data, sink, options.stats ? &report.stats : nullptr);
   return report;
 }
@@ -189,15 +258,15 @@ Report CheckImages(std::span<const uint8_t> idf, std::span<const uint8_t> dtf,
   int type = 4;
   std::vector<IndexResult> results;
   if (!detail::ReadDataName(idf, name, type) || type == layout::kDtfNone) {
-    detail::CheckIndexImage("index", idf, nullptr, options, sink, stats);
+    detail::CheckIndexImage("index", idf, idf.size(), nullptr, options, sink, stats);
     return report;
   }
   DataFile data;
   data.name = "data";
   data.type = type;
-  data.bytes = dtf;
+  data.bytes = DataBytes(dtf);
   detail::CheckData(data, sink, stats);
-  results.push_back(detail::CheckIndexImage("index", idf, &data, options, sink, stats));
+  results.push_back(detail::CheckIndexImage("index", idf, idf.size(), &data, options, sink, stats));
   detail::CheckShared(data, results, options, sink);
   return report;
 }

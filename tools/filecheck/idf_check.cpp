@@ -47,9 +47,9 @@ struct PendingFill {
 
 class IndexChecker {
  public:
-  IndexChecker(const std::string& name, std::span<const uint8_t> b, const DataFile* data,
-               const Options& options, Sink& sink)
-      : name_(name), b_(b), data_(data), opt_(options), sink_(sink) {}
+  IndexChecker(const std::string& name, std::span<const uint8_t> b, uint64_t file_size,
+               const DataFile* data, const Options& options, Sink& sink)
+      : name_(name), b_(b), file_size_(file_size), data_(data), opt_(options), sink_(sink) {}
 
   IndexResult Run(std::string* stats);
 
@@ -97,7 +97,8 @@ class IndexChecker {
   }
 
   const std::string& name_;
-  std::span<const uint8_t> b_;
+  std::span<const uint8_t> b_;  // the file's first bytes: the pages the header counts
+  uint64_t file_size_;
   const DataFile* data_;
   const Options& opt_;
   Sink& sink_;
@@ -157,10 +158,13 @@ bool IndexChecker::CheckHeader() {
     HeaderFault(L::kDataTypeOff, "data-file type " + Num(data_type_) + " is not 0, 2 or 4");
 
   page_count_ = U16(b_, L::kPageCountOff);
-  if (page_size_ != 0 && static_cast<uint64_t>(page_count_) * page_size_ != b_.size())
+  if (page_size_ != 0 && static_cast<uint64_t>(page_count_) * page_size_ != file_size_)
     Fault(Kind::kLength, 0, L::kPageCountOff,
           Num(page_count_) + " pages of " + Num(page_size_) + " bytes, but the file has " +
-              Num(b_.size()) + " bytes");
+              Num(file_size_) + " bytes" +
+              (file_size_ > L::kMaxIdfSize
+                   ? ", more than any index can have (65535 pages of 4096 bytes)"
+                   : ""));
   if (page_count_ == 0) HeaderFault(L::kPageCountOff, "page count 0 leaves out the header page");
   if (page_size_ != 0)
     usable_pages_ = static_cast<uint32_t>(std::min<uint64_t>(page_count_, b_.size() / page_size_));
@@ -743,9 +747,9 @@ bool ReadDataName(std::span<const uint8_t> b, std::string& name, int& type) {
 }
 
 IndexResult CheckIndexImage(const std::string& name, std::span<const uint8_t> bytes,
-                            const DataFile* data, const Options& options, Sink& sink,
-                            std::string* stats) {
-  IndexChecker checker(name, bytes, data, options, sink);
+                            uint64_t file_size, const DataFile* data, const Options& options,
+                            Sink& sink, std::string* stats) {
+  IndexChecker checker(name, bytes, file_size, data, options, sink);
   return checker.Run(stats);
 }
 

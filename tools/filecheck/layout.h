@@ -111,6 +111,9 @@ inline constexpr size_t kChainItemsOff = 64;
 inline constexpr int kMaxKeyLength = 96;
 inline constexpr int kMaxPartEnd = 2048;
 inline constexpr int kMaxHeight = 4;
+// Page numbers are 16-bit: no index is longer than 65535 pages of the
+// largest size.
+inline constexpr uint64_t kMaxIdfSize = 65535ull * 4096;
 
 inline constexpr uint8_t kFlagChained = 1;
 inline constexpr uint8_t kFlagCollated = 2;
@@ -134,6 +137,8 @@ inline constexpr size_t kSlotHeaderSize = 8;
 inline constexpr int kMaxRecordLength = 64504;
 inline constexpr uint8_t kLive = 'A';
 inline constexpr uint8_t kDeleted = 'D';
+// A position is a 32-bit offset and a 16-bit length: no record ends further.
+inline constexpr uint64_t kMaxDtfSize = 0xFFFFFFFFull + 0xFFFFull;
 
 enum DataType : uint16_t { kDtfTable = 0, kDtfPrefixed = 2, kDtfNone = 4 };
 

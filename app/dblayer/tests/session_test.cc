@@ -1,6 +1,7 @@
 // The session, opening through dbFOpen, and the table operations that do not
 // read records.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -213,12 +214,17 @@ TEST_F(OpenTest, AMissingFolderOrFileRaisesInRaiseMode) {
 
 // A failed open or read names the file the fault lies in: the record file
 // for what only the record file gives, else the index; a folder in place of
-// either says that the name is a folder's.
+// either says that the name is a folder's, a FIFO or a device that it is not
+// a regular file's (not the system's "Acceso denegado.", which reads as a
+// matter of rights).
 TEST_F(OpenTest, AFailureNamesTheFileItLiesIn) {
   namespace fs = std::filesystem;
   const std::string idf = dir_.File("CODES.IDF");
   const std::string dtf = dir_.File("CODES.dtf");
   const std::string folder_text = Ansi("El nombre es el de una carpeta, no el de un archivo.").c_str();
+  const std::string not_regular_text = Ansi("El nombre no es el de un archivo normal.").c_str();
+  auto make_fifo = [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); };
+  auto link_to_zero = [](const std::string& p) { fs::create_symlink("/dev/zero", p); };
   auto remove = [](const std::string& p) { fs::remove(p); };
   struct Case {
     const char* what;
@@ -238,13 +244,18 @@ TEST_F(OpenTest, AFailureNamesTheFileItLiesIn) {
   const Case cases[] = {
       {"no record file", dtf, [](const std::string&) {}, nullptr,
        "Error 17800 en el archivo  '" + dtf + "'\n\n" + no_dtf},
-      {"a symlink loop as record file", dtf,
-       [](const std::string& p) { fs::create_symlink(p, p); }, nullptr,
-       "Error 17800 en el archivo  '" + dtf + "'\n\n" + no_dtf},
+      {"a symlink loop as record file", dtf, [](const std::string& p) { fs::create_symlink(p, p); },
+       nullptr, "Error 17800 en el archivo  '" + dtf + "'\n\n" + no_dtf},
       {"a folder as record file", dtf, [](const std::string& p) { fs::create_directory(p); },
        nullptr, "Error 5 en el archivo  '" + dtf + "'\n\n" + folder_text},
       {"a folder as index file", idf, [](const std::string& p) { fs::create_directory(p); },
        nullptr, "Error 5 en el archivo  '" + idf + "'\n\n" + folder_text},
+      {"a FIFO as record file", dtf, make_fifo, nullptr,
+       "Error 5 en el archivo  '" + dtf + "'\n\n" + not_regular_text},
+      {"a FIFO as index file", idf, make_fifo, nullptr,
+       "Error 5 en el archivo  '" + idf + "'\n\n" + not_regular_text},
+      {"a link to /dev/zero as index file", idf, link_to_zero, nullptr,
+       "Error 5 en el archivo  '" + idf + "'\n\n" + not_regular_text},
       {"a damaged record header", "", spoil_first_record, read_first,
        "Error 17806 en el archivo  'CODES.dtf'\n\n" +
            std::string(Ansi("Cabecera de registro en archivo DTF dañada").c_str())},

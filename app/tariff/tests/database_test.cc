@@ -3,8 +3,8 @@
 #include "tariff/database.h"
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -166,6 +166,88 @@ TEST_F(TariffDatabase, MissingNotesFilesSwitchTheNotesModuleOff) {
   std::erase(expected, "FILE-SX.IDF");
   std::erase(expected, "FILE-NX.IDF");
   EXPECT_EQ(OpenIndexFiles(), expected);
+}
+
+// What stands in place of a module's file and is no regular file. An index
+// file counts as missing: the module's message lists it and the module is
+// switched off, its tables unopened; a FIFO is never waited on. The record
+// files the message names are not tested (a missing one ends the program as
+// any missing table file does): in their place the open's refusal says what
+// the name is.
+TEST_F(TariffDatabase, AModuleFileThatIsNoRegularFileCountsAsMissing) {
+  namespace fs = std::filesystem;
+  ui_.SetFailureHandler(nullptr);
+  SetApplicationTitleSource([] { return std::string("dbVelor prueba"); });
+  char tmpl[] = "/tmp/tariff_module_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = std::string(tmpl) + "/";
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    const char* refusal;  // what the open says of a record file so replaced
+  } kinds[] = {
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+       "El nombre no es el de un archivo normal."},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); },
+       "El nombre es el de una carpeta, no el de un archivo."},
+      {"a link to /dev/null", [](const fs::path& p) { fs::create_symlink("/dev/null", p); },
+       "El nombre no es el de un archivo normal."},
+  };
+  const struct {
+    const char* file;
+    bool canary;  // else the notes module
+    bool index;   // else the record file the module's tables share
+  } files[] = {
+      {"CFILE-D.IDF", true, true},  {"CFILE-N.IDF", true, true},  {"CVELOR.DTF", true, false},
+      {"FILE-SX.IDF", false, true}, {"FILE-NX.IDF", false, true}, {"NEX.DTF", false, false},
+  };
+  for (const auto& kind : kinds) {
+    for (const auto& f : files) {
+      SCOPED_TRACE(std::string(f.file) + " is " + kind.what);
+      ResetTariffState();
+      SetApplicationTitleSource([] { return std::string("dbVelor prueba"); });
+      fs::remove_all(dir);
+      fs::copy(DataDir("sample"), dir);
+      ASSERT_TRUE(fs::remove(dir + f.file));
+      kind.make(dir + f.file);
+      const std::size_t boxes = ui_.Dialogs().size();
+      if (!f.index) {
+        dblayer::detail::SetFatalErrorRaise(true);
+        try {
+          OpenDatabase(dir.c_str());
+          ADD_FAILURE() << "opened";
+        } catch (const dblayer::EDBError& e) {
+          EXPECT_EQ(e.ErrorCode(), 5);
+          EXPECT_EQ(std::string(e.what()), "Error 5 en el archivo  '" + dir + f.file + "'\n\n" +
+                                               std::string(kind.refusal));
+        }
+        EXPECT_EQ(ui_.Dialogs().size(), boxes);
+        dblayer::detail::SetFatalErrorRaise(false);
+        CloseDatabase();
+        continue;
+      }
+      ui_.Queue(Answer::Press(ui::headless::Key::Enter));
+      OpenDatabase(dir.c_str());
+      ASSERT_EQ(ui_.Dialogs().size(), boxes + 1);
+      const auto& box = ui_.Dialogs().back();
+      EXPECT_EQ(box.caption, f.canary ? std::string(codepage::Ansi("Atención")) : "dbVelor prueba");
+      EXPECT_NE(box.text.find("\r\r    " + dir + f.file + "\r"), std::string::npos) << box.text;
+      EXPECT_NE(
+          box.text.find(std::string("    ") + dir + (f.canary ? "CVELOR.DTF\r" : "NEX.DTF\r")),
+          std::string::npos)
+          << box.text;
+      EXPECT_EQ(AppVelorOptions().CanaryModule, !f.canary);
+      EXPECT_EQ(AppVelorOptions().NotesModule, f.canary);
+      std::vector<std::string> expected = kOpenOrder;
+      for (const char* unopened : f.canary ? std::vector<const char*>{"CFILE-N.IDF", "CFILE-D.IDF"}
+                                           : std::vector<const char*>{"FILE-SX.IDF", "FILE-NX.IDF"})
+        std::erase(expected, unopened);
+      EXPECT_EQ(OpenIndexFiles(), expected);
+      CloseDatabase();
+    }
+  }
+  SetApplicationTitleSource(nullptr);
+  fs::remove_all(dir);
 }
 
 TEST_F(TariffDatabase, ReportModeSwitchesModulesOffWithoutABox) {

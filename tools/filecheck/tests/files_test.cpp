@@ -83,6 +83,41 @@ TEST_F(Files, MissingOrUnreadableFilesAreReported) {
   EXPECT_TRUE(r.unreadable()) << r.Text();
 }
 
+// Files of 8 GiB, sparse: the index is read as far as its header counts
+// pages and the record file a stretch at a time, so each check answers at
+// once with its length fault instead of reading gigabytes.
+TEST_F(Files, HugeSparseFilesAreCheckedByTheirPagesAndSlots) {
+  constexpr uint64_t kHuge = 8ull << 30;
+  Pair p = fixture::Small();
+  std::string idf = WritePair(p, "SMALL.IDF", "SMALL.DTF");
+  const fs::path dtf = dir_ / "SMALL.DTF";
+  fs::resize_file(idf, kHuge);
+  filecheck::Report r = filecheck::CheckIndex(idf);
+  ASSERT_EQ(r.Count(Kind::kLength), 1u) << r.Text();
+  EXPECT_EQ(r.faults.size(), 1u) << r.Text();
+  EXPECT_NE(
+      r.faults[0].text.find("but the file has 8589934592 bytes, more than any index can have"),
+      std::string::npos)
+      << r.Text();
+
+  // The record file too: past its slots the walk meets zeros and stops.
+  fs::resize_file(idf, p.idf.size());
+  fs::resize_file(dtf, kHuge);
+  for (const filecheck::Report& d :
+       {filecheck::CheckDataFile(dtf.string()), filecheck::CheckIndex(idf)}) {
+    EXPECT_FALSE(d.unreadable()) << d.Text();
+    ASSERT_EQ(d.Count(Kind::kSlotWalk), 1u) << d.Text();
+    EXPECT_NE(d.Text().find("file of 8589934592 bytes is longer than a record file can be"),
+              std::string::npos)
+        << d.Text();
+    ASSERT_EQ(d.Count(Kind::kSlotHeader), 1u) << d.Text();
+    EXPECT_NE(d.Text().find(" offset " + std::to_string(p.dtf.size()) +
+                            ": slot header: status is neither 'A' nor 'D'"),
+              std::string::npos)
+        << d.Text();
+  }
+}
+
 TEST_F(Files, FaultLinesNameFilePageAndOffset) {
   Pair p = fixture::Small();
   p.idf[1024 + 2 + 14] = 'A';  // "ARAVO": still in order, unlike its record

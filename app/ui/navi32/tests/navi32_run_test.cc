@@ -97,20 +97,32 @@ TEST_F(Navi32Run, AFolderWithoutTablesShowsTheErrorAndExits2) {
   EXPECT_EQ(r.out.find("first-show"), std::string::npos);
 }
 
-// What stands in place of a tariff file and is no file: a FIFO is refused at
-// once (the open never waits for a writer), a folder is said to be one. The
-// box names the file and the program ends with 2, as for a missing file.
+// What stands in place of a tariff file and is no regular file: a FIFO is
+// refused at once (the open never waits for a writer), and the box says what
+// the name is, not the system's "Acceso denegado.", which reads as a matter
+// of rights. The box names the file and the program ends with 2, as for a
+// missing file. An optional module's index file so replaced counts as
+// missing instead: its module's message, and the program goes on without it.
 TEST_F(Navi32Run, ATariffFileThatIsNoFileShowsItsBoxAndExits2) {
   const fs::path data = dir_ / "data";
+  enum Kind { kFifo, kFolder, kLinkToZero };
   struct Case {
     const char* file;
-    bool fifo;  // else a folder
-    const char* says;
+    Kind kind;
+    const char* script;
+    int code;
+    const char* says;  // after "Error 5 en el archivo  '<path>'", or in the module's box
   };
+  const char* const refused = "box dbVelor\nanswer Aceptar\nwait MainForm\n";
+  const char* const not_regular = "El nombre no es el de un archivo normal.";
   const Case cases[] = {
-      {"FILE-I.IDF", true, "Acceso denegado."},
-      {"FILE-I.DTF", true, "Acceso denegado."},
-      {"FILE-D.DTF", false, "El nombre es el de una carpeta, no el de un archivo."},
+      {"FILE-I.IDF", kFifo, refused, 2, not_regular},
+      {"FILE-I.DTF", kFifo, refused, 2, not_regular},
+      {"FILE-P.IDF", kLinkToZero, refused, 2, not_regular},
+      {"FILE-D.DTF", kFolder, refused, 2, "El nombre es el de una carpeta, no el de un archivo."},
+      {"CFILE-D.IDF", kFifo,
+       "box Atención\nanswer Aceptar\nwait fnoticias\nanswer Cerrar\nwait MainForm\nclose\n", 0,
+       "Arancel de Canarias"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -118,17 +130,29 @@ TEST_F(Navi32Run, ATariffFileThatIsNoFileShowsItsBoxAndExits2) {
     fs::copy(sample_, data, fs::copy_options::recursive);
     const fs::path replaced = data / c.file;
     ASSERT_TRUE(fs::remove(replaced));
-    if (c.fifo)
-      ASSERT_EQ(mkfifo(replaced.c_str(), 0644), 0);
-    else
-      fs::create_directory(replaced);
+    switch (c.kind) {
+      case kFifo:
+        ASSERT_EQ(mkfifo(replaced.c_str(), 0644), 0);
+        break;
+      case kFolder:
+        fs::create_directory(replaced);
+        break;
+      case kLinkToZero:
+        fs::create_symlink("/dev/zero", replaced);
+        break;
+    }
     WriteIni(data.string() + "/");
-    ChildRun r = Start("box dbVelor\nanswer Aceptar\nwait MainForm\n");
-    EXPECT_EQ(r.code, 2) << r.out;
-    EXPECT_NE(r.out.find("Error 5 en el archivo  '" + replaced.string() + "'"), std::string::npos)
-        << r.out;
+    ChildRun r = Start(c.script);
+    EXPECT_EQ(r.code, c.code) << r.out;
+    if (c.code == 2) {
+      EXPECT_NE(r.out.find("Error 5 en el archivo  '" + replaced.string() + "'"), std::string::npos)
+          << r.out;
+      EXPECT_EQ(r.out.find("Acceso denegado"), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find("first-show"), std::string::npos);
+    } else {
+      EXPECT_NE(r.out.find("    " + replaced.string()), std::string::npos) << r.out;
+    }
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("first-show"), std::string::npos);
   }
 }
 
