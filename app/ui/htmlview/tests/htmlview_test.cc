@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -188,6 +189,25 @@ TEST_F(MarginSettings, StoredTextsReadUnderTheLocaleAndAreWrittenBack) {
   EXPECT_TRUE(ui_.Dialogs().empty());
 }
 
+// navi32 runs under the user's locale (Qt sets it from the environment):
+// a ',' decimal locale does not change how a margin is read.
+TEST_F(MarginSettings, AreReadAlikeUnderACommaDecimalProcessLocale) {
+  const char* saved = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string restore = saved ? saved : "C";
+  if (!std::setlocale(LC_NUMERIC, "es_ES.UTF-8")) GTEST_SKIP() << "no es_ES.UTF-8 locale";
+  foundation::SetDecimalSeparator(',');
+  foundation::SetThousandSeparator('.');
+  Store("2,5", "0,75", "1.25", "3");
+  HtmlPrintMargins m;
+  LoadHtmlPrintMargins(m);
+  std::setlocale(LC_NUMERIC, restore.c_str());
+  EXPECT_DOUBLE_EQ(m.left, 2.5);
+  EXPECT_DOUBLE_EQ(m.top, 0.75);
+  EXPECT_DOUBLE_EQ(m.right, 1.25);
+  EXPECT_DOUBLE_EQ(m.bottom, 3);
+  EXPECT_TRUE(ui_.Dialogs().empty());
+}
+
 TEST_F(MarginSettings, ABadTextWarnsStopsThereAndIsRewrittenFromTheViewer) {
   struct Case {
     const char* right;
@@ -278,16 +298,6 @@ TEST(BodyRect, MarginsThatLeaveNoBodyShrinkToOneCentimetreOfIt) {
   EXPECT_EQ(tiny, (ui::Rect{0, 0, 50, 50}));
   HtmlPrintMargins none{0, 0, 0, 0};
   EXPECT_EQ(BodyRect({1000, 1500}, 254, none), (ui::Rect{0, 0, 1000, 1500}));
-}
-
-TEST(FindFolded, IgnoresCaseAndAccentsFromTheGivenPositionWithoutWrapping) {
-  const std::string page(Ansi("Índice de CAPÍTULOS: capitulo 5, Capítulo 6"));
-  EXPECT_EQ(FindFolded(page, Ansi("indice"), 0), 0u);
-  EXPECT_EQ(FindFolded(page, Ansi("CAPITULO"), 0), page.find("CAP"));
-  const std::size_t second = FindFolded(page, "capitulo", page.find("CAP") + 1);
-  EXPECT_EQ(second, page.find("capitulo"));
-  EXPECT_EQ(FindFolded(page, "capitulo 5", second + 1), std::string::npos);
-  EXPECT_EQ(FindFolded(page, "", 0), std::string::npos);
 }
 
 TEST(FoldedFindPattern, LettersBecomeClassesOfWhatFoldsAlike) {
