@@ -1,7 +1,9 @@
 #include "ui/htmlview/margins.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <system_error>
 
 #include "codepage/codepage.h"
 #include "foundation/formatsettings.h"
@@ -71,7 +73,11 @@ bool ParseMargin(const std::string& text, double& value) {
     }
   }
   if (!digits) return false;
-  double v = std::strtod(c.c_str(), nullptr);
+  // from_chars reads the C locale's form whatever the process locale is.
+  double v = 0;
+  const char* start = c.c_str() + (c[0] == '+' ? 1 : 0);
+  const auto [end, error] = std::from_chars(start, c.c_str() + c.size(), v);
+  if (error != std::errc() || end != c.c_str() + c.size()) return false;
   if (!std::isfinite(v) || v < 0 || v > kMaxMarginCm) return false;
   value = v;
   return true;
