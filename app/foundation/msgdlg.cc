@@ -295,12 +295,4 @@ bool InputInteger(const char* caption, const char* prompt, int& value) {
   return InputIntegerEx(caption, prompt, value, 0, false);
 }
 
-void InstallDialogCaptions() {
-  ui::SetButtonCaptionSource([](int id) -> std::string {
-    for (int n = mbYes; n <= mbIgnore; ++n)
-      if (kResults[n] == id) return LoadStrStr(kFirstButtonCaption + n);
-    return {};
-  });
-}
-
 }  // namespace velor::foundation

@@ -141,8 +141,4 @@ bool InputIntegerEx(const char* caption, const char* prompt, int& value, int sta
                     bool show_start);
 bool InputInteger(const char* caption, const char* prompt, int& value);
 
-// Makes the GUI layer's MessageBox take its button captions from the string
-// table (5032..5038).
-void InstallDialogCaptions();
-
 }  // namespace velor::foundation

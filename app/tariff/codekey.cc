@@ -12,7 +12,6 @@ namespace {
 struct CodeSettings {
   int codeLen = 10;
   int keyLen = 11;
-  int displayWidth = 13;
   int displayCodeLen = 10;
   int maxLevel = -1;
 };
@@ -55,27 +54,11 @@ int TwoDigits(const char* p) {
 }  // namespace
 
 void SetCodeLength(int n) {
-  int width;
-  switch (n) {
-    case 4:
-      width = 5;
-      break;
-    case 6:
-      width = 7;
-      break;
-    case 8:
-      width = 10;
-      break;
-    case 10:
-      width = 13;
-      break;
-    default:
-      throw foundation::Exception::CreateFmt(
-          codepage::Ansi("Valor inválido %d para SetCodeLength.\r\rUse 4, 6, 8 o 10").c_str(), {n});
-  }
+  if (n != 4 && n != 6 && n != 8 && n != 10)
+    throw foundation::Exception::CreateFmt(
+        codepage::Ansi("Valor inválido %d para SetCodeLength.\r\rUse 4, 6, 8 o 10").c_str(), {n});
   settings.codeLen = n;
   settings.keyLen = n + 1;
-  settings.displayWidth = width;
   if (settings.displayCodeLen > n) settings.displayCodeLen = n;
 }
 
@@ -109,9 +92,6 @@ int ShortCodeLen() {
 }
 int CodeKeyLen() {
   return settings.keyLen;
-}
-int CodeDisplayWidth() {
-  return settings.displayWidth;
 }
 int DisplayCodeLen() {
   return settings.displayCodeLen;

@@ -179,7 +179,6 @@ void ResetTariffState() {
   ResetSearchTables();
   ResetTextFile();
   ResetDescState();
-  ResetSearchDefaults();
   g_p = g_m = nullptr;
   for (auto& list : g_lists) list.reset();
 }

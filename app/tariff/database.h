@@ -63,8 +63,8 @@ dblayer::TDB* CountryTable();
 dblayer::TDB* OrderTable();
 
 // Process-wide state back to start-up: code settings, options, Canary mode,
-// every table binding, the symbol lists, the descriptions' ShowErrors
-// default and the search defaults. For tests; closes nothing.
+// every table binding, the symbol lists and the descriptions' ShowErrors
+// default. For tests; closes nothing.
 void ResetTariffState();
 
 }  // namespace velor::tariff

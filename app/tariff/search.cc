@@ -18,9 +18,6 @@ namespace velor::tariff {
 
 namespace {
 
-int g_default_chapter = 0;
-bool g_default_folding = true;
-
 constexpr std::size_t kQueryLimit = 255;
 constexpr std::size_t kWordLimit = 32;
 constexpr std::size_t kStopWordKey = 20;
@@ -33,23 +30,6 @@ std::string Padded(const std::string& word, std::size_t length) {
 }
 
 }  // namespace
-
-void SetDefaultSearchChapter(int chapter) {
-  g_default_chapter = chapter;
-}
-int DefaultSearchChapter() {
-  return g_default_chapter;
-}
-void SetDefaultPluralFolding(bool on) {
-  g_default_folding = on;
-}
-bool DefaultPluralFolding() {
-  return g_default_folding;
-}
-void ResetSearchDefaults() {
-  g_default_chapter = 0;
-  g_default_folding = true;
-}
 
 TDBSearchRecord::TDBSearchRecord() {
   if (!WordIndexTable() || !StopWordTable()) throw foundation::Exception("TDBSearch: No init");
@@ -71,8 +51,8 @@ TDBNexSearchRecord::TDBNexSearchRecord() {
 TCustomSearch::TCustomSearch(std::unique_ptr<dblayer::TDBVarRecord> record, bool notes)
     : record_(std::move(record)),
       hits_(64, notes ? 2 : 3),
-      chapter_(g_default_chapter),
-      folding_(g_default_folding),
+      chapter_(0),
+      folding_(true),
       notes_(notes) {
   record_->ShowErrors = true;
   results_.LowerCaseTitles = true;

@@ -46,15 +46,6 @@ class TDBNexSearchRecord : public dblayer::TDBVarRecord {
   TDBNexSearchRecord();
 };
 
-// The process-wide defaults new searches take: chapter restriction 0 (none)
-// and plural folding on at start-up.
-void SetDefaultSearchChapter(int chapter);
-int DefaultSearchChapter();
-void SetDefaultPluralFolding(bool on);
-bool DefaultPluralFolding();
-// Both back to their start-up values.
-void ResetSearchDefaults();
-
 class TCustomSearch : public foundation::TObject {
  public:
   VELOR_CLASS(TCustomSearch)

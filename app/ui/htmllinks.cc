@@ -3,8 +3,6 @@
 #include <cctype>
 #include <charconv>
 
-#include "foundation/xstringlist.h"
-#include "tariff/nota.h"
 #include "ui/shelllink.h"
 
 namespace velor::navi {
@@ -319,61 +317,6 @@ LinkRoute ClassifyLink(std::string_view link, bool to_note) {
     route.target = std::string(link.substr(0, kNoteLinkLimit));
   }
   return route;
-}
-
-// ---- HtmlLinkDriver
-
-HtmlLinkDriver::HtmlLinkDriver(tariff::TNota& note) : note_(note), page_(note.Html()) {
-  model_.Load(page_);
-}
-
-void HtmlLinkDriver::Answer(const char* html_or_null, std::string back) {
-  back_link_ = std::move(back);
-  reloaded_ = html_or_null != nullptr;
-  if (reloaded_) {
-    page_ = html_or_null;
-    model_.Load(page_);
-  }
-}
-
-const LinkRoute& HtmlLinkDriver::Click(std::string_view link) {
-  route_ = ClassifyLink(link, note_.AnswersLinks);
-  reloaded_ = false;
-  if (route_.kind == LinkRoute::kNote) {
-    std::string back;
-    foundation::THtmlString* html = note_.GetHtml(route_.target.c_str(), back);
-    Answer(html ? note_.Html() : nullptr, std::move(back));
-  }
-  return route_;
-}
-
-bool HtmlLinkDriver::ClickText(std::string_view text) {
-  const HtmlAnchor* a = model_.FindAnchor(text);
-  if (!a) return false;
-  const std::string href = a->Href;
-  Click(href);
-  return true;
-}
-
-bool HtmlLinkDriver::Submit(std::size_t form, int submitter) {
-  reloaded_ = false;
-  route_ = LinkRoute();
-  if (!note_.AnswersLinks || form >= model_.Forms().size()) return false;
-  route_.kind = LinkRoute::kNote;
-  const std::string action = model_.Forms()[form].Action;
-  foundation::XStringList fields;
-  for (const std::string& f : model_.Fields(form, submitter)) fields.AddStr(f);
-  std::string back;
-  foundation::THtmlString* html = note_.Post(action.c_str(), fields, back);
-  Answer(html ? note_.Html() : nullptr, std::move(back));
-  return reloaded_;
-}
-
-bool HtmlLinkDriver::Back() {
-  if (!BackVisible()) return false;
-  const std::string link = back_link_;
-  Click(link);
-  return true;
 }
 
 }  // namespace velor::navi

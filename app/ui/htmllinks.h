@@ -9,16 +9,11 @@
 // Clicks are classified in the viewer's order: the link schemes (prefix
 // ignoring case), then the chapter link (a capital "C" and 1 to 9 digits,
 // nothing else), then the note that made the page (the link cut to 255).
-// HtmlLinkDriver plays the viewer's part against a TNota headless.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace velor::tariff {
-class TNota;
-}
 
 namespace velor::navi {
 
@@ -93,43 +88,5 @@ struct LinkRoute {
 // How the viewer handles a click on `link`; `to_note` when a note that
 // answers links made the page.
 LinkRoute ClassifyLink(std::string_view link, bool to_note);
-
-// The viewer's part against a note, headless: the page, the back link and
-// what clicks and posts led to.
-class HtmlLinkDriver {
- public:
-  // Shows the note's HTML body. The note must outlive the driver.
-  explicit HtmlLinkDriver(tariff::TNota& note);
-
-  const std::string& Page() const { return page_; }
-  const HtmlLinkModel& Model() const { return model_; }
-  HtmlLinkModel& Model() { return model_; }
-  const std::string& BackLink() const { return back_link_; }
-  bool BackVisible() const { return !back_link_.empty(); }
-  // What the last click or post did; the shell target or chapter of it.
-  const LinkRoute& LastRoute() const { return route_; }
-  // Whether the last click or post gave a new page.
-  bool Reloaded() const { return reloaded_; }
-
-  // A click on `link`: shell and chapter links are only recorded; others go
-  // to the note, whose answer (when it gives one) becomes the page.
-  const LinkRoute& Click(std::string_view link);
-  // A click on the anchor whose text is `text`; false without one.
-  bool ClickText(std::string_view text);
-  // Posts form `form` (submitter as in HtmlLinkModel::Fields).
-  bool Submit(std::size_t form, int submitter = -1);
-  // The back button: a click on the back link; false when it is hidden.
-  bool Back();
-
- private:
-  void Answer(const char* html_or_null, std::string back);
-
-  tariff::TNota& note_;
-  std::string page_;
-  HtmlLinkModel model_;
-  std::string back_link_;
-  LinkRoute route_;
-  bool reloaded_ = false;
-};
 
 }  // namespace velor::navi

@@ -18,7 +18,7 @@
 #include "tariff/dutyrecord.h"
 #include "tariff/dutytables.h"
 #include "tariff/informe.h"
-#include "tariff/mapcodaddsource.h"
+#include "tariff/tests/mapcodaddsource.h"
 #include "tariff/notacodadd.h"
 #include "tariffbuild/tariffbuild.h"
 #include "ui/headless/headless.h"

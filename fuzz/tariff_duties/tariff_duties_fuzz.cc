@@ -19,7 +19,7 @@
 #include "foundation/formatsettings.h"
 #include "tariff/codekey.h"
 #include "tariff/countryrecord.h"
-#include "tariff/maplookups.h"
+#include "tariff/tests/maplookups.h"
 #include "tariff/symbol_lines.h"
 
 #include "fuzz_input.h"

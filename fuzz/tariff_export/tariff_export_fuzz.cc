@@ -19,7 +19,7 @@
 #include "foundation/formatsettings.h"
 #include "tariff/codekey.h"
 #include "tariff/dutytextcheck.h"
-#include "tariff/maplookups.h"
+#include "tariff/tests/maplookups.h"
 #include "tariff/transfer.h"
 #include "tariff/symbol_lines.h"
 

@@ -109,12 +109,12 @@ void Queries(const std::uint8_t* data, std::size_t size) {
       texts.back() += static_cast<char>(data[i]);
   }
   texts.resize(4);
-  SetDefaultPluralFolding((data[0] & 2) != 0);
   std::unique_ptr<TCustomSearch> search;
   if (data[0] & 4)
     search = std::make_unique<TDBNexSearch>();
   else
     search = std::make_unique<TDBSearch>();
+  search->SetPluralFolding((data[0] & 2) != 0);
   search->SetChapter(size > 1 ? data[1] % 110 : 0);
   search->NewSearch(texts[0].c_str());
   CheckSortedUnique(search->Hits());

@@ -20,7 +20,7 @@
 #include "tariff/codekey.h"
 #include "tariff/dutydecode.h"
 #include "tariff/dutyentries.h"
-#include "tariff/maplookups.h"
+#include "tariff/tests/maplookups.h"
 #include "ui/windows/country_lookup.h"
 #include "ui/windows/transfer_mode.h"
 

@@ -173,11 +173,6 @@ Resolved ResolveCase(std::string_view p) {
   return {Match::kCaseBlind, dir + found};
 }
 
-bool IsBareName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of("/\\:") == std::string_view::npos;
-}
-
 namespace {
 
 bool IsFolder(const std::string& p) {

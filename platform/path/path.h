@@ -74,8 +74,4 @@ inline constexpr std::size_t kMessagePathLength = 120;
 // keeps a box readable.
 std::string ForMessage(std::string_view p);
 
-// Whether `name`, read from inside a data file, is a bare file name: not
-// empty, no '/', '\' or ':', not "." or "..". Callers check the NUL.
-bool IsBareName(std::string_view name);
-
 }  // namespace velor::path

@@ -5,14 +5,7 @@
 
 namespace velor::ui {
 
-namespace {
-
-ButtonCaptionSource& CaptionSource() {
-  static ButtonCaptionSource source;
-  return source;
-}
-
-std::string DefaultCaption(int id) {
+std::string ButtonCaption(int id) {
   using codepage::Ansi;
   switch (id) {
     case IDYES:
@@ -33,6 +26,8 @@ std::string DefaultCaption(int id) {
   return {};
 }
 
+namespace {
+
 MessageIcon IconOf(unsigned flags) {
   switch (flags & MB_ICONMASK) {
     case MB_ICONHAND:
@@ -48,15 +43,6 @@ MessageIcon IconOf(unsigned flags) {
 }
 
 }  // namespace
-
-void SetButtonCaptionSource(ButtonCaptionSource source) {
-  CaptionSource() = std::move(source);
-}
-
-std::string ButtonCaption(int id) {
-  if (CaptionSource()) return CaptionSource()(id);
-  return DefaultCaption(id);
-}
 
 MessageDialog MessageBoxDialog(std::string_view text, std::string_view caption, unsigned flags) {
   MessageDialog d;

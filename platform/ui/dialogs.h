@@ -98,12 +98,9 @@ enum DialogResult : int {
   IDNO = 7,
 };
 
-// The caption of the button that gives `id` (IDOK .. IDNO) in MessageBox.
-// The default source gives the program's Spanish captions ("&Sí", "&No",
-// "Aceptar", "Cancelar", "&Abortar", "&Reintentar", "&Ignorar"); the program
-// installs its string table here. Passing nullptr restores the default.
-using ButtonCaptionSource = std::function<std::string(int id)>;
-void SetButtonCaptionSource(ButtonCaptionSource source);
+// The caption of the button that gives `id` (IDOK .. IDNO) in MessageBox:
+// the program's Spanish captions ("&Sí", "&No", "Aceptar", "Cancelar",
+// "&Abortar", "&Reintentar", "&Ignorar").
 std::string ButtonCaption(int id);
 
 // The dialog MessageBox shows for `flags`: the Windows button set in Windows

@@ -133,19 +133,6 @@ TEST(LayoutTest, OverlapCollapsesLaterControls) {
   EXPECT_EQ((Rect{20, 20, 20, 30}), out[3]) << "zero width at its left";
 }
 
-TEST(LayoutTest, AControlMovedByProgramKeepsItsPlace) {
-  XLayoutManager m({0, 0, 100, 100});
-  XLayoutItem item = Still(1);
-  item.edges[0] = {1, kEdgeRight};
-  item.edges[2] = {4, kEdgeLeft};
-  m.Add(item, {80, 10, 90, 20});
-  m.ControlMoved(1, {50, 30, 60, 40}, /*moved=*/true, /*sized=*/false);
-  EXPECT_EQ((Rect{50, 30, 60, 40}), m.Apply({0, 0, 100, 100})[0]);
-  EXPECT_EQ((Rect{70, 30, 80, 40}), m.Apply({0, 0, 120, 100})[0]) << "follows from there";
-  m.ControlMoved(1, {70, 30, 95, 45}, false, /*sized=*/true);
-  EXPECT_EQ((Rect{70, 30, 95, 45}), m.Apply({0, 0, 120, 100})[0]);
-}
-
 struct Dialog113 {
   static constexpr int kAvg = 6, kHeight = 14;  // MS Sans Serif 8 on the test font
   Rect client = DialogUnitsRect(0, 0, kConfirmWidth, kConfirmHeight, kAvg, kHeight);

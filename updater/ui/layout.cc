@@ -60,24 +60,7 @@ void XLayoutManager::Add(const XLayoutItem& item, const Rect& rect, bool visible
   rules_.push_back({item, rect, rect, visible, clip_siblings});
 }
 
-XLayoutRule* XLayoutManager::Find(int control) {
-  for (XLayoutRule& r : rules_)
-    if (r.item.control == control) return &r;
-  return nullptr;
-}
-
-void XLayoutManager::ControlMoved(int control, const Rect& now, bool moved, bool sized) {
-  XLayoutRule* r = Find(control);
-  if (!r || running_ || now == r->current) return;
-  Rect init = r->initial;
-  if (moved) init = init.MovedTo({now.left, now.top});
-  if (sized) init = {init.left, init.top, init.left + now.Width(), init.top + now.Height()};
-  r->initial = init;
-  r->current = now;
-}
-
 std::vector<Rect> XLayoutManager::Apply(const Rect& dialog_now) {
-  running_ = true;
   std::vector<Rect> out(rules_.size());
   static constexpr int kCodes[4] = {kEdgeLeft, kEdgeTop, kEdgeRight, kEdgeBottom};
   for (std::size_t i = 0; i < rules_.size(); ++i) {
@@ -142,7 +125,6 @@ std::vector<Rect> XLayoutManager::Apply(const Rect& dialog_now) {
     if (r.bottom < r.top) r.bottom = r.top;
     rules_[i].current = r;
   }
-  running_ = false;
   return out;
 }
 

@@ -57,7 +57,7 @@ struct XLayoutItem {
 
 struct XLayoutRule {
   XLayoutItem item;
-  velor::ui::Rect initial;  // client coordinates when added (or moved by program)
+  velor::ui::Rect initial;  // client coordinates when added
   velor::ui::Rect current;  // last computed (the initial one before any pass)
   bool visible = true;
   bool clip_siblings = false;  // kept out of the overlap test
@@ -72,13 +72,6 @@ class XLayoutManager {
            bool clip_siblings = false);
   std::vector<XLayoutRule>& Rules() { return rules_; }
   const std::vector<XLayoutRule>& Rules() const { return rules_; }
-  XLayoutRule* Find(int control);
-
-  // A control moved or sized by someone else: its initial rectangle takes
-  // the new top-left (moved) and/or the new size (sized).
-  void ControlMoved(int control, const velor::ui::Rect& now, bool moved, bool sized);
-
-  bool Running() const { return running_; }
 
   // The layout pass for the dialog's client rectangle `dialog_now`: the
   // rectangle each control is to take, in rule order (also kept as each
@@ -88,7 +81,6 @@ class XLayoutManager {
  private:
   velor::ui::Rect dialog_initial_;
   std::vector<XLayoutRule> rules_;
-  bool running_ = false;
 };
 
 // The edge `code` of `r` (0 for an unknown code).

@@ -169,16 +169,6 @@ TEST(MsgDlg, InfoErrorAndConfirmBoxes) {
   EXPECT_TRUE(ConfirmResFmt(false, "Pregunta", 5043, {"7"}));
 }
 
-TEST(MsgDlg, LayerMessageBoxTakesTheStringTableCaptions) {
-  Headless gui;
-  InstallDialogCaptions();
-  const ui::MessageDialog d = ui::MessageBoxDialog("t", "c", ui::MB_ABORTRETRYIGNORE);
-  ui::SetButtonCaptionSource(nullptr);
-  ASSERT_EQ(d.buttons.size(), 3u);
-  EXPECT_EQ(d.buttons[0].caption, "&Abortar");
-  EXPECT_EQ(d.buttons[2].caption, "&Ignorar");
-}
-
 struct ExitCalled {
   int code;
 };

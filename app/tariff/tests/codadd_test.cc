@@ -13,11 +13,11 @@
 
 #include "foundation/exceptions.h"
 #include "tariff/codaddkeys.h"
-#include "tariff/mapcodaddsource.h"
+#include "tariff/tests/mapcodaddsource.h"
 #include "tariff/notacodadd.h"
 #include "tariff/options.h"
 #include "tariff/tests/docs_fixture.h"
-#include "ui/htmllinks.h"
+#include "ui/tests/html_link_driver.h"
 
 namespace velor::tariff {
 namespace {

@@ -37,17 +37,14 @@ std::string Bytes(const char* p, int n) {
 TEST_F(CodeKeyTest, SettingsAndTheirErrors) {
   EXPECT_EQ(ShortCodeLen(), 10);
   EXPECT_EQ(CodeKeyLen(), 11);
-  EXPECT_EQ(CodeDisplayWidth(), 13);
   EXPECT_EQ(DisplayCodeLen(), 10);
   EXPECT_EQ(MaxLevel(), -1);
 
-  const struct { int n, width; } lengths[] = {{4, 5}, {6, 7}, {8, 10}, {10, 13}};
-  for (auto c : lengths) {
-    SetCodeLength(c.n);
-    EXPECT_EQ(ShortCodeLen(), c.n);
-    EXPECT_EQ(CodeKeyLen(), c.n + 1);
-    EXPECT_EQ(CodeDisplayWidth(), c.width);
-    EXPECT_LE(DisplayCodeLen(), c.n);
+  for (int n : {4, 6, 8, 10}) {
+    SetCodeLength(n);
+    EXPECT_EQ(ShortCodeLen(), n);
+    EXPECT_EQ(CodeKeyLen(), n + 1);
+    EXPECT_LE(DisplayCodeLen(), n);
   }
   // The display length follows a shorter code length down, not back up.
   InitCodeSettings();

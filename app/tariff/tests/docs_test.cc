@@ -12,7 +12,7 @@
 #include "tariff/notacodadd.h"
 #include "tariff/symboltables.h"
 #include "tariff/tests/docs_fixture.h"
-#include "ui/htmllinks.h"
+#include "ui/tests/html_link_driver.h"
 
 namespace velor::tariff {
 namespace {

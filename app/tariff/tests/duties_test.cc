@@ -13,7 +13,7 @@
 #include "tariff/desc.h"
 #include "tariff/dutyrecord.h"
 #include "tariff/dutytables.h"
-#include "tariff/maplookups.h"
+#include "tariff/tests/maplookups.h"
 #include "tariff/tests/tariff_fixture.h"
 
 namespace velor::tariff {

@@ -41,9 +41,9 @@ TEST_F(TariffDatabase, WordSearchEqualsABruteForceSearch) {
       query += (i ? " " : "") + codepage::OemToAnsi(w);
     }
     SCOPED_TRACE(testing::Message() << query << " folding " << folding << " chapter " << chapter);
-    SetDefaultSearchChapter(chapter);
-    SetDefaultPluralFolding(folding);
     TDBSearch search;
+    search.SetChapter(chapter);
+    search.SetPluralFolding(folding);
     const std::set<std::string> expected = index.Query(query, folding, chapter);
     EXPECT_EQ(search.NewSearch(query.c_str()), !expected.empty());
     std::set<std::string> hits;

@@ -362,15 +362,10 @@ TEST_F(Search, SearchRecordsNeedTheirTables) {
   }
 }
 
-TEST_F(Search, DefaultsOfNewSearches) {
-  SetDefaultSearchChapter(22);
-  SetDefaultPluralFolding(false);
+TEST_F(Search, ANewSearchHasNoChapterAndFoldsPlurals) {
   TDBSearch search;
-  EXPECT_EQ(search.Chapter(), 22);
-  EXPECT_FALSE(search.PluralFolding());
-  ResetTariffState();
-  EXPECT_EQ(DefaultSearchChapter(), 0);
-  EXPECT_TRUE(DefaultPluralFolding());
+  EXPECT_EQ(search.Chapter(), 0);
+  EXPECT_TRUE(search.PluralFolding());
 }
 
 }  // namespace

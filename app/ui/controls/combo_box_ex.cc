@@ -39,11 +39,6 @@ void TComboBoxEx::DropDown() {
   dropped_ = true;
 }
 
-void TComboBoxEx::ListMove(int index) {
-  if (!dropped_) return;
-  SetIndex(index);
-}
-
 void TComboBoxEx::Pick(int index) {
   if (!dropped_) return;
   if (index >= 0) SetIndex(index);
@@ -56,10 +51,6 @@ void TComboBoxEx::Escape() {
   dropped_ = false;
   SetIndex(remembered_);
   MaybeClick();
-}
-
-void TComboBoxEx::CancelMode() {
-  Escape();
 }
 
 void TComboBoxEx::ClosedKey(int index) {

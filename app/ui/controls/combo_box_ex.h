@@ -32,8 +32,6 @@ class TComboBoxEx {
 
   // The list opens: the current index is remembered.
   void DropDown();
-  // While the list is open the highlight moves (the index follows, no click).
-  void ListMove(int index);
   // A pick that closes the list (Enter, or a mouse click on item `index`;
   // -1: the highlighted one): one click when the index differs from the
   // remembered one.
@@ -41,8 +39,6 @@ class TComboBoxEx {
   // Esc in the open list: closed, the remembered index back, a click only
   // when that changes the index.
   void Escape();
-  // Another control takes the mouse: closed; when it was open, as Escape.
-  void CancelMode();
   // A key with the list closed that moves the index to `index` (the current
   // one is remembered first): a click when it changed.
   void ClosedKey(int index);

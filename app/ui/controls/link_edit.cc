@@ -116,18 +116,6 @@ void TLinkEdit::SetFont(const ui::Font& font) {
   Resize();
 }
 
-void TLinkEdit::SetCtl3D(bool on) {
-  if (ctl3d_ == on) return;
-  ctl3d_ = on;
-  Resize();
-}
-
-void TLinkEdit::SetBorder(bool on) {
-  if (border_ == on) return;
-  border_ = on;
-  Resize();
-}
-
 void TLinkEdit::SetGlyphType(TLinkGlyphType kind) {
   if (button_.Kind() == kind) return;
   button_.SetKind(kind);
@@ -206,12 +194,11 @@ int TLinkEdit::ButtonWidth() const {
 }
 
 int TLinkEdit::Frame() const {
-  if (ctl3d_ && border_) return 4;
-  return border_ ? 1 : 0;
+  return 4;  // the 3-D border
 }
 
 ui::Size TLinkEdit::ClientSize() const {
-  const int sides = ctl3d_ && border_ ? 4 : border_ ? 2 : 0;
+  const int sides = 4;
   return {std::max(0, bounds_.Width() - sides), std::max(0, bounds_.Height() - sides)};
 }
 
@@ -223,11 +210,11 @@ ui::Rect TLinkEdit::EditRect() const {
 
 void TLinkEdit::Resize() {
   if (ui::HasPlatform()) {
-    if (ctl3d_ || border_) bounds_.bottom = bounds_.top + PreferredHeight();
+    bounds_.bottom = bounds_.top + PreferredHeight();
     const int w = ButtonWidth();
     const int f = Frame();
     // The newer systems' placing: inside the frame, as high as the client.
-    const int width = w - (!ctl3d_ && !border_ ? 1 : 0);
+    const int width = w;
     const int left = bounds_.Width() - w - f;
     button_.SetBounds({left, 0, left + width, bounds_.Height() - f});
   }
@@ -267,7 +254,7 @@ void TLinkEdit::FirstErase() {
 }
 
 bool TLinkEdit::PaintsItself() const {
-  return alignment_ != ui::TextAlignment::Left && password_char_ == 0;
+  return alignment_ != ui::TextAlignment::Left;
 }
 
 int TLinkEdit::TextX(ui::TextAlignment alignment, const ui::Rect& r, int width) {
@@ -285,11 +272,6 @@ int TLinkEdit::TextX(ui::TextAlignment alignment, const ui::Rect& r, int width) 
 void TLinkEdit::Paint(ui::Canvas& canvas) const {
   const ui::Size c = ClientSize();
   ui::Rect r{0, 0, c.width, c.height};
-  const bool single_border = border_ && !ctl3d_;
-  if (single_border) {
-    DrawFrame(canvas, r, color_);
-    r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-  }
   if (button_.Visible()) r.right -= button_.BoundsRect().Width();
   canvas.SetBrushColor(color_);
   canvas.FillRect(r);
@@ -299,7 +281,7 @@ void TLinkEdit::Paint(ui::Canvas& canvas) const {
   canvas.SetTextAlign(ui::TA_LEFT | ui::TA_TOP);
   const std::optional<ui::Rect> saved = canvas.GetClip();
   canvas.SetClip(r);
-  canvas.TextOut(TextX(alignment_, r, canvas.TextWidth(text_)), border_ ? 1 : 0, text_);
+  canvas.TextOut(TextX(alignment_, r, canvas.TextWidth(text_)), 1, text_);
   canvas.SetClip(saved);
 }
 

@@ -97,12 +97,6 @@ class TLinkEdit : public foundation::TFocusTarget {
   void SetText(std::string text);
   const ui::Font& Font() const { return font_; }
   void SetFont(const ui::Font& font);  // re-sizes
-  bool Ctl3D() const { return ctl3d_; }
-  void SetCtl3D(bool on);
-  bool Border() const { return border_; }
-  void SetBorder(bool on);
-  char PasswordChar() const { return password_char_; }
-  void SetPasswordChar(char c) { password_char_ = c; }
   bool AutoSelect() const { return auto_select_; }
   void SetAutoSelect(bool on) { auto_select_ = on; }
 
@@ -153,10 +147,9 @@ class TLinkEdit : public foundation::TFocusTarget {
   // SM_CXHSCROLL, or for the ellipsis kind the width of " ..." in the
   // button's font + 2 when that is wider.
   int ButtonWidth() const;
-  // 4 with 3-D look and border, 1 with a border alone, else 0.
+  // The 3-D border's width: 4.
   int Frame() const;
-  // The client area: the bounds less the frame's sides (2 each with 3-D
-  // look, 1 with a border alone).
+  // The client area: the bounds less the 3-D border's sides (2 each).
   ui::Size ClientSize() const;
   // The editing rectangle: (0, 0, client width - button width - 2,
   // client height + 1) with the button shown, else without the button.
@@ -216,9 +209,6 @@ class TLinkEdit : public foundation::TFocusTarget {
   std::string name_;
   std::string text_;
   ui::Font font_;
-  bool ctl3d_ = true;
-  bool border_ = true;
-  char password_char_ = 0;
   bool auto_select_ = true;
   ui::TextAlignment alignment_ = ui::TextAlignment::Left;
   ui::TextAlignment saved_alignment_ = ui::TextAlignment::Left;

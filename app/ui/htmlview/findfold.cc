@@ -24,11 +24,6 @@ void AppendCodePoint(std::string& out, unsigned char byte) {
 
 }  // namespace
 
-std::size_t FindFolded(std::string_view page, std::string_view text, std::size_t from) {
-  if (text.empty() || from > page.size()) return std::string_view::npos;
-  return FoldAccents(page).find(FoldAccents(text), from);
-}
-
 std::string FoldedFindPattern(std::string_view text) {
   std::string pattern;
   for (char c : text) {

@@ -12,6 +12,9 @@ namespace velor::navi {
 
 namespace {
 
+// Each bevel of the page's frame is one pixel wide.
+constexpr int kBevelWidth = 1;
+
 // Rows below the page's end keep a place no further than kMaxRowCoordinate
 // beyond it (rows are placed from the content top down), so that a row's
 // top plus its height, and what its item draws there, stay within int.
@@ -162,15 +165,6 @@ void TObjectPage::SetBevelInner(TPanelBevel bevel) {
 void TObjectPage::SetBevelOuter(TPanelBevel bevel) {
   Reshape([&] { bevel_outer_ = bevel; });
 }
-void TObjectPage::SetBevelWidth(int width) {
-  Reshape([&] { bevel_width_ = width; });
-}
-void TObjectPage::SetBorderStyle(TPanelBorderStyle style) {
-  Reshape([&] { border_style_ = style; });
-}
-void TObjectPage::SetBorderWidth(int width) {
-  Reshape([&] { border_width_ = width; });
-}
 
 void TObjectPage::SetFocused(bool focused) {
   if (focused == focused_) return;
@@ -188,12 +182,8 @@ TObjectPage::Layout TObjectPage::ComputeLayout() const {
   Layout out;
   ui::Rect area = ClientRect();
   const int bevels = (bevel_inner_ != TPanelBevel::bvNone) + (bevel_outer_ != TPanelBevel::bvNone);
-  area.left += bevels * bevel_width_;
-  area.right -= bevels * bevel_width_;
-  if (border_style_ != TPanelBorderStyle::bsNone) {
-    area = {area.left + border_width_, area.top + border_width_, area.right - border_width_,
-            area.bottom - border_width_};
-  }
+  area.left += bevels * kBevelWidth;
+  area.right -= bevels * kBevelWidth;
   out.children.resize(children_.size());
   auto place = [&](TAlign align) {
     for (std::size_t i = 0; i < children_.size(); ++i) {
@@ -584,7 +574,7 @@ void TObjectPage::PaintPanel(ui::Canvas& canvas) {
     const bool raised = bevel == TPanelBevel::bvRaised;
     const ui::Color top_left = raised ? ui::clBtnHighlight : ui::clBtnShadow;
     const ui::Color bottom_right = raised ? ui::clBtnShadow : ui::clBtnHighlight;
-    for (int i = 0; i < bevel_width_ && !r.Empty(); ++i) {
+    for (int i = 0; i < kBevelWidth && !r.Empty(); ++i) {
       canvas.SetPen(top_left, 1);
       canvas.MoveTo({r.left, r.bottom - 1});
       canvas.LineTo({r.left, r.top});

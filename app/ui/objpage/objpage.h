@@ -33,12 +33,20 @@
 #include "ui/objpage/objpage_scroll.h"
 #include "ui/printer.h"
 #include "ui/timer.h"
-#include "ui/xwtoolbar.h"
 
 namespace velor::navi {
 
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+// A child of the page aligned to one of its edges, with the size it keeps
+// across that edge (its height for top and bottom, its width for left and
+// right).
+struct AlignedChild {
+  TAlign align = TAlign::alNone;
+  ui::Size size;
+};
+
 enum class TPanelBevel { bvNone, bvLowered, bvRaised };
-enum class TPanelBorderStyle { bsNone, bsSingle };
 
 // Selected index values that name no row.
 inline constexpr int kNoRowYet = -1;  // the first paint selects the first row
@@ -143,15 +151,9 @@ class TObjectPage {
 
   TPanelBevel BevelInner() const { return bevel_inner_; }
   TPanelBevel BevelOuter() const { return bevel_outer_; }
-  int BevelWidth() const { return bevel_width_; }
-  TPanelBorderStyle BorderStyle() const { return border_style_; }
-  int BorderWidth() const { return border_width_; }
   // Each refills an active page whose content rectangle changes.
   void SetBevelInner(TPanelBevel bevel);
   void SetBevelOuter(TPanelBevel bevel);
-  void SetBevelWidth(int width);
-  void SetBorderStyle(TPanelBorderStyle style);
-  void SetBorderWidth(int width);
 
   // --- what the host tells the page ------------------------------------
   bool Focused() const { return focused_; }
@@ -302,9 +304,6 @@ class TObjectPage {
   std::vector<AlignedChild> children_;
   TPanelBevel bevel_inner_ = TPanelBevel::bvNone;
   TPanelBevel bevel_outer_ = TPanelBevel::bvRaised;
-  int bevel_width_ = 1;
-  TPanelBorderStyle border_style_ = TPanelBorderStyle::bsNone;
-  int border_width_ = 0;
   bool focused_ = false;
   bool showing_ = true;
   bool captured_ = false;  // a button went down on the page and is still held

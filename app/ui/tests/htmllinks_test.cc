@@ -8,6 +8,7 @@
 
 #include "foundation/xstringlist.h"
 #include "tariff/nota.h"
+#include "ui/tests/html_link_driver.h"
 
 namespace velor::navi {
 namespace {

@@ -60,9 +60,10 @@ const char* OriginListName(int group) {
 
 std::string CountText(int count) {
   std::string digits = std::to_string(count < 0 ? -count : count);
+  const char separator = foundation::ThousandSeparator();  // 0: none
   std::string out;
   for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += foundation::ThousandSeparator();
+    if (separator != 0 && i > 0 && (digits.size() - i) % 3 == 0) out += separator;
     out += digits[i];
   }
   return count < 0 ? "-" + out : out;

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "foundation/formatsettings.h"
 #include "foundation/msgdlg.h"
 #include "foundation/xinifile.h"
 #include "path/path.h"
@@ -90,6 +91,8 @@ void MainFormStartup(foundation::TProgramArgs& args) {
 }
 
 int RunProgram(foundation::TProgramArgs& args, WindowFactory& factory) {
+  // Numbers are written and read with the user's regional separators.
+  foundation::SetSeparatorsFromPlatform();
   SetApplicationTitle("dbVelor");
   tariff::SetApplicationTitleSource([] { return ApplicationTitle(); });
   foundation::SetIniFileName(path::ProgramDir() + "NAVI.INI");

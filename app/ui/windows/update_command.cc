@@ -24,10 +24,6 @@ std::string Version(const std::string& text) {
   return std::to_string(major) + "|" + std::to_string(minor);
 }
 
-bool StartsWith(const std::string& s, const char* prefix) {
-  return s.rfind(prefix, 0) == 0;
-}
-
 std::string Quoted(const std::string& s) {
   return "\"" + s + "\"";
 }
@@ -60,17 +56,6 @@ std::uint32_t AddNotifySwitch(std::uint16_t port, const std::string& lock,
   if (lock.size() > kMaxLockPath || HasControlByte(lock)) return winerror::kInvalidParameter;
   argv->push_back("-notif:" + std::to_string(port) + "|" + lock);
   return 0;
-}
-
-std::string UpdaterCommandLine(const std::vector<std::string>& argv) {
-  std::string line;
-  for (std::size_t i = 0; i < argv.size(); ++i) {
-    const std::string& a = argv[i];
-    if (i) line += ' ';
-    bool quote = StartsWith(a, "-url:") || StartsWith(a, "-ver:") || StartsWith(a, "-deps:");
-    line += quote ? Quoted(a) : a;
-  }
-  return line;
 }
 
 std::vector<std::string> BuildSetupArgs(const SetupRequest& r) {

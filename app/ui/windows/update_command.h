@@ -44,9 +44,6 @@ std::uint32_t BuildUpdaterArgs(const std::string& program, const UpdaterRequest&
 std::uint32_t AddNotifySwitch(std::uint16_t port, const std::string& lock,
                               std::vector<std::string>* argv);
 
-// The one-line form of an updater vector.
-std::string UpdaterCommandLine(const std::vector<std::string>& argv);
-
 // What a setup program of an update disk is handed.
 struct SetupRequest {
   std::string root;          // the disk's root, ends in '/'

@@ -141,21 +141,6 @@ TEST(PathTest, ProgramPathIsThisTestProgram) {
   EXPECT_TRUE(std::filesystem::equivalent(exe, "/proc/self/exe"));
 }
 
-TEST(PathTest, BareNames) {
-  struct Case {
-    const char* name;
-    bool bare;
-  };
-  const Case cases[] = {
-      {"TARIFA.DTF", true}, {"a", true},       {"...", true},    {"a.b.c", true},
-      {"", false},          {".", false},      {"..", false},    {"dir/FILE", false},
-      {"dir\\FILE", false}, {"C:FILE", false}, {"/FILE", false}, {"FILE/", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(IsBareName(c.name), c.bare) << '"' << c.name << '"';
-  }
-}
-
 // A temporary folder with names that differ only in case, as a copy of data
 // shipped from Windows may have.
 class ResolveCaseTest : public ::testing::Test {

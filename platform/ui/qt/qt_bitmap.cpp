@@ -27,10 +27,4 @@ Bitmap FromQImage(const QImage& source) {
   return bitmap;
 }
 
-std::optional<Bitmap> LoadBitmap(const QString& name) {
-  QImage image;
-  if (!image.load(name) || image.isNull()) return std::nullopt;
-  return FromQImage(image);
-}
-
 }  // namespace velor::ui::qt

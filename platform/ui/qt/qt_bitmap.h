@@ -1,8 +1,7 @@
-// Bitmaps between the layer and Qt: files and resources load through QImage.
+// Bitmaps between the layer and Qt images.
 #pragma once
 
 #include <QImage>
-#include <QString>
 #include <optional>
 
 #include "ui/bitmap.h"
@@ -14,7 +13,5 @@ namespace velor::ui::qt {
 QImage ToQImage(const Bitmap& bitmap, std::optional<Color> transparent = std::nullopt);
 // The image's pixels (alpha dropped).
 Bitmap FromQImage(const QImage& image);
-// A picture file or a Qt resource (":/..."); nullopt when it cannot be read.
-std::optional<Bitmap> LoadBitmap(const QString& name);
 
 }  // namespace velor::ui::qt

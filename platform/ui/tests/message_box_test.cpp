@@ -85,17 +85,12 @@ TEST(MessageBox, ButtonSetTable) {
   }
 }
 
-TEST(MessageBox, SpanishCaptionsByDefaultAndFromTheProgramsTable) {
+TEST(MessageBox, SpanishCaptions) {
   MessageDialog d = MessageBoxDialog("t", "c", MB_YESNOCANCEL);
   EXPECT_EQ("&S\xED", d.buttons[0].caption);
   EXPECT_EQ("&No", d.buttons[1].caption);
   EXPECT_EQ("Cancelar", d.buttons[2].caption);
   EXPECT_EQ("Aceptar", ButtonCaption(IDOK));
-
-  SetButtonCaptionSource([](int id) { return "#" + std::to_string(id); });
-  EXPECT_EQ("#6", MessageBoxDialog("t", "c", MB_YESNO).buttons[0].caption);
-  SetButtonCaptionSource(nullptr);
-  EXPECT_EQ("&No", ButtonCaption(IDNO));
 }
 
 TEST(MessageBox, TabMovesTheFocusAndAltPressesTheMnemonic) {

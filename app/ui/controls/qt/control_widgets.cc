@@ -75,10 +75,6 @@ void NewHeaderWidget::mouseReleaseEvent(QMouseEvent* e) {
 
 TransImageWidget::TransImageWidget(QWidget* parent) : QWidget(parent) {
   resize(105, 105);
-  model_.ClientToScreen = [this](ui::Point p) {
-    const QPoint g = mapToGlobal(QPoint(p.x, p.y));
-    return ui::Point{g.x(), g.y()};
-  };
   model_.OnPaint = [this](TImagePaint what) {
     const QRect wanted = ui::qt::ToQRect(model_.BoundsRect());
     if (!syncing_ && wanted.size() != size()) {

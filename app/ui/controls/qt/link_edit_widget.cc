@@ -90,7 +90,7 @@ void LinkEditWidget::Sync() {
   const QRect wanted = ui::qt::ToQRect(model_.BoundsRect());
   if (wanted.height() != height()) resize(width(), wanted.height());
   // The button sits inside the frame; the editing rectangle stops before it.
-  const int inset = model_.Ctl3D() && model_.Border() ? 2 : model_.Border() ? 1 : 0;
+  const int inset = 2;  // the 3-D border
   const ui::Rect b = model_.Button().BoundsRect();
   button_->setGeometry(b.left + inset, inset, b.Width(), b.Height());
   button_->setVisible(model_.ShowButton());
@@ -99,7 +99,6 @@ void LinkEditWidget::Sync() {
   QPalette pal = palette();
   pal.setColor(QPalette::Base, ui::qt::ToQColor(model_.Color()));
   setPalette(pal);
-  setFrame(model_.Border());
   update();
   syncing_ = false;
 }
@@ -158,7 +157,7 @@ void LinkEditWidget::paintEvent(QPaintEvent* e) {
   Guarded([&] {
     QLineEdit::paintEvent(e);  // the frame
     QPainter painter(this);
-    const int inset = model_.Ctl3D() && model_.Border() ? 2 : model_.Border() ? 1 : 0;
+    const int inset = 2;  // the 3-D border
     painter.translate(inset, inset);
     ui::qt::QtCanvas canvas(&painter);
     model_.Paint(canvas);

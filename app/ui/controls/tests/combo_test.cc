@@ -10,9 +10,8 @@
 namespace velor::navi {
 namespace {
 
-// Events: O opens the list, mN moves its highlight to N, E is Enter (the
-// highlighted item picked), pN a mouse pick of N, X is Esc, C cancel mode,
-// kN a key with the list closed that moves to N.
+// Events: O opens the list, E is Enter (the highlighted item picked), pN a
+// mouse pick of N, X is Esc, kN a key with the list closed that moves to N.
 void Play(TComboBoxEx& combo, const std::string& events) {
   for (std::size_t i = 0; i < events.size(); ++i) {
     const char e = events[i];
@@ -20,11 +19,9 @@ void Play(TComboBoxEx& combo, const std::string& events) {
     if (i + 1 < events.size() && events[i + 1] >= '0' && events[i + 1] <= '9') n = events[++i] - '0';
     switch (e) {
       case 'O': combo.DropDown(); break;
-      case 'm': combo.ListMove(n); break;
       case 'E': combo.Pick(); break;
       case 'p': combo.Pick(n); break;
       case 'X': combo.Escape(); break;
-      case 'C': combo.CancelMode(); break;
       case 'k': combo.ClosedKey(n); break;
       default: FAIL() << "event " << e;
     }
@@ -39,18 +36,15 @@ TEST(ComboBoxEx, ClicksOnlyOnARealChange) {
     int clicks;
   } cases[] = {
       {"OX", TComboStyle::csDropDown, 1, 0},
-      {"Om2m3X", TComboStyle::csDropDown, 1, 0},
+      {"X", TComboStyle::csDropDown, 1, 0},
       {"OE", TComboStyle::csDropDown, 1, 0},
-      {"Om3E", TComboStyle::csDropDown, 3, 1},
-      {"Om3m1E", TComboStyle::csDropDown, 1, 0},
+      {"Op3", TComboStyle::csDropDown, 3, 1},
       {"Op4", TComboStyle::csDropDownList, 4, 1},
       {"Op1", TComboStyle::csDropDownList, 1, 0},
-      {"Om2C", TComboStyle::csDropDown, 1, 0},
-      {"C", TComboStyle::csDropDown, 1, 0},
       {"k2", TComboStyle::csDropDownList, 2, 1},
       {"k2k2", TComboStyle::csDropDownList, 2, 1},
-      {"k2Om4E", TComboStyle::csDropDownList, 4, 2},
-      {"k2Om4X", TComboStyle::csDropDownList, 2, 1},
+      {"k2Op4", TComboStyle::csDropDownList, 4, 2},
+      {"k2OX", TComboStyle::csDropDownList, 2, 1},
       {"k1", TComboStyle::csSimple, 1, 1},
   };
   for (const Case& c : cases) {

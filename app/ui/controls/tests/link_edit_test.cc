@@ -39,27 +39,19 @@ TEST(LinkEdit, ButtonWidthPlaceAndEditRect) {
   struct Case {
     const char* name;
     TLinkGlyphType kind;
-    bool ctl3d, border;
     int scroll_arrow;
     ui::Rect button;
     ui::Rect edit_rect;
   } cases[] = {
-      {"3-D, ellipsis", TLinkGlyphType::ltEllipsis, true, true, 17, {99, 0, 117, 17}, {0, 0, 97, 18}},
-      {"3-D, arrow", TLinkGlyphType::ltDown, true, true, 17, {100, 0, 117, 17}, {0, 0, 98, 18}},
-      {"wider arrow metric", TLinkGlyphType::ltEllipsis, true, true, 20, {97, 0, 117, 17},
-       {0, 0, 95, 18}},
-      {"border only", TLinkGlyphType::ltEllipsis, false, true, 17, {102, 0, 120, 20},
-       {0, 0, 99, 20}},
-      {"no frame", TLinkGlyphType::ltEllipsis, false, false, 17, {103, 0, 120, 30},
-       {0, 0, 102, 31}},
+      {"ellipsis", TLinkGlyphType::ltEllipsis, 17, {99, 0, 117, 17}, {0, 0, 97, 18}},
+      {"arrow", TLinkGlyphType::ltDown, 17, {100, 0, 117, 17}, {0, 0, 98, 18}},
+      {"wider arrow metric", TLinkGlyphType::ltEllipsis, 20, {97, 0, 117, 17}, {0, 0, 95, 18}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ui.SetSystemMetric(ui::SM_CXHSCROLL, c.scroll_arrow);
     TLinkEdit edit;
     edit.SetGlyphType(c.kind);
-    edit.SetCtl3D(c.ctl3d);
-    edit.SetBorder(c.border);
     edit.SetBounds({10, 10, 131, 40});
     EXPECT_EQ(edit.Button().BoundsRect(), c.button);
     EXPECT_EQ(edit.EditRect(), c.edit_rect);
@@ -114,8 +106,6 @@ TEST(LinkEdit, FocusColoursAndAlignmentSwap) {
   EXPECT_EQ(edit.Color(), ui::clBtnFace);
   EXPECT_EQ(edit.Alignment(), ui::TextAlignment::Right);
   EXPECT_TRUE(edit.PaintsItself());
-  edit.SetPasswordChar('*');
-  EXPECT_FALSE(edit.PaintsItself()) << "a password edit never shows its text itself";
 }
 
 TEST(LinkEdit, TextPlacedPerAlignment) {

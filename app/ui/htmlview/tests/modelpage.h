@@ -5,9 +5,9 @@
 #include <string>
 
 #include "ui/htmllinks.h"
-#include "ui/htmlview/findfold.h"
 #include "ui/htmlview/htmlviewlogic.h"
 #include "ui/platform.h"
+#include "ui/xwutil.h"
 
 namespace velor::navi::testing {
 
@@ -22,7 +22,12 @@ class ModelPage : public HtmlPageControl {
   }
   void ClearPage() override { LoadPage(""); }
   bool FindText(std::string_view text) override {
-    const std::size_t at = FindFolded(page, text, cursor);
+    // Folded both sides, one character for one: a match in the folded page
+    // is a match at the same place in the page.
+    const std::size_t at =
+        text.empty() || cursor > page.size()
+            ? std::string::npos
+            : FoldAccents(page).find(FoldAccents(text), cursor);
     if (at == std::string::npos) return false;
     selected = page.substr(at, text.size());
     cursor = at + text.size();

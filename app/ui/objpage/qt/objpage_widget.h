@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "ui/objpage/objpage.h"
-#include "ui/xwtoolbar.h"
 
 namespace velor::navi {
 

@@ -23,24 +23,15 @@ TEST_F(PageTest, ContentRectTable) {
   struct Case {
     const char* shows;
     TPanelBevel inner, outer;
-    int bevel_width;
-    TPanelBorderStyle border;
-    int border_width;
     std::vector<AlignedChild> children;
     Rect content;
   } cases[] = {
       {"the raised outer bevel narrows left and right only", TPanelBevel::bvNone,
-       TPanelBevel::bvRaised, 1, TPanelBorderStyle::bsNone, 0, {}, {1, 0, 201, 100}},
-      {"no bevel", TPanelBevel::bvNone, TPanelBevel::bvNone, 1, TPanelBorderStyle::bsNone, 0,
-       {}, {0, 0, 202, 100}},
-      {"inner and outer bevels, width 3", TPanelBevel::bvLowered, TPanelBevel::bvRaised, 3,
-       TPanelBorderStyle::bsNone, 0, {}, {6, 0, 196, 100}},
-      {"a border width without a border style counts nothing", TPanelBevel::bvNone,
-       TPanelBevel::bvNone, 1, TPanelBorderStyle::bsNone, 4, {}, {0, 0, 202, 100}},
-      {"a single border of width 4 on all sides", TPanelBevel::bvNone, TPanelBevel::bvNone, 1,
-       TPanelBorderStyle::bsSingle, 4, {}, {4, 4, 198, 96}},
-      {"aligned children on each side", TPanelBevel::bvNone, TPanelBevel::bvRaised, 1,
-       TPanelBorderStyle::bsNone, 0,
+       TPanelBevel::bvRaised, {}, {1, 0, 201, 100}},
+      {"no bevel", TPanelBevel::bvNone, TPanelBevel::bvNone, {}, {0, 0, 202, 100}},
+      {"inner and outer bevels", TPanelBevel::bvLowered, TPanelBevel::bvRaised, {},
+       {2, 0, 200, 100}},
+      {"aligned children on each side", TPanelBevel::bvNone, TPanelBevel::bvRaised,
        {{TAlign::alTop, {0, 18}},
         {TAlign::alBottom, {0, 7}},
         {TAlign::alLeft, {30, 0}},
@@ -52,9 +43,6 @@ TEST_F(PageTest, ContentRectTable) {
     SCOPED_TRACE(c.shows);
     page.SetBevelInner(c.inner);
     page.SetBevelOuter(c.outer);
-    page.SetBevelWidth(c.bevel_width);
-    page.SetBorderStyle(c.border);
-    page.SetBorderWidth(c.border_width);
     page.SetAlignedChildren(c.children);
     EXPECT_EQ(page.ContentRect(), c.content);
   }

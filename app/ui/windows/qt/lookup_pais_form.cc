@@ -259,10 +259,7 @@ void TLookUpPais::done(int result) {
 
 void TLookUpPais::SetOrigin(int index) {
   if (index < 0 || index >= origins_->count()) return;
-  origins_->setCurrentIndex(index);
-  origins_->SyncItems();
-  model_.SetOriginIndex(index);
-  OriginChange(true);
+  origins_->Model().SetItemIndexAndClick(index);
 }
 
 void TLookUpPais::OriginChange(bool by_user) {

@@ -5,7 +5,7 @@
 namespace velor::navi {
 namespace {
 
-TEST(UpdaterArgsTest, VectorAndLineForms) {
+TEST(UpdaterArgsTest, VectorForms) {
   struct Case {
     const char* what;
     UpdaterRequest request;
@@ -39,10 +39,6 @@ TEST(UpdaterArgsTest, VectorAndLineForms) {
                                      "-deps:{1|0|X{1|1}}",
                                      "-notif:4321|/run/u/navi32/upd7.lck"};
     EXPECT_EQ(want, argv) << c.what;
-    EXPECT_EQ("/p/updtmp -ui+ \"-url:" + c.request.url + "\" -log:-1 \"" + c.ver +
-                  "\" \"-deps:{1|0|X{1|1}}\" -notif:4321|/run/u/navi32/upd7.lck",
-              UpdaterCommandLine(argv))
-        << c.what;
   }
 }
 

@@ -376,19 +376,19 @@ TEST_F(QtSmoke, BitmapsLoadAndDrawStretchedWithATransparentColour) {
   file.setPixel(1, 1, qRgb(0, 255, 0));
   const QString path = QStringLiteral(VELOR_TEST_OUTPUT_DIR "/bitmap.png");
   ASSERT_TRUE(file.save(path));
-  const std::optional<Bitmap> b = LoadBitmap(path);
-  ASSERT_TRUE(b);
-  EXPECT_EQ(b->GetSize(), (Size{2, 2}));
-  EXPECT_EQ(b->Pixel(1, 0), Rgb(0, 0, 255));
-  EXPECT_EQ(b->AutoTransparentColor(), Rgb(0, 255, 0));
-  EXPECT_FALSE(LoadBitmap(QStringLiteral(VELOR_TEST_OUTPUT_DIR "/missing.png")));
+  const QImage loaded(path);
+  ASSERT_FALSE(loaded.isNull());
+  const Bitmap b = FromQImage(loaded);
+  EXPECT_EQ(b.GetSize(), (Size{2, 2}));
+  EXPECT_EQ(b.Pixel(1, 0), Rgb(0, 0, 255));
+  EXPECT_EQ(b.AutoTransparentColor(), Rgb(0, 255, 0));
 
   QImage target(8, 8, QImage::Format_RGB32);
   target.fill(Qt::white);
   {
     QPainter painter(&target);
     QtCanvas canvas(&painter);
-    canvas.DrawBitmap(*b, {0, 0, 8, 8}, b->AutoTransparentColor());
+    canvas.DrawBitmap(b, {0, 0, 8, 8}, b.AutoTransparentColor());
   }
   EXPECT_EQ(target.pixel(1, 1), qRgb(255, 0, 0)) << "stretched: each pixel 4 x 4";
   EXPECT_EQ(target.pixel(6, 1), qRgb(0, 0, 255));

@@ -1,6 +1,6 @@
 // The own controls on the real Qt layer (offscreen): a gallery window with
 // every control and Spanish texts, typed at and clicked; the history prompt
-// typed and accepted; a flashing TLabelStr; and a progress window whose
+// typed and accepted; and a progress window whose
 // gauge shows its percentage inverted. Pictures go to <build>/screens/.
 #include <gtest/gtest.h>
 
@@ -67,56 +67,38 @@ std::pair<int, int> InkColumns(QWidget* w) {
   return {left, right};
 }
 
-// Runs `act` on the first pop-up menu that opens.
-void WhenPopup(std::function<void(QMenu*)> act) {
-  auto* poll = new QTimer;
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, [poll, act] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->isVisible()) return;
-    poll->stop();
-    poll->deleteLater();
-    act(menu);
-  });
-  poll->start();
-}
 
 // A dialog holding every control.
 struct Gallery {
   QDialog window;
-  QtLabelOwner owner{&window};
   LinkEditWidget* pais;
   LinkEditWidget* importe;
   FontLabelWidget* igic;
-  LabelStrWidget* buscar;
   QPushButton* ok;
   QPushButton* cancel;
   NewHeaderWidget* header;
   TransImageWidget* image;
-  TPopupMenu menu{{"&Imprimir", "&Copiar"}, nullptr};
   ListBoxExWidget* list;
   ComboBoxExWidget* combo;
   int ok_clicks = 0, cancel_clicks = 0, button_clicks = 0, image_clicks = 0, combo_clicks = 0;
-  std::vector<int> section_clicks, menu_picks;
+  std::vector<int> section_clicks;
 
   Gallery() {
     window.setWindowTitle(QString::fromUtf8("Galería de controles"));
     window.resize(520, 300);
-    pais = new LinkEditWidget(&window, &owner);
+    pais = new LinkEditWidget(&window);
     pais->SetName(QStringLiteral("edPais"));
     pais->setGeometry(110, 16, 180, 21);
     pais->Model().SetGlyphType(TLinkGlyphType::ltDown);
-    pais->Model().SetLabelCaption("&Pa\xEDs:");
     pais->Model().OnButtonClick = [this] { ++button_clicks; };
 
-    importe = new LinkEditWidget(&window, &owner);
+    importe = new LinkEditWidget(&window);
     importe->SetName(QStringLiteral("edImporte"));
     importe->setGeometry(110, 48, 120, 21);
     importe->Model().SetShowButton(false);
     importe->Model().SetAlignment(ui::TextAlignment::Right);
     importe->Model().SetFocusColor(ui::clInfoBk);
     importe->Model().SetNoFocusColor(ui::clBtnFace);
-    importe->Model().SetLabelCaption("Importe:");
     importe->setText(QStringLiteral("1.234,50"));
 
     igic = new FontLabelWidget(&window);
@@ -125,11 +107,6 @@ struct Gallery {
     igic->Model().SetFontColor(ui::clNavy);
     igic->Model().SetCaption("IGIC: ~7%");
     igic->Model().SetBounds({320, 20, 320 + igic->Model().BoundsRect().Width(), 34});
-
-    buscar = new LabelStrWidget(&window);
-    buscar->Model().SetBounds({320, 50, 400, 64});
-    buscar->Model().SetCaption("&Buscar en la descripci\xF3n");
-    buscar->SetFocusWidget(importe);
 
     ok = new QPushButton(QStringLiteral("Aceptar"), &window);
     ok->setGeometry(300, 250, 90, 28);
@@ -156,12 +133,10 @@ struct Gallery {
     image->Model().SetAutoSize(true);
     image->Model().SetPicture(picture);
     image->Model().OnClick = [this] { ++image_clicks; };
-    menu.OnClick = [this](int i) { menu_picks.push_back(i); };
 
-    list = new ListBoxExWidget(&window, &owner);
+    list = new ListBoxExWidget(&window);
     list->SetName(QStringLiteral("lbPaises"));
     list->setGeometry(10, 140, 200, 100);
-    list->Model().SetLabelCaption("Pa\xEDses de origen");
     for (const char* name : {"Espa\xF1" "a", "Alemania", "Per\xFA",
                              "Rep\xFA" "blica Democr\xE1tica del Congo (antes Zaire)", "Jap\xF3n",
                              "M\xE9xico", "Canad\xE1", "Turqu\xED" "a"})
@@ -206,22 +181,15 @@ TEST_F(ControlsQt, EditsTypingKeysAndMnemonics) {
   EXPECT_EQ(g.importe->palette().color(QPalette::Base), ui::qt::ToQColor(ui::clBtnFace))
       << "the colour without focus from the first paint on";
 
-  // The labels sit beside their edits; Alt+P reaches the country edit.
-  LinkLabelWidget* label = g.window.findChild<LinkLabelWidget*>(QStringLiteral("LabeledPais"));
-  ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->parentWidget(), &g.window);
-  EXPECT_EQ(label->geometry().right() + 1 + 4, g.pais->geometry().left());
-  g.importe->setFocus();
-  QTest::keyClick(&g.window, Qt::Key_P, Qt::AltModifier);
-  EXPECT_TRUE(g.pais->hasFocus());
   EXPECT_EQ(g.importe->Model().Alignment(), ui::TextAlignment::Right);
 
-  // The amount shows right-aligned until it has the focus; Alt+B on the
-  // TLabelStr gives it the focus, and it edits left-aligned.
+  // The amount shows right-aligned until it has the focus, and edits
+  // left-aligned.
   const auto [shown_left, shown_right] = InkColumns(g.importe);
   EXPECT_GT(shown_right, g.importe->width() - 12);
   EXPECT_GT(shown_left, 30);
-  QTest::keyClick(&g.window, Qt::Key_B, Qt::AltModifier);
+  g.importe->setFocus();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return g.importe->hasFocus(); }, kWaitMs));
   QTest::keyClick(g.importe, Qt::Key_Home);
   const auto [edit_left, edit_right] = InkColumns(g.importe);
   EXPECT_LT(edit_left, 12);
@@ -229,12 +197,6 @@ TEST_F(ControlsQt, EditsTypingKeysAndMnemonics) {
   EXPECT_TRUE(g.importe->hasFocus());
   EXPECT_EQ(g.importe->Model().Alignment(), ui::TextAlignment::Left);
   EXPECT_EQ(g.importe->palette().color(QPalette::Base), ui::qt::ToQColor(ui::clInfoBk));
-
-  // A label deleted elsewhere is forgotten.
-  delete label;
-  EXPECT_EQ(g.pais->Model().Label(), nullptr);
-  g.pais->Model().SetLabelCaption("&Origen:");
-  EXPECT_NE(g.window.findChild<LinkLabelWidget*>(QStringLiteral("LabeledPais")), nullptr);
 
   g.pais->setFocus();
   EXPECT_TRUE(QTest::qWaitFor([&] { return g.pais->hasFocus(); }, kWaitMs));
@@ -257,7 +219,7 @@ TEST_F(ControlsQt, HeaderClickAndDragOff) {
   EXPECT_EQ(g.section_clicks, (std::vector<int>{1}));
 }
 
-TEST_F(ControlsQt, ImageHoverAndMenu) {
+TEST_F(ControlsQt, ImageHoverAndClick) {
   Gallery g;
   QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), g.image->mapToGlobal(QPointF(5, 5)));
   QApplication::sendEvent(g.image, &enter);
@@ -273,21 +235,6 @@ TEST_F(ControlsQt, ImageHoverAndMenu) {
       << "where the picture has its transparent colour the window shows through";
   QTest::mouseClick(g.image, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_EQ(g.image_clicks, 1);
-
-  g.image->Model().SetDropDownMenu(&g.menu);
-  QPoint menu_at;
-  WhenPopup([&](QMenu* m) {
-    menu_at = m->pos();
-    m->setActiveAction(m->actions().at(1));
-    QTest::keyClick(m, Qt::Key_Return);
-  });
-  QTest::mousePress(g.image, Qt::LeftButton, {}, QPoint(10, 10));
-  EXPECT_EQ(g.menu_picks, (std::vector<int>{1}));
-  EXPECT_FALSE(g.image->Model().Down());
-  EXPECT_FALSE(g.image->Model().Hovering());
-  EXPECT_EQ(menu_at, g.image->mapToGlobal(QPoint(0, g.image->height())));
-  QTest::mouseRelease(g.image, Qt::LeftButton, {}, QPoint(10, 10));
-  EXPECT_EQ(g.image_clicks, 1) << "no click with a menu";
 }
 
 TEST_F(ControlsQt, ListKeysAndHorizontalScrollBar) {
@@ -297,9 +244,6 @@ TEST_F(ControlsQt, ListKeysAndHorizontalScrollBar) {
   QScrollBar* bar = g.list->horizontalScrollBar();
   EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, kWaitMs));
   EXPECT_GT(g.list->Model().HorizontalExtent(), g.list->viewport()->width());
-  LinkLabelWidget* label = g.window.findChild<LinkLabelWidget*>(QStringLiteral("LabellbPaises"));
-  ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->geometry().bottom() + 1 + 4, g.list->geometry().top());
   g.list->setFocus();
   QTest::keyClick(g.list, Qt::Key_Down);
   QTest::keyClick(g.list, Qt::Key_Down);
@@ -385,19 +329,6 @@ TEST_F(ControlsQt, HistoryPromptWidensForALongPrompt) {
   EXPECT_LE(std::abs(form.OkButton()->x() - (form.width() - cancel->geometry().right() - 1)), 1);
 }
 
-TEST_F(ControlsQt, LabelStrFlashes) {
-  Gallery g;
-  g.buscar->Model().SetInterval(30);
-  g.buscar->Model().SetFlashing(true);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !g.buscar->isVisible(); }, kWaitMs));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return g.buscar->isVisible(); }, kWaitMs));
-  g.buscar->Model().SetFlashing(false);
-  EXPECT_TRUE(g.buscar->isVisible());
-  EXPECT_EQ(g.buscar->geometry(), ui::qt::ToQRect(g.buscar->Model().BoundsRect()));
-}
-
-// Pixels of the gauge: the filled part in navy, the percentage inverted:
-// yellowish over the bar, black over the white background.
 struct GaugePixels {
   int navy = 0, white = 0, on_bar = 0, on_back = 0;
   QRect filled;
