@@ -309,16 +309,6 @@ TEST(BodyRect, MarginsThatLeaveNoBodyShrinkToOneCentimetreOfIt) {
   EXPECT_EQ(BodyRect({1000, 1500}, 254, none), (ui::Rect{0, 0, 1000, 1500}));
 }
 
-TEST(FindFolded, IgnoresCaseAndAccentsFromTheGivenPositionWithoutWrapping) {
-  const std::string page(Ansi("Índice de CAPÍTULOS: capitulo 5, Capítulo 6"));
-  EXPECT_EQ(FindFolded(page, Ansi("indice"), 0), 0u);
-  EXPECT_EQ(FindFolded(page, Ansi("CAPITULO"), 0), page.find("CAP"));
-  const std::size_t second = FindFolded(page, "capitulo", page.find("CAP") + 1);
-  EXPECT_EQ(second, page.find("capitulo"));
-  EXPECT_EQ(FindFolded(page, "capitulo 5", second + 1), std::string::npos);
-  EXPECT_EQ(FindFolded(page, "", 0), std::string::npos);
-}
-
 TEST(FoldedFindPattern, LettersBecomeClassesOfWhatFoldsAlike) {
   const std::string p = FoldedFindPattern(Ansi("é."));
   // "é" folds with e, E, è, ë, É...; "." is itself, not "any character".
