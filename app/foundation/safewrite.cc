@@ -57,12 +57,14 @@ int LockWhole(int fd, short type) {
 }
 
 // Flushes the folder of `path`, so that a rename into it outlasts a crash.
-// A file system that cannot flush a folder (EINVAL) has nothing to flush.
+// A file system that cannot flush a folder (EINVAL) has nothing to flush,
+// and a folder the user may write but not read cannot be opened to be
+// flushed: the rename stands as on a system without folder flushes.
 int SyncFolder(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   const int fd = sys::Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
+  if (fd < 0) return errno == EACCES ? 0 : errno;
   int error = sys::Fsync(fd) == 0 ? 0 : errno;
   sys::Close(fd);  // read-only: a failed close loses nothing
   return error == EINVAL ? 0 : error;

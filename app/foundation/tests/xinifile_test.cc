@@ -281,6 +281,28 @@ TEST_F(IniFile, TheNextReplacementRemovesWhatAKilledOneLeft) {
   EXPECT_EQ(Entries(), static_cast<int>(want.size()));
 }
 
+// The flush of the folder comes after the rename: its failure cannot undo
+// the new file. A folder the user may write but not read cannot be opened
+// to be flushed, which is no failure; a flush that fails is reported.
+TEST_F(IniFile, TheFolderFlushAfterTheRenameKeepsTheNewFile) {
+  const fs::path target = dir_ / "out.txt";
+  const struct {
+    const char* what;
+    Op op;
+    int error;
+    int want;
+  } cases[] = {{"folder not readable", Op::kOpen, EACCES, 0},
+               {"folder flush fails", Op::kSync, EIO, EIO}};
+  for (const auto& c : cases) {
+    fault::Scope seam;
+    fault::FailNth(c.op, 2, c.error);  // the first is the temporary file's
+    EXPECT_EQ(ReplaceFile(target.string(), c.what), c.want) << c.what;
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.what);
+    EXPECT_EQ(Entries(), 1) << c.what << ": no temporary file left";
+  }
+}
+
 // A file that exists but cannot be read leaves an empty object that never
 // saves over it. Tests run as root, whom permission bits do not stop, so the
 // mode 000 case also fails the open through the file layer's fault seam with
