@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
@@ -84,6 +85,50 @@ void AddScript(QWebEnginePage* page, const QString& name, const QString& source,
   page->scripts().insert(script);
 }
 
+// Views whose pane was destroyed while a print or save of theirs was under
+// way. Each goes once its work has ended; those still here when the
+// application ends go before the profile (the engine needs every page gone
+// first), their unfinished work with them.
+class Lingering : public QObject {
+ public:
+  using QObject::QObject;
+  ~Lingering() override {
+    for (const QPointer<QWebEngineView>& view : views_) delete view.data();
+  }
+  void Keep(QWebEngineView* view) {
+    views_.removeAll(nullptr);
+    views_.append(view);
+  }
+
+ private:
+  QList<QPointer<QWebEngineView>> views_;
+};
+
+QPointer<Lingering>& LingeringKeeper() {
+  static QPointer<Lingering> keeper;
+  return keeper;
+}
+
+Lingering* LingeringViews() {
+  SharedProfile();  // makes the keeper with the profile
+  return LingeringKeeper();
+}
+
+// The prints and saves of one view, from their dialog to the engine's word
+// that they are done. While any runs the view stays: the engine delivers
+// their results to it, and a printer is in use until its print has finished.
+// Once the pane has gone (closed) nothing new starts, and the view goes with
+// the last one.
+struct Jobs {
+  QPointer<QWebEngineView> view;
+  int running = 0;
+  bool closed = false;
+
+  void End() {
+    if (--running == 0 && closed && view) view->deleteLater();
+  }
+};
+
 // The engine proper.
 class QtEngine final : public Engine {
  public:
@@ -129,6 +174,7 @@ class QtEngine final : public Engine {
   QPointer<KeyFilter> filter_;
   QPointer<QWidget> filtered_;
   QPointer<FindBar> find_bar_;
+  std::shared_ptr<Jobs> jobs_ = std::make_shared<Jobs>();
   struct Waiting {
     QEventLoop* loop;
     bool woken;
@@ -138,6 +184,7 @@ class QtEngine final : public Engine {
 
 QtEngine::QtEngine(QWidget* host) : host_(host) {
   view_ = new QWebEngineView(host);
+  jobs_->view = view_;
   page_ = new Page(SharedProfile(), link_, view_);
   view_->setPage(page_);
   bridge_ = new Bridge(link_, page_);
@@ -176,10 +223,19 @@ QtEngine::QtEngine(QWidget* host) : host_(host) {
 
 QtEngine::~QtEngine() {
   SetEvents(nullptr);
-  if (view_) {
-    view_->hide();
+  jobs_->closed = true;
+  if (!view_) return;
+  view_->hide();
+  if (jobs_->running == 0) {
     view_->deleteLater();
+    return;
   }
+  // A print or save is under way: the view leaves the host's widget (which
+  // may go right after) and waits for it hidden; a dialog still open for it
+  // is cancelled, as the pane it was asked from is gone.
+  view_->setParent(nullptr);
+  LingeringViews()->Keep(view_);
+  for (QDialog* dialog : view_->findChildren<QDialog*>()) dialog->reject();
 }
 
 void QtEngine::SetEvents(EngineEvents* events) {
@@ -282,33 +338,47 @@ void QtEngine::ShowFindBar() {
 
 void QtEngine::Print() {
   QPointer<QWebEngineView> view = view_;
-  QTimer::singleShot(0, view, [view] {
+  QTimer::singleShot(0, view, [view, jobs = jobs_] {
+    if (jobs->closed) return;  // the pane went before the print began
+    ++jobs->running;
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    if (!CurrentPrintDialog()(*printer, view)) return;
+    bool go = CurrentPrintDialog()(*printer, view);
+    if (!go || !view || jobs->closed) {
+      jobs->End();
+      return;
+    }
     // Printing to a PDF file keeps the text (the printer path draws the
     // pages as pictures).
     if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+      QObject::connect(view->page(), &QWebEnginePage::pdfPrintingFinished, view,
+                       [jobs](const QString&, bool) { jobs->End(); }, Qt::SingleShotConnection);
       view->page()->printToPdf(printer->outputFileName(), printer->pageLayout());
       return;
     }
     // The printer lives until the engine has finished with it.
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(view, &QWebEngineView::printFinished, view,
-                                   [printer, connection](bool) { QObject::disconnect(*connection); });
+    QObject::connect(view, &QWebEngineView::printFinished, view,
+                     [printer, jobs](bool) { jobs->End(); }, Qt::SingleShotConnection);
     view->print(printer.get());
   });
 }
 
 void QtEngine::Save() {
   QPointer<QWebEngineView> view = view_;
-  QTimer::singleShot(0, view, [view] {
+  QTimer::singleShot(0, view, [view, jobs = jobs_] {
+    if (jobs->closed) return;  // the pane went before the save began
+    ++jobs->running;
     QString path = CurrentSaveDialog()(view);
-    if (path.isEmpty()) return;
-    view->page()->toHtml([path](const QString& html) {
+    if (path.isEmpty() || !view || jobs->closed) {
+      jobs->End();
+      return;
+    }
+    view->page()->toHtml([path, jobs](const QString& html) {
       QSaveFile file(path);
-      if (!file.open(QIODevice::WriteOnly)) return;
-      file.write(html.toUtf8());
-      file.commit();
+      if (file.open(QIODevice::WriteOnly)) {
+        file.write(html.toUtf8());
+        file.commit();
+      }
+      jobs->End();
     });
   });
 }
@@ -407,6 +477,8 @@ bool KeyFilter::eventFilter(QObject*, QEvent* event) {
 QWebEngineProfile* SharedProfile() {
   static QPointer<QWebEngineProfile> profile;
   if (!profile) {
+    // The application deletes its children in the order they were made.
+    LingeringKeeper() = new Lingering(QCoreApplication::instance());
     profile = new QWebEngineProfile(QStringLiteral("webpane"), QCoreApplication::instance());
     QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
                      [](QWebEngineDownloadRequest* download) {

@@ -82,10 +82,10 @@ bool Seen(const std::string& message) {
 }
 
 // Lets the event loop run until `message` has come (history moves are
-// reported from the loop); false after twenty seconds, long enough for a
-// loaded machine.
+// reported from the loop); false after two minutes, long enough for two
+// cores shared by ten busy processes each.
 bool AwaitMessage(const std::string& message) {
-  QDeadlineTimer deadline(20000);
+  QDeadlineTimer deadline(120000);
   while (!Seen(message) && !deadline.hasExpired())
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
   return Seen(message);

@@ -32,6 +32,7 @@
 #include "ui/qt/tests/own_x_server.h"
 #include "ui/qt/tests/qt_test_app.h"
 #include "ui/qt/tests/screens.h"
+#include "ui/qt/tests/wait.h"
 #include "windows/qt/tests/program_windows_fixture.h"
 
 namespace velor::navi::qt {
@@ -42,7 +43,7 @@ const bool kOwnX = ui::qt::test::UseOwnXServer({1600, 1000});
 using ui::qt::test::StackingPlace;
 using ui::qt::test::WhenModal;
 
-constexpr int kDeadlineMs = 20000;
+constexpr int kDeadlineMs = ui::qt::test::kWaitMs;
 
 class DesktopX11 : public ProgramWindowsTest {
  protected:
