@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFile>
@@ -85,35 +86,6 @@ void AddScript(QWebEnginePage* page, const QString& name, const QString& source,
   page->scripts().insert(script);
 }
 
-// Views whose pane was destroyed while a print or save of theirs was under
-// way. Each goes once its work has ended; those still here when the
-// application ends go before the profile (the engine needs every page gone
-// first), their unfinished work with them.
-class Lingering : public QObject {
- public:
-  using QObject::QObject;
-  ~Lingering() override {
-    for (const QPointer<QWebEngineView>& view : views_) delete view.data();
-  }
-  void Keep(QWebEngineView* view) {
-    views_.removeAll(nullptr);
-    views_.append(view);
-  }
-
- private:
-  QList<QPointer<QWebEngineView>> views_;
-};
-
-QPointer<Lingering>& LingeringKeeper() {
-  static QPointer<Lingering> keeper;
-  return keeper;
-}
-
-Lingering* LingeringViews() {
-  SharedProfile();  // makes the keeper with the profile
-  return LingeringKeeper();
-}
-
 // The prints and saves of one view, from their dialog to the engine's word
 // that they are done. While any runs the view stays: the engine delivers
 // their results to it, and a printer is in use until its print has finished.
@@ -128,6 +100,54 @@ struct Jobs {
     if (--running == 0 && closed && view) view->deleteLater();
   }
 };
+
+// How long the application's end waits for prints and saves still under way.
+constexpr int kExitWaitMs = 60000;
+
+// Views whose pane was destroyed while a print or save of theirs was under
+// way. Each goes once its work has ended. When the application's loop
+// returns, the work still under way is waited for (within kExitWaitMs) and
+// the views are deleted there, before the engine shuts down: it needs every
+// page gone first.
+class Lingering : public QObject {
+ public:
+  explicit Lingering(QCoreApplication* app) : QObject(app) {
+    connect(app, &QCoreApplication::aboutToQuit, this, &Lingering::Finish);
+  }
+  ~Lingering() override { DeleteAll(); }
+  void Keep(QWebEngineView* view, std::shared_ptr<Jobs> jobs) {
+    kept_.emplace_back(view, std::move(jobs));
+  }
+
+ private:
+  bool Running() const {
+    for (const auto& [view, jobs] : kept_)
+      if (view && jobs->running > 0) return true;
+    return false;
+  }
+  void Finish() {
+    QDeadlineTimer deadline(kExitWaitMs);
+    while (Running() && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    DeleteAll();
+  }
+  void DeleteAll() {
+    for (const auto& [view, jobs] : kept_) delete view.data();
+    kept_.clear();
+  }
+
+  std::vector<std::pair<QPointer<QWebEngineView>, std::shared_ptr<Jobs>>> kept_;
+};
+
+QPointer<Lingering>& LingeringKeeper() {
+  static QPointer<Lingering> keeper;
+  return keeper;
+}
+
+Lingering* LingeringViews() {
+  SharedProfile();  // makes the keeper with the profile
+  return LingeringKeeper();
+}
 
 // The engine proper.
 class QtEngine final : public Engine {
@@ -234,7 +254,7 @@ QtEngine::~QtEngine() {
   // may go right after) and waits for it hidden; a dialog still open for it
   // is cancelled, as the pane it was asked from is gone.
   view_->setParent(nullptr);
-  LingeringViews()->Keep(view_);
+  LingeringViews()->Keep(view_, jobs_);
   for (QDialog* dialog : view_->findChildren<QDialog*>()) dialog->reject();
 }
 
