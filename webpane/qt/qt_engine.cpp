@@ -116,6 +116,7 @@ class Lingering : public QObject {
   }
   ~Lingering() override { DeleteAll(); }
   void Keep(QWebEngineView* view, std::shared_ptr<Jobs> jobs) {
+    std::erase_if(kept_, [](const auto& kept) { return kept.first.isNull(); });
     kept_.emplace_back(view, std::move(jobs));
   }
 
