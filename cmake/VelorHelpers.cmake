@@ -4,6 +4,12 @@
 # the whole run. A test that needs longer sets its own TIMEOUT after it is
 # added, with the reason beside it.
 set(VELOR_TEST_TIMEOUT 300)
+# The Qt test programs wait up to two minutes for each thing that is to come
+# (kWaitMs in platform/ui/qt/tests/wait.h), so that a machine many times
+# oversubscribed still passes; their limit stays above the sum of those
+# deadlines in their longest tests (some twenty waits), so a failing wait
+# fails its own assertion instead of ctest cutting the test off.
+set(VELOR_QT_TEST_TIMEOUT 3600)
 
 # Tests added by hand get the default limit too: add_test is wrapped once,
 # here, so no module can forget it.
@@ -70,8 +76,12 @@ function(velor_gtest target)
   if(T_FIXTURES)
     set(fixtures FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
+  set(timeout ${VELOR_TEST_TIMEOUT})
+  if("velor_qt_test_app" IN_LIST T_LIBS)
+    set(timeout ${VELOR_QT_TEST_TIMEOUT})
+  endif()
   gtest_discover_tests(${target}
-    PROPERTIES LABELS ${T_LABEL} ${fixtures} TIMEOUT ${VELOR_TEST_TIMEOUT}
+    PROPERTIES LABELS ${T_LABEL} ${fixtures} TIMEOUT ${timeout}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime"
     TEST_LIST ${target}_TESTS
     DISCOVERY_TIMEOUT 120)

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
@@ -84,6 +86,70 @@ void AddScript(QWebEnginePage* page, const QString& name, const QString& source,
   page->scripts().insert(script);
 }
 
+// The prints and saves of one view, from their dialog to the engine's word
+// that they are done. While any runs the view stays: the engine delivers
+// their results to it, and a printer is in use until its print has finished.
+// Once the pane has gone (closed) nothing new starts, and the view goes with
+// the last one.
+struct Jobs {
+  QPointer<QWebEngineView> view;
+  int running = 0;
+  bool closed = false;
+
+  void End() {
+    if (--running == 0 && closed && view) view->deleteLater();
+  }
+};
+
+// How long the application's end waits for prints and saves still under way.
+constexpr int kExitWaitMs = 60000;
+
+// Views whose pane was destroyed while a print or save of theirs was under
+// way. Each goes once its work has ended. When the application's loop
+// returns, the work still under way is waited for (within kExitWaitMs) and
+// the views are deleted there, before the engine shuts down: it needs every
+// page gone first.
+class Lingering : public QObject {
+ public:
+  explicit Lingering(QCoreApplication* app) : QObject(app) {
+    connect(app, &QCoreApplication::aboutToQuit, this, &Lingering::Finish);
+  }
+  ~Lingering() override { DeleteAll(); }
+  void Keep(QWebEngineView* view, std::shared_ptr<Jobs> jobs) {
+    std::erase_if(kept_, [](const auto& kept) { return kept.first.isNull(); });
+    kept_.emplace_back(view, std::move(jobs));
+  }
+
+ private:
+  bool Running() const {
+    for (const auto& [view, jobs] : kept_)
+      if (view && jobs->running > 0) return true;
+    return false;
+  }
+  void Finish() {
+    QDeadlineTimer deadline(kExitWaitMs);
+    while (Running() && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    DeleteAll();
+  }
+  void DeleteAll() {
+    for (const auto& [view, jobs] : kept_) delete view.data();
+    kept_.clear();
+  }
+
+  std::vector<std::pair<QPointer<QWebEngineView>, std::shared_ptr<Jobs>>> kept_;
+};
+
+QPointer<Lingering>& LingeringKeeper() {
+  static QPointer<Lingering> keeper;
+  return keeper;
+}
+
+Lingering* LingeringViews() {
+  SharedProfile();  // makes the keeper with the profile
+  return LingeringKeeper();
+}
+
 // The engine proper.
 class QtEngine final : public Engine {
  public:
@@ -129,6 +195,7 @@ class QtEngine final : public Engine {
   QPointer<KeyFilter> filter_;
   QPointer<QWidget> filtered_;
   QPointer<FindBar> find_bar_;
+  std::shared_ptr<Jobs> jobs_ = std::make_shared<Jobs>();
   struct Waiting {
     QEventLoop* loop;
     bool woken;
@@ -138,6 +205,7 @@ class QtEngine final : public Engine {
 
 QtEngine::QtEngine(QWidget* host) : host_(host) {
   view_ = new QWebEngineView(host);
+  jobs_->view = view_;
   page_ = new Page(SharedProfile(), link_, view_);
   view_->setPage(page_);
   bridge_ = new Bridge(link_, page_);
@@ -176,10 +244,19 @@ QtEngine::QtEngine(QWidget* host) : host_(host) {
 
 QtEngine::~QtEngine() {
   SetEvents(nullptr);
-  if (view_) {
-    view_->hide();
+  jobs_->closed = true;
+  if (!view_) return;
+  view_->hide();
+  if (jobs_->running == 0) {
     view_->deleteLater();
+    return;
   }
+  // A print or save is under way: the view leaves the host's widget (which
+  // may go right after) and waits for it hidden; a dialog still open for it
+  // is cancelled, as the pane it was asked from is gone.
+  view_->setParent(nullptr);
+  LingeringViews()->Keep(view_, jobs_);
+  for (QDialog* dialog : view_->findChildren<QDialog*>()) dialog->reject();
 }
 
 void QtEngine::SetEvents(EngineEvents* events) {
@@ -282,33 +359,47 @@ void QtEngine::ShowFindBar() {
 
 void QtEngine::Print() {
   QPointer<QWebEngineView> view = view_;
-  QTimer::singleShot(0, view, [view] {
+  QTimer::singleShot(0, view, [view, jobs = jobs_] {
+    if (jobs->closed) return;  // the pane went before the print began
+    ++jobs->running;
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    if (!CurrentPrintDialog()(*printer, view)) return;
+    bool go = CurrentPrintDialog()(*printer, view);
+    if (!go || !view || jobs->closed) {
+      jobs->End();
+      return;
+    }
     // Printing to a PDF file keeps the text (the printer path draws the
     // pages as pictures).
     if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+      QObject::connect(view->page(), &QWebEnginePage::pdfPrintingFinished, view,
+                       [jobs](const QString&, bool) { jobs->End(); }, Qt::SingleShotConnection);
       view->page()->printToPdf(printer->outputFileName(), printer->pageLayout());
       return;
     }
     // The printer lives until the engine has finished with it.
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(view, &QWebEngineView::printFinished, view,
-                                   [printer, connection](bool) { QObject::disconnect(*connection); });
+    QObject::connect(view, &QWebEngineView::printFinished, view,
+                     [printer, jobs](bool) { jobs->End(); }, Qt::SingleShotConnection);
     view->print(printer.get());
   });
 }
 
 void QtEngine::Save() {
   QPointer<QWebEngineView> view = view_;
-  QTimer::singleShot(0, view, [view] {
+  QTimer::singleShot(0, view, [view, jobs = jobs_] {
+    if (jobs->closed) return;  // the pane went before the save began
+    ++jobs->running;
     QString path = CurrentSaveDialog()(view);
-    if (path.isEmpty()) return;
-    view->page()->toHtml([path](const QString& html) {
+    if (path.isEmpty() || !view || jobs->closed) {
+      jobs->End();
+      return;
+    }
+    view->page()->toHtml([path, jobs](const QString& html) {
       QSaveFile file(path);
-      if (!file.open(QIODevice::WriteOnly)) return;
-      file.write(html.toUtf8());
-      file.commit();
+      if (file.open(QIODevice::WriteOnly)) {
+        file.write(html.toUtf8());
+        file.commit();
+      }
+      jobs->End();
     });
   });
 }
@@ -407,6 +498,8 @@ bool KeyFilter::eventFilter(QObject*, QEvent* event) {
 QWebEngineProfile* SharedProfile() {
   static QPointer<QWebEngineProfile> profile;
   if (!profile) {
+    // The application deletes its children in the order they were made.
+    LingeringKeeper() = new Lingering(QCoreApplication::instance());
     profile = new QWebEngineProfile(QStringLiteral("webpane"), QCoreApplication::instance());
     QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
                      [](QWebEngineDownloadRequest* download) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QThread>
 #include <QPrinter>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,6 +34,7 @@
 #include "webpane.h"
 
 using ::testing::Contains;
+using ::testing::HasSubstr;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using velor::ui::qt::test::kQuietMs;
@@ -297,32 +300,101 @@ TEST_F(EngineTest, PrintAndSave) {
   webpane::qt::SetSaveDialog([&](QWidget*) { return saved; });
   answer = [](const std::string&) { return -1; };
   SetText("<p>Arancel aduanero comun</p>");
+  // The engine says when the file is written; it is read once after that.
+  QSignalSpy printed(view->page(), &QWebEnginePage::pdfPrintingFinished);
   ASSERT_EQ(HtmlPrint(html), 0);
   EXPECT_THAT(messages, Contains("K:80:C"));
-  // The engine hands the pages over while the file is being written: it is
-  // read until its text is there.
-  QByteArray printed;
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        QProcess text;
-        text.start("pdftotext", {pdf, "-"});
-        if (!text.waitForFinished(10000)) return false;
-        printed = text.readAllStandardOutput();
-        return printed.contains("Arancel aduanero comun");
-      },
-      kWaitMs))
-      << "pdftotext read: " << printed.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !printed.isEmpty(); }, kWaitMs)) << "no print ended";
+  EXPECT_EQ(printed.at(0).at(0).toString(), pdf);
+  EXPECT_TRUE(printed.at(0).at(1).toBool());
+  QProcess text;
+  text.start("pdftotext", {pdf, "-"});
+  ASSERT_TRUE(text.waitForFinished(kWaitMs));
+  EXPECT_THAT(text.readAllStandardOutput().toStdString(), HasSubstr("Arancel aduanero comun"));
 
+  // The saved page is committed whole under its name: it is read once it is
+  // there.
   QTest::keyClick(PageWidget(), Qt::Key_S, Qt::ControlModifier);
-  QByteArray page;
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        QFile file(saved);
-        page = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        return page.contains("<p>Arancel aduanero comun</p>");
-      },
-      kWaitMs))
-      << "the saved file holds: " << page.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(saved); }, kWaitMs)) << "nothing saved";
+  QFile file(saved);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_THAT(file.readAll().toStdString(), HasSubstr("<p>Arancel aduanero comun</p>"));
+}
+
+// A pane destroyed, and its host widget with it, while a print or save of
+// it is on its way: work begun is finished (the view stays hidden until the
+// engine is done, then goes), work not yet begun or still in its dialog is
+// dropped, and nothing reaches the gone pane.
+TEST_F(EngineTest, APaneDestroyedWhileItPrintsOrSavesGoesSafely) {
+  enum class When { kAtOnce, kInTheDialog, kOnceStarted };
+  struct Case {
+    const char* name;
+    When when;
+    bool save;
+    bool written;  // the file comes all the same
+  };
+  const Case cases[] = {
+      {"print, destroyed at once", When::kAtOnce, false, false},
+      {"print, destroyed in its dialog", When::kInTheDialog, false, false},
+      {"print, destroyed once started", When::kOnceStarted, false, true},
+      {"save, destroyed in its dialog", When::kInTheDialog, true, false},
+      {"save, destroyed once started", When::kOnceStarted, true, true},
+  };
+  QString out = QStringLiteral(VELOR_TEST_OUTPUT_DIR "/webpane_gone");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(out);
+    auto* pane_host = new QWidget;
+    pane_host->resize(320, 200);
+    pane_host->show();
+    THtml* pane = nullptr;
+    ASSERT_EQ(HtmlCreate(&pane, pane_host), 0);
+    HtmlNotifier(pane, &Callback, this);
+    answer = [](const std::string&) { return -1; };
+    QPointer<QWebEngineView> pane_view = pane_host->findChild<QWebEngineView*>();
+    ASSERT_EQ(HtmlSetText(pane, "<p>Partida 0101</p>"), 0);
+    int length = 0;
+    HtmlGetText(pane, nullptr, &length);  // the text is in
+
+    auto destroy = [&] {
+      HtmlDestroy(pane);
+      delete pane_host;
+      pane_host = nullptr;
+    };
+    bool dialog_up = false;
+    // The dialog, modal as the real ones are, stays up until the pane goes
+    // (the library cancels it) or a deadline passes.
+    auto dialog = [&](QWidget* parent) {
+      if (c.when == When::kAtOnce) return true;
+      if (c.when == When::kOnceStarted) {
+        QTimer::singleShot(0, destroy);  // right after the work is handed over
+        return true;
+      }
+      QDialog box(parent);
+      QTimer::singleShot(0, destroy);
+      QTimer::singleShot(kWaitMs, &box, &QDialog::accept);
+      dialog_up = true;
+      return box.exec() == QDialog::Accepted;
+    };
+    webpane::qt::SetPrintDialog([&](QPrinter& printer, QWidget* parent) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(out);
+      return dialog(parent);
+    });
+    webpane::qt::SetSaveDialog([&](QWidget* parent) { return dialog(parent) ? out : QString(); });
+    messages.clear();
+    if (c.save) {
+      QTest::keyClick(pane_view->focusProxy(), Qt::Key_S, Qt::ControlModifier);
+    } else {
+      ASSERT_EQ(HtmlPrint(pane), 0);
+    }
+    if (c.when == When::kAtOnce) destroy();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane_view.isNull(); }, kWaitMs)) << "the view stays";
+    EXPECT_EQ(dialog_up, c.when == When::kInTheDialog);
+    EXPECT_EQ(QFile::exists(out), c.written);
+    EXPECT_EQ(messages, std::vector<std::string>{c.save ? "K:83:C" : "K:80:C"});
+    if (pane_host) destroy();
+  }
 }
 
 TEST_F(EngineTest, ALargeBodyRoundTripsByteForByte) {

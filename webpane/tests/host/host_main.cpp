@@ -82,10 +82,10 @@ bool Seen(const std::string& message) {
 }
 
 // Lets the event loop run until `message` has come (history moves are
-// reported from the loop); false after twenty seconds, long enough for a
-// loaded machine.
+// reported from the loop); false after two minutes, long enough for two
+// cores shared by ten busy processes each.
 bool AwaitMessage(const std::string& message) {
-  QDeadlineTimer deadline(20000);
+  QDeadlineTimer deadline(120000);
   while (!Seen(message) && !deadline.hasExpired())
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
   return Seen(message);
@@ -136,6 +136,32 @@ void Run(const Api& api, QWidget& window, webpane::test::TestServer& server, con
   CHECK(api.destroy(html) == 0);
 }
 
+// A pane destroyed while its print dialog is up (the library's own: a
+// printer's, or the notice that there is none), and the program ending at
+// once: the dialog is cancelled and nothing reaches the gone pane.
+void DestroyWhilePrintDialogIsUp(const Api& api, QWidget& window, QApplication& app) {
+  THtml* html = nullptr;
+  CHECK(api.create(&html, &window) == 0);
+  if (!html) {
+    app.exit(1);
+    return;
+  }
+  CHECK(api.set_text(html, "<p>Partida 0101</p>") == 0);
+  CHECK(Text(api, html) == "<p>Partida 0101</p>");
+  auto* poll = new QTimer(&app);
+  QDeadlineTimer deadline(120000);
+  QObject::connect(poll, &QTimer::timeout, [=, &api, &app] {
+    bool up = QApplication::activeModalWidget() != nullptr;
+    if (!up && !deadline.hasExpired()) return;
+    poll->stop();
+    CHECK(up);
+    CHECK(api.destroy(html) == 0);
+    app.exit(failures ? 1 : 0);
+  });
+  poll->start(5);
+  CHECK(api.print(html) == 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,7 +196,7 @@ int main(int argc, char** argv) {
   webpane::test::TestServer server;
   QTimer::singleShot(0, [&] {
     Run(api, window, server, argv[2]);
-    app.exit(failures ? 1 : 0);
+    DestroyWhilePrintDialogIsUp(api, window, app);
   });
   int rc = app.exec();
   dlclose(library);  // stays mapped: the library is linked nodelete

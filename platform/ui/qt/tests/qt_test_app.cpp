@@ -30,8 +30,12 @@ QApplication& App() {
 }
 
 void EndApp() {
-  // Objects handed to deleteLater go first, as a returning event loop would
-  // delete them: the engine's pages before its profiles.
+  if (!g_app) return;
+  // The application ends as a host's does: its loop returns (what is to be
+  // finished on the way out hears of it), and objects handed to deleteLater
+  // go first, the engine's pages before its profiles.
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   delete g_app;
   g_app = nullptr;

@@ -19,10 +19,11 @@ namespace velor::ui::qt::test {
 // The program's QApplication, created on the first call and kept to the end
 // (or to EndApp).
 QApplication& App();
-// Destroys the program's QApplication, for a program whose last test is
-// done. The web engine shuts down with it, in order: a program that left it
-// to the exit would have the engine's threads still running while the
-// libraries' objects are destroyed.
+// Ends the program's QApplication as a host's end does (its loop returns,
+// then it is destroyed), for a program whose last test is done. The web
+// engine shuts down with it, in order: a program that left it to the exit
+// would have the engine's threads still running while the libraries'
+// objects are destroyed.
 void EndApp();
 
 // Runs `keys` on the modal dialog once it is up and active (polled from the

@@ -47,7 +47,7 @@ const bool kOwnX = ui::qt::test::UseOwnXServer({1600, 1000});
 using ui::qt::test::StackingPlace;
 using ui::qt::test::WhenModal;
 
-constexpr int kDeadlineMs = 20000;
+constexpr int kDeadlineMs = ui::qt::test::kWaitMs;
 
 class DesktopX11 : public ProgramWindowsTest {
  protected:

@@ -29,6 +29,7 @@
 #include "ui/controls/qt/control_widgets.h"
 #include "ui/qt/qt_canvas.h"
 #include "ui/qt/tests/qt_test_app.h"
+#include "ui/qt/tests/wait.h"
 #include "ui/windows/origin_row.h"
 #include "ui/windows/qt/answer_dialogs.h"
 #include "ui/windows/qt/derechos_form.h"
@@ -38,6 +39,8 @@
 
 namespace velor::navi::qt {
 namespace {
+
+using ui::qt::test::kWaitMs;
 
 QString Save(QWidget* w, const char* name) {
   QDir().mkpath(QStringLiteral(VELOR_SCREENS_DIR));
@@ -256,9 +259,9 @@ TEST_F(WindowsQt, TabChangesAndClicksGiveTheKeysBackToTheCountryList) {
   };
   for (const Case& c : cases) {
     tabs->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->hasFocus(); }, 10000)) << c.shows;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->hasFocus(); }, kWaitMs)) << c.shows;
     c.act();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Paises()->hasFocus(); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Paises()->hasFocus(); }, kWaitMs))
         << c.shows << ": the focus is on " << focused();
     EXPECT_EQ(tabs->currentIndex(), c.tab) << c.shows;
     EXPECT_EQ(w.Logic().Tabs().Current(), c.tab) << c.shows;
