@@ -221,18 +221,6 @@ void HtmlLinkModel::Load(std::string_view html) {
         Trim(anchors_[static_cast<std::size_t>(anchor)].Text);
 }
 
-const HtmlAnchor* HtmlLinkModel::FindAnchor(std::string_view text) const {
-  for (const HtmlAnchor& a : anchors_)
-    if (a.Text == text) return &a;
-  return nullptr;
-}
-
-const HtmlAnchor* HtmlLinkModel::FindHref(std::string_view prefix) const {
-  for (const HtmlAnchor& a : anchors_)
-    if (std::string_view(a.Href).substr(0, prefix.size()) == prefix) return &a;
-  return nullptr;
-}
-
 bool HtmlLinkModel::SetText(std::size_t form, std::string_view name, std::string_view text) {
   if (form >= forms_.size()) return false;
   for (HtmlControl& c : forms_[form].Controls) {

@@ -52,10 +52,6 @@ class HtmlLinkModel {
 
   const std::vector<HtmlAnchor>& Anchors() const { return anchors_; }
   const std::vector<HtmlForm>& Forms() const { return forms_; }
-  // The first anchor whose text (blanks trimmed) is `text`, else nil.
-  const HtmlAnchor* FindAnchor(std::string_view text) const;
-  // The first anchor whose href begins with `prefix`, else nil.
-  const HtmlAnchor* FindHref(std::string_view prefix) const;
 
   // Types into text control `name` of form `form`, cut to its MaxLength.
   // False when there is no such control.

@@ -1,25 +1,6 @@
 #include "ui/controls/label_link.h"
 
-#include <algorithm>
-
 namespace velor::navi {
-
-std::shared_ptr<TLinkLabel> TLabelStore::FindLabel(std::string_view name) {
-  for (const auto& label : labels_)
-    if (label->Name() == name) return label;
-  return nullptr;
-}
-
-std::shared_ptr<TLinkLabel> TLabelStore::CreateLabel(std::string_view name) {
-  auto label = std::make_shared<TLinkLabel>();
-  label->SetName(std::string(name));
-  labels_.push_back(label);
-  return label;
-}
-
-void TLabelStore::FreeLabel(const std::shared_ptr<TLinkLabel>& label) {
-  labels_.erase(std::remove(labels_.begin(), labels_.end(), label), labels_.end());
-}
 
 TLabelLink::~TLabelLink() {
   if (TLinkLabel* label = Label()) label->OnPlace = nullptr;

@@ -5,10 +5,10 @@
 // only when its caption is set empty, and forgets it when the form removes it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "ui/controls/font_label.h"
 
@@ -25,20 +25,6 @@ class TLabelOwner {
   virtual std::shared_ptr<TLinkLabel> CreateLabel(std::string_view name) = 0;
   // Frees one of the owner's labels.
   virtual void FreeLabel(const std::shared_ptr<TLinkLabel>& label) = 0;
-};
-
-// An owner that keeps its labels in memory (forms without windows, tests).
-class TLabelStore : public TLabelOwner {
- public:
-  std::shared_ptr<TLinkLabel> FindLabel(std::string_view name) override;
-  std::shared_ptr<TLinkLabel> CreateLabel(std::string_view name) override;
-  void FreeLabel(const std::shared_ptr<TLinkLabel>& label) override;
-  // A label created elsewhere on the form (it may be adopted).
-  void Add(std::shared_ptr<TLinkLabel> label) { labels_.push_back(std::move(label)); }
-  const std::vector<std::shared_ptr<TLinkLabel>>& Labels() const { return labels_; }
-
- private:
-  std::vector<std::shared_ptr<TLinkLabel>> labels_;
 };
 
 class TLabelLink {

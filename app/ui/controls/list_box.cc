@@ -9,7 +9,7 @@ void TOwnerDrawListBox::Invalidate() {
 }
 
 int TOwnerDrawListBox::AddObject(std::string_view text, void* object) {
-  items_.push_back({std::string(text), object, false});
+  items_.push_back({std::string(text), object});
   Invalidate();
   return Count() - 1;
 }
@@ -21,7 +21,6 @@ void TOwnerDrawListBox::Delete(int index) {
     item_index_ = -1;
   else if (item_index_ > index)
     --item_index_;
-  if (anchor_ >= Count()) anchor_ = -1;
   SetTopIndex(top_index_);
   Invalidate();
 }
@@ -29,44 +28,15 @@ void TOwnerDrawListBox::Delete(int index) {
 void TOwnerDrawListBox::Clear() {
   items_.clear();
   item_index_ = -1;
-  anchor_ = -1;
   top_index_ = 0;
   Invalidate();
-}
-
-void TOwnerDrawListBox::SetMultiSelect(bool on) {
-  multi_select_ = on;
-  for (Entry& e : items_) e.selected = false;
-  if (!on && item_index_ >= 0) items_[item_index_].selected = true;
-  Invalidate();
-}
-
-void TOwnerDrawListBox::SelectOnly(int index) {
-  for (int i = 0; i < Count(); ++i) items_[i].selected = i == index;
 }
 
 void TOwnerDrawListBox::SetItemIndex(int index) {
   if (index < -1 || index >= Count()) return;
   item_index_ = index;
-  anchor_ = index;
-  SelectOnly(index);
   ScrollIntoView(index);
   Invalidate();
-}
-
-void TOwnerDrawListBox::SetSelected(int index, bool on) {
-  if (index < 0 || index >= Count()) return;
-  if (!multi_select_) {
-    SetItemIndex(on ? index : (item_index_ == index ? -1 : item_index_));
-    return;
-  }
-  items_[index].selected = on;
-  Invalidate();
-}
-
-int TOwnerDrawListBox::SelCount() const {
-  return static_cast<int>(std::count_if(items_.begin(), items_.end(),
-                                        [](const Entry& e) { return e.selected; }));
 }
 
 void TOwnerDrawListBox::SetItemHeight(int h) {
@@ -146,83 +116,50 @@ void TOwnerDrawListBox::ScrollIntoView(int index) {
     SetTopIndex(index - VisibleRows() + 1);
 }
 
-void TOwnerDrawListBox::MoveTo(int index, bool shift, bool ctrl) {
+void TOwnerDrawListBox::MoveTo(int index) {
   if (Count() == 0) return;
   index = std::clamp(index, 0, Count() - 1);
-  const int before = item_index_;
-  std::vector<bool> selection;
-  if (multi_select_)
-    for (const Entry& e : items_) selection.push_back(e.selected);
+  const bool changed = index != item_index_;
   item_index_ = index;
-  if (!multi_select_) {
-    SelectOnly(index);
-    anchor_ = index;
-  } else if (shift) {
-    if (anchor_ < 0) anchor_ = index;
-    const int lo = std::min(anchor_, index);
-    const int hi = std::max(anchor_, index);
-    for (int i = 0; i < Count(); ++i) items_[i].selected = i >= lo && i <= hi;
-  } else if (!ctrl) {
-    SelectOnly(index);
-    anchor_ = index;
-  }
   ScrollIntoView(index);
   Invalidate();
-  bool changed = item_index_ != before;
-  for (std::size_t i = 0; !changed && i < selection.size(); ++i)
-    changed = selection[i] != items_[i].selected;
   if (changed && OnClick) OnClick();
 }
 
-bool TOwnerDrawListBox::KeyDown(TListKey key, bool shift, bool ctrl) {
+bool TOwnerDrawListBox::KeyDown(TListKey key) {
   if (!enabled_ || Count() == 0) return false;
   const int at = item_index_ < 0 ? 0 : item_index_;
   const int page = std::max(1, VisibleRows() - 1);
   switch (key) {
     case TListKey::Up:
     case TListKey::Left:
-      MoveTo(item_index_ < 0 ? 0 : at - 1, shift, ctrl);
+      MoveTo(item_index_ < 0 ? 0 : at - 1);
       return true;
     case TListKey::Down:
     case TListKey::Right:
-      MoveTo(item_index_ < 0 ? 0 : at + 1, shift, ctrl);
+      MoveTo(item_index_ < 0 ? 0 : at + 1);
       return true;
     case TListKey::PageUp:
-      MoveTo(at - page, shift, ctrl);
+      MoveTo(at - page);
       return true;
     case TListKey::PageDown:
-      MoveTo(at + page, shift, ctrl);
+      MoveTo(at + page);
       return true;
     case TListKey::Home:
-      MoveTo(0, shift, ctrl);
+      MoveTo(0);
       return true;
     case TListKey::End:
-      MoveTo(Count() - 1, shift, ctrl);
-      return true;
-    case TListKey::Space:
-      if (!multi_select_ || item_index_ < 0) return false;
-      items_[item_index_].selected = ctrl ? !items_[item_index_].selected : true;
-      anchor_ = item_index_;
-      Invalidate();
-      if (OnClick) OnClick();
+      MoveTo(Count() - 1);
       return true;
   }
   return false;
 }
 
-void TOwnerDrawListBox::Click(int x, int y, bool shift, bool ctrl) {
+void TOwnerDrawListBox::Click(int x, int y) {
   if (!enabled_ || x < 0 || x >= client_.width) return;
   const int index = ItemAt(y);
   if (index < 0) return;
-  if (multi_select_ && ctrl && !shift) {
-    item_index_ = index;
-    anchor_ = index;
-    items_[index].selected = !items_[index].selected;
-    Invalidate();
-    if (OnClick) OnClick();
-    return;
-  }
-  MoveTo(index, shift, ctrl);
+  MoveTo(index);
 }
 
 void TOwnerDrawListBox::DoubleClick(int x, int y) {
@@ -243,7 +180,7 @@ void TOwnerDrawListBox::Paint(ui::Canvas& canvas) {
   int bottom = 0;
   for (int i = top_index_; i < last; ++i) {
     const ui::Rect r = ItemRect(i);
-    unsigned state = items_[i].selected ? kOdsSelected : 0;
+    unsigned state = i == item_index_ ? kOdsSelected : 0;
     if (focused_ && i == item_index_) state |= kOdsFocus;
     canvas.SetFont(font_);
     PrepareItem(canvas, i, state);

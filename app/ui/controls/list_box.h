@@ -1,6 +1,6 @@
 // TOwnerDrawListBox: the plain owner-drawn list box under the program's
-// lists: items with objects, ItemIndex and TopIndex, single or extended
-// selection, a fixed item height, the keyboard and the mouse, a vertical
+// lists: items with objects, ItemIndex and TopIndex, a single selection,
+// a fixed item height, the keyboard and the mouse, a vertical
 // scroll bar when the items pass the client height and a horizontal one
 // when the horizontal extent passes its width. A model: the host forwards
 // input in client coordinates, mirrors the scroll bars and paints through
@@ -16,7 +16,7 @@
 
 namespace velor::navi {
 
-enum class TListKey { Up, Down, PageUp, PageDown, Home, End, Space, Left, Right };
+enum class TListKey { Up, Down, PageUp, PageDown, Home, End, Left, Right };
 
 // The owner-draw state bit of a selected item.
 inline constexpr unsigned kOdsSelected = 1;
@@ -37,16 +37,10 @@ class TOwnerDrawListBox {
   void* Object(int index) const { return items_.at(index).object; }
 
   // --- selection ----------------------------------------------------------
-  bool MultiSelect() const { return multi_select_; }
-  // Extended selection (Shift ranges, Ctrl toggles) on or off; clears it.
-  void SetMultiSelect(bool on);
-  // The focused item (the selected one in a single-selection list), -1 none.
+  // The selected item, -1 none.
   int ItemIndex() const { return item_index_; }
-  // Selects that item alone (-1: none) and scrolls it into view.
+  // Selects that item (-1: none) and scrolls it into view.
   void SetItemIndex(int index);
-  bool Selected(int index) const { return items_.at(index).selected; }
-  void SetSelected(int index, bool on);
-  int SelCount() const;
 
   // --- geometry and scrolling ----------------------------------------------
   int ItemHeight() const { return item_height_; }
@@ -75,14 +69,14 @@ class TOwnerDrawListBox {
   const ui::Font& Font() const { return font_; }
   virtual void SetFont(const ui::Font& font);
   bool Focused() const { return focused_; }
-  virtual void SetFocused(bool on);
+  void SetFocused(bool on);
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool on);
 
   // --- input ------------------------------------------------------------------
   // Returns whether the key was the list's.
-  bool KeyDown(TListKey key, bool shift, bool ctrl);
-  void Click(int x, int y, bool shift, bool ctrl);
+  bool KeyDown(TListKey key);
+  void Click(int x, int y);
   void DoubleClick(int x, int y);
 
   // --- painting ---------------------------------------------------------------
@@ -106,16 +100,12 @@ class TOwnerDrawListBox {
   struct Entry {
     std::string text;
     void* object = nullptr;
-    bool selected = false;
   };
-  void MoveTo(int index, bool shift, bool ctrl);
-  void SelectOnly(int index);
+  void MoveTo(int index);
   void ScrollIntoView(int index);
 
   std::vector<Entry> items_;
-  bool multi_select_ = false;
   int item_index_ = -1;
-  int anchor_ = -1;
   int top_index_ = 0;
   int item_height_ = 16;
   ui::Size client_{120, 97};

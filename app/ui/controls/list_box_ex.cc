@@ -110,12 +110,6 @@ void TListBoxEx::SetFont(const ui::Font& font) {
   MeasureAll();
 }
 
-void TListBoxEx::SetFocused(bool on) {
-  const bool was = Focused();
-  TOwnerDrawListBox::SetFocused(on);
-  if (was != on && MultiSelect() && SelCount() > 0) Invalidate();
-}
-
 void TListBoxEx::Paint(ui::Canvas& canvas) {
   TOwnerDrawListBox::Paint(canvas);
   if (!use_hscroll_ || !extent_dirty_) return;

@@ -47,8 +47,6 @@ class TListBoxEx : public TOwnerDrawListBox, public foundation::TFocusTarget {
   void Clear() override;
   // Also sets ItemHeight to tmHeight + tmExternalLeading.
   void SetFont(const ui::Font& font) override;
-  // Repaints the selected items of a multi-select list with a selection.
-  void SetFocused(bool on) override;
 
   // The width of an item: OnGetItemWidth when assigned, else its text
   // (OnGetText or the item's) in the list's font.

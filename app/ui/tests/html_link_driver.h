@@ -3,9 +3,11 @@
 // posts led to.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "foundation/xstringlist.h"
 #include "tariff/nota.h"
@@ -74,8 +76,10 @@ inline const LinkRoute& HtmlLinkDriver::Click(std::string_view link) {
 }
 
 inline bool HtmlLinkDriver::ClickText(std::string_view text) {
-  const HtmlAnchor* a = model_.FindAnchor(text);
-  if (!a) return false;
+  const std::vector<HtmlAnchor>& anchors = model_.Anchors();
+  const auto a = std::find_if(anchors.begin(), anchors.end(),
+                              [&](const HtmlAnchor& anchor) { return anchor.Text == text; });
+  if (a == anchors.end()) return false;
   const std::string href = a->Href;
   Click(href);
   return true;

@@ -216,15 +216,13 @@ void OwnerDrawListWidget::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_PageDown: key = TListKey::PageDown; break;
     case Qt::Key_Home: key = TListKey::Home; break;
     case Qt::Key_End: key = TListKey::End; break;
-    case Qt::Key_Space: key = TListKey::Space; break;
     default:
       QAbstractScrollArea::keyPressEvent(e);
       return;
   }
   bool used = false;
   Guarded([&] {
-    used = list_->KeyDown(key, e->modifiers() & Qt::ShiftModifier,
-                          e->modifiers() & Qt::ControlModifier);
+    used = list_->KeyDown(key);
     SyncScrollBars();
   });
   if (used)
@@ -237,8 +235,7 @@ void OwnerDrawListWidget::mousePressEvent(QMouseEvent* e) {
   setFocus(Qt::MouseFocusReason);
   if (e->button() != Qt::LeftButton) return;
   Guarded([&] {
-    list_->Click(At(e).x(), At(e).y(), e->modifiers() & Qt::ShiftModifier,
-                 e->modifiers() & Qt::ControlModifier);
+    list_->Click(At(e).x(), At(e).y());
     SyncScrollBars();
   });
 }

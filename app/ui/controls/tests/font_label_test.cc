@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/controls/label_link.h"
 #include "ui/controls/tests/draw_ops.h"
+#include "ui/controls/tests/label_store.h"
 #include "ui/headless/headless.h"
 
 namespace velor::navi {
@@ -118,7 +118,7 @@ TEST(LinkLabel, MnemonicFocusesTheControl) {
 
 TEST(LabelLink, CreatedFreedAdoptedRenamedMoved) {
   ui::headless::Headless ui;
-  TLabelStore form;
+  test::TLabelStore form;
   FocusTarget control;
   int placed = 0;
   int parent_a = 0, parent_b = 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/controls/tests/draw_ops.h"
+#include "ui/controls/tests/label_store.h"
 #include "ui/headless/headless.h"
 
 namespace velor::navi {
@@ -64,7 +65,7 @@ TEST(LinkEdit, ButtonWidthPlaceAndEditRect) {
 
 TEST(LinkEdit, LabelFollowsPositionFontAndCaption) {
   ui::headless::Headless ui;
-  TLabelStore form;
+  test::TLabelStore form;
   TLinkEdit edit(&form);
   edit.SetName("edPais");
   edit.SetBounds({100, 50, 200, 60});  // 21 high after sizing

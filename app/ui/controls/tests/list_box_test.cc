@@ -139,15 +139,14 @@ TEST(OwnerDrawListBox, KeysClicksAndScrolling) {
       {TListKey::Up, 15, 15},     {TListKey::Home, 0, 0},     {TListKey::Up, 0, 0},
   };
   for (const Step& s : steps) {
-    EXPECT_TRUE(list.KeyDown(s.key, false, false));
+    EXPECT_TRUE(list.KeyDown(s.key));
     EXPECT_EQ(list.ItemIndex(), s.index) << int(s.key);
     EXPECT_EQ(list.TopIndex(), s.top) << int(s.key);
-    EXPECT_EQ(list.SelCount(), 1);
   }
   list.SetTopIndex(10);
-  list.Click(5, 31, false, false);  // third visible row
+  list.Click(5, 31);  // third visible row
   EXPECT_EQ(list.ItemIndex(), 12);
-  list.Click(5, 200, false, false);  // below the last item
+  list.Click(5, 200);  // below the last item
   EXPECT_EQ(list.ItemIndex(), 12);
   list.DoubleClick(5, 2);
   EXPECT_EQ(doubles, 1);
@@ -163,34 +162,6 @@ TEST(OwnerDrawListBox, KeysClicksAndScrolling) {
   list.SetHorizontalExtent(100);
   EXPECT_FALSE(list.HorizontalScrollBar());
   EXPECT_EQ(list.ScrollX(), 0);
-}
-
-TEST(OwnerDrawListBox, ExtendedSelection) {
-  TOwnerDrawListBox list;
-  for (int i = 0; i < 8; ++i) list.Add("x");
-  list.SetItemHeight(10);
-  list.SetClientSize({100, 80});
-  list.SetMultiSelect(true);
-  auto selected = [&] {
-    std::string s;
-    for (int i = 0; i < list.Count(); ++i) s += list.Selected(i) ? '1' : '0';
-    return s;
-  };
-  list.Click(5, 25, false, false);
-  EXPECT_EQ(selected(), "00100000");
-  list.Click(5, 55, true, false);
-  EXPECT_EQ(selected(), "00111100") << "Shift: a range from the anchor";
-  list.Click(5, 35, false, true);
-  EXPECT_EQ(selected(), "00101100") << "Ctrl: one item toggled";
-  list.KeyDown(TListKey::Down, true, false);  // anchor 3 now
-  EXPECT_EQ(selected(), "00011000");
-  list.KeyDown(TListKey::Down, false, true);  // Ctrl moves the caret only
-  EXPECT_EQ(list.ItemIndex(), 5);
-  list.KeyDown(TListKey::Space, false, true);
-  EXPECT_EQ(selected(), "00011100");
-  list.KeyDown(TListKey::Home, false, false);
-  EXPECT_EQ(selected(), "10000000");
-  EXPECT_EQ(list.SelCount(), 1);
 }
 
 }  // namespace

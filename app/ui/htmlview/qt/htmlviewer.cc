@@ -131,8 +131,6 @@ void HtmlViewer::LoadHtml(std::string_view html) {
   PlaceControls();
 }
 
-std::string HtmlViewer::PageText() const { return ToAnsi(document()->toPlainText()); }
-
 void HtmlViewer::BuildControls() {
   QWidget* previous = nullptr;
   for (const FormPlaceholder& p : scan_.placeholders) {

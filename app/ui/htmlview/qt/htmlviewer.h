@@ -47,8 +47,6 @@ class HtmlViewer : public QTextBrowser {
   // Shows `html`: the form pre-pass, the page, a widget over each control.
   void LoadHtml(std::string_view html);
   void ClearPage() { LoadHtml(""); }
-  // The page's plain text (Windows-1252).
-  std::string PageText() const;
 
   // --- owner's handlers ---
   // A link clicked: true when handled; false lets the viewer jump to a

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -174,8 +175,9 @@ TEST_F(ViewerSample, AChapterLinkOfTheIndexClosesTheViewerThenSearches) {
   std::string page;
   ASSERT_TRUE(tariff::LoadHtmlDoc(page, {"INDICE"}, false));
   const HtmlLinkModel model(page);
-  const HtmlAnchor* chapter = model.FindHref("C");
-  ASSERT_NE(chapter, nullptr);
+  const auto chapter = std::find_if(model.Anchors().begin(), model.Anchors().end(),
+                                    [](const HtmlAnchor& a) { return a.Href.starts_with("C"); });
+  ASSERT_NE(chapter, model.Anchors().end());
   TFHtmlView view;
   std::vector<std::pair<std::string, bool>> searches;
   SetChapterSearchHook([&](const std::string& c) { searches.push_back({c, view.isVisible()}); });

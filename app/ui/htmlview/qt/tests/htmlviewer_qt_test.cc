@@ -85,7 +85,7 @@ TEST_F(ViewerQt, TheDocumentsTagsRender) {
               "dentro</font></table></table><pre>  fijo   1</pre>"
               "<dl><dd>sangría</dl><ul><li>uno<li>dos</ul><ol><li>primero</ol><hr>"
               "<p>&lt;menor&gt; &quot;cita&quot; &#241; &aacute;</body>"));
-  const std::string text = s.viewer.PageText();
+  const std::string text = ui::qt::ToAnsi(s.viewer.toPlainText());
   for (const char* piece : {"Tabla", "A&B", "Código", "dentro", "  fijo   1", "sangría", "dos",
                             "<menor> \"cita\" ñ á"}) {
     EXPECT_NE(text.find(codepage::FromUtf8(codepage::Page::Cp1252, piece)), std::string::npos)

@@ -17,6 +17,7 @@
 #include "foundation/smallfile.h"
 #include "foundation/xinifile.h"
 #include "tariff/database.h"
+#include "ui/qt/qt_convert.h"
 #include "ui/qt/tests/qt_test_app.h"
 #include "ui/qt/tests/screens.h"
 #include "ui/xwutil.h"
@@ -77,7 +78,7 @@ TEST_F(NewsQt, ShowsTheSamplesNewsAndTheCheckBoxGoesBackToTheMenu) {
     EXPECT_EQ(w, &news);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("dbVelor - Noticias"));
     EXPECT_TRUE(news.ShowNext()->isChecked());
-    const std::string text = news.Viewer()->PageText();
+    const std::string text = ui::qt::ToAnsi(news.Viewer()->toPlainText());
     for (const char* word : {"Envío de actualización", "«Acerca de»", "ñ, ç, ü", "Año 2026"})
       EXPECT_NE(text.find(codepage::FromUtf8(codepage::Page::Cp1252, word)), std::string::npos) << word;
     // The smallest window the form allows.

@@ -95,7 +95,7 @@ void LookAtTheViewer(Shown& shown) {
   WhenModal([&](QWidget* w) {
     shown.opened = true;
     if (auto* label = w->findChild<QLabel*>("RightToolBar")) shown.title = label->text();
-    if (auto* view = dynamic_cast<TFHtmlView*>(w)) shown.page = view->Viewer()->PageText();
+    if (auto* view = dynamic_cast<TFHtmlView*>(w)) shown.page = ui::qt::ToAnsi(view->Viewer()->toPlainText());
     w->close();
   });
 }

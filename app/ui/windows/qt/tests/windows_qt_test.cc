@@ -443,7 +443,7 @@ TEST_F(WindowsQt, TheIndexChapterLinkSearchesForTheChapter) {
   WhenModal([&](QWidget* w) {
     auto* view = static_cast<TFHtmlView*>(w);
     selection_menu = view->SelectionMenu()->isEnabled();
-    EXPECT_NE(view->Viewer()->PageText().find("Animales vivos"), std::string::npos);
+    EXPECT_NE(ui::qt::ToAnsi(view->Viewer()->toPlainText()).find("Animales vivos"), std::string::npos);
     // What a click on "Cap. 09" hands the window.
     view->Viewer()->OnHotSpotClick("C9");
   });
@@ -895,7 +895,7 @@ TEST_F(SecondaryMain, AboutBoxFromItsMenuItemAndTheLibrariesFromItsPicture) {
     auto* box = dynamic_cast<TAboutBox*>(w);
     ASSERT_NE(box, nullptr);
     shown = true;
-    page = box->Info()->PageText();
+    page = ui::qt::ToAnsi(box->Info()->toPlainText());
     EXPECT_EQ(box->findChild<QLabel*>("ProductName")->text(), "dbVelor");
     EXPECT_EQ(box->findChild<QLabel*>("Version")->text(), QString::fromUtf8("Versión 8.24"));
     Picture(box, "about.png");
