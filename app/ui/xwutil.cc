@@ -138,10 +138,6 @@ int CenteredMessageBox(std::string_view text, std::string_view caption, unsigned
   return ui::MessageBox(text, caption, flags);
 }
 
-void GetWorkArea(ui::Rect& rect) {
-  rect = ui::Platform().WorkArea();
-}
-
 void CenterOnScreen(ui::WindowHandle form) {
   auto placement = ui::Platform().GetWindowPlacement(form);
   if (!placement || placement->state != ui::WindowState::Normal) return;

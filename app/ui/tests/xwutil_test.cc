@@ -44,12 +44,10 @@ TEST(WindowUtilities, CenteredMessageBoxAnswersWithTheButtonPressed) {
 TEST(WindowUtilities, WorkAreaIsThePrimaryScreensAvailableGeometry) {
   Headless gui;
   gui.SetScreen({0, 0, 1280, 1024}, {{0, 30, 1280, 1024}, {1280, 0, 2560, 1000}});
-  Rect r;
-  GetWorkArea(r);
-  EXPECT_EQ(r, (Rect{0, 30, 1280, 1024})) << "task bar at the top";
+  EXPECT_EQ(ui::Platform().WorkArea(), (Rect{0, 30, 1280, 1024})) << "task bar at the top";
   gui.SetScreen({0, 0, 800, 600}, {});
-  GetWorkArea(r);
-  EXPECT_EQ(r, (Rect{0, 0, 800, 600})) << "no work area known: the whole screen";
+  EXPECT_EQ(ui::Platform().WorkArea(), (Rect{0, 0, 800, 600}))
+      << "no work area known: the whole screen";
 }
 
 TEST(WindowUtilities, CenterOnScreenMovesOnlyNormalWindows) {
