@@ -69,11 +69,6 @@ void HtmlViewer::SetDefaultFontSize(int points) {
   ApplyLook();
 }
 
-void HtmlViewer::SetFixedFontName(std::string name) {
-  fixed_name_ = std::move(name);
-  ApplyLook();
-}
-
 void HtmlViewer::SetMargins(int width, int height) {
   margin_width_ = width;
   margin_height_ = height;

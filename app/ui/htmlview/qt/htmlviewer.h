@@ -34,8 +34,7 @@ class HtmlViewer : public QTextBrowser {
   const std::string& DefaultFontName() const { return font_name_; }
   void SetDefaultFontSize(int points);        // 10 at first
   int DefaultFontSize() const { return font_size_; }
-  void SetFixedFontName(std::string name);    // "Courier New" at first
-  const std::string& FixedFontName() const { return fixed_name_; }
+  const std::string& FixedFontName() const { return fixed_name_; }  // "Courier New"
   // Page margins in pixels: left and right, top and bottom.
   void SetMargins(int width, int height);
   void SetBorder(bool on);
@@ -116,7 +115,7 @@ class HtmlViewer : public QTextBrowser {
   ui::Color background_ = 0xEAFFFF;  // COLORREF $EAFFFF: a pale yellow
   std::string font_name_ = "Arial";
   int font_size_ = 10;
-  std::string fixed_name_ = "Courier New";
+  const std::string fixed_name_ = "Courier New";  // the font of fixed-width text
   int margin_width_ = 10, margin_height_ = 10;
   bool selectable_ = true;
   FormScan scan_;
