@@ -123,7 +123,7 @@ bool TDB::Open(const char* path, std::uint32_t access) {
     // A failure in the record file names it (by the path the engine tried),
     // not the index file the table is opened by.
     const char* data = Engine().ErrDtfPath(Env());
-    throw EDBError::OfPath(last_code_, data ? std::string(data) : path_);
+    CheckFile(data ? data : path_.c_str());
   }
   access_ = access;
   open_ = handle_ != nullptr;
@@ -265,7 +265,7 @@ void TDB::Check() {
 }
 
 void TDB::CheckFile(const char* name) {
-  if (last_code_ != 0) throw EDBError(last_code_, name);
+  if (last_code_ != 0) throw EDBError::OfPath(last_code_, name ? name : "");
 }
 
 // --- rebuild -----------------------------------------------------------------

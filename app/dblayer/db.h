@@ -156,9 +156,11 @@ class TDB : public foundation::TObject {
   // The name of the file a failure with `code` lies in: the record file's
   // for the codes only it gives (dbIsRecordFileCode), else the index file's.
   const char* FaultFileName(std::int32_t code) const;
-  // Raises EDBError with the last code and FaultFileName of it (or `name`)
-  // when the last code is not 0.
+  // Raises EDBError with the last code and FaultFileName of it when the last
+  // code is not 0.
   void Check();
+  // The same with the file `name` (EDBError::OfPath: a refused access names
+  // what holds the file).
   void CheckFile(const char* name);
 
   // Rebuilds the index entries of every live record of the data file from a

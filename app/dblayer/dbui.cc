@@ -35,14 +35,6 @@ void FatalError(int exit_code, const std::string& text) {
   foundation::FatalError(exit_code, text.c_str());
 }
 
-void SetFatalErrorRaise(bool on) {
-  foundation::SetFatalErrorRaise(on);
-}
-
-bool FatalErrorRaise() {
-  return foundation::FatalErrorRaise();
-}
-
 Progress::Progress(const char* caption, const std::string& line, int min, int max, bool with_cancel)
     : window_(std::make_unique<foundation::TProgressPct>(caption, line.c_str(), min, max, kGaugeBar,
                                                          with_cancel)) {

@@ -28,9 +28,6 @@ void ShowEngineFatal(const char* ansi_text, const char* title);
 // The foundation's fatal-error path: raises in its raise mode, else shows
 // the error box and ends the process with `exit_code`.
 [[noreturn]] void FatalError(int exit_code, const std::string& text);
-// The foundation's raise mode of that path (one switch for the program).
-void SetFatalErrorRaise(bool on);
-bool FatalErrorRaise();
 
 // A progress window: a caption, one text line, a gauge from `min` to `max`
 // and an optional Cancel button, shown while it lives.

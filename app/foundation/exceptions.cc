@@ -12,14 +12,6 @@ Exception Exception::CreateFmt(const char* format, VtArgs args) {
   return Exception(VtFormat(format, args));
 }
 
-Exception Exception::CreateRes(int id) {
-  return Exception(LoadStrStr(id));
-}
-
-Exception Exception::CreateResFmt(int id, VtArgs args) {
-  return Exception(LoadStrFmtStr(id, args));
-}
-
 EAbort::EAbort() : Exception(std::string(Ansi("Operación cancelada").view())) {}
 
 ENumberedError::ENumberedError(int number, VtArgs args)

@@ -34,10 +34,6 @@ class Exception : public TObject, public std::exception {
 
   // The message made by formatting `format` with `args` (vtprintf).
   static Exception CreateFmt(const char* format, VtArgs args);
-  // The message of string-table entry `id` (empty when it has none).
-  static Exception CreateRes(int id);
-  // String-table entry `id` used as the format.
-  static Exception CreateResFmt(int id, VtArgs args);
 
   // The message, Windows-1252.
   const std::string& Message() const { return message_; }

@@ -90,16 +90,8 @@ void OneButtonBox(const char* caption, std::string_view text, int kind) {
 
 }  // namespace
 
-int ButtonResult(int number) {
-  return number >= 0 && number < kButtonCount ? kResults[number] : mrNone;
-}
-
 void SetMsgDlgWidth(int width) {
   g_text_width = width > 0 ? width : 0;
-}
-
-int MsgDlgWidth() {
-  return g_text_width;
 }
 
 TMsgDlg CreateMsgDlg(const char* caption, const char* text, int kind,
@@ -212,10 +204,6 @@ bool ConfirmResFmt(bool yes_focused, const char* caption, int number, VtArgs arg
 
 void SetFatalErrorRaise(bool on) {
   g_fatal_raise = on;
-}
-
-bool FatalErrorRaise() {
-  return g_fatal_raise;
 }
 
 void FatalErrorStr(int exit_code, const TString& str) {

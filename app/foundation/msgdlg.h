@@ -52,13 +52,8 @@ inline constexpr int mrHelp = 44;
 inline constexpr int mrYesToAll = 45;
 inline constexpr int mrNoToAll = 46;
 
-// The modal result of button `number`; mrNone outside 0..10.
-int ButtonResult(int number);
-
 // Sets the width of the message text column; 0 or less: half the screen.
 void SetMsgDlgWidth(int width);
-// The width in force (0: half the screen).
-int MsgDlgWidth();
 
 // A message dialog built and not shown: what the GUI layer is given and its
 // layout at the screen's metrics.
@@ -112,7 +107,6 @@ bool ConfirmResFmt(bool yes_focused, const char* caption, int number, VtArgs arg
 // pending events run, and the process ends with `exit_code` (through the GUI
 // layer's ExitProcess).
 void SetFatalErrorRaise(bool on);
-bool FatalErrorRaise();
 [[noreturn]] void FatalErrorStr(int exit_code, const TString& str);
 [[noreturn]] void FatalError(int exit_code, const char* text);
 [[noreturn]] void FatalErrorResFmt(int exit_code, int number, VtArgs args);

@@ -331,10 +331,6 @@ void TProgress::Hide() {
   host_->Hide();
 }
 
-bool TProgress::Showing() const {
-  return host_->Visible();
-}
-
 bool TProgress::Cancelled() {
   if (ui::Platform().Terminated())
     cancelled_ = true;

@@ -113,7 +113,6 @@ class TProgress {
   void ShowNow();
   // Hides it (the on-close procedure does not run).
   void Hide();
-  bool Showing() const;
 
   // Sets cancelled when the application is terminating, else lets pending
   // events run; returns cancelled.

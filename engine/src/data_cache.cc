@@ -182,9 +182,4 @@ void DataCache::DropFrom(int slot, std::uint32_t first) {
   }
 }
 
-void DataCache::Clear() {
-  for (std::size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].key != kNoKey) Release(static_cast<int>(i));
-}
-
 }  // namespace velor::engine

@@ -72,8 +72,6 @@ class DataCache {
   void Drop(int slot, std::uint32_t number);
   // Drops every block of `slot` numbered `first` or above.
   void DropFrom(int slot, std::uint32_t first);
-  // Drops every block.
-  void Clear();
 
  private:
   static constexpr std::uint64_t kNoKey = ~std::uint64_t{0};

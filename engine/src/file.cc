@@ -56,11 +56,6 @@ File::~File() {
   Close();
 }
 
-File::File(File&& other) noexcept
-    : fd_(other.fd_), writable_(other.writable_), position_(other.position_) {
-  other.fd_ = -1;
-}
-
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
@@ -204,28 +199,6 @@ std::uint32_t File::WriteAt(std::uint64_t offset, const void* buffer, std::size_
   if (fd_ < 0) return winerror::kInvalidHandle;
   position_ = offset;
   return Write(buffer, n, done);
-}
-
-std::uint32_t File::AppendZeros(std::size_t n, std::uint64_t* old_end) {
-  static const std::uint8_t kZeros[kZeroBlock] = {};
-  std::uint64_t end = 0;
-  if (std::uint32_t code = Size(&end); code != 0) return code;
-  if (old_end) *old_end = end;
-  std::uint64_t at = end;
-  std::size_t left = n;
-  while (left > 0) {
-    std::size_t piece = left < kZeroBlock ? left : kZeroBlock;
-    std::size_t done = 0;
-    std::uint32_t code = WriteAt(at, kZeros, piece, &done);
-    if (code == 0 && done < piece) code = winerror::kDiskFull;
-    if (code != 0) {
-      Truncate(end);  // best effort: leave no partial slot behind
-      return code;
-    }
-    at += piece;
-    left -= piece;
-  }
-  return 0;
 }
 
 std::uint32_t File::Size(std::uint64_t* size) {

@@ -6,8 +6,8 @@
 //   data-file scan continues "from the current position"), retried on EINTR
 //   and on partial transfers until done, an error, or the end of the file.
 // - Descriptors are O_CLOEXEC; nothing is opened O_APPEND; a file grows only
-//   by real zero blocks of at most 2048 bytes (never sparse), so a full disk
-//   shows at the write that fills it.
+//   by bytes really written, in pieces of at most 2048 bytes (never sparse),
+//   so a full disk shows at the write that fills it.
 // - Whole-file locks are open-file-description (OFD) locks over
 //   [0, 0xFFFFFFFF), a write lock on a read-write descriptor and a read lock
 //   on a read-only one, never blocking: a lock held elsewhere gives 33.
@@ -43,7 +43,7 @@ class File {
   ~File();
   File(const File&) = delete;
   File& operator=(const File&) = delete;
-  File(File&& other) noexcept;
+  File(File&&) = delete;
   File& operator=(File&& other) noexcept;
 
   // Opens the existing file `path` (already resolved) with the access and
@@ -82,9 +82,6 @@ class File {
   // Seek to `offset` from the start, then Read / Write.
   std::uint32_t ReadAt(std::uint64_t offset, void* buffer, std::size_t n, std::size_t* done);
   std::uint32_t WriteAt(std::uint64_t offset, const void* buffer, std::size_t n, std::size_t* done);
-  // Appends `n` zero bytes at the end of the file in blocks of kZeroBlock;
-  // *old_end gets the end before. A failure cuts the file back to *old_end.
-  std::uint32_t AppendZeros(std::size_t n, std::uint64_t* old_end);
   // The file's length.
   std::uint32_t Size(std::uint64_t* size);
   // Sets the end of the file at `length`; the position moves there.

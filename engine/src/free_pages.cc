@@ -85,12 +85,6 @@ void FreePage(DbHandle* h, HeldPage& page) {
   h->header_dirty = true;
 }
 
-void FreePageNumber(DbHandle* h, std::uint16_t number) {
-  HeldPage page;
-  page.number = number;
-  FreePage(h, page);
-}
-
 idf::ChainRef GetFreeSetItem(DbHandle* h, idf::KeyDesc key) {
   idf::Header header = HeaderOf(h);
   HeldPage page;

@@ -43,7 +43,6 @@ std::int32_t ReservePages(DbHandle* h, OperationUnit& unit, std::uint32_t n);
 void NewPage(DbHandle* h, HeldPage& page);
 // Puts page `page.number` at the head of the free-page list and stores it.
 void FreePage(DbHandle* h, HeldPage& page);
-void FreePageNumber(DbHandle* h, std::uint16_t number);
 
 // Takes a free chain item for key `key` (from the head of the set-page list,
 // or item 0 of a new set page) and stores its set page; the item's bytes are

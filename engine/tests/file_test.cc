@@ -288,31 +288,6 @@ TEST(Io, ErrorsBecomeWindowsNumbers) {
   }
 }
 
-TEST(Io, GrowthIsByRealZeroBlocksAndUndoneOnFailure) {
-  fault::Scope scope;
-  TempDir dir;
-  std::string path = dir.File("a.dat");
-  testing::WriteBytes(path, std::vector<std::uint8_t>(8, 1));
-  File f;
-  ASSERT_EQ(f.OpenExisting(path, 9, false), 0u);
-  std::uint64_t old_end = 0;
-  int before = fault::Calls(fault::Op::kWrite);
-  ASSERT_EQ(f.AppendZeros(5000, &old_end), 0u);
-  EXPECT_EQ(old_end, 8u);
-  EXPECT_EQ(fault::Calls(fault::Op::kWrite) - before, 3) << "2048 + 2048 + 904";
-  EXPECT_EQ(testing::FileSize(path), 5008u);
-  struct stat st;
-  ASSERT_EQ(stat(path.c_str(), &st), 0);
-  EXPECT_GE(st.st_blocks * 512, 4096) << "blocks really allocated";
-  // A full disk half-way: the file is cut back to where it was.
-  fault::FailNth(fault::Op::kWrite, 2, ENOSPC);
-  EXPECT_EQ(f.AppendZeros(5000, &old_end), 112u);
-  EXPECT_EQ(testing::FileSize(path), 5008u);
-  fault::ShortNth(fault::Op::kWrite, 1, 0);
-  EXPECT_EQ(f.AppendZeros(100, &old_end), 112u);
-  EXPECT_EQ(testing::FileSize(path), 5008u);
-}
-
 TEST(Io, TruncateAndFlush) {
   fault::Scope scope;
   TempDir dir;

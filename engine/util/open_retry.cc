@@ -29,9 +29,6 @@ std::string CloexecMode(const char* mode) {
 void SetTooManyFilesHook(TooManyFilesHook hook) {
   g_too_many_files = hook;
 }
-TooManyFilesHook GetTooManyFilesHook() {
-  return g_too_many_files;
-}
 
 std::string ResolveOpenPath(const char* path) {
   if (!path) return {};

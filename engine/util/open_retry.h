@@ -21,7 +21,6 @@ namespace velor::util {
 // Called once when an open fails for too many open files; starts empty.
 using TooManyFilesHook = void (*)();
 void SetTooManyFilesHook(TooManyFilesHook hook);
-TooManyFilesHook GetTooManyFilesHook();
 
 // The path to hand to the system for `path`: '\' turned into '/', and the
 // last component resolved case-blind when the exact name does not exist.

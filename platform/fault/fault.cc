@@ -194,10 +194,6 @@ int Rename(const char* from, const char* to) {
   if (Failed(fault::Check(fault::Op::kRename))) return -1;
   return std::rename(from, to);
 }
-off_t Lseek(int fd, off_t offset, int whence) {
-  if (Failed(fault::Check(fault::Op::kSeek))) return -1;
-  return ::lseek(fd, offset, whence);
-}
 int Link(const char* from, const char* to) {
   if (Failed(fault::Check(fault::Op::kLink))) return -1;
   return ::link(from, to);
@@ -213,24 +209,6 @@ int Fchown(int fd, uid_t owner, gid_t group) {
 std::FILE* Fopen(const char* path, const char* mode) {
   if (Failed(fault::Check(fault::Op::kOpen))) return nullptr;
   return std::fopen(path, mode);
-}
-int Fclose(std::FILE* stream) {
-  if (Failed(fault::Check(fault::Op::kClose))) {
-    int error = errno;
-    std::fclose(stream);  // the stream is gone either way, as with a real failure
-    errno = error;
-    return EOF;
-  }
-  return std::fclose(stream);
-}
-std::size_t Fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* stream) {
-  auto v = fault::Check(fault::Op::kWrite);
-  if (Failed(v)) return 0;
-  if (v.limited && size > 0) {
-    std::size_t items = v.limit / size;
-    if (items < count) count = items;
-  }
-  return std::fwrite(data, size, count, stream);
 }
 
 }  // namespace sys

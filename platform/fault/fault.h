@@ -29,9 +29,9 @@ namespace fault {
 // The operations that can be made to fail.
 enum class Op {
   kOpen,      // open(2), including the opens behind fopen-style wrappers
-  kClose,     // close(2) / fclose
+  kClose,     // close(2)
   kRead,      // read / pread
-  kWrite,     // write / pwrite / fwrite
+  kWrite,     // write / pwrite
   kStat,      // stat / fstat
   kMkdir,     // mkdir(2)
   kTruncate,  // ftruncate
@@ -39,7 +39,6 @@ enum class Op {
   kLock,      // fcntl record locks (F_OFD_SETLK and the like)
   kUnlink,    // unlink / remove
   kRename,    // rename
-  kSeek,      // lseek
   kLink,      // link(2)
   kChmod,     // fchmod
   kChown,     // fchown
@@ -115,13 +114,10 @@ int Fsync(int fd);
 int FcntlLock(int fd, int command, struct flock* lock);
 int Unlink(const char* path);
 int Rename(const char* from, const char* to);
-off_t Lseek(int fd, off_t offset, int whence);
 int Link(const char* from, const char* to);
 int Fchmod(int fd, mode_t mode);
 int Fchown(int fd, uid_t owner, gid_t group);
 std::FILE* Fopen(const char* path, const char* mode);
-int Fclose(std::FILE* stream);
-std::size_t Fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* stream);
 }  // namespace sys
 
 }  // namespace velor

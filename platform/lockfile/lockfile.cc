@@ -13,18 +13,6 @@ namespace velor::lockfile {
 
 Holder::~Holder() { Release(); }
 
-Holder::Holder(Holder&& other) noexcept
-    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
-
-Holder& Holder::operator=(Holder&& other) noexcept {
-  if (this != &other) {
-    Release();
-    path_ = std::move(other.path_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
 void Holder::Release() {
   if (fd_ < 0) return;
   // Unlinked while still locked, so that a prober never takes the lock of a

@@ -17,8 +17,6 @@ class Holder {
  public:
   Holder() = default;
   ~Holder();
-  Holder(Holder&& other) noexcept;
-  Holder& operator=(Holder&& other) noexcept;
   Holder(const Holder&) = delete;
   Holder& operator=(const Holder&) = delete;
   bool held() const { return fd_ >= 0; }

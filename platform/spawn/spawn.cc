@@ -132,10 +132,4 @@ std::uint32_t Poll(const Child& child, bool* ended, int* exit_code) {
   return Reap(child.pid, WNOHANG, ended, exit_code);
 }
 
-std::uint32_t Wait(const Child& child, int* exit_code) {
-  if (child.pid <= 0) return winerror::kInvalidHandle;
-  bool ended = false;
-  return Reap(child.pid, 0, &ended, exit_code);
-}
-
 }  // namespace velor::spawn

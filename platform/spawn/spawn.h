@@ -18,7 +18,7 @@
 namespace velor::spawn {
 
 enum class Mode {
-  kWaitable,  // the caller polls or waits for the child (Poll, Wait)
+  kWaitable,  // the caller polls for the child's end (Poll)
   kDetached,  // start and forget: the child is nobody's to wait for, and
               // leaves no zombie behind in the caller
 };
@@ -38,8 +38,5 @@ std::uint32_t Start(const std::vector<std::string>& argv, const std::string& fol
 // *exit_code gets its exit status (128 + the signal number when a signal
 // ended it) and the child is reaped. 0, or the Windows number of the failure.
 std::uint32_t Poll(const Child& child, bool* ended, int* exit_code);
-
-// Waits for a waitable child to end and reaps it; *exit_code as for Poll.
-std::uint32_t Wait(const Child& child, int* exit_code);
 
 }  // namespace velor::spawn

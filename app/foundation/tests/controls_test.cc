@@ -73,6 +73,10 @@ TEST(Gauge, RepaintsOnlyWhenThePercentageChanges) {
   g.SetForeColor(ui::clRed);
   g.SetShowText(false);
   EXPECT_EQ(g.Invalidations(), before + 3);
+  g.SetBackColor(g.BackColor());
+  EXPECT_EQ(g.Invalidations(), before + 3) << "an unchanged colour repaints nothing";
+  g.SetBackColor(ui::clYellow);
+  EXPECT_EQ(g.Invalidations(), before + 4);
 }
 
 TEST(Gauge, FilledAreaTable) {

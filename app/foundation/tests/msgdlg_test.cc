@@ -133,7 +133,11 @@ TEST(MsgDlg, InfoErrorAndConfirmBoxes) {
   ErrorBoxResFmt("Fallo", 5043, {"x1"});
   gui.Queue(Answer::Press(Key::Enter));
   InfoBoxFmt(nullptr, "%d de %d", {3, 7});
-  ASSERT_EQ(gui.Dialogs().size(), 4u);
+  gui.Queue(Answer::Press(Key::Enter));
+  ErrorBoxRes(nullptr, 5081);
+  gui.Queue(Answer::Press(Key::Enter));
+  InfoBoxResFmt("Aviso", 5043, {"a\\nb"});
+  ASSERT_EQ(gui.Dialogs().size(), 6u);
 
   const ui::MessageDialog& info = gui.Dialogs()[0].message;
   EXPECT_EQ(info.text, A("Línea 1\rLínea 2"));
@@ -147,7 +151,13 @@ TEST(MsgDlg, InfoErrorAndConfirmBoxes) {
   EXPECT_EQ(gui.Dialogs()[2].caption, "Fallo");
   EXPECT_EQ(gui.Dialogs()[2].text, A("Valor numérico 'x1' incorrecto"));
   EXPECT_EQ(gui.Dialogs()[3].text, "3 de 7");
-  EXPECT_EQ(gui.Beeps(), 2) << "error boxes beep";
+  EXPECT_EQ(gui.Dialogs()[4].caption, "Error");
+  EXPECT_EQ(gui.Dialogs()[4].text, "Falso");
+  EXPECT_EQ(gui.Dialogs()[4].message.icon, ui::MessageIcon::Error);
+  EXPECT_EQ(gui.Dialogs()[5].caption, "Aviso");
+  EXPECT_EQ(gui.Dialogs()[5].text, A("Valor numérico 'a\rb' incorrecto"));
+  EXPECT_EQ(gui.Dialogs()[5].message.icon, ui::MessageIcon::Information);
+  EXPECT_EQ(gui.Beeps(), 3) << "error boxes beep";
 
   struct Case {
     bool yes_focused;

@@ -95,9 +95,6 @@ TEST(Exception, FamilyNamesAndMessages) {
   EXPECT_STREQ(ETHtmlError(5066, {7}).ClassName(), "ETHtmlError");
   EXPECT_EQ(ETHtmlError(5066, {7}).Message(), "Header <H7> incorrecto");
   EXPECT_EQ(Exception::CreateFmt("%d-%s", {1, "a"}).Message(), "1-a");
-  EXPECT_EQ(Exception::CreateRes(5080).Message(), "Verdadero");
-  EXPECT_EQ(Exception::CreateRes(3).Message(), "");
-  EXPECT_EQ(Exception::CreateResFmt(5066, {2}).Message(), "Header <H2> incorrecto");
 }
 
 TEST(TPersistent, DefaultAssignRaises) {

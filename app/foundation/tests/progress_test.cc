@@ -183,7 +183,7 @@ TEST(Progress, CloseRules) {
     p.ShowNow();
     HostOf(gui).RequestClose();  // Esc, Cancel or the close box
     EXPECT_EQ(p.Cancelled(), c.cancelled);
-    EXPECT_EQ(p.Showing(), c.visible);
+    EXPECT_EQ(p.Window().Visible(), c.visible);
     EXPECT_EQ(closes, c.closed ? 1 : 0);
   }
 }

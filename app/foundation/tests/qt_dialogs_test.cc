@@ -56,7 +56,7 @@ TEST_F(QtDialogs, ProgressWindowPicture) {
 
   QTest::keyClick(widget, Qt::Key_Escape);
   EXPECT_TRUE(progress.Cancelled());
-  EXPECT_TRUE(progress.Showing()) << "the window stays until its owner frees it";
+  EXPECT_TRUE(progress.Window().Visible()) << "the window stays until its owner frees it";
 }
 
 }  // namespace

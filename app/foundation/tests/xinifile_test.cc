@@ -162,6 +162,22 @@ TEST_F(IniFile, NamesFoldLatin1AndRepeatedKeysFindTheFirst) {
   EXPECT_EQ(Get(), "[\xC1REA]\r\nclave=9\r\nCLAVE=2\r\n\xF1o=3\r\n\r\n");
 }
 
+TEST_F(IniFile, SectionSetValueReplacesTheFirstEqualKeyElseAddsInOrder) {
+  Put("[S]\r\nb=1\r\nB=2\r\n");
+  TXIniFile ini(path_);
+  TIniSection* s = ini.FindSection("s");
+  ASSERT_NE(s, nullptr);
+  s->SetValue(" B ", " 9 ");
+  s->SetValue("a", "3");
+  std::vector<std::string> keys;
+  ini.ReadSection("S", keys);
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "B"}));
+  ASSERT_EQ(s->Items().size(), 3u);
+  EXPECT_EQ(s->Items()[1]->Value(), "9");
+  EXPECT_EQ(s->Items()[2]->Value(), "2");
+  EXPECT_EQ(ini.ReadString("S", "A", ""), "3");
+}
+
 TEST_F(IniFile, ReadSectionAndEraseSection) {
   Put("[S]\r\nb=1\r\na=2\r\n[T]\r\nx=1\r\n");
   TXIniFile ini(path_);

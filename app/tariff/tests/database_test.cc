@@ -15,7 +15,6 @@
 #include "codepage/codepage.h"
 #include "dblayer/db.h"
 #include "dblayer/dberror.h"
-#include "dblayer/dbui.h"
 #include "tariff/codekey.h"
 #include "tariff/control.h"
 #include "tariff/dutytables.h"
@@ -212,7 +211,7 @@ TEST_F(TariffDatabase, AModuleFileThatIsNoRegularFileCountsAsMissing) {
       kind.make(dir + f.file);
       const std::size_t boxes = ui_.Dialogs().size();
       if (!f.index) {
-        dblayer::detail::SetFatalErrorRaise(true);
+        foundation::SetFatalErrorRaise(true);
         try {
           OpenDatabase(dir.c_str());
           ADD_FAILURE() << "opened";
@@ -222,7 +221,7 @@ TEST_F(TariffDatabase, AModuleFileThatIsNoRegularFileCountsAsMissing) {
                                                std::string(kind.refusal));
         }
         EXPECT_EQ(ui_.Dialogs().size(), boxes);
-        dblayer::detail::SetFatalErrorRaise(false);
+        foundation::SetFatalErrorRaise(false);
         CloseDatabase();
         continue;
       }
@@ -261,7 +260,7 @@ TEST_F(TariffDatabase, ReportModeSwitchesModulesOffWithoutABox) {
 }
 
 TEST_F(TariffDatabase, OpeningFailuresRaiseOrEndTheProgram) {
-  dblayer::detail::SetFatalErrorRaise(true);
+  foundation::SetFatalErrorRaise(true);
   struct Case {
     const char* variant;
     std::string expected;  // a part of the message
@@ -299,7 +298,7 @@ TEST_F(TariffDatabase, OpeningFailuresRaiseOrEndTheProgram) {
 // A data path of a megabyte (a damaged NAVI.INI): every box and the fatal
 // message show it by its start and end, so each stays readable.
 TEST_F(TariffDatabase, AHugeDataPathIsShownCutInEveryMessage) {
-  dblayer::detail::SetFatalErrorRaise(true);
+  foundation::SetFatalErrorRaise(true);
   ui_.SetFailureHandler(nullptr);
   std::string dir = "/no-such-folder/";
   while (dir.size() < (1u << 20)) dir += "carpeta/";
@@ -324,7 +323,7 @@ TEST_F(TariffDatabase, AHugeDataPathIsShownCutInEveryMessage) {
 }
 
 TEST_F(TariffDatabase, AnIndexFileCutShortIsRefusedAtTheOpening) {
-  dblayer::detail::SetFatalErrorRaise(true);
+  foundation::SetFatalErrorRaise(true);
   namespace fs = std::filesystem;
   char tmpl[] = "/tmp/tariff_cut_XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dblayer/db.h"
-#include "dblayer/dbui.h"
 #include "foundation/exceptions.h"
+#include "foundation/msgdlg.h"
 #include "foundation/xstringlist.h"
 #include "tariff/database.h"
 #include "ui/headless/headless.h"
@@ -45,14 +45,14 @@ class TariffDatabase : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetTariffState();
-    dblayer::detail::SetFatalErrorRaise(false);
+    foundation::SetFatalErrorRaise(false);
     ui_.SetFailureHandler(
         [](const std::string& d) { ADD_FAILURE() << "unexpected dialog: " << d; });
   }
   void TearDown() override {
     CloseDatabase();
     ResetTariffState();
-    dblayer::detail::SetFatalErrorRaise(false);
+    foundation::SetFatalErrorRaise(false);
   }
 
   // The index files the session has open, in the order it opened them.

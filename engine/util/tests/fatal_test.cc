@@ -83,6 +83,13 @@ TEST(FatalTest, HandlerMayThrowToUnwind) {
   EXPECT_EQ(GetFatalHandler(), nullptr);
 }
 
+TEST(FatalTest, ExitHookQueryFollowsTheSwitch) {
+  EXPECT_TRUE(SetExitHook(true, ExitHookWrites));
+  EXPECT_TRUE(ExitHookOn());
+  EXPECT_FALSE(SetExitHook(true, nullptr)) << "on without a hook is off";
+  EXPECT_FALSE(ExitHookOn());
+}
+
 int g_beeps = 0;
 unsigned g_beep_type = 99;
 void CountBeep(unsigned type) {

@@ -262,6 +262,11 @@ TEST(FormatTest, StreamFrontEnd) {
   EXPECT_STREQ(buf, "n:5");
   EXPECT_EQ(FormatStream(f, nullptr), 0);
   std::fclose(f);
+  testing::internal::CaptureStdout();
+  const int n = FormatStdout("%s=%03d", "k", 7);
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "k=007");
+  EXPECT_EQ(n, 5);
 }
 
 // Integer conversions against the C library with random flags, widths and

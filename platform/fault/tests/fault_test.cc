@@ -82,7 +82,7 @@ TEST_F(FaultTest, OpensAndStreams) {
   EXPECT_EQ(errno, EACCES);
   std::FILE* f = sys::Fopen(path_.c_str(), "r");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(sys::Fclose(f), 0);
+  EXPECT_EQ(std::fclose(f), 0);
   struct stat st;
   fault::FailNth(fault::Op::kStat, 1, EIO);
   EXPECT_EQ(sys::Stat(path_.c_str(), &st), -1);

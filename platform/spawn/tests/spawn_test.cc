@@ -66,8 +66,14 @@ TEST_F(SpawnTest, ArgumentsFolderAndDescriptorsReachTheProgramAsGiven) {
   ASSERT_EQ(Start({SPAWN_PROBE, "a b", "", "\"q\"", "$HOME;|*"}, dir_, Mode::kWaitable, &child),
             0u);
   EXPECT_GT(child.pid, 0);
+  bool ended = false;
   int code = -1;
-  ASSERT_EQ(Wait(child, &code), 0u);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!ended && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_EQ(Poll(child, &ended, &code), 0u);
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(ended);
   EXPECT_EQ(code, 7);
   EXPECT_EQ(Report(), "cwd=" + dir_ +
                           "\nfds=0,1,2\nsignals=\narg=a b\narg=\narg=\"q\"\narg=$HOME;|*\n");
