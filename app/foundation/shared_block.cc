@@ -1,12 +1,11 @@
 #include "foundation/shared_block.h"
 
-#include "foundation/gui_bridge.h"
-#include "foundation/strtable.h"
+#include "foundation/msgdlg.h"
 
 namespace velor::foundation::detail {
 
 void ShowStorageStillShared(int message) {
-  ShowErrorBox(nullptr, LoadStrStr(message));
+  ErrorBoxRes(nullptr, message);
 }
 
 }  // namespace velor::foundation::detail
