@@ -536,6 +536,7 @@ TEST_F(ProgramWindowsQt, TheConfigurationsHintModeReachesTheDutiesTextsAndViewer
   // The texts window and the shared viewer show their status panels at once.
   EXPECT_FALSE(texts_status->isHidden());
   EXPECT_FALSE(viewer.StatusBar()->isHidden());
+  Save(Texts()->grab().toImage(), "texts_hint_panel.png");
   // The trade-regime hints take the panel's prompt.
   EXPECT_EQ(Control<QWidget>(Duties(), "lbRegCom")->toolTip(), "Doble click para ver descripciones");
 }
