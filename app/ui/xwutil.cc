@@ -243,10 +243,6 @@ void SelectUserFromCommandLine(foundation::TProgramArgs& args) {
   if (index >= 0) args.Delete(index);
 }
 
-void SelectUserFromCommandLine() {
-  SelectUserFromCommandLine(foundation::ProgramArgs());
-}
-
 void OpenSettingsInEditor() {
   const std::string path = foundation::GetIniFileName();
   if (ui::Platform().HasShellAssociation(path)) ui::Platform().ShellOpen(path);

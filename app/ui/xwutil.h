@@ -57,7 +57,6 @@ std::string FoldAccents(std::string_view source);
 // "-u<name>" names it; either goes to SetCurrentUser, and the switch found is
 // removed from the arguments (also when the question is cancelled).
 void SelectUserFromCommandLine(foundation::TProgramArgs& args);
-void SelectUserFromCommandLine();  // on the program's own arguments
 
 // Opens NAVI.INI with the program the desktop associates with it; nothing
 // when there is none.

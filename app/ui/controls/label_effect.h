@@ -1,7 +1,9 @@
 // TLabelEffect: a caption drawn with a shadow: a single offset copy
 // (esShadow) or a solid extrusion made of one copy per pixel of depth
-// (esExtruded), in the shadow colour, under the caption in the font's
-// colour. A model: the host places it, paints it and hears of changes.
+// (esExtruded), in the shadow colour, falling down and right from the
+// caption in the font's colour, on a transparent background. The label
+// takes the size of what it draws. A model: the host places it, paints it
+// and hears of changes.
 #pragma once
 
 #include <functional>
@@ -13,8 +15,6 @@
 namespace velor::navi {
 
 enum class TEffectStyle { esNone, esShadow, esExtruded };
-// Where the shadow falls from the caption.
-enum class TEffectDirection { edDownRight, edDownLeft, edUpRight, edUpLeft };
 
 class TLabelEffect {
  public:
@@ -24,10 +24,6 @@ class TLabelEffect {
   void SetCaption(std::string_view caption);
   const ui::Font& Font() const { return font_; }  // its colour is the caption's
   void SetFont(const ui::Font& font);
-  ui::Color Color() const { return color_; }
-  void SetColor(ui::Color color);
-  bool Transparent() const { return transparent_; }
-  void SetTransparent(bool on);
   ui::Color ShadowColor() const { return shadow_color_; }
   void SetShadowColor(ui::Color color);
   // Pixels the shadow reaches from the caption; negative counts as 0.
@@ -35,12 +31,6 @@ class TLabelEffect {
   void SetDepth(int depth);
   TEffectStyle Style() const { return style_; }
   void SetStyle(TEffectStyle style);
-  TEffectDirection Direction() const { return direction_; }
-  void SetDirection(TEffectDirection direction);
-  // With AutoSize the bounds take the size MeasureCaption gives on the
-  // canvas last painted on (the host calls Measure after font changes).
-  bool AutoSize() const { return auto_size_; }
-  void SetAutoSize(bool on);
 
   const ui::Rect& BoundsRect() const { return bounds_; }
   void SetBounds(const ui::Rect& bounds);
@@ -48,11 +38,11 @@ class TLabelEffect {
   // The caption's extent on `canvas` plus the shadow's depth on each axis
   // (none with esNone).
   ui::Size MeasureCaption(ui::Canvas& canvas) const;
-  // AutoSize: the bounds become MeasureCaption's size, at the same place.
+  // The bounds become MeasureCaption's size, at the same place (the host
+  // calls it after changes).
   void Measure(ui::Canvas& canvas);
 
-  // Paints the client area: filled with Color unless transparent, then the
-  // shadow copies farthest first, then the caption.
+  // Paints the shadow copies farthest first, then the caption.
   void Paint(ui::Canvas& canvas) const;
 
   std::function<void()> OnChanged;
@@ -64,13 +54,9 @@ class TLabelEffect {
   std::string name_;
   std::string caption_;
   ui::Font font_{"Times New Roman", 24, ui::kBold, ui::clNavy};
-  ui::Color color_ = ui::clBtnFace;
-  bool transparent_ = true;
   ui::Color shadow_color_ = ui::clGray;
   int depth_ = 4;
   TEffectStyle style_ = TEffectStyle::esExtruded;
-  TEffectDirection direction_ = TEffectDirection::edDownRight;
-  bool auto_size_ = true;
   ui::Rect bounds_{0, 0, 100, 40};
 };
 

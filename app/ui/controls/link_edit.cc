@@ -311,9 +311,4 @@ bool TLinkEdit::ButtonMouseDown() {
   return true;
 }
 
-bool TLinkEdit::HitTest(int x) const {
-  const ui::Rect& b = button_.BoundsRect();
-  return !(!button_.Enabled() && x >= b.left && x < b.right);
-}
-
 }  // namespace velor::navi

@@ -186,8 +186,6 @@ class TLinkEdit : public foundation::TFocusTarget {
   // button: no caret move, no focus change); else the edit box takes the
   // focus when it can.
   bool ButtonMouseDown();
-  // The hit test: false (nowhere) over a disabled button's columns.
-  bool HitTest(int x) const;
 
   // TFocusTarget: the host gives the focus.
   bool CanFocus() const override { return enabled_ && (!can_focus_ || can_focus_()); }

@@ -88,11 +88,6 @@ void TOwnerDrawListBox::SetScrollX(int x) {
   Invalidate();
 }
 
-void TOwnerDrawListBox::SetColor(ui::Color c) {
-  color_ = c;
-  Invalidate();
-}
-
 void TOwnerDrawListBox::SetFont(const ui::Font& font) {
   font_ = font;
   Invalidate();
@@ -100,11 +95,6 @@ void TOwnerDrawListBox::SetFont(const ui::Font& font) {
 
 void TOwnerDrawListBox::SetFocused(bool on) {
   focused_ = on;
-  Invalidate();
-}
-
-void TOwnerDrawListBox::SetEnabled(bool on) {
-  enabled_ = on;
   Invalidate();
 }
 
@@ -127,7 +117,7 @@ void TOwnerDrawListBox::MoveTo(int index) {
 }
 
 bool TOwnerDrawListBox::KeyDown(TListKey key) {
-  if (!enabled_ || Count() == 0) return false;
+  if (Count() == 0) return false;
   const int at = item_index_ < 0 ? 0 : item_index_;
   const int page = std::max(1, VisibleRows() - 1);
   switch (key) {
@@ -156,14 +146,14 @@ bool TOwnerDrawListBox::KeyDown(TListKey key) {
 }
 
 void TOwnerDrawListBox::Click(int x, int y) {
-  if (!enabled_ || x < 0 || x >= client_.width) return;
+  if (x < 0 || x >= client_.width) return;
   const int index = ItemAt(y);
   if (index < 0) return;
   MoveTo(index);
 }
 
 void TOwnerDrawListBox::DoubleClick(int x, int y) {
-  if (!enabled_ || ItemAt(y) < 0 || x < 0 || x >= client_.width) return;
+  if (ItemAt(y) < 0 || x < 0 || x >= client_.width) return;
   if (OnDblClick) OnDblClick();
 }
 

@@ -65,13 +65,10 @@ class TOwnerDrawListBox {
 
   // --- colours, focus -------------------------------------------------------
   ui::Color Color() const { return color_; }
-  void SetColor(ui::Color c);
   const ui::Font& Font() const { return font_; }
   virtual void SetFont(const ui::Font& font);
   bool Focused() const { return focused_; }
   void SetFocused(bool on);
-  bool Enabled() const { return enabled_; }
-  void SetEnabled(bool on);
 
   // --- input ------------------------------------------------------------------
   // Returns whether the key was the list's.
@@ -111,10 +108,9 @@ class TOwnerDrawListBox {
   ui::Size client_{120, 97};
   int extent_ = 0;
   int scroll_x_ = 0;
-  ui::Color color_ = ui::clWindow;
+  const ui::Color color_ = ui::clWindow;
   ui::Font font_;
   bool focused_ = false;
-  bool enabled_ = true;
 };
 
 }  // namespace velor::navi

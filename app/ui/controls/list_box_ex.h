@@ -63,7 +63,7 @@ class TListBoxEx : public TOwnerDrawListBox, public foundation::TFocusTarget {
   void PrepareItem(ui::Canvas& canvas, int index, unsigned state) const override;
 
   // TFocusTarget: the host's focus.
-  bool CanFocus() const override { return Enabled() && (!can_focus_ || can_focus_()); }
+  bool CanFocus() const override { return !can_focus_ || can_focus_(); }
   void SetFocus() override {
     if (request_focus_) request_focus_();
   }

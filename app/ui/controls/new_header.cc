@@ -225,13 +225,4 @@ void TNewHeader::MouseUp(TMouseButton button, int x, int y) {
   if (on_pressed && OnSectionClick) OnSectionClick(pressed);
 }
 
-void TNewHeader::CaptureLost() {
-  captured_ = false;
-  if (sizing_ >= 0) {
-    const int index = sizing_;
-    sizing_ = -1;
-    if (OnSized) OnSized(index, sections_[index].width);
-  }
-}
-
 }  // namespace velor::navi

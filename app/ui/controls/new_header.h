@@ -76,8 +76,6 @@ class TNewHeader {
   // header's own handling; a border drag follows the mouse either way.
   void MouseMove(int x, int y);
   void MouseUp(TMouseButton button, int x, int y);
-  // The host lost the mouse capture.
-  void CaptureLost();
   bool Captured() const { return captured_; }
   int Pressed() const { return pressed_; }
   int Sizing() const { return sizing_; }

@@ -9,7 +9,7 @@
 namespace velor::navi::qt {
 
 LabelEffectWidget::LabelEffectWidget(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_TranslucentBackground, model_.Transparent());
+  setAttribute(Qt::WA_TranslucentBackground);
   model_.OnChanged = [this] { Sync(); };
   Sync();
 }
@@ -21,7 +21,7 @@ LabelEffectWidget::~LabelEffectWidget() {
 void LabelEffectWidget::Sync() {
   if (syncing_) return;
   syncing_ = true;
-  if (model_.AutoSize()) {
+  {
     ui::qt::QtCanvas canvas(logicalDpiY());
     model_.Measure(canvas);
   }

@@ -1,5 +1,6 @@
 #include "ui/controls/qt/window_buttons.h"
 
+#include <QPointer>
 #include <QVariant>
 
 namespace velor::navi::qt {
@@ -40,15 +41,6 @@ int ClickDefaultButtons(QWidget* w) {
       ++clicked;
     }
   return clicked;
-}
-
-bool WidgetFocus::CanFocus() const {
-  return widget_ && widget_->isEnabled() && widget_->isVisible() &&
-         widget_->focusPolicy() != Qt::NoFocus;
-}
-
-void WidgetFocus::SetFocus() {
-  if (widget_) widget_->setFocus(Qt::ShortcutFocusReason);
 }
 
 }  // namespace velor::navi::qt

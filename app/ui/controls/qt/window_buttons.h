@@ -1,14 +1,10 @@
 // What the program's windows share about their push buttons: the mark of a
 // window's cancel button (the one Esc presses), clicking a window's default
-// buttons (what Enter in an edit box does), and the focus of a widget as
-// the models' focus target.
+// buttons (what Enter in an edit box does).
 #pragma once
 
-#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
-
-#include "foundation/labelstr.h"
 
 namespace velor::navi::qt {
 
@@ -21,16 +17,5 @@ QPushButton* CancelButtonOf(QWidget* w);
 // Clicks every visible, enabled default push button of the window holding
 // `w` once; returns how many it clicked.
 int ClickDefaultButtons(QWidget* w);
-
-// A widget as the target of a label's accelerator.
-class WidgetFocus : public foundation::TFocusTarget {
- public:
-  explicit WidgetFocus(QWidget* widget) : widget_(widget) {}
-  bool CanFocus() const override;
-  void SetFocus() override;
-
- private:
-  QPointer<QWidget> widget_;
-};
 
 }  // namespace velor::navi::qt

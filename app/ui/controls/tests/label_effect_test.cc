@@ -1,5 +1,5 @@
-// The extruded-shadow label: the copies it draws for each style and
-// direction, and the size it takes.
+// The extruded-shadow label: the copies it draws for each style, and the
+// size it takes.
 #include "ui/controls/label_effect.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace {
 
 using test::Runs;
 
-TEST(LabelEffect, ShadowCopiesByStyleAndDirection) {
+TEST(LabelEffect, ShadowCopiesByStyle) {
   ui::headless::Headless ui;
   constexpr ui::Color S = ui::clGray;
   constexpr ui::Color F = ui::clNavy;
@@ -21,25 +21,20 @@ TEST(LabelEffect, ShadowCopiesByStyleAndDirection) {
   struct Case {
     const char* name;
     TEffectStyle style;
-    TEffectDirection direction;
     int depth;
     std::vector<test::Run> runs;
   } cases[] = {
-      {"extruded down-right, farthest first", TEffectStyle::esExtruded, TEffectDirection::edDownRight, 3,
+      {"extruded, farthest first", TEffectStyle::esExtruded, 3,
        {{"dbVelor", 3, 3, B, S}, {"dbVelor", 2, 2, B, S}, {"dbVelor", 1, 1, B, S}, {"dbVelor", 0, 0, B, F}}},
-      {"extruded up-left", TEffectStyle::esExtruded, TEffectDirection::edUpLeft, 2,
-       {{"dbVelor", 0, 0, B, S}, {"dbVelor", 1, 1, B, S}, {"dbVelor", 2, 2, B, F}}},
-      {"one shadow down-left", TEffectStyle::esShadow, TEffectDirection::edDownLeft, 2,
-       {{"dbVelor", 0, 2, B, S}, {"dbVelor", 2, 0, B, F}}},
-      {"no effect", TEffectStyle::esNone, TEffectDirection::edUpRight, 5, {{"dbVelor", 0, 0, B, F}}},
-      {"depth 0 shadow", TEffectStyle::esShadow, TEffectDirection::edDownRight, 0, {{"dbVelor", 0, 0, B, F}}},
+      {"one shadow", TEffectStyle::esShadow, 2, {{"dbVelor", 2, 2, B, S}, {"dbVelor", 0, 0, B, F}}},
+      {"no effect", TEffectStyle::esNone, 5, {{"dbVelor", 0, 0, B, F}}},
+      {"depth 0 shadow", TEffectStyle::esShadow, 0, {{"dbVelor", 0, 0, B, F}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TLabelEffect label;
     label.SetCaption("dbVelor");
     label.SetStyle(c.style);
-    label.SetDirection(c.direction);
     label.SetDepth(c.depth);
     ui::headless::RecordingCanvas canvas;
     label.Paint(canvas);
@@ -47,7 +42,7 @@ TEST(LabelEffect, ShadowCopiesByStyleAndDirection) {
   }
 }
 
-TEST(LabelEffect, AutoSizeAddsTheDepthAndOpaqueFills) {
+TEST(LabelEffect, TakesTheCaptionsSizePlusTheDepthAndFillsNothing) {
   ui::headless::Headless ui;
   TLabelEffect label;
   int changes = 0;
@@ -66,12 +61,12 @@ TEST(LabelEffect, AutoSizeAddsTheDepthAndOpaqueFills) {
   EXPECT_EQ(label.MeasureCaption(canvas), text);
   EXPECT_GT(changes, 0);
 
-  label.SetTransparent(false);
-  label.SetColor(ui::clYellow);
-  ui::headless::RecordingCanvas fill;
-  label.Paint(fill);
-  ASSERT_FALSE(fill.Ops().empty());
-  EXPECT_EQ(fill.Ops().front().kind, ui::headless::DrawOp::Kind::Fill);
+  // The panel under it shows through.
+  ui::headless::RecordingCanvas paint;
+  label.Paint(paint);
+  ASSERT_FALSE(paint.Ops().empty());
+  for (const ui::headless::DrawOp& op : paint.Ops())
+    EXPECT_NE(op.kind, ui::headless::DrawOp::Kind::Fill);
 }
 
 }  // namespace

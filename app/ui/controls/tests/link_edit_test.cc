@@ -63,6 +63,34 @@ TEST(LinkEdit, ButtonWidthPlaceAndEditRect) {
   }
 }
 
+TEST(LinkEdit, AGlyphTakesThePlaceOfTheKind) {
+  ui::headless::Headless ui;
+  TLinkEdit edit;
+  edit.SetBounds({10, 10, 131, 40});
+  ASSERT_EQ(edit.GlyphType(), TLinkGlyphType::ltEllipsis);
+  edit.SetNumGlyphs(3);
+  edit.SetGlyph(ui::Bitmap(12, 5));
+  EXPECT_EQ(edit.GlyphType(), TLinkGlyphType::ltNone);
+  EXPECT_EQ(edit.NumGlyphs(), 1);
+  EXPECT_TRUE(edit.Button().Caption().empty());
+  // Two images side by side: the button draws the first, and no caption.
+  edit.SetNumGlyphs(2);
+  ui::headless::RecordingCanvas canvas;
+  edit.Button().Paint(canvas);
+  std::vector<ui::Size> drawn;
+  bool text = false;
+  for (const ui::headless::DrawOp& op : canvas.Ops()) {
+    if (op.kind == ui::headless::DrawOp::Kind::Bitmap) drawn.push_back({op.box.Width(), op.box.Height()});
+    if (op.kind == ui::headless::DrawOp::Kind::Text) text = true;
+  }
+  EXPECT_EQ(drawn, (std::vector<ui::Size>{{6, 5}}));
+  EXPECT_FALSE(text);
+  // A kind again drops the glyph.
+  edit.SetGlyphType(TLinkGlyphType::ltEllipsis);
+  EXPECT_FALSE(edit.Button().Glyph().has_value());
+  EXPECT_EQ(edit.Button().Caption(), "...");
+}
+
 TEST(LinkEdit, LabelFollowsPositionFontAndCaption) {
   ui::headless::Headless ui;
   test::TLabelStore form;
@@ -169,17 +197,12 @@ TEST(LinkEdit, ButtonClickFocusesFirstAndDisabledButtonIsInert) {
   events.clear();
   EXPECT_TRUE(edit.ButtonMouseDown());
   EXPECT_EQ(events, (std::vector<std::string>{"focus"}));
-  const ui::Rect b = edit.Button().BoundsRect();
-  EXPECT_TRUE(edit.HitTest(b.left));
 
   events.clear();
   edit.SetEnabled(false);
   EXPECT_FALSE(edit.Button().Enabled()) << "the button follows the edit box";
   EXPECT_FALSE(edit.ButtonMouseDown()) << "a press on a disabled button is swallowed";
   EXPECT_TRUE(events.empty());
-  EXPECT_FALSE(edit.HitTest(b.left));
-  EXPECT_FALSE(edit.HitTest(b.right - 1));
-  EXPECT_TRUE(edit.HitTest(b.left - 1));
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The owner-drawn list box and TListBoxEx: the horizontal extent kept from
 // the widest item and when it is measured again, the measuring sources, the
-// item colours with and without the focus, the item height from the font,
-// and the base list's keys, clicks, extended selection and scrolling.
+// item colours with and without the focus, the caption label, the item
+// height from the font, and the base list's keys, clicks and scrolling.
 #include "ui/controls/list_box_ex.h"
 
 #include <gtest/gtest.h>
 
 #include "ui/controls/tests/draw_ops.h"
+#include "ui/controls/tests/label_store.h"
 #include "ui/headless/headless.h"
 
 namespace velor::navi {
@@ -104,9 +105,14 @@ TEST(ListBoxEx, GoldenRowsWithAndWithoutFocus) {
   list.SetItemIndex(1);
   struct Case {
     bool focused;
+    ui::Color unselect;
     ui::Color selected_brush;
-  } cases[] = {{false, ui::clBtnShadow}, {true, ui::clHighlight}};
+  } cases[] = {{false, ui::clBtnShadow, ui::clBtnShadow},
+               {true, ui::clBtnShadow, ui::clHighlight},
+               {false, ui::clYellow, ui::clYellow},
+               {true, ui::clYellow, ui::clHighlight}};
   for (const Case& c : cases) {
+    list.SetUnselectColor(c.unselect);
     list.SetFocused(c.focused);
     ui::headless::RecordingCanvas canvas;
     list.Paint(canvas);
@@ -114,11 +120,44 @@ TEST(ListBoxEx, GoldenRowsWithAndWithoutFocus) {
     std::snprintf(selected, sizeof selected, "F 0,15,80,30 %X", static_cast<unsigned>(c.selected_brush));
     EXPECT_EQ(test::Shapes(canvas),
               (std::vector<std::string>{"F 0,0,80,15 80000005", selected, "F 0,30,80,40 80000005"}))
-        << "focused " << c.focused;
+        << "focused " << c.focused << " unselect " << c.unselect;
     EXPECT_EQ(test::Runs(canvas),
               (std::vector<test::Run>{{"Espa\xF1" "a", 2, 0, 0, ui::clNavy},
                                       {"Francia", 2, 15, 0, ui::clHighlightText}}));
   }
+}
+
+TEST(ListBoxEx, LabelFollowsPositionSpacingAndName) {
+  ui::headless::Headless ui;
+  test::TLabelStore form;
+  TListBoxEx list(&form);
+  list.SetName("lbPaises");
+  list.SetBounds({100, 50, 200, 110});
+  list.SetLabelCaption("&Pa\xEDs:");  // 27 x 14
+  ASSERT_NE(list.Label(), nullptr);
+  EXPECT_EQ(list.Label()->Name(), "LabellbPaises");
+  EXPECT_EQ(list.Label()->FocusControl(), &list);
+  EXPECT_EQ(list.Label()->BoundsRect(), (ui::Rect{100, 32, 127, 46})) << "above, 4 away";
+  list.SetLabelSpacing(2);
+  EXPECT_EQ(list.Label()->BoundsRect(), (ui::Rect{100, 34, 127, 48}));
+  list.SetLabelPos(TLinkLabelPos::lpLeft);
+  EXPECT_EQ(list.Label()->BoundsRect(), (ui::Rect{71, 73, 98, 87}));
+  list.SetLabelPos(TLinkLabelPos::lpRight);
+  EXPECT_EQ(list.Label()->BoundsRect(), (ui::Rect{202, 73, 229, 87}));
+  list.SetName("lbOrigenes");
+  EXPECT_EQ(list.Label()->Name(), "LabellbOrigenes");
+  // Empty frees the label; a label the form already holds under the name
+  // is adopted, not made again.
+  list.SetLabelCaption("");
+  EXPECT_EQ(list.Label(), nullptr);
+  EXPECT_TRUE(form.Labels().empty());
+  auto held = std::make_shared<TLinkLabel>();
+  held->SetName("LabellbOrigenes");
+  form.Add(held);
+  list.SetLabelCaption("Origen:");
+  EXPECT_EQ(list.Label(), held.get());
+  EXPECT_EQ(form.Labels().size(), 1u);
+  EXPECT_EQ(held->Caption(), "Origen:");
 }
 
 TEST(OwnerDrawListBox, KeysClicksAndScrolling) {

@@ -194,6 +194,7 @@ TEST(NewHeader, GoldenFaces) {
   h.SetClientSize({100, 20});
   h.SetActiveSection(1);
   h.SetSelectedStyle(ui::kBold);
+  h.SetUnSelectedStyle(ui::kItalic);
   h.SetSelectedBackground(true);
   ui::headless::RecordingCanvas canvas;
   h.Paint(canvas);
@@ -210,7 +211,7 @@ TEST(NewHeader, GoldenFaces) {
       "L 40,19-40,0 80000006", "F 41,1,98,19 8000000F", "L 41,18-41,1 80000010",
       "L 41,1-98,1 80000010", "F 43,3,96,17 80000000"};
   EXPECT_EQ(test::Shapes(canvas), shapes);
-  EXPECT_EQ(test::Runs(canvas), (std::vector<test::Run>{{"A", 3, 3, 0, ui::clWindowText},
+  EXPECT_EQ(test::Runs(canvas), (std::vector<test::Run>{{"A", 3, 3, ui::kItalic, ui::clWindowText},
                                                          {"B", 44, 4, ui::kBold, ui::clWindowText}}));
   const auto& ops = canvas.Ops();
   EXPECT_EQ(ops.back().clip, (ui::Rect{41, 1, 99, 19})) << "text clipped to the section less 1";

@@ -116,7 +116,7 @@ TPaisOrigen::TPaisOrigen(QWidget* parent) : QDialog(parent) {
   text->setAlignment(Qt::AlignCenter);
   auto* caption = new QLabel(FromAnsi(codepage::Ansi("Seleccione un orígen:")));
   list_ = new ListBoxExWidget(this);
-  list_->setObjectName("Origenes");
+  list_->SetName(QStringLiteral("Origenes"));
   list_->Model().OnDblClick = [this] { accept(); };
   auto* left = new QVBoxLayout;
   left->addWidget(IconLabel(this, QStyle::SP_MessageBoxInformation));

@@ -125,7 +125,7 @@ TFDerechos::TFDerechos(QWidget* parent) : QWidget(parent), logic_(new DutiesWind
   connect(tabs_, &QTabBar::tabBarClicked, this, [this] { FocusPaises(); });
 
   paises_ = new ListBoxExWidget(this);
-  paises_->setObjectName("lbPaises");
+  paises_->SetName(QStringLiteral("lbPaises"));
   paises_->setGeometry(4, 76, 270, 160);
   paises_->Model().OnDrawItem = [this](ui::Canvas& canvas, int index, const ui::Rect& rect,
                                        unsigned state) {

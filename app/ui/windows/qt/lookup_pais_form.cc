@@ -84,7 +84,7 @@ TLookUpPais::TLookUpPais(QWidget* parent) : QDialog(parent), origin_dialog_(new 
   print_->setToolTip(FromAnsi("Imprime paises mostrados"));
   auto* label = new QLabel(FromAnsi("&Pa\xeds:"));
   filter_ = new LinkEditWidget(this);
-  filter_->setObjectName("Texto");
+  filter_->SetName(QStringLiteral("Texto"));
   filter_->Model().SetShowButton(false);
   filter_->setToolTip(FromAnsi("Introduzca el c\xf3\x64igo, nombre o sigla del pais"));
   label->setBuddy(filter_);

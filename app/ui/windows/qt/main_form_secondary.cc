@@ -19,6 +19,7 @@
 #include "windows/qt/config_dialog.h"
 #include "windows/qt/derechos_options.h"
 #include "windows/qt/main_form.h"
+#include "windows/qt/note_viewers_qt.h"
 #include "windows/qt/reconstruction_form.h"
 #include "windows/qt/speed_button.h"
 #include "windows/qt/texts_form.h"
@@ -82,7 +83,13 @@ void OpenConfiguration(TMainForm& main) {
       if (page.OnChange && page.Selected() != nullptr) page.OnChange(page, page.Selected());
     }
   };
-  targets.OnHintMode = [&](bool) { StoreConfigOptions(options); };
+  // The duties window follows through its options view; the texts window
+  // and the shared viewer read the mode from the settings record.
+  targets.OnHintMode = [&](bool) {
+    StoreConfigOptions(options);
+    if (auto* texts = dynamic_cast<TFPartidas*>(Windows().texts)) texts->ApplyHintMode();
+    if (auto* viewers = dynamic_cast<QtNoteViewers*>(GetNoteViewers())) viewers->ApplyHintMode();
+  };
   std::string left = "2", top = "2", right = "2", bottom = "2";
   ReadHtmlPrintMargins(left, top, right, bottom);
   TConfigForm form(targets, options, {top, left, bottom, right}, &main);

@@ -30,4 +30,8 @@ void QtNoteViewers::ReloadPrintMargins() {
   if (shared_ != nullptr) LoadHtmlPrintMargins(shared_->Logic().Margins());
 }
 
+void QtNoteViewers::ApplyHintMode() {
+  if (shared_ != nullptr) shared_->ApplyHintMode();
+}
+
 }  // namespace velor::navi::qt

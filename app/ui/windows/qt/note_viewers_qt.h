@@ -23,6 +23,9 @@ class QtNoteViewers : public NoteViewers {
   void ShowDocument(const std::string& title, const std::string& html, bool links,
                     bool selectable) override;
   void ReloadPrintMargins() override;
+  // The shared viewer, once made, shows or hides its status panel by the
+  // hint mode; a viewer not made yet follows it when it shows.
+  void ApplyHintMode();
 
   TFHtmlView& Shared();
 

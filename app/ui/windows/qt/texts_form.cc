@@ -216,7 +216,7 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   PlaceBelowMain(*this, &main_, 2, {screen.width() * 3 / 4, screen.height() * 3 / 4},
                  foundation::UserSectionName("Partidas"));
   Guarded([&] { logic_->Start(); });
-  statusBar_->setVisible(!main_.Logic().Settings().HintFloating);
+  ApplyHintMode();
   SyncState();
   WireReconst();
 }
@@ -269,6 +269,10 @@ void TFPartidas::EnableSearchButtons(bool previous, bool next) {
   SyncState();
 }
 
+void TFPartidas::ApplyHintMode() {
+  statusBar_->setVisible(!main_.Logic().Settings().HintFloating);
+}
+
 void TFPartidas::ReloadSettings() {
   logic_->ReloadSettings();
   update();
@@ -304,7 +308,7 @@ bool TFPartidas::eventFilter(QObject* watched, QEvent* event) {
 
 void TFPartidas::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  statusBar_->setVisible(!main_.Logic().Settings().HintFloating);
+  ApplyHintMode();
   KeepMinimumSize(*this);
   Guarded([&] {
     logic_->ReloadSettings();

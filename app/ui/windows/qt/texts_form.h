@@ -24,6 +24,8 @@ class TFPartidas : public QWidget, public TextsView {
 
   TextsWindow& Logic() { return *logic_; }
   ObjectPageWidget* DBPage() const { return page_; }
+  // The status panel shows only while hints are not floating.
+  void ApplyHintMode();
 
   // TextsView.
   void GotoCode(const char* key) override;

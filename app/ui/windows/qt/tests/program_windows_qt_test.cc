@@ -48,6 +48,7 @@
 #include "windows/qt/config_dialog.h"
 #include "windows/qt/derechos_form.h"
 #include "windows/qt/main_form.h"
+#include "windows/qt/note_viewers_qt.h"
 #include "windows/qt/qt_window_factory.h"
 #include "windows/qt/texts_form.h"
 #include "windows/program.h"
@@ -507,12 +508,19 @@ TEST_F(ProgramWindowsQt, HintsFloatOrGoToTheStatusPanel) {
   Save(Duties()->grab().toImage(), "duties_hints_panel.png");
 }
 
-TEST_F(ProgramWindowsQt, TheConfigurationsHintModeReachesTheDutiesWindow) {
+TEST_F(ProgramWindowsQt, TheConfigurationsHintModeReachesTheDutiesTextsAndViewerWindows) {
   Open("sample");
   ShowDuties("2208701000");
   auto* status = Control<QLabel>(Duties(), "StatusBar");
   ASSERT_FALSE(status->isVisible());
   const int floating_height = Duties()->height();
+  auto* texts_status = Control<QLabel>(Texts(), "StatusBar");
+  ASSERT_TRUE(texts_status->isHidden());
+  auto* viewers = dynamic_cast<QtNoteViewers*>(GetNoteViewers());
+  ASSERT_NE(viewers, nullptr);
+  TFHtmlView& viewer = viewers->Shared();
+  viewer.ApplyHintMode();
+  ASSERT_TRUE(viewer.StatusBar()->isHidden());
   bool shown = false;
   WhenModal([&](QWidget* w) {
     auto* form = dynamic_cast<TConfigForm*>(w);
@@ -525,6 +533,10 @@ TEST_F(ProgramWindowsQt, TheConfigurationsHintModeReachesTheDutiesWindow) {
   ASSERT_TRUE(shown);
   EXPECT_TRUE(status->isVisible());
   EXPECT_EQ(Duties()->height(), floating_height + status->height());
+  // The texts window and the shared viewer show their status panels at once.
+  EXPECT_FALSE(texts_status->isHidden());
+  EXPECT_FALSE(viewer.StatusBar()->isHidden());
+  Save(Texts()->grab().toImage(), "texts_hint_panel.png");
   // The trade-regime hints take the panel's prompt.
   EXPECT_EQ(Control<QWidget>(Duties(), "lbRegCom")->toolTip(), "Doble click para ver descripciones");
 }
