@@ -9,6 +9,7 @@
 namespace velor::tariff {
 namespace {
 
+// The start-up settings are the defaults.
 struct CodeSettings {
   int codeLen = 10;
   int keyLen = 11;
@@ -82,9 +83,7 @@ void SetMaxLevel(int n) {
 }
 
 void InitCodeSettings() {
-  SetCodeLength(10);
-  SetDisplayCodeLength(10);
-  SetMaxLevel(-1);
+  settings = CodeSettings{};
 }
 
 int ShortCodeLen() {

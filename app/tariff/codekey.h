@@ -49,8 +49,9 @@ void SetCodeLength(int n);
 void SetDisplayCodeLength(int n);
 // The deepest indent level browsing stops at; -1 = every level. No check.
 void SetMaxLevel(int n);
-// The start-up settings: SetCodeLength(10), SetDisplayCodeLength(10),
-// SetMaxLevel(-1).
+// Back to the start-up settings (code length 10, display code length 10,
+// every level), as SetCodeLength(10), SetDisplayCodeLength(10) and
+// SetMaxLevel(-1) leave them.
 void InitCodeSettings();
 
 int ShortCodeLen();      // digits in a full code

@@ -29,12 +29,6 @@ std::string KeyText(int key, const std::string& text) {
 
 }  // namespace
 
-int OrigIndex(char letter) {
-  const int group = CountryOriginGroup(letter);
-  if (group < 0) throw foundation::Exception(std::string("Invalid Orig ") + letter);
-  return group;
-}
-
 TDBPais::TDBPais() {
   dblayer::TDB* db = CountryTable();
   if (!IsOpenTable(db)) throw foundation::Exception("TDBPais: dbP no init!");
@@ -139,7 +133,10 @@ char TDBPais::GetOrig(int i) {
 }
 
 int TDBPais::OrigIndex() const {
-  return tariff::OrigIndex(static_cast<char>(record_[kCountryMainOrigin.offset]));
+  const char letter = static_cast<char>(record_[kCountryMainOrigin.offset]);
+  const int group = CountryOriginGroup(letter);
+  if (group < 0) throw foundation::Exception(std::string("Invalid Orig ") + letter);
+  return group;
 }
 
 // ---- TDBPaisList

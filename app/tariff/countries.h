@@ -79,10 +79,6 @@ class TDBPais : public dblayer::TDBFixRecord {
   dblayer::RecordID id_ = 0;
 };
 
-// The group of a FILE-P origin letter; any other raises Exception
-// "Invalid Orig " and the letter.
-int OrigIndex(char letter);
-
 class TDBPaisList : public dblayer::TDBRecordList {
  public:
   VELOR_CLASS(TDBPaisList)

@@ -42,9 +42,6 @@ void OpenNotesModuleTable(const char* path, const char* name) {
       AppVelorOptions().NotesModule ? OpenTariffTable(path, name, TariffTable::kFileNX) : nullptr;
 }
 
-dblayer::TDB* NoteTableN() {
-  return g_n;
-}
 dblayer::TDB* NoteTableE() {
   return g_e;
 }

@@ -30,7 +30,6 @@ void OpenNoteTables(const char* path, const char* n_name, const char* e_name,
 void OpenNotesModuleTable(const char* path, const char* name);
 
 // The bound tables (nil when not opened by the last opening).
-dblayer::TDB* NoteTableN();
 dblayer::TDB* NoteTableE();
 dblayer::TDB* NoteTableH();
 dblayer::TDB* NoteTableEA();

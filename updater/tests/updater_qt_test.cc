@@ -21,6 +21,7 @@
 #include "component_tree.h"
 #include "deps.h"
 #include "progress_event.h"
+#include "shown_progress.h"
 #include "spin_wait.h"
 #include "ui/qt/dialog_font.h"
 #include "ui/qt/qt_convert.h"
@@ -38,6 +39,7 @@ namespace {
 using testing::ComponentTree;
 using testing::LogCapture;
 using testing::Offered;
+using testing::ShownProgressWindow;
 
 bool NotBlank(const QImage& image) {
   std::set<QRgb> colours;
@@ -89,8 +91,8 @@ TEST_F(UpdaterQtTest, ProgressWindowFedByAWorkerAndCancelledByKeys) {
   // The user: once the worker has reported, a picture, then Cancelar and
   // "No" by keys, then Esc and "Sí".
   QTimer::singleShot(0, [&] {
-    ASSERT_TRUE(WaitFor([&] { return fed.load() && host.ProgressWindow(); }));
-    XProgressDlg* w = host.ProgressWindow();
+    ASSERT_TRUE(WaitFor([&] { return fed.load() && ShownProgressWindow(); }));
+    XProgressDlg* w = ShownProgressWindow();
     // The worker's reports reach the window as queued calls: the counter
     // of the last one is waited for.
     counter = WaitForValue([&] { return static_cast<QLabel*>(FindControl(w, kIdCounter))->text(); },
@@ -106,7 +108,7 @@ TEST_F(UpdaterQtTest, ProgressWindowFedByAWorkerAndCancelledByKeys) {
       QTest::keyClick(Focused(box), Qt::Key_Return);  // No is the default
     });
     QTest::mouseClick(static_cast<QPushButton*>(FindControl(w, kIdCancel)), Qt::LeftButton);
-    const bool went_on = !state.Has(XUPD_CANCELLED) && host.ProgressWindow();
+    const bool went_on = !state.Has(XUPD_CANCELLED) && ShownProgressWindow() == w;
     velor::ui::qt::test::WhenModal(
         [&](QWidget* box) { QTest::keyClick(Focused(box), Qt::Key_S, Qt::AltModifier); });
     QTest::keyClick(w, Qt::Key_Escape);
@@ -133,7 +135,7 @@ TEST_F(UpdaterQtTest, ProgressWindowFedByAWorkerAndCancelledByKeys) {
   EXPECT_EQ(120000, bar_value);
   EXPECT_EQ(300000, bar_max);
   EXPECT_TRUE(no_then_yes);
-  EXPECT_EQ(nullptr, host.ProgressWindow());
+  EXPECT_EQ(nullptr, ShownProgressWindow());
   EXPECT_EQ((std::vector<std::string>{"Continuando proceso.", "Cancelando.", "Ventana terminada: 2."}),
             log.Only({"Continuando proceso.", "Cancelando.", "Ventana terminada: 2."}));
 }

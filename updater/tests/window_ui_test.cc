@@ -112,7 +112,6 @@ TEST_F(WindowUiTest, StatusTextIsCutAt511BytesWithoutSplittingACharacter) {
     auto got = Drain();
     ASSERT_EQ(1u, got.size()) << c.shows;
     EXPECT_EQ(c.text.substr(0, c.kept), got[0].text) << c.shows;
-    EXPECT_EQ(got[0].text, ui.StatusText()) << c.shows;
   }
 }
 

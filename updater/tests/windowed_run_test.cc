@@ -20,6 +20,7 @@
 #include "exchange.h"
 #include "fixture.h"
 #include "server.h"
+#include "shown_progress.h"
 #include "tree.h"
 #include "ui/qt/dialog_font.h"
 #include "ui/qt/qt_host.h"
@@ -109,7 +110,7 @@ class WindowedRunTest : public velor::ui::qt::test::QtPlatformTest {
         on_modal(modal);
         return;
       }
-      if (auto* w = host_.ProgressWindow(); w && w->isVisible()) {
+      if (auto* w = ShownProgressWindow()) {
         if (!progress_pictured_) {
           progress_pictured_ = true;
           Picture(w, "updater_run_progress");

@@ -199,9 +199,8 @@ void XWindowUi::ProgressEvent(XUpdaterState* state, int event, const char* text,
       if (!window_open_.load()) return;
       std::lock_guard<std::recursive_mutex> window(channel_.WindowLock());
       const std::size_t room = state->statusTextSize > 1 ? state->statusTextSize - 1 : 0;
-      status_text_ = CutText(text ? text : "", room);
       m.id = kMsgStatusText;
-      m.text = status_text_;
+      m.text = CutText(text ? text : "", room);
       Post(std::move(m));
       return;
     }
@@ -227,11 +226,6 @@ void XWindowUi::ProgressEvent(XUpdaterState* state, int event, const char* text,
       return;
   }
   Post(std::move(m));
-}
-
-std::string XWindowUi::StatusText() {
-  std::lock_guard<std::recursive_mutex> window(channel_.WindowLock());
-  return status_text_;
 }
 
 void XWindowUi::UserCancel() {

@@ -93,8 +93,6 @@ class XWindowUi : public UpdaterUi {
   bool WindowOpen() const { return window_open_.load(); }
   const XProgressModel& Model() const { return model_; }
   ProgressChannel& Channel() { return channel_; }
-  // The status text of the last status event (under the window lock).
-  std::string StatusText();
 
  private:
   bool OnGuiThread() const { return std::this_thread::get_id() == gui_thread_; }
@@ -115,7 +113,6 @@ class XWindowUi : public UpdaterUi {
   std::atomic<bool> work_done_{false};
   ProgressChannel channel_;
   XProgressModel model_;  // GUI thread only
-  std::string status_text_;  // under the window lock
 };
 
 // The certificate prompt's box for `error` (12037, 12038, 12045): its text

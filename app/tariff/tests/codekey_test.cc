@@ -83,6 +83,9 @@ TEST_F(CodeKeyTest, SettingsAndTheirErrors) {
   EXPECT_EQ(DisplayCodeLen(), 2);
   SetMaxLevel(3);
   EXPECT_EQ(MaxLevel(), 3);
+  InitCodeSettings();
+  EXPECT_EQ((std::vector<int>{ShortCodeLen(), CodeKeyLen(), DisplayCodeLen(), MaxLevel()}),
+            (std::vector<int>{10, 11, 10, -1}));
 }
 
 TEST_F(CodeKeyTest, BuildersFillKeysAndStayInsideThem) {

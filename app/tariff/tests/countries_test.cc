@@ -15,6 +15,7 @@
 #include "tariff/countrylist.h"
 #include "tariff/dutyrecord.h"
 #include "tariff/ordertable.h"
+#include "tariff/origins.h"
 #include "tariff/tests/tariff_fixture.h"
 
 namespace velor::tariff {
@@ -151,8 +152,7 @@ TEST_F(Countries, OriginLettersAndTheirGroups) {
     EXPECT_EQ(RaisedMessage([&] { p.GetOrig(p.OrigCount()); }), bounds) << c.sigla;
     EXPECT_EQ(RaisedMessage([&] { p.GetOrig(-1); }), bounds) << c.sigla;
   }
-  EXPECT_EQ(RaisedMessage([] { OrigIndex('L'); }),
-            "Invalid Orig L");  // a duty letter, not a country one
+  EXPECT_EQ(CountryOriginGroup('L'), -1);  // a duty letter, not a country one
 }
 
 TEST_F(Countries, IdsReadBackAndBadIdsReport) {

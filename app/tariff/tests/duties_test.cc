@@ -307,6 +307,23 @@ TEST_F(Duties, ARecordWithoutVatIsDecodedAfterItsMessage) {
   }
 }
 
+TEST_F(Duties, ClearLeavesNothingOfTheLastRead) {
+  Open("sample", false);
+  TDBDer d;
+  ASSERT_TRUE(d.FindKey(CodeKeyOf("2208701000").c_str()));
+  ASSERT_FALSE(AllGroupsEmpty(d));
+  ASSERT_NE(d.Fields().Iva, "");
+  ASSERT_GT(d.NotasIVA().Count() + d.NotasIE().Count() + d.NotasRegComExp().Count(), 0);
+  d.Clear();
+  EXPECT_TRUE(AllGroupsEmpty(d));
+  EXPECT_EQ(d.NotasIVA().Count() + d.NotasIE().Count() + d.NotasRegComExp().Count(), 0);
+  EXPECT_EQ(std::string(d.Fields().CodeKey, sizeof d.Fields().CodeKey),
+            std::string(sizeof d.Fields().CodeKey, '\0'));
+  EXPECT_STREQ(d.Fields().DottedCode, "");
+  EXPECT_EQ(d.Fields().Iva + d.Fields().Unit + d.Fields().Excise + d.Fields().DumpText, "");
+  EXPECT_EQ(d.Fields().Position, 0u);
+}
+
 TEST_F(Duties, ManyGoodAndBrokenReadsLeaveNothingBehind) {
   Open("duty-cases", true);
   TCustomDesc::SetShowErrors(false);

@@ -36,8 +36,6 @@ QtHost::~QtHost() {
   app_.reset();
 }
 
-XProgressDlg* QtHost::ProgressWindow() const { return dialog_.data(); }
-
 bool QtHost::Init(unsigned* major, unsigned* minor) {
   if (!QApplication::instance()) {
     if (!DisplayAvailable()) return false;

@@ -40,8 +40,6 @@ class QtHost : public GuiHost {
   QtHost& operator=(const QtHost&) = delete;
 
   void SetOwner(XWindowUi* owner) { owner_ = owner; }
-  // The progress window while it is open (for tests).
-  XProgressDlg* ProgressWindow() const;
 
   bool Init(unsigned* major, unsigned* minor) override;
   void Wake() override;
