@@ -15,15 +15,15 @@ namespace velor::foundation {
 namespace {
 
 // Direction of the sort in progress (QSort's comparison takes no context).
-bool g_sortDescending = false;
+bool g_intSortDescending = false;
 
 int CompareValues(std::int32_t a, std::int32_t b) {
   return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-int SortCompare(const void* a, const void* b) {
+int IntSortCompare(const void* a, const void* b) {
   int r = CompareValues(*static_cast<const std::int32_t*>(a), *static_cast<const std::int32_t*>(b));
-  return g_sortDescending ? -r : r;
+  return g_intSortDescending ? -r : r;
 }
 
 }  // namespace
@@ -171,10 +171,10 @@ void XListInt::SetDuplicates(bool on) {
 }
 
 void XListInt::Sort() {
-  bool saved = g_sortDescending;
-  g_sortDescending = Descending;
-  QSort(items_, static_cast<std::size_t>(count_), sizeof(std::int32_t), SortCompare);
-  g_sortDescending = saved;
+  bool saved = g_intSortDescending;
+  g_intSortDescending = Descending;
+  QSort(items_, static_cast<std::size_t>(count_), sizeof(std::int32_t), IntSortCompare);
+  g_intSortDescending = saved;
 }
 
 void XListInt::RemoveDuplicates() {

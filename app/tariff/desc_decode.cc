@@ -10,6 +10,7 @@
 #include "foundation/vtprintf.h"
 #include "tariff/database.h"
 #include "tariff/desc.h"
+#include "tariff/dutydecode.h"
 #include "tariff/notemarks.h"
 
 namespace velor::tariff {
@@ -123,12 +124,6 @@ bool AsciiKeptByConversion() {
     return true;
   }();
   return kept;
-}
-
-void SetUpNoteList(foundation::XListInt& list, const char* name) {
-  list.SetName(name);
-  list.SetSorted(true);
-  list.SetDuplicates(false);
 }
 
 }  // namespace

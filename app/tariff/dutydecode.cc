@@ -38,12 +38,6 @@ char AnsiUpper(char c) {
   return c;
 }
 
-void SetUpNotes(foundation::XListInt& list, const char* name) {
-  list.SetName(name);
-  list.SetSorted(true);
-  list.SetDuplicates(false);
-}
-
 // The groups each trade-regime field serves, in the order they take it.
 struct RegimeGroups {
   int count;
@@ -83,9 +77,9 @@ std::int32_t TakeFirstReference(std::string& text) {
 DutyDecoded::DutyDecoded() : ac_(ACodeAlloc(0)) {
   if (!ac_) throw std::bad_alloc();
   for (int i = 0; i < kOriginGroupCount; ++i) groups_[i] = std::make_unique<TVaskOrig>(i);
-  SetUpNotes(NotasIVA, "TDBDer.NotasIVA");
-  SetUpNotes(NotasIE, "TDBDer.NotasIE");
-  SetUpNotes(NotasRegComExp, "TDBDer.NotasRegComExp");
+  SetUpNoteList(NotasIVA, "TDBDer.NotasIVA");
+  SetUpNoteList(NotasIE, "TDBDer.NotasIE");
+  SetUpNoteList(NotasRegComExp, "TDBDer.NotasRegComExp");
 }
 
 DutyDecoded::~DutyDecoded() {
@@ -249,6 +243,12 @@ void DutyDecoded::LoadDumpCountries(DutyLookups& lookups) {
       if (group != kGroupTER) groups_[group]->AddDumpCountry(sigla);
     }
   }
+}
+
+void SetUpNoteList(foundation::XListInt& list, const char* name) {
+  list.SetName(name);
+  list.SetSorted(true);
+  list.SetDuplicates(false);
 }
 
 }  // namespace velor::tariff

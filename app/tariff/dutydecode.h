@@ -24,6 +24,10 @@
 
 namespace velor::tariff {
 
+// Makes `list` one of a record's note lists (a description's or a duty
+// record's): named `name`, sorted, without duplicates.
+void SetUpNoteList(foundation::XListInt& list, const char* name);
+
 class DutyLookups {
  public:
   virtual ~DutyLookups() = default;

@@ -85,16 +85,6 @@ std::string ShownEntryText(const std::string& stored, std::uint8_t kind) {
   }
 }
 
-namespace {
-
-void SetUpNotes(foundation::XListInt& list, const char* name) {
-  list.SetName(name);
-  list.SetSorted(true);
-  list.SetDuplicates(false);
-}
-
-}  // namespace
-
 std::string UnitName(const foundation::XStringList* units, std::uint8_t code) {
   for (int i = 0; units && i < units->Count(); ++i) {
     const char* line = units->GetStr(i);
@@ -187,7 +177,7 @@ TVaskTribList::TVaskTribList(const ASum& sum, DutyReadCache* cache) {
 
 TVaskDer::TVaskDer(TVaskOrig* group, const DutyReadContext& context, int column, ADuty* line,
                    const std::string& text, Kind kind) {
-  SetUpNotes(notes_, "TVaskDer.Notas");
+  SetUpNoteList(notes_, "TVaskDer.Notas");
   Remake(group, context, column, line, text, kind);
 }
 
@@ -381,7 +371,7 @@ void TVaskDerFull::AddDumpCountry(const std::string& code) {
 // ---- TVaskOrig
 
 TVaskOrig::TVaskOrig(int index) : index_(index) {
-  SetUpNotes(NotasRegCom, "TVaskOrig.NotasRegCom");
+  SetUpNoteList(NotasRegCom, "TVaskOrig.NotasRegCom");
 }
 
 const char* TVaskOrig::Name() const {

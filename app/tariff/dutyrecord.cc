@@ -16,7 +16,7 @@ namespace velor::tariff {
 namespace {
 
 // FILE-D's keys, in table order; CFILE-D has CODE alone.
-enum : int { kKeyCode = 0, kKeyRef = 1 };
+enum : int { kDutyKeyCode = 0, kDutyKeyRef = 1 };
 
 bool g_show_errors = true;
 
@@ -42,7 +42,7 @@ TDBDerCan::TDBDerCan() {
 
 bool TDBDerCan::FindKey(const TCodeKey& key) {
   dblayer::TDB& db = OpenDB();
-  db.SelectKey(kKeyCode);
+  db.SelectKey(kDutyKeyCode);
   db.SetKeyBytes(key, CodeKeyLen());
   return ReadRecord(dblayer::kModeEqual);
 }
@@ -152,10 +152,10 @@ void TDBDer::Decode(bool& /*accept*/) {
 bool TDBDer::ReadRecord(int mode) {
   dblayer::TDB& db = OpenDB();
   if (mode == dblayer::kModeFirst || mode == dblayer::kModeLast) {
-    db.SelectKey(kKeyRef);
+    db.SelectKey(kDutyKeyRef);
   } else if (mode == dblayer::kModeNext || mode == dblayer::kModePrevious) {
     if (!has_walk_position_) return false;
-    db.SelectKey(kKeyRef);
+    db.SelectKey(kDutyKeyRef);
     // The engine steps from its current record; another record on this
     // table may have moved it: then it is put back on the one decoded last.
     bool placed = false;
@@ -176,7 +176,7 @@ bool TDBDer::ReadRecord(int mode) {
     }
     if (!placed) return false;
   } else {
-    db.SelectKey(kKeyCode);
+    db.SelectKey(kDutyKeyCode);
   }
   if (TDBVarRecord::ReadRecord(mode)) return true;
   const std::int32_t code = LastCode();
@@ -194,7 +194,7 @@ bool TDBDer::ReadRecord(int mode) {
 }
 
 bool TDBDer::ReadPosition(std::uint32_t position) {
-  OpenDB().SelectKey(kKeyRef);
+  OpenDB().SelectKey(kDutyKeyRef);
   if (!TDBVarRecord::ReadPosition(position)) Error("TDBDer.ReadPosition");
   return true;
 }
@@ -205,7 +205,7 @@ bool TDBDer::FindKey(const char* key) {
   std::memcpy(search_key_, key, static_cast<std::size_t>(CodeKeyLen()));
   search_key_pending_ = true;
   dblayer::TDB& db = OpenDB();
-  db.SelectKey(kKeyCode);
+  db.SelectKey(kDutyKeyCode);
   db.SetKeyBytes(key, CodeKeyLen());
   return ReadRecord(dblayer::kModeEqual);
 }
@@ -217,7 +217,7 @@ bool TDBDer::FindCode(const char* text) {
   search_text_ = t;
   search_key_pending_ = false;
   dblayer::TDB& db = OpenDB();
-  db.SelectKey(kKeyCode);
+  db.SelectKey(kDutyKeyCode);
   db.SetKeyStr(t.substr(0, static_cast<std::size_t>(CodeKeyLen())));
   return ReadRecord(dblayer::kModePrefix);
 }

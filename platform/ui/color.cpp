@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "codepage/codepage.h"
+#include "ui/ascii_text.h"
 #include "ui/errors.h"
 
 namespace velor::ui {
@@ -89,17 +90,6 @@ constexpr Color kPalette[kSystemColorCount] = {
     Rgb(0, 0, 0),        // tool-tip text
     Rgb(255, 255, 225),  // tool-tip background
 };
-
-char AsciiUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameAsciiText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  return true;
-}
 
 int DigitValue(char c, int base) {
   int v = c >= '0' && c <= '9'   ? c - '0'

@@ -1,18 +1,8 @@
 #include "ui/font.h"
 
-namespace velor::ui {
+#include "ui/ascii_text.h"
 
-namespace {
-bool SameAsciiText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
-    char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
-}  // namespace
+namespace velor::ui {
 
 std::string SubstituteFamily(std::string_view windows_name) {
   static constexpr struct {

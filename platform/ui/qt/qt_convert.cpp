@@ -1,5 +1,7 @@
 #include "ui/qt/qt_convert.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
 
@@ -44,6 +46,11 @@ QFont ToQFont(const Font& font, int dpi) {
   f.setStrikeOut(font.style & kStrikeOut);
   f.setStyleStrategy(QFont::PreferDefault);
   return f;
+}
+
+int ScreenDpi() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? static_cast<int>(s->logicalDotsPerInchY() + 0.5) : 96;
 }
 
 }  // namespace velor::ui::qt

@@ -12,6 +12,9 @@
 #include "ui/color.h"
 #include "ui/font.h"
 #include "ui/geometry.h"
+#include "ui/platform.h"
+
+class QWidget;
 
 namespace velor::ui::qt {
 
@@ -34,5 +37,13 @@ inline Rect FromQRect(const QRect& r) {
 // installed metric equivalent, the em height size x dpi / 72 pixels (as a
 // negative LOGFONT height), kerning off.
 QFont ToQFont(const Font& font, int dpi);
+
+// The layer's handle of a Qt window: the widget's address.
+inline WindowHandle HandleOf(const QWidget* w) {
+  return reinterpret_cast<WindowHandle>(w);
+}
+
+// The primary screen's logical dots per inch (96 while there is no screen).
+int ScreenDpi();
 
 }  // namespace velor::ui::qt

@@ -98,11 +98,6 @@ class TextBox : public QWidget {
   Font font_;
 };
 
-int ScreenDpi() {
-  QScreen* s = QGuiApplication::primaryScreen();
-  return s ? static_cast<int>(s->logicalDotsPerInchY() + 0.5) : 96;
-}
-
 // The dialog font (MS Sans Serif 8) and its metrics on the screen.
 struct DialogFont {
   Font font;

@@ -29,14 +29,9 @@ namespace velor::ui::qt {
 
 namespace {
 
-int ScreenDpi() {
-  QScreen* s = QGuiApplication::primaryScreen();
-  return s ? static_cast<int>(s->logicalDotsPerInchY() + 0.5) : 96;
-}
-
 QWidget* FindTopLevel(WindowHandle handle) {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (reinterpret_cast<WindowHandle>(w) == handle) return w;
+    if (HandleOf(w) == handle) return w;
   return nullptr;
 }
 
@@ -176,7 +171,7 @@ std::vector<Rect> QtPlatform::WorkAreas() {
 std::optional<WindowInfo> QtPlatform::ActiveWindow() {
   QWidget* w = AskingWindow();
   if (!w) return std::nullopt;
-  return WindowInfo{reinterpret_cast<WindowHandle>(w), FromQRect(w->frameGeometry()),
+  return WindowInfo{HandleOf(w), FromQRect(w->frameGeometry()),
                     w->isVisible()};
 }
 

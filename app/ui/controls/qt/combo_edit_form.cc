@@ -101,7 +101,7 @@ void TComboEditForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   Guarded([&] {
     ok_->setEnabled(model_.OkEnabled());
-    model_.Place(reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
+    model_.Place(ui::qt::HandleOf(this));
   });
 }
 

@@ -143,7 +143,7 @@ TFHtmlView::TFHtmlView(QWidget* parent)
   resize(screen.width() / 2, screen.height() / 2);
   move(screen.center() - rect().center());
   foundation::RestoreFormPlacement(std::nullopt, foundation::UserSectionName("Notas"),
-                                   reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
+                                   ui::qt::HandleOf(this));
   Guarded([&] { logic_.Create(); });
   setMinimumSize(15 * btn_print_->sizeHint().width(), 8 * tool_bar_->sizeHint().height());
   Sync();
@@ -211,7 +211,7 @@ void TFHtmlView::closeEvent(QCloseEvent* e) {
     closing_ = true;
     Guarded([&] {
       foundation::SaveFormPlacement(std::nullopt, foundation::UserSectionName("Notas"),
-                                    reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
+                                    ui::qt::HandleOf(this));
       logic_.Closing();
     });
   }

@@ -110,7 +110,7 @@ void TAboutBox::FormCreate() {
   layout->addWidget(scroll, 1);
   layout->addLayout(buttons);
   resize(420, 360);
-  CenterOnActiveForm(reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
+  CenterOnActiveForm(ui::qt::HandleOf(this));
 }
 
 void TAboutBox::showEvent(QShowEvent* event) {

@@ -21,10 +21,6 @@ using ui::qt::FromAnsi;
 
 namespace {
 
-ui::WindowHandle Handle(QWidget* w) {
-  return reinterpret_cast<ui::WindowHandle>(w);
-}
-
 }  // namespace
 
 TFBusquedas::TFBusquedas(TMainForm& main) : main_(main) {
@@ -81,7 +77,7 @@ TFBusquedas::~TFBusquedas() {
   Guarded([&] { logic_->SaveSettings(); });
   Guarded([&] {
     foundation::SaveFormPlacement(foundation::GetIniFileName(),
-                                  foundation::UserSectionName("PartidasFind"), Handle(this));
+                                  foundation::UserSectionName("PartidasFind"), ui::qt::HandleOf(this));
   });
   Guarded([&] { logic_.reset(); });
 }

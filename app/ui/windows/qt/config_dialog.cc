@@ -68,7 +68,7 @@ TConfigForm::TConfigForm(ConfigTargets& targets, ConfigOptions& options, const M
   layout->addLayout(buttons);
   FormShow();
   adjustSize();
-  CenterOnActiveForm(reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
+  CenterOnActiveForm(ui::qt::HandleOf(this));
 }
 
 QWidget* TConfigForm::AppPage() {

@@ -384,7 +384,7 @@ void TFDerechos::Run(const std::function<void()>& command) {
 }
 
 void TFDerechos::Show() {
-  ShowRestored(reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
+  ShowRestored(ui::qt::HandleOf(this));
   show();
   raise();
   activateWindow();
@@ -575,7 +575,7 @@ void TFDerechos::ClickReport() {
       ~Restore() {
         v.setWindowState(s);
         foundation::SaveFormPlacement(std::nullopt, foundation::UserSectionName("Notas"),
-                                      reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(&v)));
+                                      ui::qt::HandleOf(&v));
       }
     } restore{viewer, state};
     if (!MaxInforme || MaxInforme()) viewer.setWindowState(state | Qt::WindowMaximized);

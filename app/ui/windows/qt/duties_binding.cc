@@ -3,6 +3,7 @@
 #include "foundation/xinifile.h"
 #include "tariff/codekey.h"
 #include "tariff/dutyrecord.h"
+#include "ui/qt/qt_convert.h"
 #include "ui/windows/qt/derechos_form.h"
 #include "windows/app_windows.h"
 #include "windows/qt/main_form.h"
@@ -12,7 +13,7 @@ namespace velor::navi::qt {
 namespace {
 
 ui::WindowHandle Handle(TFDerechos& w) {
-  return reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(&w));
+  return ui::qt::HandleOf(&w);
 }
 
 }  // namespace

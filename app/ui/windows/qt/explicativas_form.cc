@@ -22,9 +22,7 @@ namespace {
 using codepage::Ansi;
 using ui::qt::FromAnsi;
 
-ui::WindowHandle Handle(QWidget* w) { return reinterpret_cast<ui::WindowHandle>(w); }
-
-std::string PlaceSection() { return foundation::UserSectionName(ExplicativasWindow::kSection); }
+std::string ExplicativasPlaceSection() { return foundation::UserSectionName(ExplicativasWindow::kSection); }
 
 constexpr int kPageTimerDelay = 25;
 
@@ -106,11 +104,11 @@ TFExplicativas::TFExplicativas(ExplicativasHost& host, QWidget* main) {
   // The left edge, 20 pixels below the main window, three quarters of the
   // screen wide and half of it high; then the stored place.
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  PlaceBelowMain(*this, main, 20, {screen.width() * 3 / 4, screen.height() / 2}, PlaceSection());
+  PlaceBelowMain(*this, main, 20, {screen.width() * 3 / 4, screen.height() / 2}, ExplicativasPlaceSection());
 }
 
 TFExplicativas::~TFExplicativas() {
-  Guarded([&] { foundation::SaveFormPlacement(std::nullopt, PlaceSection(), Handle(this)); });
+  Guarded([&] { foundation::SaveFormPlacement(std::nullopt, ExplicativasPlaceSection(), ui::qt::HandleOf(this)); });
   logic_.reset();
 }
 
@@ -118,7 +116,7 @@ void TFExplicativas::SyncStatus() { status_->setText(FromAnsi(logic_->StatusText
 
 void TFExplicativas::ShowRestored() {
   SyncStatus();
-  navi::ShowRestored(Handle(this));
+  navi::ShowRestored(ui::qt::HandleOf(this));
   show();
   raise();
   activateWindow();

@@ -46,10 +46,6 @@ int WgHeight(QWidget* w, const ui::Font& font) {
   return canvas.TextExtent("Wg").height;
 }
 
-ui::WindowHandle Handle(QWidget* w) {
-  return reinterpret_cast<ui::WindowHandle>(w);
-}
-
 std::array<std::string, 4> RowTexts(const tariff::TDBPais& c) {
   return {c.Name(), c.Sigla(), c.Code(), c.InfoText()};
 }
@@ -211,13 +207,13 @@ TLookUpPais::TLookUpPais(QWidget* parent) : QDialog(parent), origin_dialog_(new 
   }
   move(screen.center() - rect().center());
   foundation::RestoreFormPlacement(foundation::GetIniFileName(),
-                                   foundation::UserSectionName("PaisLookUp"), Handle(this));
+                                   foundation::UserSectionName("PaisLookUp"), ui::qt::HandleOf(this));
 }
 
 TLookUpPais::~TLookUpPais() {
   Guarded([&] {
     foundation::SaveFormPlacement(foundation::GetIniFileName(),
-                                  foundation::UserSectionName("PaisLookUp"), Handle(this));
+                                  foundation::UserSectionName("PaisLookUp"), ui::qt::HandleOf(this));
     std::array<int, 4> widths;
     for (int i = 0; i < 4; ++i) widths[i] = header_->Model().SectionWidth(i);
     WriteLookupWidths(widths);

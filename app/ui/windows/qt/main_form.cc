@@ -272,7 +272,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) ==
           (Qt::ControlModifier | Qt::AltModifier)) {
     if (QWidget* active = QApplication::activeWindow()) {
-      Guarded([&] { CenterOnScreen(reinterpret_cast<ui::WindowHandle>(active)); });
+      Guarded([&] { CenterOnScreen(ui::qt::HandleOf(active)); });
     }
     return true;
   }

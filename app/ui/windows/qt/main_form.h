@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ui/controls/qt/combo_edit_form.h"
+#include "ui/qt/qt_convert.h"
 #include "windows/main_notes.h"
 #include "windows/main_window.h"
 
@@ -52,7 +53,7 @@ class TMainForm : public QWidget, public MainFormHost {
   void WireNotes();
   void WireHints();
   ui::WindowHandle Handle() {
-    return reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this));
+    return ui::qt::HandleOf(this);
   }
   void WireNews();
   void WireExplicativas();

@@ -18,9 +18,7 @@ namespace {
 using codepage::Ansi;
 using ui::qt::FromAnsi;
 
-ui::WindowHandle Handle(QWidget* w) { return reinterpret_cast<ui::WindowHandle>(w); }
-
-std::string PlaceSection() { return foundation::UserSectionName("Noticias"); }
+std::string NewsPlaceSection() { return foundation::UserSectionName("Noticias"); }
 
 }  // namespace
 
@@ -111,7 +109,7 @@ void Tfnoticias::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (e->spontaneous()) return;
   Guarded([&] {
-    foundation::RestoreFormPlacement(std::nullopt, PlaceSection(), Handle(this));
+    foundation::RestoreFormPlacement(std::nullopt, NewsPlaceSection(), ui::qt::HandleOf(this));
     logic_.Show(cb_show_next_->isChecked(), news_);
   });
 }
@@ -122,7 +120,7 @@ void Tfnoticias::closeEvent(QCloseEvent* e) {
     Guarded([&] {
       logic_.ShowNext = cb_show_next_->isChecked();
       logic_.Close();
-      foundation::SaveFormPlacement(std::nullopt, PlaceSection(), Handle(this));
+      foundation::SaveFormPlacement(std::nullopt, NewsPlaceSection(), ui::qt::HandleOf(this));
     });
   }
   QDialog::closeEvent(e);

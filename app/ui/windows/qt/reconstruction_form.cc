@@ -20,11 +20,7 @@ using ui::qt::FromAnsi;
 
 namespace {
 
-ui::WindowHandle Handle(QWidget* w) {
-  return reinterpret_cast<ui::WindowHandle>(w);
-}
-
-std::string PlaceSection() {
+std::string ReconstructionPlaceSection() {
   return foundation::UserSectionName("Reconstruccion");
 }
 
@@ -63,7 +59,7 @@ TFReconstruccion::TFReconstruccion(TDBPageReconstruccion& source, QWidget* main)
   // At the left edge, 40 pixels below the main window, three quarters of
   // the screen wide and half of it high; then the stored place.
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  PlaceBelowMain(*this, main, 40, {area.width() * 3 / 4, area.height() / 2}, PlaceSection());
+  PlaceBelowMain(*this, main, 40, {area.width() * 3 / 4, area.height() / 2}, ReconstructionPlaceSection());
 }
 
 TFReconstruccion::~TFReconstruccion() {
@@ -102,7 +98,7 @@ void TFReconstruccion::done(int result) {
   // Closing hides the window and keeps its page settings and place.
   Guarded([&] {
     source_.SaveSettings();
-    foundation::SaveFormPlacement(std::nullopt, PlaceSection(), Handle(this));
+    foundation::SaveFormPlacement(std::nullopt, ReconstructionPlaceSection(), ui::qt::HandleOf(this));
   });
   QDialog::done(result);
 }

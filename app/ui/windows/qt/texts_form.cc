@@ -224,7 +224,7 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
 TFPartidas::~TFPartidas() {
   Guarded([&] {
     foundation::SaveFormPlacement(std::nullopt, foundation::UserSectionName("Partidas"),
-                                  reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
+                                  ui::qt::HandleOf(this));
   });
   logic_.reset();
 }
@@ -258,7 +258,7 @@ void TFPartidas::GotoCode(const char* key) {
 }
 
 void TFPartidas::Show() {
-  ShowRestored(reinterpret_cast<ui::WindowHandle>(static_cast<QWidget*>(this)));
+  ShowRestored(ui::qt::HandleOf(this));
   show();
   raise();
   activateWindow();

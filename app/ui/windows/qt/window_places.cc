@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/xinifile.h"
+#include "ui/qt/qt_convert.h"
 
 namespace velor::navi::qt {
 namespace {
@@ -135,7 +136,7 @@ void PlaceBelowMain(QWidget& window, QWidget* main, int gap, QSize size,
   Default d{&window, gap, size, {}};
   Place(d, main);
   foundation::RestoreFormPlacement(path, section,
-                                   reinterpret_cast<ui::WindowHandle>(&window));
+                                   ui::qt::HandleOf(&window));
   if (!stored && main != nullptr && !main->isVisible()) Follower::Of(main).Add(d);
 }
 
