@@ -10,13 +10,6 @@
 #include "windows/qt/window_places.h"
 
 namespace velor::navi::qt {
-namespace {
-
-ui::WindowHandle Handle(TFDerechos& w) {
-  return ui::qt::HandleOf(&w);
-}
-
-}  // namespace
 
 void BindDuties(TFDerechos& duties, TMainForm& main) {
   duties.CurrentTextsCode = [] {
@@ -65,7 +58,7 @@ void BindDuties(TFDerechos& duties, TMainForm& main) {
 
 void SaveDutiesPlace(TFDerechos& duties) {
   foundation::SaveFormPlacement(std::nullopt, foundation::UserSectionName("Derechos"),
-                                Handle(duties));
+                                ui::qt::HandleOf(&duties));
 }
 
 }  // namespace velor::navi::qt
