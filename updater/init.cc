@@ -400,6 +400,7 @@ void XUpdFree(XUpdaterState* s) {
     s->logFile = -1;
   }
   XLogSetSink(0, nullptr, s);
+  s->folderLocks.Release();
   while (XComponent* c = s->components) {
     s->components = c->next;
     delete c;

@@ -160,7 +160,7 @@ class Installer {
     if (result == 0 && s_->Has(XUPD_BACKUP)) result = Backup();
     if (result == 0) result = Extract();
     Close();
-    if (result != 0) RemoveCreatedFolders();
+    if (result != 0) Undo();
     if (result == 0 && !backupPath_.empty()) RemoveOldBackups();
     return result == 0 ? kResultUpdated : result;
   }
@@ -243,9 +243,9 @@ class Installer {
     Event(11, nullptr, static_cast<std::uint32_t>(items_.size()));
     XLogPrint(5, "Abriendo archivos a reemplazar en \"%s\".\r\n", folder_.c_str());
     // The journal and the backup go into the target folder: it must exist
-    // before anything else is done there.
-    if (int code = XCreateFolderPath(folder_, &pathCreated_); code != 0) return code;
-    if (!pathCreated_.empty()) created_.emplace("", "");
+    // before anything else is done there, and no other run may work in it.
+    if (int code = MakeTargetFolder(); code != 0) return code;
+    if (int code = s_->folderLocks.Hold(folder_); code != 0) return code;
     for (std::size_t i = 0; i < items_.size() && !Cancelled(); ++i) {
       Item& it = items_[i];
       std::vector<std::string> missing;
@@ -279,6 +279,7 @@ class Installer {
           code = Resolve(folder_, it.name, false, created_, &it.rel, &(missing = {}), &it.existed);
         }
       }
+      if (code == 0 && !it.folder) code = CheckStagingNames(it);
       for (std::size_t m = 0; code == 0 && m < missing.size(); ++m) code = AddFolder(missing[m]);
       if (code != 0) return code;
       if (!it.folder) journal_.files.push_back({it.rel, it.existed});
@@ -317,11 +318,89 @@ class Installer {
     return WriteJournal(folder_, journal_);
   }
 
-  // What a failed installation made of the target folder's path goes again
-  // (empty ones only: nothing of anyone else's is removed). The entries'
-  // folders go with the rollback of the journal that names them.
-  void RemoveCreatedFolders() {
-    for (auto f = pathCreated_.rbegin(); f != pathCreated_.rend(); ++f) ::rmdir(f->c_str());
+  // A missing target folder is made with its missing parents, the first of
+  // them under a temporary name ("<name>.updnew"); the journal inside names
+  // what was made (and the backup to come, which only this installation can
+  // have put there), and only then is the first folder renamed into place.
+  // So a run cut at any point leaves either the temporary folder, which the
+  // next run removes (RecoverUnmadeFolder), or the folder with a journal
+  // whose rollback removes it. Each folder is logged by its final name.
+  int MakeTargetFolder() {
+    std::vector<std::string> missing;  // absolute, without the final '/'
+    for (std::size_t slash = folder_.find('/', 1); slash != std::string::npos;
+         slash = folder_.find('/', slash + 1)) {
+      std::string prefix = folder_.substr(0, slash);
+      if (missing.empty()) {
+        struct stat st {};
+        if (::stat(prefix.c_str(), &st) == 0) {
+          if (!S_ISDIR(st.st_mode)) return RefusePath(prefix, false);
+          continue;
+        }
+        if (errno != ENOENT) return Win(errno);
+      }
+      missing.push_back(prefix);
+    }
+    if (missing.empty()) return 0;
+    const std::string temp = missing.front() + kNewSuffix;
+    auto staged = [&](const std::string& made) { return temp + made.substr(missing.front().size()); };
+    std::vector<std::string> made;
+    auto undo = [&](int code) {
+      if (!made.empty()) ::unlink((staged(missing.back()) + "/" + kJournalName).c_str());
+      for (auto m = made.rbegin(); m != made.rend(); ++m) ::rmdir(m->c_str());
+      return code;
+    };
+    for (const std::string& m : missing) {
+      XLogPrint(5, "Creando carpeta \"%s\".\r\n", m.c_str());
+      if (sys::Mkdir(staged(m).c_str(), 0755) != 0) {
+        int code = Win(errno);
+        XLogPrint(5, "Error creando carpeta. Codigo: %d.\r\n", code);
+        return undo(code);
+      }
+      made.push_back(staged(m));
+    }
+    const std::string inside = staged(missing.back()) + "/";
+    // The folder keeps its lock through the rename (the lock is the folder's own).
+    if (int code = s_->folderLocks.Hold(inside); code != 0) return undo(code);
+    journal_.made = static_cast<int>(missing.size());
+    if (s_->Has(XUPD_BACKUP)) journal_.files.push_back({BackupName(s_->current), false});
+    if (int code = WriteJournal(inside, journal_); code != 0) return undo(code);
+    if (sys::Rename(temp.c_str(), missing.front().c_str()) != 0) return undo(Win(errno));
+    journalWritten_ = true;
+    pathCreated_ = std::move(missing);
+    created_.emplace("", "");
+    return 0;
+  }
+
+  // The names beside a target that the installation writes
+  // ("<target>.updnew", "<target>.updold") must be free: a file of that
+  // name is not this installation's, so it is neither used nor removed,
+  // and the run stops before anything is changed. 0, or 80.
+  int CheckStagingNames(const Item& it) {
+    for (const char* suffix : {kNewSuffix, kOldSuffix}) {
+      const std::string name = folder_ + it.rel + suffix;
+      struct stat st {};
+      if (::lstat(name.c_str(), &st) == 0) return Taken(name);
+      if (errno != ENOENT && errno != ENOTDIR) return Win(errno);
+    }
+    return 0;
+  }
+
+  static int Taken(const std::string& name) {
+    const int code = static_cast<int>(winerror::kFileExists);
+    XLogPrint(2, "Error. Ya existe \"%s\", que no es de esta instalacion. Codigo: %d.\r\n", name.c_str(),
+              code);
+    return code;
+  }
+
+  // Puts the folder back after a failure of this run, from the journal on
+  // disk but only for what this run made: a file whose staged name it did
+  // not create is left alone, with its target.
+  void Undo() {
+    if (!journalWritten_ || undone_) return;
+    undone_ = true;
+    InstallJournal ours = journal_;
+    std::erase_if(ours.files, [this](const JournalFile& f) { return !made_.count(f.path); });
+    RollBackJournal(folder_, ours);
   }
 
   // The existing target, read and written, sharing nothing: 0, 32 when it
@@ -358,7 +437,7 @@ class Installer {
   // place once it closed without error.
   int Backup() {
     std::string name = folder_ + BackupName(s_->current);
-    if (!s_->current) CopyFile(name, folder_ + "bckupd.bak");
+    if (!s_->current) CopyFile(name, folder_ + kBackupCopyName);
     XLogPrint(5, "Iniciando copia de seguridad de archivos a reemplazar.\r\n");
     XLogPrint(5, "Creando respaldo en \"%s\".\r\n", name.c_str());
     std::string temp = name + kBackupTempSuffix;
@@ -385,6 +464,7 @@ class Installer {
       ::unlink(temp.c_str());
     } else {
       backupPath_ = name;
+      made_.insert(BackupName(s_->current));  // journalled only in a folder this run made
       flush_.AddFile(name);  // the old versions are kept from the first rename on
     }
     XLogPrint(5, "Copia de seguridad terminada. Codigo: %d.\r\n", result);
@@ -465,16 +545,33 @@ class Installer {
     return c;
   }
 
+  // Copies `from` over `to` as a whole: written as `to` +
+  // kBackupTempSuffix, flushed and renamed, so that a cut run leaves the
+  // old `to` or the whole copy (the temporary goes with the next run). A
+  // failure leaves `to` as it was.
   static void CopyFile(const std::string& from, const std::string& to) {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = sys::Open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return;
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    char buf[kBlock];
-    ssize_t n;
-    while (out >= 0 && (n = ::read(in, buf, sizeof buf)) > 0)
-      if (::write(out, buf, static_cast<std::size_t>(n)) != n) break;
-    if (out >= 0) ::close(out);
-    ::close(in);
+    const std::string temp = to + kBackupTempSuffix;
+    int out = sys::Open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    bool ok = out >= 0;
+    std::vector<char> buf(kBlock);
+    for (ssize_t n; ok && (n = sys::Read(in, buf.data(), buf.size())) != 0;) {
+      if (n < 0) {
+        ok = errno == EINTR;
+        continue;
+      }
+      for (ssize_t at = 0; ok && at < n;) {
+        ssize_t w = sys::Write(out, buf.data() + at, static_cast<std::size_t>(n - at));
+        if (w > 0) at += w;
+        else ok = w < 0 && errno == EINTR;
+      }
+    }
+    if (ok && sys::Fsync(out) != 0) ok = false;
+    if (out >= 0 && sys::Close(out) != 0) ok = false;
+    sys::Close(in);
+    if (ok && sys::Rename(temp.c_str(), to.c_str()) == 0) return;
+    if (out >= 0) ::unlink(temp.c_str());
   }
 
   // Removes the backups of older versions of this component, only once the
@@ -528,7 +625,11 @@ class Installer {
     XLogPrint(5, "Iniciando extraccion de archivos en \"%s\".\r\n", folder_.c_str());
     Event(17, nullptr, 1);
     int result = Event(13, nullptr, 0);
-    if (result == 0) result = WriteJournal(folder_, journal_, &journalWritten_);
+    if (result == 0) {
+      bool placed = false;
+      result = WriteJournal(folder_, journal_, &placed);
+      journalWritten_ = journalWritten_ || placed;
+    }
     if (result == 0) result = MakeFolders();
     int rc = unzGoToFirstFile(uf_);
     for (std::size_t i = 0; result == 0 && i < items_.size(); ++i) {
@@ -574,8 +675,9 @@ class Installer {
     }
     if (result == 0 || marked) {
       FinishJournal(folder_, journal_, true);
-    } else if (journalWritten_) {
-      RollBackJournal(folder_, journal_);
+      undone_ = true;  // nothing to undo: the tree is the new one
+    } else {
+      Undo();
     }
     if (int e = Event(12, nullptr, 0); result == 0) result = e;
     XProgressNewStep(s_);
@@ -620,22 +722,21 @@ class Installer {
     std::string status = "Extrayendo \"" + it.rel + "\"";
     if (Event(15, status.c_str(), 0) == 0)
       Event(11, nullptr, static_cast<std::uint32_t>(it.facts.size));
+    // A new file takes the permissions its entry asks for (none: 0644),
+    // never setuid, setgid or sticky, and the creation applies the umask.
     mode_t mode = 0644;
-    if (it.existed)
-      mode = it.old.st_mode & 07777;
-    else if (it.unixMode && ((it.externalAttr >> 16) & 0777) != 0)
-      mode = static_cast<mode_t>((it.externalAttr >> 16) & 01777);
-    int fd = sys::Open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (!it.existed && it.unixMode && ((it.externalAttr >> 16) & 0777) != 0)
+      mode = static_cast<mode_t>((it.externalAttr >> 16) & 0777);
+    int fd = sys::Open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       it.existed ? 0600 : mode);
     if (fd < 0) {
-      int code = Win(errno);
+      int code = errno == EEXIST ? Taken(fresh) : Win(errno);
       unzCloseCurrentFile(uf_);
       return code;
     }
-    int result = 0;
-    if (sys::Fchmod(fd, mode) != 0) result = Win(errno);
-    if (result == 0 && it.existed && (it.old.st_uid != ::geteuid() || it.old.st_gid != ::getegid()) &&
-        sys::Fchown(fd, it.old.st_uid, it.old.st_gid) != 0)
-      result = Win(errno);
+    made_.insert(it.rel);
+    if (!it.existed) XLogPrint(7, "Creado archivo \"%s\".\r\n", target.c_str());
+    int result = it.existed ? KeepOwnerAndMode(fd, it.old) : 0;
     std::uint64_t written = 0, writebackFrom = 0;
     EntryDecoder decoder(it.facts, VELOR_ARCHIVE_PASSWORD,
                          [&](const unsigned char* data, std::size_t count) -> int {
@@ -683,6 +784,28 @@ class Installer {
     if (sys::Close(fd) != 0 && result == 0) result = Win(errno, winerror::Op::Write);
     unzCloseCurrentFile(uf_);
     return result;
+  }
+
+  // A replacing file keeps the old one's owner and group where the system
+  // lets this user give them (else it stays the user's, as "cp -p" leaves
+  // it), then its mode; the setuid or setgid bit only with the owner or
+  // group it was meant for. 0 or the failure.
+  static int KeepOwnerAndMode(int fd, const struct stat& old) {
+    auto refused = [] { return errno == EPERM || errno == EINVAL; };
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+      if (sys::Fchown(fd, old.st_uid, old.st_gid) != 0) {
+        if (!refused()) return Win(errno);
+        if (old.st_gid != ::getegid() && sys::Fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 &&
+            !refused())
+          return Win(errno);
+      }
+    }
+    struct stat now {};
+    if (sys::Fstat(fd, &now) != 0) return Win(errno);
+    mode_t mode = old.st_mode & 07777;
+    if (now.st_uid != old.st_uid) mode &= ~static_cast<mode_t>(S_ISUID);
+    if (now.st_gid != old.st_gid) mode &= ~static_cast<mode_t>(S_ISGID);
+    return sys::Fchmod(fd, mode) == 0 ? 0 : Win(errno);
   }
 
   // Renames the staged file over its target; the old one stays as
@@ -743,7 +866,9 @@ class Installer {
   InstallJournal journal_;
   CreatedFolders created_;  // the journal's folders, and "" for a new target folder
   std::vector<std::string> pathCreated_;  // the target folder's own path, parents first
-  bool journalWritten_ = false;
+  bool journalWritten_ = false;  // a journal of this installation is on disk
+  bool undone_ = false;          // the journal was rolled back or finished
+  std::unordered_set<std::string> made_;  // journal paths this run created
   std::string backupPath_;
   FlushSet flush_;  // what must be on disk before the commit
 };
@@ -758,13 +883,61 @@ std::string BackupName(const XComponent* c) {
          "_" + std::to_string(c->update) + ".zip";
 }
 
-int XUpdRecover(XUpdaterState* s) {
-  auto recover = [](const std::string& folder, const XComponent* c) {
-    int code = RecoverJournal(folder);
-    if (code != 0) return code;
-    const std::string temp = folder + BackupName(c) + kBackupTempSuffix;
+namespace {
+
+// The temporary backups a cut run may have left in `folder`: the backup
+// of `c` being written, and for the root folder the copy of the old one.
+void RemoveBackupTemporaries(const std::string& folder, const XComponent* c) {
+  std::vector<std::string> temps{folder + BackupName(c) + kBackupTempSuffix};
+  if (!c) temps.push_back(folder + kBackupCopyName + kBackupTempSuffix);
+  for (const std::string& temp : temps)
     if (::unlink(temp.c_str()) == 0) XLogPrint(7, "Borrado archivo \"%s\".\r\n", temp.c_str());
-    return 0;
+}
+
+// A component folder that is missing may have been half made by a run cut
+// before it renamed it into place: "<first missing>.updnew" holding the
+// rest of the path and perhaps the journal. It goes, with what that run
+// put in it, unless another run holds it. 0, or the failure that stops
+// the run.
+int RecoverUnmadeFolder(XUpdaterState* s, const std::string& folder, const XComponent* c) {
+  const std::string p = path::WithTrailingSlash(folder);
+  std::string first;  // the first missing folder of the path
+  for (std::size_t slash = p.find('/', 1); slash != std::string::npos; slash = p.find('/', slash + 1)) {
+    const std::string prefix = p.substr(0, slash);
+    struct stat st {};
+    if (::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    if (errno == ENOENT) first = prefix;
+    break;
+  }
+  if (first.empty()) return 0;
+  const std::string temp = first + kNewSuffix;
+  struct stat st {};
+  if (::lstat(temp.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+  const std::string inside = temp + p.substr(first.size());
+  if (::stat(inside.c_str(), &st) == 0) {
+    if (int code = s->folderLocks.Hold(inside); code != 0) return code;
+    RemoveBackupTemporaries(inside, c);
+    if (int code = RecoverJournal(inside); code != 0) return code;
+  }
+  // What is left of the chain, deepest first; only empty folders go.
+  for (std::string up = inside;;) {
+    while (up.size() > 1 && up.back() == '/') up.pop_back();
+    if (::rmdir(up.c_str()) != 0 && errno != ENOENT) break;
+    if (up.size() <= temp.size()) break;
+    up.erase(up.rfind('/'));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int XUpdRecover(XUpdaterState* s) {
+  auto recover = [s](const std::string& folder, const XComponent* c) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 && errno == ENOENT) return RecoverUnmadeFolder(s, folder, c);
+    if (int code = s->folderLocks.Hold(folder); code != 0) return code;
+    RemoveBackupTemporaries(folder, c);
+    return RecoverJournal(folder);
   };
   int code = recover(s->rootFolder, nullptr);
   for (const XComponent* c = s->components; c && code == 0; c = c->next)

@@ -12,9 +12,13 @@
 // keeping the old file as "<name>.updold" until the last rename. The
 // journal (journal.h) records the plan, the new folders included, before
 // any of them is made, so that a failure anywhere, in this run or a killed
-// one, leaves the folder as it was, or fully updated. Only a missing target
-// folder itself is made before its journal can exist (it holds it); it
-// goes again when this run fails (a killed run may leave it, empty).
+// one, leaves the folder as it was, or fully updated. A missing target
+// folder is made under a temporary name with its journal inside, then
+// renamed into place; it goes again, with its parents that the run made
+// and its backup, when the installation fails or is cut. A rollback
+// removes only what this run made: a staging name that is taken stops the
+// run (80) before anything changes. Another updater working in the folder
+// stops it with 32.
 #pragma once
 
 #include <string>
@@ -41,11 +45,17 @@ int XCreateFolderPath(const std::string& path, std::vector<std::string>* created
 // once whole.
 std::string BackupName(const XComponent* component);
 inline constexpr char kBackupTempSuffix[] = ".tmp";
+// A "-file:" installation with a backup first copies the root folder's
+// "bckupd.zip" over this one, in the same way (temporary name, rename).
+inline constexpr char kBackupCopyName[] = "bckupd.bak";
 
 // What every run does before anything else, in the root folder and in each
-// component's folder: puts right an installation that a killed run left
-// (RecoverJournal), and removes the backup such a run was still writing.
-// 0, or 13 for a journal that cannot be read as one (the run stops).
+// component's folder: takes the folder from other updaters (state->
+// folderLocks), removes the backups a killed run was still writing, puts
+// right an installation it left (RecoverJournal), and removes a component
+// folder it had half made. 0; 32 when another updater holds one of the
+// folders (nothing of it is touched); or 13 for a journal that cannot be
+// read as one (the run stops).
 int XUpdRecover(XUpdaterState* state);
 
 // For tests that stop a run half-way: called before each rename of the

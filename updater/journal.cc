@@ -75,7 +75,7 @@ bool CutBeforeCommit(const std::string& folder, std::string_view text, InstallJo
     if (!kHeader.starts_with(cut)) return false;
   } else {
     if (!ParseJournal(whole, begun) || begun->finished) return false;
-    if (cut[0] != 'D' && cut[0] != 'F') return false;
+    if (cut[0] != 'M' && cut[0] != 'D' && cut[0] != 'F') return false;
   }
   std::vector<std::string> named;
   for (const JournalFile& f : begun->files) named.push_back(f.path);
@@ -85,11 +85,25 @@ bool CutBeforeCommit(const std::string& folder, std::string_view text, InstallJo
   return true;
 }
 
+// The installation's folders, once the journal is gone: the ones it made
+// inside the folder (last first), then the folder itself and the parents
+// it made. Only empty ones go.
+void RemoveMadeFolders(const std::string& folder, const InstallJournal& j) {
+  for (auto d = j.folders.rbegin(); d != j.folders.rend(); ++d) ::rmdir((folder + *d).c_str());
+  std::string up = folder;
+  for (int level = 0; level < j.made; ++level) {
+    while (up.size() > 1 && up.back() == '/') up.pop_back();
+    if (up.size() <= 1 || ::rmdir(up.c_str()) != 0) break;
+    up.erase(up.rfind('/') + 1);
+  }
+}
+
 }  // namespace
 
 std::string FormatJournal(const InstallJournal& j) {
   std::string out(kHeader);
   out += '\n';
+  if (j.made > 0) out += "M " + std::to_string(j.made) + "\n";
   for (const std::string& d : j.folders) out += "D " + d + "\n";
   for (const JournalFile& f : j.files) out += std::string("F ") + (f.existed ? "1 " : "0 ") + f.path + "\n";
   if (j.finished) out += "END\n";
@@ -111,6 +125,10 @@ bool ParseJournal(std::string_view text, InstallJournal* j) {
       return false;
     } else if (line == "END") {
       j->finished = true;
+    } else if (line.starts_with("M ") && j->made == 0 && j->folders.empty() && j->files.empty() &&
+               line.size() > 2 && line.size() <= 5 &&
+               line.find_first_not_of("0123456789", 2) == std::string_view::npos && line[2] != '0') {
+      j->made = std::stoi(std::string(line.substr(2)));
     } else if (line.starts_with("D ") && j->files.empty() && ValidPath(line.substr(2))) {
       j->folders.emplace_back(line.substr(2));
     } else if ((line.starts_with("F 0 ") || line.starts_with("F 1 ")) && ValidPath(line.substr(4))) {
@@ -156,8 +174,8 @@ void RollBackJournal(const std::string& folder, const InstallJournal& j) {
     else if (!f->existed && !staged)
       ::unlink(target.c_str());
   }
-  for (auto d = j.folders.rbegin(); d != j.folders.rend(); ++d) ::rmdir((folder + *d).c_str());
   ::unlink((folder + kJournalName).c_str());
+  RemoveMadeFolders(folder, j);
 }
 
 void FinishJournal(const std::string& folder, const InstallJournal& j, bool committed) {
@@ -196,9 +214,9 @@ int RecoverJournal(const std::string& folder) {
     XLogPrint(4, "Diario de instalacion incompleto en \"%s\": no se habia cambiado ningun archivo.\r\n",
               folder.c_str());
     for (const JournalFile& f : j.files) ::unlink((folder + f.path + kNewSuffix).c_str());
-    for (auto d = j.folders.rbegin(); d != j.folders.rend(); ++d) ::rmdir((folder + *d).c_str());
     ::unlink((folder + kJournalTempName).c_str());
     ::unlink(path.c_str());
+    RemoveMadeFolders(folder, j);
     return 0;
   }
   XLogPrint(2, "Diario de instalacion no valido en \"%s\". Codigo: %d.\r\n", folder.c_str(),

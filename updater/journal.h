@@ -6,6 +6,8 @@
 // the folder, '/'-separated, each an entry name the installation accepts):
 //
 //   VELORJNL 1
+//   M <n>             the folder itself was made by the installation, with
+//                     the n - 1 folders that hold it (at most one, first)
 //   D <folder>        a folder the installation creates (parents first)
 //   F <0|1> <file>    a file it writes; 1 when the file existed before
 //   END               the last line of the journal rewritten after the
@@ -19,7 +21,9 @@
 // While a file is in flight its new contents are "<file>.updnew" and its
 // old ones "<file>.updold". Without END the installation is rolled back
 // (old files put back, new ones and the created folders removed); with END
-// it is finished (the old copies removed). Either way the journal goes.
+// it is finished (the old copies removed). Either way the journal goes,
+// and a rollback also removes the folder itself and its parents that M
+// names, when nothing else is in them.
 #pragma once
 
 #include <string>
@@ -40,6 +44,7 @@ struct JournalFile {
 };
 
 struct InstallJournal {
+  int made = 0;  // M: the folder and its made parents, 0 when it existed
   std::vector<std::string> folders;
   std::vector<JournalFile> files;
   bool finished = false;  // END was read
@@ -59,7 +64,8 @@ int WriteJournal(const std::string& folder, const InstallJournal& journal, bool*
 // Puts the folder back as it was before the journalled installation, from
 // what lies on disk: every "<file>.updnew" goes, every "<file>.updold"
 // returns over its file, a file that did not exist goes, the created
-// folders go (when empty). Ends by removing the journal.
+// folders go (when empty). Ends by removing the journal, then the folder
+// itself and its parents that the journal says were made (when empty).
 void RollBackJournal(const std::string& folder, const InstallJournal& journal);
 // Finishes a marked installation: leftover new files renamed into place
 // (none are left when `committed`: the run that renamed them all), the old

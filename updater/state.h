@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "folder_lock.h"
+
 namespace velor::updater {
 
 class UpdaterUi;
@@ -150,6 +152,9 @@ struct XUpdaterState {
 
   std::int32_t notifyPort = 0;  // "-notif:" UDP port; 0 none
   std::string lockFile;         // "-notif:" lock file name
+
+  // The folders this run holds against other updaters (the root first).
+  FolderLocks folderLocks;
 
   bool Has(std::uint32_t bits) const { return (flags.load() & bits) == bits; }
   void Set(std::uint32_t bits) { flags.fetch_or(bits); }
