@@ -816,6 +816,13 @@ class Installer {
       std::string old = target + kOldSuffix;
       if (sys::Link(target.c_str(), old.c_str()) != 0) {
         int e = errno;
+        if (e == EEXIST) {
+          // Not this run's old copy: the staged file goes, and the rollback
+          // leaves this target and that file alone.
+          ::unlink((target + kNewSuffix).c_str());
+          made_.erase(it.rel);
+          return Taken(old);
+        }
         bool noLinks = e == EPERM || e == EXDEV || e == EMLINK || e == ENOTSUP || e == ENOSYS;
         if (!noLinks || sys::Rename(target.c_str(), old.c_str()) != 0) return Win(noLinks ? errno : e);
       }

@@ -105,13 +105,66 @@ TEST_F(InstallTest, InstallsEveryKindOfEntryAndLeavesNothingBehind) {
   EXPECT_EQ(t.size(), 7u) << "no staging file, old copy or journal may stay";
 }
 
-TEST_F(InstallTest, NewFilesTakeTheEntryModeWithoutSetuid) {
-  ASSERT_EQ(Install(MakeZip({{.name = "tool", .data = "x", .mode = 0106750},
-                             {.name = "plain", .data = "y", .mode = 0100000}})),
-            kResultUpdated);
-  Tree t = Snapshot(root_);
-  EXPECT_EQ(t["tool"].mode, 0100750u);
-  EXPECT_EQ(t["plain"].mode, 0100644u);
+// A new file takes the permissions its entry asks for, under the umask,
+// never setuid, setgid or sticky; an entry without permissions gives 0644
+// under the umask.
+TEST_F(InstallTest, NewFilesTakeTheEntryModeUnderTheUmask) {
+  struct Case {
+    mode_t umask;
+    std::uint32_t open, tool, plain;  // the modes of the three files
+  };
+  const Case cases[] = {{022, 0100755, 0100750, 0100644}, {077, 0100700, 0100700, 0100600},
+                        {0, 0100777, 0100750, 0100644}};
+  const mode_t saved = ::umask(022);
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+    ::umask(c.umask);
+    EXPECT_EQ(Install(MakeZip({{.name = "open", .data = "w", .mode = 0104777},
+                               {.name = "tool", .data = "x", .mode = 0106750},
+                               {.name = "plain", .data = "y", .mode = 0100000}})),
+              kResultUpdated);
+    Tree t = Snapshot(root_);
+    EXPECT_EQ(t["open"].mode, c.open) << std::oct << c.umask;
+    EXPECT_EQ(t["tool"].mode, c.tool) << std::oct << c.umask;
+    EXPECT_EQ(t["plain"].mode, c.plain) << std::oct << c.umask;
+  }
+  ::umask(saved);
+}
+
+// A replaced file keeps its owner and group where the system lets them be
+// given, else it becomes the installing user's (as "cp -p" leaves it); its
+// permissions stay, the setuid or setgid bit only with the owner or group
+// it belonged to. Giving them away is refused through the seam, as for a
+// user outside the file's group.
+TEST_F(InstallTest, ReplacedFilesKeepOwnerAndGroupWhereAllowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to give files to another user";
+  struct Case {
+    const char* what;
+    int refusals;  // changes of ownership refused, from the first
+    uid_t uid;
+    gid_t gid;
+    std::uint32_t mode;
+  };
+  const Case cases[] = {{"both kept", 0, 65534, 65534, 0106750},
+                        {"the group kept", 1, 0, 65534, 0102750},
+                        {"neither kept", 2, 0, 0, 0100750}};
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+    WriteFile(root_ + "navi32.bin", "old program");
+    ASSERT_EQ(::chown((root_ + "navi32.bin").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod((root_ + "navi32.bin").c_str(), 06750), 0);
+    fault::Scope scope;
+    if (c.refusals) fault::FailNth(fault::Op::kChown, 1, EPERM, c.refusals);
+    EXPECT_EQ(Install(MakeZip({{.name = "navi32.bin", .data = "new program"}})), kResultUpdated) << c.what;
+    struct stat st {};
+    ASSERT_EQ(::stat((root_ + "navi32.bin").c_str(), &st), 0);
+    EXPECT_EQ(ReadFile(root_ + "navi32.bin"), "new program") << c.what;
+    EXPECT_EQ(st.st_uid, c.uid) << c.what;
+    EXPECT_EQ(st.st_gid, c.gid) << c.what;
+    EXPECT_EQ(st.st_mode, c.mode) << c.what << " " << std::oct << st.st_mode;
+  }
 }
 
 TEST_F(InstallTest, EntryNamesMeetExistingFilesIgnoringCase) {
@@ -351,49 +404,68 @@ TEST_F(InstallTest, EachFailureLeavesTheTreeAsItWas) {
 
 // A component folder that does not exist yet is made, with its missing
 // parents, before anything goes into it; an installation that fails takes
-// away what it made; a path that runs through a file is refused, one that
-// is a link to a folder is taken.
+// away what it made, the backup of a component that had no files with it;
+// a path that runs through a file is refused, one that is a link to a
+// folder is taken.
 TEST_F(InstallTest, MissingComponentFolderIsMadeAndGoesAgainOnFailure) {
   XComponent component;
   component.app = 1;
   component.module = 1;
+  component.version = 5;
+  component.update = 3;
   state_.current = &component;
   const std::string zip = MakeZip(NewEntries());
+  ZipLayout where;
+  std::string badCrc = MakeZip({{.name = "a.txt", .data = "first"},
+                                {.name = "b/c.txt", .data = "second", .deflate = false}},
+                               "quopa", "", &where);
+  badCrc[where.data[1] + 2] ^= 1;
   struct Case {
     const char* what;
     std::string folder;
     fault::Op op;  // fails its first call; kSync with 0: no failure
     int error;
     int result;
+    bool backup = false;
+    const std::string* archive = nullptr;  // the usual one when none
   };
   WriteFile(scratch_("llano"), "a file");
   std::filesystem::create_directories(scratch_("real"));
   std::filesystem::create_directory_symlink(scratch_("real"), scratch_("enlazada"));
   const Case cases[] = {
       {"made with its parents", scratch_("nuevo/a/b/"), fault::Op::kSync, 0, kResultUpdated},
+      {"made, with a backup", scratch_("nuevo/a/b/"), fault::Op::kSync, 0, kResultUpdated, true},
       {"a link to a folder", scratch_("enlazada/"), fault::Op::kSync, 0, kResultUpdated},
       {"a failed write", scratch_("nuevo/a/b/"), fault::Op::kWrite, EIO, 29},
       {"a failed flush", scratch_("nuevo/a/b/"), fault::Op::kSync, EIO, 29},
+      {"a failed flush, with a backup", scratch_("nuevo/a/b/"), fault::Op::kSync, EIO, 29, true},
+      {"a bad entry, with a backup", scratch_("nuevo/a/b/"), fault::Op::kSync, 0, -105, true,
+       &badCrc},
       {"a folder that cannot be made", scratch_("nuevo/a/b/"), fault::Op::kMkdir, EACCES, 5},
+      {"the second folder cannot be made", scratch_("nuevo/a/b/"), fault::Op::kMkdir, EACCES, 5},
       {"through a file", scratch_("llano/b/"), fault::Op::kSync, 0, kCodeBadPathname},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(scratch_("nuevo"));
     component.folder = c.folder;
+    if (c.backup) state_.Set(XUPD_BACKUP);
+    else state_.Clear(XUPD_BACKUP);
     fault::Scope scope;
-    if (c.error) fault::FailNth(c.op, 1, c.error);
-    EXPECT_EQ(Install(zip), c.result) << c.what;
+    if (c.error) fault::FailNth(c.op, std::string_view(c.what).starts_with("the second") ? 2 : 1, c.error);
+    EXPECT_EQ(Install(c.archive ? *c.archive : zip), c.result) << c.what;
     if (c.result == kResultUpdated) {
       Tree t = Snapshot(c.folder);
       EXPECT_EQ(t["navi32.bin"].bytes, "new program, longer than before") << c.what;
       EXPECT_EQ(t["datos/nuevo/leame.txt"].bytes, std::string(70000, 'q')) << c.what;
-      EXPECT_EQ(t.size(), 6u) << c.what;
+      EXPECT_EQ(t.count("1_1_5_3.zip"), c.backup ? 1u : 0u) << c.what;
+      EXPECT_EQ(t.size(), c.backup ? 7u : 6u) << c.what;
     } else {
       EXPECT_FALSE(std::filesystem::exists(scratch_("nuevo"))) << c.what;
     }
   }
   EXPECT_EQ(ReadFile(scratch_("llano")), "a file");
   EXPECT_TRUE(Snapshot(root_).empty()) << "nothing went into the root folder";
+  EXPECT_FALSE(std::filesystem::exists(scratch_("nuevo.updnew")));
 }
 
 TEST_F(InstallTest, LinkUnsupportedFallsBackToRename) {
@@ -491,69 +563,116 @@ TEST_F(InstallTest, FlushesOnlyWhatItWrote) {
 
 // A run cut (SIGKILL) before each call of each operation that the
 // installation makes through the seam, with a backup: every write, flush
-// and rename of the journal, each new folder, the backup's rename, each
-// staged file and rename of the commit. The next run's recovery leaves the
-// old tree or the new one and nothing else (no journal, no staged or old
-// copy, no folder the run made, no backup being written), and a run after
-// it installs.
+// and rename of the journal, each new folder, the copy of the old backup,
+// the backup's rename, each staged file and rename of the commit. Into
+// the root folder, which holds an old backup and its copy, and into a
+// component folder that does not exist yet. The next run's recovery
+// leaves the old tree or the new one and nothing else (no journal, no
+// staged or old copy, no folder the run made, no backup being written, no
+// backup of the component that had no files, the old backup's copy
+// whole), and a run after it installs.
 TEST_F(InstallTest, ACutAnywhereIsRecoveredToTheOldOrTheNewTree) {
   // A cut is not a power failure: the tree may lie in memory, where its
   // flushes do not wait for a disk.
   const Scratch memory(std::filesystem::is_directory("/dev/shm") ? "/dev/shm/" : "/tmp/");
-  root_ = memory("root/");
-  state_.rootFolder = root_;
   std::vector<ZipEntry> entries = NewEntries();
   entries.push_back({.name = "extra/a/b/c.txt", .data = "deep"});
   const std::string zip = MakeZip(entries);
   state_.Set(XUPD_BACKUP);
-  // The tree without the finished backup, which a cut after its rename
-  // keeps beside the old files.
-  auto files = [&] {
-    Tree t = Snapshot(root_);
-    t.erase("bckupd.zip");
-    t.erase("bckupd.bak");
-    return t;
+  XComponent component;
+  component.app = 1;
+  component.module = 1;
+  component.version = 5;
+  component.update = 3;
+  component.folder = memory("top/nuevo/comp/");
+  struct Case {
+    const char* what;
+    XComponent* component;  // none: the root folder
+    std::string top;        // what is compared
+    std::string backup;     // the new backup, which has no fixed bytes
   };
-  auto fresh = [&] {
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-    OldTree();
-    Archive(zip);
+  const Case cases[] = {
+      {"the root folder", nullptr, memory("root/"), "bckupd.zip"},
+      {"a new component folder", &component, memory("top/"), "nuevo/comp/1_1_5_3.zip"},
   };
-  fresh();
-  const Tree before = files();
-  ASSERT_EQ(XUpdInstall(&state_), kResultUpdated);
-  const Tree updated = files();
   const std::pair<fault::Op, const char*> ops[] = {
       {fault::Op::kOpen, "open"},     {fault::Op::kWrite, "write"}, {fault::Op::kSync, "sync"},
       {fault::Op::kRename, "rename"}, {fault::Op::kLink, "link"},   {fault::Op::kMkdir, "mkdir"},
       {fault::Op::kUnlink, "unlink"}};
-  for (const auto& [op, name] : ops) {
-    for (int nth = 1;; ++nth) {
-      fresh();
-      pid_t child = ::fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        fault::KillNth(op, nth);
-        XUpdInstall(&state_);
-        ::_exit(0);
+  for (const Case& c : cases) {
+    root_ = memory("root/");
+    state_.rootFolder = root_;
+    state_.current = c.component;
+    state_.components = c.component;
+    auto fresh = [&] {
+      state_.folderLocks.Release();
+      std::filesystem::remove_all(memory("root/"));
+      std::filesystem::remove_all(memory("top/"));
+      std::filesystem::create_directories(root_);
+      std::filesystem::create_directories(memory("top/"));
+      if (!c.component) {
+        OldTree();
+        WriteFile(root_ + "bckupd.zip", "old backup");
+        WriteFile(root_ + "bckupd.bak", "older backup");
       }
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      const std::string where = std::string(name) + " " + std::to_string(nth);
-      if (WIFEXITED(status)) {  // past the last call: the whole installation ran
-        EXPECT_EQ(files(), updated) << where;
-        break;
-      }
-      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where;
-      ASSERT_EQ(XUpdRecover(&state_), 0) << where;
-      const Tree recovered = files();
-      EXPECT_TRUE(recovered == before || recovered == updated) << where;
       Archive(zip);
-      ASSERT_EQ(XUpdInstall(&state_), kResultUpdated) << where;
-      EXPECT_EQ(files(), updated) << where;
+    };
+    // The tree without the backups, which have no fixed bytes: each is a
+    // whole archive (its comment closes it), or in the root one of the old
+    // files.
+    auto files = [&](const std::string& where) {
+      Tree t = Snapshot(c.top);
+      for (const std::string& name : {c.backup, std::string(c.component ? "" : "bckupd.bak")}) {
+        if (name.empty() || !t.count(name)) continue;
+        const std::string& b = t[name].bytes;
+        const bool whole = b.starts_with("PK") && (b.ends_with("mas informacion.") || b.ends_with("Descripcion: ."));
+        EXPECT_TRUE(whole || (!c.component && (b == "old backup" || b == "older backup")))
+            << where << ": " << name << " " << b.size() << " bytes";
+        t.erase(name);
+      }
+      if (!c.component) EXPECT_TRUE(std::filesystem::exists(c.top + "bckupd.bak")) << where;
+      return t;
+    };
+    fresh();
+    const Tree before = files("before");
+    ASSERT_EQ(XUpdInstall(&state_), kResultUpdated) << c.what;
+    const Tree updated = files("updated");
+    ASSERT_TRUE(std::filesystem::exists(c.top + c.backup)) << c.what;
+    int cuts = 0;
+    for (const auto& [op, name] : ops) {
+      for (int nth = 1;; ++nth) {
+        fresh();
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+          fault::KillNth(op, nth);
+          XUpdInstall(&state_);
+          ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const std::string where = std::string(c.what) + ": " + name + " " + std::to_string(nth);
+        if (WIFEXITED(status)) {  // past the last call: the whole installation ran
+          EXPECT_EQ(files(where), updated) << where;
+          break;
+        }
+        ++cuts;
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where;
+        state_.folderLocks.Release();
+        ASSERT_EQ(XUpdRecover(&state_), 0) << where;
+        const Tree recovered = files(where);
+        EXPECT_TRUE(recovered == before || recovered == updated) << where;
+        if (c.component && recovered == before)
+          EXPECT_TRUE(std::filesystem::is_empty(c.top)) << where << ": nothing of the cut run stays";
+        Archive(zip);
+        ASSERT_EQ(XUpdInstall(&state_), kResultUpdated) << where;
+        EXPECT_EQ(files(where), updated) << where;
+      }
     }
+    EXPECT_GT(cuts, 50) << c.what;
   }
+  state_.components = nullptr;
+  state_.current = nullptr;
 }
 
 // A journal cut while it was written in place (as an older updater wrote
