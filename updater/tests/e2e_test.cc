@@ -143,7 +143,24 @@ class ProgramTest : public ::testing::Test {
   // holds (failing the test if it never does). The exit code, or -1 with
   // the signal that ended it in `signal_`.
   int Run(std::vector<std::string> args, std::function<bool()> interrupt_when = {}) {
-    std::vector<std::string> all{program_, "-root:" + root_, "-console", "-log:-1"};
+    const std::string out = scratch_("console.txt");
+    pid_t pid = Start(std::move(args), out);
+    if (pid < 0) return -1;
+    if (interrupt_when) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!interrupt_when() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_TRUE(interrupt_when()) << "the moment to interrupt never came";
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ::kill(pid, SIGINT);
+    }
+    return Finish(pid, out);
+  }
+  // Starts `program_` on the root with "-console" (into `out`), "-log:-1"
+  // unless `log` is false, and `args`: its process, or -1.
+  pid_t Start(std::vector<std::string> args, const std::string& out, bool log = true) {
+    std::vector<std::string> all{program_, "-root:" + root_, "-console"};
+    if (log) all.push_back("-log:-1");
     for (std::string& a : args) all.push_back(std::move(a));
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -153,7 +170,6 @@ class ProgramTest : public ::testing::Test {
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    const std::string out = scratch_("console.txt");
     pid_t pid;
     if (run_as_ >= 0) {
       // As another user: the console file is opened before the switch.
@@ -171,17 +187,15 @@ class ProgramTest : public ::testing::Test {
       posix_spawn_file_actions_t actions;
       posix_spawn_file_actions_init(&actions);
       posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) return -1;
+      const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
       posix_spawn_file_actions_destroy(&actions);
+      if (failed != 0) return -1;
     }
-    if (interrupt_when) {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-      while (!interrupt_when() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      EXPECT_TRUE(interrupt_when()) << "the moment to interrupt never came";
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      ::kill(pid, SIGINT);
-    }
+    return pid;
+  }
+  // Waits for the end of `pid`: its exit code, or -1 with the signal that
+  // ended it in `signal_`; `console_` := what it wrote into `out`.
+  int Finish(pid_t pid, const std::string& out) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     console_ = ReadFile(out);
@@ -514,6 +528,86 @@ TEST_F(ProgramTest, ADownloadCutAnywhereLeavesNothingAndTheNextRunInstalls) {
   EXPECT_TRUE(cut_and_rerun("rename:1"));
   for (int nth = 1; cut_and_rerun("open:" + std::to_string(nth)); ++nth) {
   }
+}
+
+// A second updater on the same root, whatever its switches, while the
+// first is between two renames of its commit (held there): it stops with
+// 32 and a line saying why, before it recovers anything, and the first
+// goes on to install. Also a new file is named as made, and a staging name
+// that is taken stops a run, naming it, and stays.
+TEST_F(ProgramTest, ASecondRunOnTheRootStopsAndLeavesTheFirstAlone) {
+  WriteFile(root_ + "navi32.bin", "old program");
+  WriteFile(root_ + "small.zip", updtest::MakeZip({{.name = "navi32.bin", .data = "small"}}));
+  const std::string zip = scratch_("update.zip");
+  WriteFile(zip, Zip());
+  program_ = UPDATER_KILLABLE;
+  env_ = {"UPDATER_TEST_STOP_AT=1"};
+  const std::string out = scratch_("first.txt");
+  const pid_t first = Start({"-file:" + zip}, out, false);
+  ASSERT_GT(first, 0);
+  // Whatever happens below, the first run does not stay stopped.
+  std::unique_ptr<void, std::function<void(void*)>> release(reinterpret_cast<void*>(1), [&](void*) {
+    ::kill(first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+  });
+  int status = 0;
+  ASSERT_EQ(::waitpid(first, &status, WUNTRACED), first);
+  ASSERT_TRUE(WIFSTOPPED(status)) << ReadFile(out);
+  const std::string journal = ReadFile(root_ + "updater.jnl");
+  ASSERT_FALSE(journal.empty());
+  const Tree mid = Files();
+  program_ = UPDATER_PROGRAM;
+  env_.clear();
+  updtest::Server server;
+  server.Push(StatusReply(-201));
+  const std::vector<std::vector<std::string>> seconds = {
+      {"-file:small.zip"}, {"-file:small.zip", "-backup", "-auto"}, {"-url:" + server.Url(), "-ver:@1|0|8|24|"}};
+  for (const auto& args : seconds) {
+    const std::string what = args.front();
+    EXPECT_EQ(Run(args), 4) << what << console_;
+    EXPECT_NE(console_.find("Error. Otro actualizador esta trabajando en \"" + root_ + "\". Codigo: 32."),
+              std::string::npos)
+        << what << console_;
+    EXPECT_EQ(console_.find("Recuperando"), std::string::npos) << what;
+    EXPECT_EQ(Files(), mid) << what;
+    EXPECT_EQ(ReadFile(root_ + "updater.jnl"), journal) << what;
+  }
+  EXPECT_TRUE(server.Requests().empty());
+  ASSERT_EQ(::kill(first, SIGCONT), 0);
+  release.release();
+  EXPECT_EQ(Finish(first, out), 0) << console_;
+  EXPECT_EQ(ReadFile(root_ + "navi32.bin"), "new program");
+  EXPECT_FALSE(fs::exists(root_ + "updater.jnl"));
+}
+
+// A "-file:" archive with a new file beside a replaced one: the new one is
+// named as made once its staged file is; a staging name of it that is
+// taken (another program's file) stops the run with 80 and a line naming
+// it, and that file stays as it was.
+TEST_F(ProgramTest, ANewFileIsNamedAsMadeAndATakenStagingNameStays) {
+  WriteFile(root_ + "navi32.bin", "old program");
+  const std::string zip = scratch_("update.zip");
+  WriteFile(zip, updtest::MakeZip({{.name = "navi32.bin", .data = "new program"},
+                                   {.name = "nuevo.txt", .data = "new file"}}));
+  EXPECT_EQ(Run({"-file:" + zip}), 0) << console_;
+  const std::size_t opening = console_.find("Abriendo \"nuevo.txt\".\r\n");
+  EXPECT_NE(opening, std::string::npos) << console_;
+  EXPECT_NE(console_.find("Creado archivo \"" + root_ + "nuevo.txt\".\r\n", opening), std::string::npos)
+      << console_;
+  EXPECT_NE(console_.find("El archivo \"" + root_ + "navi32.bin\" ya existe.\r\n"), std::string::npos);
+  EXPECT_EQ(console_.find("Creado archivo \"" + root_ + "navi32.bin\""), std::string::npos) << console_;
+  EXPECT_EQ(ReadFile(root_ + "nuevo.txt"), "new file");
+
+  WriteFile(root_ + "navi32.bin", "old program");
+  fs::remove(root_ + "nuevo.txt");
+  WriteFile(root_ + "nuevo.txt.updnew", "another program's");
+  const Tree before = Files();
+  EXPECT_EQ(Run({"-file:" + zip}), 4) << console_;
+  EXPECT_NE(console_.find("Error. Ya existe \"" + root_ + "nuevo.txt.updnew\", que no es de esta instalacion. "
+                          "Codigo: 80.\r\n"),
+            std::string::npos)
+      << console_;
+  EXPECT_EQ(Files(), before);
 }
 
 // A "-file:" archive that the user may only read (mode 0444, another

@@ -4,7 +4,9 @@
 // installation's commit (0 = the first), or with -1 just after the journal
 // was marked; with UPDATER_TEST_KILL_CALL=<operation>:<n> (open, write,
 // sync, rename, link, mkdir, unlink, truncate) at the n-th call of that
-// operation through the fault seam (1 = the first), before it is made.
+// operation through the fault seam (1 = the first), before it is made;
+// with UPDATER_TEST_STOP_AT=<n> it stops itself (SIGSTOP) just before the
+// n-th rename of the commit, until the test lets it go on (SIGCONT).
 // Everything else is the program as shipped.
 #include <signal.h>
 
@@ -18,6 +20,7 @@
 namespace {
 
 int g_kill_at = -2;
+int g_stop_at = -2;
 
 struct KillSwitch {
   KillSwitch() {
@@ -25,6 +28,12 @@ struct KillSwitch {
       g_kill_at = std::atoi(at);
       velor::updater::SetInstallCommitHook([](int index) {
         if (index == g_kill_at) ::raise(SIGKILL);
+      });
+    }
+    if (const char* at = std::getenv("UPDATER_TEST_STOP_AT")) {
+      g_stop_at = std::atoi(at);
+      velor::updater::SetInstallCommitHook([](int index) {
+        if (index == g_stop_at) ::raise(SIGSTOP);
       });
     }
     if (const char* call = std::getenv("UPDATER_TEST_KILL_CALL")) {
