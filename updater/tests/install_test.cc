@@ -468,6 +468,44 @@ TEST_F(InstallTest, MissingComponentFolderIsMadeAndGoesAgainOnFailure) {
   EXPECT_FALSE(std::filesystem::exists(scratch_("nuevo.updnew")));
 }
 
+// The folder-path maker: every missing folder of a path, parents first,
+// each named in the log; nothing for a path that exists; 161 for a path
+// through a file, and a failure that stops at the folder that could not
+// be made.
+TEST_F(InstallTest, FolderPathIsMadePartByPart) {
+  WriteFile(root_ + "plano", "a file");
+  std::filesystem::create_directories(root_ + "hay");
+  XLogInit();
+  XLogSetSink(-1, KeepLog, &state_);
+  struct Case {
+    std::string path;
+    int error;  // a failure of the second mkdir
+    int code;
+    std::vector<std::string> created;
+  };
+  const Case cases[] = {
+      {root_ + "hay/a/b", 0, 0, {root_ + "hay/a", root_ + "hay/a/b"}},
+      {root_ + "hay/", 0, 0, {}},
+      {root_ + "plano/a", 0, kCodeBadPathname, {}},
+      {root_ + "x/y/z/", EACCES, 5, {root_ + "x"}},
+  };
+  for (const Case& c : cases) {
+    g_log.clear();
+    fault::Scope scope;
+    if (c.error) fault::FailNth(fault::Op::kMkdir, 2, c.error);
+    std::vector<std::string> created;
+    EXPECT_EQ(XCreateFolderPath(c.path, &created), c.code) << c.path;
+    EXPECT_EQ(created, c.created) << c.path;
+    for (const std::string& f : c.created) {
+      EXPECT_TRUE(std::filesystem::is_directory(f)) << f;
+      EXPECT_NE(g_log.find("Creando carpeta \"" + f + "\".\r\n"), std::string::npos) << g_log;
+    }
+    if (c.error) EXPECT_NE(g_log.find("Error creando carpeta. Codigo: 5.\r\n"), std::string::npos) << g_log;
+  }
+  XLogSetSink(0, nullptr, &state_);
+  XLogTerm();
+}
+
 TEST_F(InstallTest, LinkUnsupportedFallsBackToRename) {
   OldTree();
   fault::Scope scope;
