@@ -14,12 +14,11 @@ namespace velor::updater {
 
 int FolderLocks::Hold(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return static_cast<int>(winerror::FromErrno(errno));
+  if (fd < 0) return 0;
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
-    int code = static_cast<int>(winerror::FromErrno(errno));
     ::close(fd);
-    return code;
+    return 0;
   }
   for (const Held& h : held_) {
     if (h.dev == st.st_dev && h.ino == st.st_ino) {
@@ -29,12 +28,11 @@ int FolderLocks::Hold(const std::string& folder) {
   }
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    int code = errno == EWOULDBLOCK ? static_cast<int>(winerror::kSharingViolation)
-                                    : static_cast<int>(winerror::FromErrno(errno));
+    const bool busy = errno == EWOULDBLOCK;
     ::close(fd);
-    if (code == static_cast<int>(winerror::kSharingViolation))
-      XLogPrint(2, "Error. Otro actualizador esta trabajando en \"%s\". Codigo: %d.\r\n", folder.c_str(),
-                code);
+    if (!busy) return 0;
+    const int code = static_cast<int>(winerror::kSharingViolation);
+    XLogPrint(2, "Error. Otro actualizador esta trabajando en \"%s\". Codigo: %d.\r\n", folder.c_str(), code);
     return code;
   }
   held_.push_back({st.st_dev, st.st_ino, fd});

@@ -26,7 +26,10 @@ class FolderLocks {
   // Locks `folder` (an existing folder) unless this run holds it already
   // (by any name): 0; 32 when another run holds it, which is logged
   // "Error. Otro actualizador esta trabajando en \"%s\". Codigo: 32." at
-  // level 2; or the failure to open or lock it.
+  // level 2. A folder that cannot be opened or locked for another reason
+  // (no read permission, a file system without locks) is not held, and 0
+  // is returned: the run goes on as it would without the lock, and meets
+  // the folder's real trouble where it uses it.
   int Hold(const std::string& folder);
   // Drops every lock.
   void Release();

@@ -16,6 +16,7 @@
 
 #include "fault/fault.h"
 #include "fixture.h"
+#include "folder_lock.h"
 #include "journal.h"
 #include "log.h"
 #include "sharemode/sharemode.h"
@@ -504,6 +505,37 @@ TEST_F(InstallTest, FolderPathIsMadePartByPart) {
   }
   XLogSetSink(0, nullptr, &state_);
   XLogTerm();
+}
+
+// A folder that another updater holds (here the component's folder, as a
+// run on another root that installs into it holds it) is neither recovered
+// nor installed into: 32, and its journal and files stay; once it is free
+// the journal is put right.
+TEST_F(InstallTest, AFolderAnotherRunHoldsIsLeftAlone) {
+  const std::string folder = scratch_("comp/");
+  XComponent component;
+  component.app = 1;
+  component.folder = folder;
+  state_.components = &component;
+  std::filesystem::create_directories(folder);
+  WriteFile(folder + "navi32.bin", "new program");
+  WriteFile(folder + "navi32.bin.updold", "old program");
+  WriteFile(folder + kJournalName, "VELORJNL 1\nF 1 navi32.bin\n");
+  const Tree before = Snapshot(folder);
+  {
+    FolderLocks other;
+    ASSERT_EQ(other.Hold(folder), 0);
+    EXPECT_EQ(XUpdRecover(&state_), 32);
+    EXPECT_EQ(Snapshot(folder), before);
+    state_.current = &component;
+    EXPECT_EQ(Install(MakeZip({{.name = "navi32.bin", .data = "newer"}})), 32);
+    EXPECT_EQ(Snapshot(folder), before);
+    state_.current = nullptr;
+  }
+  EXPECT_EQ(XUpdRecover(&state_), 0);
+  EXPECT_EQ(ReadFile(folder + "navi32.bin"), "old program");
+  EXPECT_EQ(Snapshot(folder).size(), 1u);
+  state_.components = nullptr;
 }
 
 TEST_F(InstallTest, LinkUnsupportedFallsBackToRename) {
