@@ -437,10 +437,11 @@ class Installer {
   // place once it closed without error.
   int Backup() {
     std::string name = folder_ + BackupName(s_->current);
-    if (!s_->current) CopyFile(name, folder_ + kBackupCopyName);
+    if (!s_->current)
+      CopyFile(name, folder_ + kBackupCopyName, BackupTempName(folder_, kBackupCopyName));
     XLogPrint(5, "Iniciando copia de seguridad de archivos a reemplazar.\r\n");
     XLogPrint(5, "Creando respaldo en \"%s\".\r\n", name.c_str());
-    std::string temp = name + kBackupTempSuffix;
+    std::string temp = BackupTempName(folder_, BackupName(s_->current));
     XProgressNewStep(s_);
     zlib_filefunc64_def table;
     fill_fd_filefunc_by_name(&table);
@@ -545,14 +546,13 @@ class Installer {
     return c;
   }
 
-  // Copies `from` over `to` as a whole: written as `to` +
-  // kBackupTempSuffix, flushed and renamed, so that a cut run leaves the
+  // Copies `from` over `to` as a whole: written as `temp` (its
+  // BackupTempName), flushed and renamed, so that a cut run leaves the
   // old `to` or the whole copy (the temporary goes with the next run). A
   // failure leaves `to` as it was.
-  static void CopyFile(const std::string& from, const std::string& to) {
+  static void CopyFile(const std::string& from, const std::string& to, const std::string& temp) {
     int in = sys::Open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return;
-    const std::string temp = to + kBackupTempSuffix;
     int out = sys::Open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     bool ok = out >= 0;
     std::vector<char> buf(kBlock);
@@ -884,6 +884,10 @@ class Installer {
 
 void SetInstallCommitHook(InstallCommitHook hook) { g_commit_hook = hook; }
 
+std::string BackupTempName(const std::string& folder, const std::string& name) {
+  return folder + "." + name + ".updtmp";
+}
+
 std::string BackupName(const XComponent* c) {
   if (!c) return "bckupd.zip";
   return std::to_string(c->app) + "_" + std::to_string(c->module) + "_" + std::to_string(c->version) +
@@ -895,10 +899,13 @@ namespace {
 // The temporary backups a cut run may have left in `folder`: the backup
 // of `c` being written, and for the root folder the copy of the old one.
 void RemoveBackupTemporaries(const std::string& folder, const XComponent* c) {
-  std::vector<std::string> temps{folder + BackupName(c) + kBackupTempSuffix};
-  if (!c) temps.push_back(folder + kBackupCopyName + kBackupTempSuffix);
-  for (const std::string& temp : temps)
+  std::vector<std::string> temps{BackupTempName(folder, BackupName(c))};
+  if (!c) temps.push_back(BackupTempName(folder, kBackupCopyName));
+  for (const std::string& temp : temps) {
+    struct stat st {};
+    if (::lstat(temp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (::unlink(temp.c_str()) == 0) XLogPrint(7, "Borrado archivo \"%s\".\r\n", temp.c_str());
+  }
 }
 
 // A component folder that is missing may have been half made by a run cut

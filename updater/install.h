@@ -41,10 +41,14 @@ int XCreateFolderPath(const std::string& path, std::vector<std::string>* created
 
 // The backup archive's name in the folder of `component` (none: a "-file:"
 // installation into the root folder): "<app>_<module>_<version>_<update>.zip"
-// or "bckupd.zip". It is written as that name + kBackupTempSuffix and renamed
-// once whole.
+// or "bckupd.zip". It is written under BackupTempName and renamed once
+// whole.
 std::string BackupName(const XComponent* component);
-inline constexpr char kBackupTempSuffix[] = ".tmp";
+// The temporary name a backup (or the copy of the old one) is written under
+// in `folder` (ending in '/'): "." + `name` + ".updtmp", hidden and with the
+// updater's mark, so that the clean-up of a cut run's temporary never meets a
+// user's own "bckupd.zip.tmp".
+std::string BackupTempName(const std::string& folder, const std::string& name);
 // A "-file:" installation with a backup first copies the root folder's
 // "bckupd.zip" over this one, in the same way (temporary name, rename).
 inline constexpr char kBackupCopyName[] = "bckupd.bak";

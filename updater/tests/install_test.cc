@@ -538,6 +538,35 @@ TEST_F(InstallTest, AFolderAnotherRunHoldsIsLeftAlone) {
   state_.components = nullptr;
 }
 
+// A cut run's backup temporaries are hidden names with the updater's mark:
+// recovery removes those (regular files only), and a user's own files of
+// the names such a temporary once had stay.
+TEST_F(InstallTest, RecoveryRemovesOnlyItsOwnBackupTemporaries) {
+  const std::string folder = scratch_("comp/");
+  XComponent component;
+  component.app = 1;
+  component.module = 1;
+  component.version = 5;
+  component.update = 3;
+  component.folder = folder;
+  state_.components = &component;
+  std::filesystem::create_directories(folder);
+  const std::vector<std::string> users = {root_ + "bckupd.zip.tmp", root_ + "bckupd.bak.tmp",
+                                          folder + "1_1_5_3.zip.tmp", root_ + ".bckupd.zip.updtmp.mine"};
+  for (const std::string& f : users) WriteFile(f, "the user's");
+  const std::vector<std::string> cut = {BackupTempName(root_, "bckupd.zip"),
+                                        BackupTempName(folder, "1_1_5_3.zip")};
+  for (const std::string& f : cut) WriteFile(f, "cut backup");
+  // Not a regular file: left alone whatever its name.
+  const std::string not_file = BackupTempName(root_, "bckupd.bak");
+  std::filesystem::create_directories(not_file);
+  ASSERT_EQ(XUpdRecover(&state_), 0);
+  for (const std::string& f : users) EXPECT_EQ(ReadFile(f), "the user's") << f;
+  for (const std::string& f : cut) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+  EXPECT_TRUE(std::filesystem::is_directory(not_file));
+  state_.components = nullptr;
+}
+
 TEST_F(InstallTest, LinkUnsupportedFallsBackToRename) {
   OldTree();
   fault::Scope scope;
