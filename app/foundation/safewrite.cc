@@ -23,23 +23,36 @@ namespace sys = velor::sys;
 namespace {
 // The longest name of a folder entry (NAME_MAX on Linux file systems).
 constexpr std::size_t kMaxNameLength = 255;
-// The ending mkostemp fills with six letters or digits.
-constexpr std::string_view kUnique = ".XXXXXX";
+// A temporary file is named "." + the target's name + kMark + six letters
+// or digits (mkostemp's): hidden, and with a mark no user puts in a name of
+// their own, so that the clean-up of a killed replacement's file never
+// meets a user's copy ("NAVI.INI.backup", "out.rec.OLD001").
+constexpr std::string_view kHidden = ".";
+constexpr std::string_view kMark = ".navi32-";
+constexpr std::string_view kUnique = "XXXXXX";
 
-// Where the temporary file of `path` goes, cut to fit a folder entry: a
-// target whose name is near the limit still gets a temporary file beside it.
-// The last six characters are mkostemp's.
-std::string TemporaryPattern(const std::string& path) {
+struct TemporaryPattern {
+  std::string folder;  // the target's folder ending in '/', "./" for none
+  std::string name;    // the temporary's name with its six X's
+};
+
+// Where the temporary file of `path` goes, its name cut to fit a folder
+// entry: a target whose name is near the limit still gets a temporary file
+// beside it.
+TemporaryPattern PatternOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t kept = std::min(path.size() - name_at, kMaxNameLength - kUnique.size());
-  return path.substr(0, name_at + kept) + std::string(kUnique);
+  const std::size_t room = kMaxNameLength - kHidden.size() - kMark.size() - kUnique.size();
+  const std::size_t kept = std::min(path.size() - name_at, room);
+  std::string name = std::string(kHidden) + path.substr(name_at, kept) + std::string(kMark) +
+                     std::string(kUnique);
+  return {slash == std::string::npos ? "./" : path.substr(0, name_at), std::move(name)};
 }
 
-// Whether `name` is `pattern`'s (a file name) with its X's each a letter
-// or a digit.
+// Whether `name` is `pattern` (a temporary's name) with its X's each a
+// letter or a digit.
 bool FitsPattern(std::string_view name, std::string_view pattern) {
-  const std::size_t fixed = pattern.size() - (kUnique.size() - 1);
+  const std::size_t fixed = pattern.size() - kUnique.size();
   if (name.size() != pattern.size() || name.substr(0, fixed) != pattern.substr(0, fixed))
     return false;
   for (char c : name.substr(fixed))
@@ -87,16 +100,14 @@ void FileReplacement::Discard() {
 }
 
 void FileReplacement::RemoveStaleTemporaries() const {
-  const std::string pattern = TemporaryPattern(path_);
-  const std::size_t slash = pattern.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash);
-  const std::string_view name_pattern =
-      std::string_view(pattern).substr(slash == std::string::npos ? 0 : slash + 1);
+  const TemporaryPattern pattern = PatternOf(path_);
+  const std::string& folder = pattern.folder;
   std::unique_ptr<DIR, decltype(&::closedir)> dir(::opendir(folder.c_str()), &::closedir);
   if (!dir) return;  // the create says what is wrong with the folder
   std::vector<std::string> stale;
   while (const dirent* e = ::readdir(dir.get()))
-    if (FitsPattern(e->d_name, name_pattern)) stale.push_back(folder + "/" + e->d_name);
+    if (FitsPattern(e->d_name, pattern.name))
+      stale.push_back(folder + e->d_name);
   for (const std::string& file : stale) {
     struct stat named;
     if (::lstat(file.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) continue;
@@ -121,7 +132,8 @@ int FileReplacement::Create() {
   // its creation and its lock is left to it, and another made; the clean-up
   // of a replacement's own target is what could meet it, so a few tries do.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    std::string temp = TemporaryPattern(path_);
+    const TemporaryPattern pattern = PatternOf(path_);
+    std::string temp = pattern.folder + pattern.name;
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return errno;
     const int locked = LockWhole(fd, F_WRLCK);

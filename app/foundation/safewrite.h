@@ -19,12 +19,13 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  // Creates the temporary file beside `path`: its name with a unique
-  // ending (".XXXXXX", six letters or digits), the name cut to fit the
-  // 255-byte limit of a folder entry, held with a lock until Commit or
+  // Creates the temporary file beside `path`: a hidden name, "." + the
+  // name of `path` (cut to fit the 255-byte limit of a folder entry) +
+  // ".navi32-" + six letters or digits, held with a lock until Commit or
   // Discard. First removes what a replacement of `path` that was killed
-  // left: the regular files beside it of exactly that pattern that no
-  // replacement holds (not links, not other names). 0 or the errno.
+  // left: the regular files beside it of exactly that form that no
+  // replacement holds (not links, not other names; a user's own copies,
+  // "NAVI.INI.backup", are never of that form). 0 or the errno.
   int Create();
   // Appends `bytes` whole. 0 or the errno. requires: Create succeeded.
   int Write(std::string_view bytes);

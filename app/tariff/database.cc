@@ -31,26 +31,89 @@ const char* IndexFile(TariffTable table) {
   return TableDefinition(table).indexFile;
 }
 
-// Whether the index file `name` of a module is in `dir` as a file the
-// engine can open. A FIFO, a folder or a device in its place (or a link to
-// one) would only be refused by the open, which ends the program: it counts
-// as missing, so that the module is switched off with its message.
-bool ModuleFilePresent(const std::string& dir, const char* name) {
-  if (!dblayer::Session()->FileExists(dir.c_str(), name)) return false;
-  struct stat st;
-  return stat(path::ResolveCase(dir + name).path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+// A refused open as a line of the module's box, "    <file>: <why>\r": the
+// file and the text EDBError names ("Error <code> en el archivo  '<file>'
+// \n\n<text>"), `path` and its whole message when it names none.
+std::string RefusalLine(const dblayer::EDBError& e, const std::string& path) {
+  const std::string what = e.what();
+  const std::size_t text_at = what.find("'\n\n");
+  const std::size_t file_at = what.find('\'');
+  if (text_at == std::string::npos || file_at >= text_at)
+    return "    " + path::ForMessage(path) + ": " + what + "\r";
+  return "    " + what.substr(file_at + 1, text_at - file_at - 1) + ": " + what.substr(text_at + 3) +
+         "\r";
 }
 
-// Tests the module's two index files; each missing one adds its line.
-// Returns whether both are there.
-bool TestModuleFiles(const std::string& dir, TariffTable a, TariffTable b, std::string& lines) {
-  bool present = true;
-  for (TariffTable t : {a, b}) {
-    if (ModuleFilePresent(dir, IndexFile(t))) continue;
-    lines += "    " + path::ForMessage(dir + IndexFile(t)) + "\r";
-    present = false;
+// The line of the module's box for `name` in `dir` when it is not a
+// regular file there: "    <path>\r" when it is missing, "    <path>: <why>\r"
+// when something else stands in its place (a FIFO, a folder, a device, a
+// link to one), found without opening it, so that a FIFO is never waited
+// on. Empty for a regular file.
+std::string NoFileLine(const std::string& dir, const char* name) {
+  if (!dblayer::Session()->FileExists(dir.c_str(), name))
+    return "    " + path::ForMessage(dir + name) + "\r";
+  const std::string resolved = path::ResolveCase(dir + name).path;
+  struct stat st;
+  if (stat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return {};
+  return RefusalLine(dblayer::EDBError::OfPath(dblayer::kCodeAccessDenied, resolved), resolved);
+}
+
+// The file lines of a module's box, and whether one is of a file that is
+// there but cannot be used.
+struct ModuleLines {
+  std::string text;
+  bool refused = false;
+  void Add(const std::string& line, bool missing) {
+    if (line.empty() || text.find(line) != std::string::npos) return;
+    text += line;
+    refused = refused || !missing;
   }
-  return present;
+};
+
+// Whether the module table `table` in `dir` can be used: its index file is
+// a regular file there that opens with the table's spec, with its record
+// file. Each file that cannot be used adds its line to `lines`. The probe
+// is closed again; OpenTables opens the table for use.
+bool TestModuleTable(const std::string& dir, TariffTable table, ModuleLines& lines) {
+  const char* name = IndexFile(table);
+  const bool missing = !dblayer::Session()->FileExists(dir.c_str(), name);
+  std::string line = NoFileLine(dir, name);
+  if (line.empty()) {
+    auto probe = std::make_unique<dblayer::TDB>();
+    probe->SetSpec(MakeTableSpec(table));
+    try {
+      probe->Open((dir + name).c_str(), dblayer::kAccessExclusiveReadOnly);
+      return true;
+    } catch (const dblayer::EDBError& e) {
+      line = RefusalLine(e, dir + name);
+    }
+  }
+  lines.Add(line, missing);
+  return false;
+}
+
+// Tests the module's two tables and, when one cannot be used, its shared
+// record file `data_file` by name (not named yet when the index files are
+// missing); each file that cannot be used adds its line. Returns whether
+// both tables can be used.
+bool TestModuleFiles(const std::string& dir, TariffTable a, TariffTable b, const char* data_file,
+                     ModuleLines& lines) {
+  bool usable = true;
+  for (TariffTable t : {a, b}) usable = TestModuleTable(dir, t, lines) && usable;
+  if (usable || lines.text.find("    " + path::ForMessage(dir + data_file)) != std::string::npos)
+    return usable;
+  lines.Add(NoFileLine(dir, data_file), !dblayer::Session()->FileExists(dir.c_str(), data_file));
+  return false;
+}
+
+// The module's box: the heading says that files are missing, or, when one
+// of them is there but cannot be used, that they are missing or unusable.
+std::string ModuleMessage(const char* files_of, const ModuleLines& lines) {
+  return (lines.refused ? "No se pueden usar los archivos de datos " + std::string(files_of) +
+                              ". Faltan o no se pueden usar los siguientes archivos:"
+                        : "No se encontraron los archivos de datos " + std::string(files_of) +
+                              ". Faltan los siguientes archivos:") +
+         "\r\r" + lines.text;
 }
 
 void ShowModuleMessage(const std::string& text, const std::string& caption) {
@@ -86,29 +149,23 @@ void CheckModuleFiles(const char* directory) {
   const std::string dir = dblayer::dbNormalizeDir(directory);
   const bool quiet = options.ReportMode;
   if (options.CanaryModule) {
-    std::string lines;
-    if (!TestModuleFiles(dir, TariffTable::kCFileD, TariffTable::kCFileN, lines)) {
+    ModuleLines lines;
+    if (!TestModuleFiles(dir, TariffTable::kCFileD, TariffTable::kCFileN, kCanaryDataFile,
+                         lines)) {
       options.CanaryModule = false;
-      lines += "    " + path::ForMessage(dir + kCanaryDataFile) + "\r";
       if (!quiet)
-        ShowModuleMessage(std::string(codepage::Ansi("No se encontraron los archivos de datos del "
-                                                     "Arancel de Canarias. Faltan los siguientes "
-                                                     "archivos:")) +
-                              "\r\r" + lines,
+        ShowModuleMessage(ModuleMessage("del Arancel de Canarias", lines),
                           std::string(codepage::Ansi("Atención")));
       SetCanaryMode(false);
     }
   }
   if (options.NotesModule) {
-    std::string lines;
-    if (!TestModuleFiles(dir, TariffTable::kFileSX, TariffTable::kFileNX, lines)) {
+    ModuleLines lines;
+    if (!TestModuleFiles(dir, TariffTable::kFileSX, TariffTable::kFileNX, kNotesDataFile,
+                         lines)) {
       options.NotesModule = false;
-      lines += "    " + path::ForMessage(dir + kNotesDataFile) + "\r";
       if (!quiet)
-        ShowModuleMessage(std::string(codepage::Ansi("No se encontraron los archivos de datos de "
-                                                     "las Notas Explicativas. Faltan los "
-                                                     "siguientes archivos:")) +
-                              "\r\r" + lines,
+        ShowModuleMessage(ModuleMessage("de las Notas Explicativas", lines),
                           ApplicationTitleText());
     }
   }

@@ -47,9 +47,12 @@ void CloseDatabase();
 // FILE-P; FILE-M; FILE-NX (notes module).
 void OpenTables(const char* directory);
 
-// The module check: each module whose index files are not all in
-// `directory` is switched off, with a message naming the missing files
-// (none in report mode); a Canary module switched off also ends Canary mode.
+// The module check: each module one of whose files cannot be used is
+// switched off, with a message naming each such file (none in report mode):
+// an index file missing, or not a regular file, or one that does not open
+// with its table's spec and its record file (the engine's refusal given);
+// the module's record file when it is not there. A Canary module switched
+// off also ends Canary mode.
 void CheckModuleFiles(const char* directory);
 
 // Compares the data version (control 1 "W" of FILE-V) with

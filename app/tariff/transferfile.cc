@@ -1,5 +1,6 @@
 #include "tariff/transferfile.h"
 
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "tariff/symboltables.h"
 #include "tariff/tables.h"
 #include "ui/dialogs.h"
+#include "ui/helper_names.h"
 #include "ui/readerrors.h"
 #include "ui/xwutil.h"
 #include "fault/fault.h"
@@ -70,10 +72,43 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The paths of the shared libraries the program has loaded (the kernel's
+// own object, which has no path, left out).
+std::vector<std::string> LoadedLibraries() {
+  std::vector<std::string> paths;
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* out) {
+        const char* name = info->dlpi_name;
+        if (name && std::string_view(name).find('/') != std::string_view::npos)
+          static_cast<std::vector<std::string>*>(out)->push_back(name);
+        return 0;
+      },
+      &paths);
+  return paths;
+}
+
+// The files the program runs from, whose replacement would break its next
+// start or the running one: its executable, every library it loaded, and
+// the updater and the updater's copy in its folder.
+void AddRunningFiles(std::vector<ProgramFile>& files) {
+  const std::string program = path::ProgramPath();
+  if (!program.empty())
+    files.push_back({FolderOf(program), NameOf(program),
+                     ANSI("es el programa \"") + NameOf(program) + "\"."});
+  for (const std::string& library : LoadedLibraries())
+    files.push_back({FolderOf(library), NameOf(library),
+                     ANSI("es la biblioteca \"") + NameOf(library) + "\" del programa."});
+  const std::string folder = path::ProgramDir();
+  for (const char* helper : {navi::kUpdaterName, navi::kUpdaterCopyName})
+    files.push_back({folder, helper,
+                     ANSI("es el programa de actualización \"") + std::string(helper) + "\"."});
+}
+
 // The files whose replacement would change what the program reads: in each
 // data folder of the open tables every table's index and record file
 // (those of a module that is off too: a file put there turns the module on),
-// and the news; the settings file and the window places beside the program.
+// and the news; the files the program runs from; the settings file and the
+// window places beside the program.
 std::vector<ProgramFile> ProgramFiles() {
   std::vector<ProgramFile> files;
   const auto table_file = [](const std::string& name) {
@@ -101,6 +136,7 @@ std::vector<ProgramFile> ProgramFiles() {
       files.push_back({folder, shared, table_file(shared)});
     files.push_back({folder, kNewsFile, ANSI("es el archivo de noticias \"") + kNewsFile + "\"."});
   }
+  AddRunningFiles(files);
   for (const std::string& settings :
        {foundation::GetIniFileName(), foundation::DefaultIniFileName()}) {
     files.push_back({FolderOf(settings), NameOf(settings),

@@ -31,7 +31,9 @@ enum TransferResult {
 // `path`. A path that leads (by its name in any case, its folder by any
 // way, or any link) to a file the program reads: an index or record file
 // of the database or the news in its data folder, the settings file or the
-// window-places file; or to anything but a regular file (a folder, a FIFO,
+// window-places file, the program's executable, a library it loaded, the
+// updater or the updater's copy in the program's folder; or to anything but
+// a regular file (a folder, a FIFO,
 // a device, a link to nothing), is refused with one box that says which,
 // and kTransferCancelled, before anything is opened or written. Otherwise a file beside the target (the
 // regular file a link names, so the link stays) is created, then the key is

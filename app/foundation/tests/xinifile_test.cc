@@ -252,26 +252,40 @@ TEST_F(IniFile, SavesReachTargetsOfEveryNameLengthTheFolderTakes) {
 
 // A replacement killed before its rename leaves its temporary file beside
 // the target: the next replacement of that target removes it, and only it
-// (the target's name with a six-letter-or-digit ending, a regular file that
-// no replacement at work holds), then flushes the folder after its rename.
+// (the hidden name ".<target>.navi32-" with six letters or digits, a regular
+// file that no replacement at work holds), then flushes the folder after its
+// rename. The user's own copies beside the target are never touched,
+// whatever their ending, nor the bare-ending temporaries of older versions.
 TEST_F(IniFile, TheNextReplacementRemovesWhatAKilledOneLeft) {
-  const fs::path target = dir_ / "out.txt";
-  const auto plant = [](const fs::path& p) { std::ofstream(p, std::ios::binary) << "old"; };
-  plant(target);
-  plant(dir_ / "out.txt.a1B2c3");  // what a killed replacement leaves
-  plant(dir_ / "out.txt.Zz9900");
+  const struct {
+    const char* target;
+    std::vector<const char*> killed;  // what killed replacements left
+  } targets[] = {{"NAVI.INI", {".NAVI.INI.navi32-a1B2c3"}},
+                 {"out.rec", {".out.rec.navi32-Zz9900", ".out.rec.navi32-000000"}}};
   const char* kept[] = {
-      "out.txt.a1B2c",     // an ending too short
-      "out.txt.a1B2c3d",   // too long
-      "out.txt.a1-2c3",    // not only letters and digits
-      "out.txt_a1B2c3",    // no dot
-      "OUT.TXT.a1B2c3",    // another name's
-      "other.txt.a1B2c3",  // another name's
+      "NAVI.INI.backup",  // the user's copies
+      "NAVI.INI.202512",
+      "out.rec.backup",
+      "out.rec.OLD001",
+      "out.rec.a1B2c3",                // an older version's temporary
+      ".out.rec.navi32-a1B2c",         // an ending too short
+      ".out.rec.navi32-a1B2c3d",       // too long
+      ".out.rec.navi32-a1-2c3",        // not only letters and digits
+      "out.rec.navi32-a1B2c3",         // not hidden
+      ".OUT.REC.navi32-a1B2c3",        // another name's
+      ".other.rec.navi32-a1B2c3",      // another name's
+      ".out.rec.navi33-a1B2c3",        // another mark
   };
+  const auto plant = [](const fs::path& p) { std::ofstream(p, std::ios::binary) << "old"; };
   for (const char* name : kept) plant(dir_ / name);
-  fs::create_symlink(dir_ / "out.txt.a1B2c", dir_ / "out.txt.Link00");  // a link
-  fs::create_directory(dir_ / "out.txt.Fold00");                        // a folder
+  for (const auto& t : targets) {
+    plant(dir_ / t.target);
+    for (const char* name : t.killed) plant(dir_ / name);
+  }
+  fs::create_symlink(dir_ / "out.rec.backup", dir_ / ".out.rec.navi32-Link00");  // a link
+  fs::create_directory(dir_ / ".out.rec.navi32-Fold00");                         // a folder
   // A replacement at work: its file is kept, and it still commits.
+  const fs::path target = dir_ / "out.rec";
   FileReplacement at_work(target.string());
   ASSERT_EQ(at_work.Create(), 0);
   ASSERT_EQ(at_work.Write("second"), 0);
@@ -279,18 +293,28 @@ TEST_F(IniFile, TheNextReplacementRemovesWhatAKilledOneLeft) {
   fault::Scope seam;
   fault::RecordFlushes();
   ASSERT_EQ(ReplaceFile(target.string(), "first"), 0);
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
-  std::set<std::string> want(std::begin(kept), std::end(kept));
-  want.insert({"out.txt", "out.txt.Link00", "out.txt.Fold00"});
-  // The one at work is the only other temporary left.
-  ASSERT_EQ(names.size(), want.size() + 1);
-  for (const std::string& name : want) EXPECT_EQ(names.count(name), 1u) << name;
-  EXPECT_EQ(names.count("out.txt.a1B2c3") + names.count("out.txt.Zz9900"), 0u);
   // The file, then its folder.
   const std::vector<std::string> flushed = fault::Flushed();
   ASSERT_EQ(flushed.size(), 2u);
   EXPECT_EQ(flushed[1], fs::canonical(dir_).string());
+  {
+    TXIniFile ini((dir_ / "NAVI.INI").string());
+    ini.WriteString("S", "k", "v");
+    EXPECT_TRUE(ini.Save());
+  }
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
+  std::set<std::string> want(std::begin(kept), std::end(kept));
+  want.insert({"NAVI.INI", "out.rec", ".out.rec.navi32-Link00", ".out.rec.navi32-Fold00"});
+  // The one at work is the only other temporary left.
+  ASSERT_EQ(names.size(), want.size() + 1);
+  for (const std::string& name : want) EXPECT_EQ(names.count(name), 1u) << name;
+  for (const auto& t : targets)
+    for (const char* name : t.killed) EXPECT_EQ(names.count(name), 0u) << name;
+  for (const char* name : kept) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old") << name;
+  }
   ASSERT_EQ(at_work.Commit(), 0);
   std::ifstream in(target, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "second");

@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "fault/fault.h"
 #include "dblayer/db.h"
 #include "dblayer/dberror.h"
 #include "tariff/codekey.h"
@@ -131,7 +134,7 @@ TEST_F(TariffDatabase, MissingCanaryIndexSwitchesTheModuleOffWithItsMessage) {
   EXPECT_EQ(ui_.Dialogs()[0].text,
             std::string(codepage::Ansi("No se encontraron los archivos de datos del Arancel de "
                                        "Canarias. Faltan los siguientes archivos:")) +
-                "\r\r    " + dir + "CFILE-D.IDF\r    " + dir + "CVELOR.DTF\r");
+                "\r\r    " + dir + "CFILE-D.IDF\r");
   EXPECT_FALSE(AppVelorOptions().CanaryModule);
   EXPECT_FALSE(IsCanaryMode());
   EXPECT_EQ(DutyColumn(), 6);
@@ -167,86 +170,170 @@ TEST_F(TariffDatabase, MissingNotesFilesSwitchTheNotesModuleOff) {
   EXPECT_EQ(OpenIndexFiles(), expected);
 }
 
-// What stands in place of a module's file and is no regular file. An index
-// file counts as missing: the module's message lists it and the module is
-// switched off, its tables unopened; a FIFO is never waited on. The record
-// files the message names are not tested (a missing one ends the program as
-// any missing table file does): in their place the open's refusal says what
-// the name is.
-TEST_F(TariffDatabase, AModuleFileThatIsNoRegularFileCountsAsMissing) {
+// A module's file that cannot be used: its box.
+struct ModuleBox {
+  std::string caption;
+  std::string text;
+};
+
+// Every file of an optional module that cannot be used, index or record
+// file, switches that module off with its box, which names the file and
+// why; the other module and the program go on, and a record file that is
+// there is not listed as missing. A FIFO is never waited on.
+TEST_F(TariffDatabase, AModuleFileThatCannotBeUsedSwitchesTheModuleOff) {
   namespace fs = std::filesystem;
   ui_.SetFailureHandler(nullptr);
-  SetApplicationTitleSource([] { return std::string("dbVelor prueba"); });
   char tmpl[] = "/tmp/tariff_module_XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   const std::string dir = std::string(tmpl) + "/";
   const struct {
     const char* what;
     std::function<void(const fs::path&)> make;
-    const char* refusal;  // what the open says of a record file so replaced
+    std::string why;  // the reason the box gives
+    bool index_only;  // a record file of zeros is one without records
   } kinds[] = {
       {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
-       "El nombre no es el de un archivo normal."},
+       "El nombre no es el de un archivo normal.", false},
       {"a folder", [](const fs::path& p) { fs::create_directory(p); },
-       "El nombre es el de una carpeta, no el de un archivo."},
-      {"a link to /dev/null", [](const fs::path& p) { fs::create_symlink("/dev/null", p); },
-       "El nombre no es el de un archivo normal."},
+       "El nombre es el de una carpeta, no el de un archivo.", false},
+      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+       "El nombre no es el de un archivo normal.", false},
+      {"an 8 GiB sparse file",
+       [](const fs::path& p) {
+         std::ofstream(p, std::ios::binary).put('\0');
+         fs::resize_file(p, std::uintmax_t{8} << 30);
+       },
+       "No es un archivo IDF", true},
   };
   const struct {
     const char* file;
     bool canary;  // else the notes module
-    bool index;   // else the record file the module's tables share
   } files[] = {
-      {"CFILE-D.IDF", true, true},  {"CFILE-N.IDF", true, true},  {"CVELOR.DTF", true, false},
-      {"FILE-SX.IDF", false, true}, {"FILE-NX.IDF", false, true}, {"NEX.DTF", false, false},
+      {"CFILE-D.IDF", true},  {"CFILE-N.IDF", true},  {"CVELOR.DTF", true},
+      {"FILE-SX.IDF", false}, {"FILE-NX.IDF", false}, {"NEX.DTF", false},
   };
+  const auto open_with = [&](const std::function<void()>& damage) {
+    ResetTariffState();
+    SetApplicationTitleSource([] { return std::string("dbVelor prueba"); });
+    fs::remove_all(dir);
+    fs::copy(DataDir("sample"), dir);
+    damage();
+    const std::size_t boxes = ui_.Dialogs().size();
+    ui_.Queue(Answer::Press(ui::headless::Key::Enter));
+    OpenDatabase(dir.c_str());
+    EXPECT_EQ(ui_.PendingAnswers(), 0u);
+    std::vector<ModuleBox> shown;
+    for (std::size_t i = boxes; i < ui_.Dialogs().size(); ++i)
+      shown.push_back({ui_.Dialogs()[i].caption, ui_.Dialogs()[i].text});
+    return shown;
+  };
+  // What the module of `f` left open, and that the other one is whole.
+  const auto expect_off = [&](bool canary) {
+    EXPECT_EQ(AppVelorOptions().CanaryModule, !canary);
+    EXPECT_EQ(AppVelorOptions().NotesModule, canary);
+    std::vector<std::string> expected = kOpenOrder;
+    for (const char* unopened : canary ? std::vector<const char*>{"CFILE-N.IDF", "CFILE-D.IDF"}
+                                       : std::vector<const char*>{"FILE-SX.IDF", "FILE-NX.IDF"})
+      std::erase(expected, unopened);
+    EXPECT_EQ(OpenIndexFiles(), expected);
+    CloseDatabase();
+  };
+  const std::string canary_caption(codepage::Ansi("Atención"));
   for (const auto& kind : kinds) {
     for (const auto& f : files) {
+      const bool record_file = std::string(f.file).ends_with(".DTF");
+      if (record_file && kind.index_only) continue;
       SCOPED_TRACE(std::string(f.file) + " is " + kind.what);
-      ResetTariffState();
-      SetApplicationTitleSource([] { return std::string("dbVelor prueba"); });
-      fs::remove_all(dir);
-      fs::copy(DataDir("sample"), dir);
-      ASSERT_TRUE(fs::remove(dir + f.file));
-      kind.make(dir + f.file);
-      const std::size_t boxes = ui_.Dialogs().size();
-      if (!f.index) {
-        foundation::SetFatalErrorRaise(true);
-        try {
-          OpenDatabase(dir.c_str());
-          ADD_FAILURE() << "opened";
-        } catch (const dblayer::EDBError& e) {
-          EXPECT_EQ(e.ErrorCode(), 5);
-          EXPECT_EQ(std::string(e.what()), "Error 5 en el archivo  '" + dir + f.file + "'\n\n" +
-                                               std::string(kind.refusal));
-        }
-        EXPECT_EQ(ui_.Dialogs().size(), boxes);
-        foundation::SetFatalErrorRaise(false);
-        CloseDatabase();
-        continue;
-      }
-      ui_.Queue(Answer::Press(ui::headless::Key::Enter));
-      OpenDatabase(dir.c_str());
-      ASSERT_EQ(ui_.Dialogs().size(), boxes + 1);
-      const auto& box = ui_.Dialogs().back();
-      EXPECT_EQ(box.caption, f.canary ? std::string(codepage::Ansi("Atención")) : "dbVelor prueba");
-      EXPECT_NE(box.text.find("\r\r    " + dir + f.file + "\r"), std::string::npos) << box.text;
-      EXPECT_NE(
-          box.text.find(std::string("    ") + dir + (f.canary ? "CVELOR.DTF\r" : "NEX.DTF\r")),
-          std::string::npos)
-          << box.text;
-      EXPECT_EQ(AppVelorOptions().CanaryModule, !f.canary);
-      EXPECT_EQ(AppVelorOptions().NotesModule, f.canary);
-      std::vector<std::string> expected = kOpenOrder;
-      for (const char* unopened : f.canary ? std::vector<const char*>{"CFILE-N.IDF", "CFILE-D.IDF"}
-                                           : std::vector<const char*>{"FILE-SX.IDF", "FILE-NX.IDF"})
-        std::erase(expected, unopened);
-      EXPECT_EQ(OpenIndexFiles(), expected);
-      CloseDatabase();
+      const std::vector<ModuleBox> shown = open_with([&] {
+        ASSERT_TRUE(fs::remove(dir + f.file));
+        kind.make(dir + f.file);
+      });
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].caption, f.canary ? canary_caption : "dbVelor prueba");
+      EXPECT_NE(shown[0].text.find("\r\r    " + dir + f.file + ": " + kind.why + "\r"),
+                std::string::npos)
+          << shown[0].text;
+      EXPECT_NE(shown[0].text.find(" no se pueden usar "), std::string::npos) << shown[0].text;
+      // One line: the one file, once.
+      EXPECT_EQ(std::count(shown[0].text.begin(), shown[0].text.end(), '\r'), 3) << shown[0].text;
+      expect_off(f.canary);
     }
   }
-  SetApplicationTitleSource(nullptr);
   fs::remove_all(dir);
+  SetApplicationTitleSource(nullptr);
+}
+
+// A module's file the program may not read (mode 0000 for any user but
+// root, whom tests run as) switches the module off the same way. The file
+// layer's fault seam fails each file test (the access test of a file made
+// mode 0000 fails so: "No hay derechos de lectura") and each open (a file
+// whose rights change after the test: "Acceso denegado.") of the check in
+// turn: a failure either does not matter (a test that a search of the
+// folder stands in for) or switches off the one module whose file the box
+// names with why; every file of both modules is met.
+TEST_F(TariffDatabase, AModuleFileThatCannotBeReadSwitchesTheModuleOff) {
+  ui_.SetFailureHandler(nullptr);
+  SetApplicationTitleSource([] { return std::string("dbVelor prueba"); });
+  const std::string dir = DataDir("sample");
+  const std::set<std::string> all = {"CFILE-D.IDF", "CFILE-N.IDF", "CVELOR.DTF",
+                                     "FILE-SX.IDF", "FILE-NX.IDF", "NEX.DTF"};
+  const struct {
+    fault::Op op;
+    std::string why;  // the refusal each file must be met with
+  } seams[] = {
+      {fault::Op::kStat, std::string(codepage::Ansi("No hay derechos de lectura"))},
+      {fault::Op::kOpen, std::string(codepage::Ansi("Acceso denegado."))},
+  };
+  for (const auto& seam_case : seams) {
+    SCOPED_TRACE(seam_case.why);
+    int calls = 0;
+    std::size_t boxes = ui_.Dialogs().size();
+    ResetTariffState();
+    {
+      fault::Scope seam;
+      CheckModuleFiles(dir.c_str());
+      calls = fault::Calls(seam_case.op);
+    }
+    ASSERT_EQ(ui_.Dialogs().size(), boxes);
+    std::set<std::string> named;  // with seam_case.why
+    for (int n = 1; n <= calls; ++n) {
+      SCOPED_TRACE("call " + std::to_string(n));
+      ResetTariffState();
+      SetApplicationTitleSource([] { return std::string("dbVelor prueba"); });
+      boxes = ui_.Dialogs().size();
+      if (ui_.PendingAnswers() == 0) ui_.Queue(Answer::Press(ui::headless::Key::Enter));
+      {
+        fault::Scope seam;
+        fault::FailNth(seam_case.op, n, EACCES);
+        CheckModuleFiles(dir.c_str());
+      }
+      if (ui_.Dialogs().size() == boxes) {
+        EXPECT_TRUE(AppVelorOptions().CanaryModule);
+        EXPECT_TRUE(AppVelorOptions().NotesModule);
+        continue;
+      }
+      ASSERT_EQ(ui_.Dialogs().size(), boxes + 1);
+      const std::string& text = ui_.Dialogs().back().text;
+      const std::string lead = "\r\r    " + dir;
+      const std::size_t at = text.find(lead);
+      ASSERT_NE(at, std::string::npos) << text;
+      const std::size_t from = at + lead.size();
+      const std::size_t end = text.find('\r', from);
+      ASSERT_EQ(end + 1, text.size()) << "one line: " << text;
+      const std::size_t colon = std::min(text.find(": ", from), end);
+      const std::string file = text.substr(from, colon - from);
+      ASSERT_EQ(all.count(file), 1u) << text;
+      if (colon < end && text.substr(colon + 2, end - colon - 2) == seam_case.why)
+        named.insert(file);
+      const bool canary = file.starts_with("C");
+      EXPECT_EQ(ui_.Dialogs().back().caption,
+                canary ? std::string(codepage::Ansi("Atención")) : "dbVelor prueba");
+      EXPECT_EQ(AppVelorOptions().CanaryModule, !canary);
+      EXPECT_EQ(AppVelorOptions().NotesModule, canary);
+    }
+    EXPECT_EQ(named, all);
+  }
+  SetApplicationTitleSource(nullptr);
 }
 
 TEST_F(TariffDatabase, ReportModeSwitchesModulesOffWithoutABox) {

@@ -2,11 +2,13 @@
 // caller's key, the country check, the refusals and the file's failures.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,12 +22,18 @@
 #include "tariff/transferfile.h"
 #include "tariff/tests/transfer_fixture.h"
 #include "fault/fault.h"
+#include "path/path.h"
 
 namespace velor::tariff {
 namespace {
 
 namespace fault = velor::fault;
 using ui::headless::Answer;
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
 
 class Export : public test::TransferFileTest {
  protected:
@@ -357,7 +365,8 @@ TEST_F(Export, FileFailuresRaiseWithThePath) {
   }
 }
 
-// Where the record may not go: a file the program reads, by any case of its
+// Where the record may not go: a file the program reads or runs from (its
+// executable, a library it loaded, the updater and its copy), by any case of its
 // name (the program finds its files ignoring case: on a data folder whose
 // names are lower case, "FILE-I.IDF" is read in place of "file-i.idf"), by
 // a symbolic or a hard link, or by another way to its folder; and anything
@@ -413,6 +422,31 @@ TEST_F(Export, TargetsOfTheProgramsFilesAndOtherThanFilesAreRefused) {
     }
     return files;
   };
+  // The files the program runs from: the executable, a library it loaded
+  // (the one that holds printf), the updater and its copy beside it.
+  const fs::path program = path::ProgramPath();
+  const fs::path program_folder = program.parent_path();
+  const std::string program_name = program.filename().string();
+  Dl_info info{};
+  ASSERT_NE(::dladdr(reinterpret_cast<void*>(&std::printf), &info), 0);
+  const fs::path library = info.dli_fname;
+  ASSERT_TRUE(library.is_absolute()) << library;
+  fs::create_symlink(program, scratch / "link-to-program");
+  fs::create_symlink(library, scratch / "link-to-library");
+  const auto running = [](const std::string& what, const fs::path& name) {
+    if (what == "programa") return "es el programa \"" + name.string() + "\".";
+    if (what == "biblioteca") return "es la biblioteca \"" + name.string() + "\" del programa.";
+    return A("es el programa de actualización \"") + name.string() + "\".";
+  };
+  // What is at a target outside the scratch folder: whether it is there, its
+  // size and time.
+  const auto stamp = [](const fs::path& p) {
+    std::error_code ec;
+    const auto size = fs::file_size(p, ec);
+    const auto time = fs::last_write_time(p, ec);
+    return std::to_string(fs::exists(p)) + "/" + std::to_string(size) + "/" +
+           std::to_string(time.time_since_epoch().count());
+  };
   const auto before = snapshot();
 
   const std::string not_a_file = "no es un archivo normal.";
@@ -448,12 +482,23 @@ TEST_F(Export, TargetsOfTheProgramsFilesAndOtherThanFilesAreRefused) {
       {"a link to the settings file", scratch / "link-to-settings", settings},
       {"the settings file by another way", data / ".." / "NAVI.INI", settings},
       {"the window places not yet written", places, places_file},
+      {"the program", program, running("programa", program_name)},
+      {"the program in capitals", program_folder / Upper(program_name),
+       running("programa", program_name)},
+      {"a link to the program", scratch / "link-to-program", running("programa", program_name)},
+      {"a library the program loaded", library, running("biblioteca", library.filename())},
+      {"a link to a library the program loaded", scratch / "link-to-library",
+       running("biblioteca", library.filename())},
+      {"the updater beside the program", program_folder / "updater",
+       running("updater", "updater")},
+      {"the updater's copy in capitals", program_folder / "UPDTMP", running("updater", "updtmp")},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     TDBDer der;
     ReadDuty(der, "0201100000");
     const std::size_t from = ui_.Dialogs().size();
+    const std::string target_before = stamp(r.target);
     ui_.Queue(Answer::Press(ui::headless::Key::Enter));
     EXPECT_EQ(WriteExportFile(der.Decoded(), "123", r.target.string(), *Country("US"),
                               Entry(der, 4, 0), false, true, true),
@@ -463,6 +508,7 @@ TEST_F(Export, TargetsOfTheProgramsFilesAndOtherThanFilesAreRefused) {
                                              r.target.string() + "\":\r" + r.reason);
     EXPECT_EQ(ui_.Dialogs().back().message.icon, ui::MessageIcon::Error);
     EXPECT_TRUE(snapshot() == before);
+    EXPECT_EQ(stamp(r.target), target_before);
     EXPECT_FALSE(fs::exists(places));
   }
   foundation::SetIniFileName("");

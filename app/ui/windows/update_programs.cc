@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "ui/helper_names.h"
 #include "winerror/winerror.h"
 
 namespace velor::navi {
@@ -79,11 +80,11 @@ bool FolderRefusesFiles(std::uint32_t code) {
 const char* HelperName(Helper helper) {
   switch (helper) {
     case Helper::kUpdater:
-      return "updater";
+      return kUpdaterName;
     case Helper::kUpdaterCopy:
-      return "updtmp";
+      return kUpdaterCopyName;
     case Helper::kNotifier:
-      return "bellman";
+      return kNotifierName;
   }
   return "";
 }

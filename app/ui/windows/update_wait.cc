@@ -22,6 +22,14 @@ constexpr int kWaitPeriodMs = 50;
 
 bool waiting = false;
 
+// The lock file held while the updater runs. Constructed before main, so
+// that when the program ends on the updater's quit request (std::exit,
+// holder never released) its destruction among the last steps of the exit
+// removes the file, wherever it lies, still locked; the lock itself goes
+// with the process. A program that dies leaves the file, unlocked, for the
+// updater's probe to clear.
+lockfile::Holder held_lock;
+
 // Holds the lock file, clearing a stale leftover once; *held_elsewhere when
 // a live holder keeps the leftover.
 std::uint32_t HoldLock(const std::string& path, lockfile::Holder* holder, bool* held_elsewhere) {
@@ -64,13 +72,17 @@ bool RunAndListen(std::vector<std::string> argv, const std::string& folder,
     return false;
   }
   std::string lock = lock_folder + LockFileName();
-  lockfile::Holder holder;
   bool held_elsewhere = false;
-  if (std::uint32_t err = HoldLock(lock, &holder, &held_elsewhere)) {
+  if (std::uint32_t err = HoldLock(lock, &held_lock, &held_elsewhere)) {
     // A lock someone holds is the classic "file exists" failure of code 0.
     *code = held_elsewhere ? 0 : static_cast<int>(err);
     return false;
   }
+  // Every return gives the lock up; the quit request's exit leaves it to
+  // the exit.
+  struct ReleaseOnReturn {
+    ~ReleaseOnReturn() { held_lock.Release(); }
+  } release_on_return;
   if (std::uint32_t err = AddNotifySwitch(listener.port(), lock, &argv)) {
     *code = static_cast<int>(err);
     return false;
@@ -102,8 +114,9 @@ bool RunAndListen(std::vector<std::string> argv, const std::string& folder,
       waiting = false;
       if (hooks.save_session) hooks.save_session();
       ui::Platform().Terminate();
-      // The holder is deliberately not released: the lock goes with the
-      // process, and that is what the updater waits for.
+      // The holder is not released here: the exit removes the file as the
+      // program goes, and the lock goes with the process; that is what the
+      // updater waits for.
       ui::Platform().ExitProcess(0);
     }
     ui::Platform().ProcessMessages();
@@ -111,7 +124,6 @@ bool RunAndListen(std::vector<std::string> argv, const std::string& folder,
   waiting = false;
   if (hooks.set_main_enabled) hooks.set_main_enabled(true);
   listener.Close();
-  holder.Release();
   return ok;
 }
 

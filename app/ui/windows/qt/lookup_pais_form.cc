@@ -15,7 +15,9 @@
 #include "codepage/codepage.h"
 #include "foundation/xinifile.h"
 #include "tariff/countries.h"
+#include "tariff/database.h"
 #include "tariff/dutytables.h"
+#include "tariff/tablespec.h"
 #include "ui/canvas.h"
 #include "ui/controls/qt/control_widgets.h"
 #include "ui/controls/qt/link_edit_widget.h"
@@ -52,21 +54,21 @@ std::array<std::string, 4> RowTexts(const tariff::TDBPais& c) {
 
 // The "Origen" column wide enough for the widest origin text of the country
 // table and for its own title, drawn as the rows draw it (2 pixels each
-// side); `design` when the table cannot be read.
+// side); `design` when the table is not open. A table that fails while it
+// is read gives its box, and the width of the rows read before.
 int OriginColumnWidth(QWidget* w, const ui::Font& header_font, int design) {
   ui::qt::QtCanvas canvas(w->logicalDpiY());
   canvas.SetFont(header_font);
   int width = std::max(design, canvas.TextExtent("Origen").width + 8);
+  if (!tariff::IsOpenTable(tariff::CountryTable())) return width;
   canvas.SetFont(kListFont);
-  try {
+  Guarded([&] {
     tariff::TDBPais record;
     record.ShowErrors = false;
     for (bool ok = record.ReadRecord(dblayer::kModeFirst); ok;
          ok = record.ReadRecord(dblayer::kModeNext))
       width = std::max(width, canvas.TextExtent(record.InfoText()).width + 5);
-  } catch (const std::exception&) {
-    // No table: the design width.
-  }
+  });
   return width;
 }
 

@@ -22,9 +22,12 @@ TEST(Navi32UpdateTest, DoupdRunsTheUpdaterOnceAtTheEndOfStartUp) {
   struct Case {
     const char* what;
     const char* stub_env;
+    bool runtime_folder;  // XDG_RUNTIME_DIR set, as in a desktop session
   } cases[] = {
-      {"quit request", "STUB_SEND=quit"},
-      {"nothing to update", "STUB_EXIT=1"},
+      {"quit request", "STUB_SEND=quit", false},
+      {"nothing to update", "STUB_EXIT=1", false},
+      {"quit request in a desktop session", "STUB_SEND=quit", true},
+      {"nothing to update in a desktop session", "STUB_EXIT=1", true},
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
@@ -37,9 +40,13 @@ TEST(Navi32UpdateTest, DoupdRunsTheUpdaterOnceAtTheEndOfStartUp) {
                                            "[Busquedas]\nEntries=1\n0=caballos\n");
     testing::WriteFile(d + "run.script", "wait MainForm\nclose\n");
     // Without a runtime folder the lock file goes into a folder of the
-    // program's own under TMPDIR.
+    // program's own under TMPDIR; with one, into its "navi32" folder.
     fs::create_directory(d + "tmp");
-    const std::string cmd = "cd '" + d + "' && env -u XDG_RUNTIME_DIR TMPDIR='" + d + "tmp' " +
+    fs::create_directory(d + "run");
+    fs::permissions(d + "run", fs::perms::owner_all);
+    const std::string runtime =
+        c.runtime_folder ? "env XDG_RUNTIME_DIR='" + d + "run' " : "env -u XDG_RUNTIME_DIR ";
+    const std::string cmd = "cd '" + d + "' && " + runtime + "TMPDIR='" + d + "tmp' " +
                             "QT_QPA_PLATFORM=offscreen NAVI32_SCRIPT=run.script " +
                             "STUB_RECORD=record STUB_COUNT=count " + c.stub_env +
                             " timeout 60 ./navi32_scripted -doupd > out.txt 2>&1";
@@ -50,11 +57,16 @@ TEST(Navi32UpdateTest, DoupdRunsTheUpdaterOnceAtTheEndOfStartUp) {
     // The copy ran, from the program's own folder.
     const std::string record = ReadFile(d + "record");
     EXPECT_EQ(0u, record.find(d + "updtmp\n-ui+\n")) << c.what;
-    // The lock file was held in the private folder, which the program
-    // removed before it ended, also when it ended on the quit request.
-    EXPECT_NE(std::string::npos, record.find("|" + d + "tmp/navi32-")) << c.what << "\n" << record;
+    // The lock file was held in the private folder, and gone once the
+    // program had ended, also when it ended on the quit request: the
+    // folder made under TMPDIR with it, the shared runtime folder kept.
+    const std::string lock_folder = c.runtime_folder ? d + "run/navi32/" : d + "tmp/navi32-";
+    EXPECT_NE(std::string::npos, record.find("|" + lock_folder)) << c.what << "\n" << record;
     for (const auto& e : fs::directory_iterator(d + "tmp"))
       if (e.path().filename().string().rfind("navi32-", 0) == 0)
+        ADD_FAILURE() << c.what << ": left behind " << e.path();
+    if (c.runtime_folder)
+      for (const auto& e : fs::directory_iterator(d + "run/navi32"))
         ADD_FAILURE() << c.what << ": left behind " << e.path();
     // Either way the session's settings and the main window's place were
     // written.

@@ -122,7 +122,7 @@ TEST_F(RunAndListenTest, ProgramThatCannotStart) {
   EXPECT_NE(0, access(lock().c_str(), F_OK));
 }
 
-TEST_F(RunAndListenTest, QuitEndsTheProgramAndLeavesTheLockToTheProcess) {
+TEST_F(RunAndListenTest, QuitEndsTheProgramAndItsExitRemovesTheLock) {
   std::string saved = dir_.path() + "saved";
   EXPECT_EXIT(
       {
@@ -136,17 +136,15 @@ TEST_F(RunAndListenTest, QuitEndsTheProgramAndLeavesTheLockToTheProcess) {
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ("keys", ReadFile(saved));
-  // The lock file outlived the wait (nobody unlinked it) and its lock went
-  // with the process; the file name carries the child's pid, so look for it.
-  bool found = false;
+  // The stub saw the lock file (its name carries the child's pid); the
+  // program's exit removed it.
+  const std::string args = ReadFile(record());
+  EXPECT_NE(std::string::npos, args.find("|" + dir_.path() + "upd")) << args;
   for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
     std::string name = e.path().filename().string();
-    if (name.rfind("upd", 0) != 0 || name.size() < 8 || name.substr(name.size() - 4) != ".lck")
-      continue;
-    found = true;
-    EXPECT_EQ(lockfile::State::kFree, lockfile::Probe(e.path().string()));
+    if (name.rfind("upd", 0) == 0 && name.size() >= 8 && name.substr(name.size() - 4) == ".lck")
+      ADD_FAILURE() << "left behind: " << name;
   }
-  EXPECT_TRUE(found);
 }
 
 TEST(RunAndWaitTest, ExitCodeAndFailure) {

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <unistd.h>
@@ -124,6 +126,52 @@ TEST_F(LookupQt, CancelInTheOriginQuestionKeepsTheLookupOpen) {
   EXPECT_TRUE(open_after_cancel);
   EXPECT_EQ(questions, 2);
   EXPECT_EQ(lookup.Model().ChosenOrigin, 1);
+}
+
+// The look-up sizes its "Origen" column to the widest origin text of the
+// country table. A table that fails while it is read there (a key's height
+// changed, a loop in a key's pages) gives its box naming the file, as every
+// read of a damaged table does; the look-up then opens with what it read.
+TEST_F(LookupQt, ADamagedCountryTableGivesItsBoxWhileTheOriginColumnIsSized) {
+  namespace fs = std::filesystem;
+  std::remove(ini_.c_str());
+  const int clean = TLookUpPais().Header()->Model().SectionWidth(3);
+  EXPECT_GT(clean, 48) << "the sample's origin texts are wider than the design";
+  const fs::path copy = fs::path(::testing::TempDir()) / ("lookup_damaged." + std::to_string(getpid()));
+  const struct {
+    const char* what;
+    std::streamoff at;
+    std::string bytes;
+  } cases[] = {{"key 0's height 2 made 1", 92, std::string("\x01", 1)},
+               {"a page of key 0 pointing to itself", 9 * 2048 + 2, std::string("\x09\x00", 2)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tariff::CloseDatabase();
+    tariff::ResetTariffState();
+    fs::remove_all(copy);
+    fs::copy(std::string(VELOR_TARIFF_DATA) + "/sample", copy);
+    {
+      std::fstream f(copy / "FILE-P.IDF", std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(c.at);
+      f.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+      ASSERT_TRUE(f.good());
+    }
+    tariff::OpenDatabase((copy.string() + "/").c_str());
+    std::remove(ini_.c_str());
+    QString box_text;
+    WhenModal([&](QWidget* box) {
+      for (QWidget* w : box->findChildren<QWidget*>()) box_text += w->accessibleDescription();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    TLookUpPais lookup;
+    EXPECT_TRUE(box_text.contains("FILE-P.IDF")) << box_text.toStdString();
+    // A box not shown would still be waited for: the look-up's own loop
+    // ends the wait.
+    WhenModal([&](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    lookup.exec();
+  }
+  tariff::CloseDatabase();
+  fs::remove_all(copy);
 }
 
 }  // namespace

@@ -173,11 +173,11 @@ TEST_F(TransferCaller, TheKeyQuestionCancelledThenAnswered) {
   ExpectRecord(Join(SEntry0401("118", "400")));
 }
 
-// "/F:" naming a file of the tariff itself, directly or through a link, or
-// anything that is not a regular file: pressing Transfer shows a box, the
-// session stays open (a FIFO never blocks the program) and no file of the
-// tariff or of the caller changes. The tariff is a copy of the sample of
-// the run's own.
+// "/F:" naming a file of the tariff itself, directly or through a link,
+// anything that is not a regular file, or a file the program runs from:
+// pressing Transfer shows a box, the session stays open (a FIFO never
+// blocks the program) and no file of the tariff, of the program or of the
+// caller changes. The tariff is a copy of the sample of the run's own.
 TEST_F(TransferCaller, AnOutputThatIsATariffFileOrNoFileIsRefused) {
   const fs::path data = folder_->Dir() / "datos";
   fs::copy(fs::path(VELOR_TARIFF_DATA) / "sample", data, fs::copy_options::recursive);
@@ -202,8 +202,12 @@ TEST_F(TransferCaller, AnOutputThatIsATariffFileOrNoFileIsRefused) {
     return files;
   };
   const auto before = snapshot();
+  // The program itself, one of its libraries by another case of its name,
+  // and the updater beside it: each would break the program's next start.
   for (const fs::path& target : {data / "FILE-D.DTF", folder_->Dir() / "duties-link",
-                                 folder_->Dir() / "fifo", folder_->Dir() / "folder"}) {
+                                 folder_->Dir() / "fifo", folder_->Dir() / "folder",
+                                 folder_->Dir() / "navi32_scripted",
+                                 folder_->Dir() / "LIBBRIX32.SO", folder_->Dir() / "updater"}) {
     SCOPED_TRACE(target.string());
     const ChildRun r = folder_->Run(
         "wait btnTransfer\n"
