@@ -280,14 +280,6 @@ TLabelStr* TProgress::GetLabel(int line) {
   return line >= 0 && line < kLines ? labels_[line].get() : nullptr;
 }
 
-void TProgress::SetFont(const ui::Font& font) {
-  arranging_ = true;
-  for (auto& label : labels_) label->SetFont(font);
-  arranging_ = false;
-  host_->SetFont(font);
-  Refit();
-}
-
 void TProgress::SetMin(int value) {
   if (bar_kind_ == ui::BarKind::None) return;
   bar_.SetMin(value);

@@ -95,8 +95,6 @@ class TProgress {
   void SetAlignment(int line, ui::TextAlignment alignment);
   // The line's label; nil outside 0..3.
   TLabelStr* GetLabel(int line);
-  // The font of every text line; the window is fitted again.
-  void SetFont(const ui::Font& font);
 
   // The bar's range and position (no bar: nothing); SetPosition also
   // repaints and lets pending events run.

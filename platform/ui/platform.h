@@ -78,6 +78,11 @@ class PlatformServices {
   // printer to choose among; true when accepted (GlobalPrinter may change).
   virtual bool PrinterSetup() = 0;
 
+  // A pop-up menu of `items` (Windows-1252, "&" marks a mnemonic) with its
+  // top-left corner at the screen point `at`, shown modally: the index of
+  // the item chosen, or -1 when the menu was dismissed.
+  virtual int PopupMenu(const std::vector<std::string>& items, Point at) = 0;
+
   // A new progress host, hidden.
   virtual std::unique_ptr<ProgressWindow> CreateProgressWindow() = 0;
 

@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "ui/confirm_model.h"
 #include "ui/dialog_templates.h"
@@ -131,6 +133,50 @@ TEST(LayoutTest, OverlapCollapsesLaterControls) {
   EXPECT_EQ(Rect{}, out[1]);
   EXPECT_EQ((Rect{60, 60, 95, 95}), out[2]);
   EXPECT_EQ((Rect{20, 20, 20, 30}), out[3]) << "zero width at its left";
+}
+
+TEST(LayoutTest, AControlMovedByProgramKeepsItsPlace) {
+  XLayoutManager m({0, 0, 100, 100});
+  XLayoutItem item = Still(1);
+  item.edges[0] = {1, kEdgeRight};  // follows the dialog's right edge
+  item.edges[2] = {4, kEdgeLeft};
+  m.Add(item, {80, 10, 90, 20});
+  EXPECT_FALSE(m.ControlMoved(2, {0, 0, 5, 5}, true, true)) << "no rule for it";
+  EXPECT_FALSE(m.ControlMoved(1, {80, 10, 90, 20}, true, false)) << "where the manager put it";
+
+  EXPECT_TRUE(m.ControlMoved(1, {50, 30, 60, 40}, /*moved=*/true, /*sized=*/false));
+  EXPECT_EQ((Rect{50, 30, 60, 40}), m.Apply({0, 0, 100, 100})[0]);
+  EXPECT_EQ((Rect{70, 30, 80, 40}), m.Apply({0, 0, 120, 100})[0]) << "follows from there";
+
+  // Moved while the dialog is 20 wider: the new top-left becomes the
+  // initial one, so at this width the rule puts the control 20 further on.
+  EXPECT_TRUE(m.ControlMoved(1, {70, 50, 95, 65}, /*moved=*/true, /*sized=*/false));
+  EXPECT_EQ((Rect{90, 50, 100, 60}), m.Apply({0, 0, 120, 100})[0])
+      << "the new top-left with the initial size, laid out for the wider dialog";
+  EXPECT_TRUE(m.ControlMoved(1, {90, 50, 115, 65}, /*moved=*/false, /*sized=*/true));
+  EXPECT_EQ((Rect{90, 50, 115, 65}), m.Apply({0, 0, 120, 100})[0]) << "the new size kept";
+  EXPECT_EQ((Rect{70, 50, 95, 65}), m.Apply({0, 0, 100, 100})[0]);
+}
+
+TEST(LayoutTest, ThePassPlacesControlsAndIgnoresItsOwnMoves) {
+  XLayoutManager m({0, 0, 100, 100});
+  XLayoutItem a = Still(1), b = Still(2);
+  b.edges[0] = {1, kEdgeRight};
+  b.edges[2] = {1, kEdgeRight};
+  m.Add(a, {0, 0, 10, 10});
+  m.Add(b, {80, 0, 90, 10});
+  std::vector<std::pair<int, Rect>> placed;
+  EXPECT_FALSE(m.Running());
+  m.Apply({0, 0, 150, 100}, [&](int control, const Rect& r) {
+    EXPECT_TRUE(m.Running());
+    EXPECT_FALSE(m.ControlMoved(control, {1, 1, 2, 2}, true, true))
+        << "a move inside the pass is the manager's own";
+    placed.emplace_back(control, r);
+  });
+  EXPECT_FALSE(m.Running());
+  EXPECT_EQ((std::vector<std::pair<int, Rect>>{{1, {0, 0, 10, 10}}, {2, {130, 0, 140, 10}}}),
+            placed);
+  EXPECT_EQ((Rect{80, 0, 90, 10}), m.Rules()[1].initial) << "untouched by the pass";
 }
 
 struct Dialog113 {

@@ -242,6 +242,37 @@ TEST_F(UpdaterQtTest, SelectionDialogClickedTypedAndResized) {
             log.Lines());
 }
 
+TEST_F(UpdaterQtTest, SelectionDialogKeepsAControlMovedByProgram) {
+  ConfirmFixture f;
+  XConfirmDlg dlg(&f.tree.state);
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  const QSize initial = dlg.size();
+  QWidget* ok = FindControl(&dlg, kIdAccept);
+  QWidget* details = FindControl(&dlg, kIdDetails);
+  const auto grown_to = [&](QSize size, QWidget* w, QRect want) {
+    dlg.resize(size);
+    return WaitForValue([&] { return dlg.size() == size ? w->geometry() : QRect(); }, want);
+  };
+
+  const QRect moved = ok->geometry().translated(-40, -6);
+  ok->move(moved.topLeft());
+  EXPECT_EQ(moved, ok->geometry()) << "at the initial size it stays where it was put";
+  const QRect followed = moved.translated(100, 50);
+  EXPECT_EQ(followed, grown_to(initial + QSize(100, 50), ok, followed))
+      << "and follows the bottom-right corner from there";
+  EXPECT_EQ(moved, grown_to(initial, ok, moved));
+
+  // Moved and sized in one call: both are kept.
+  const QRect placed = details->geometry().adjusted(20, 10, -20, 0);
+  details->setGeometry(placed);
+  EXPECT_EQ(placed, details->geometry());
+  // Its edges follow the dialog's left, bottom, right and bottom.
+  const QRect grown = placed.adjusted(0, 50, 100, 50);
+  EXPECT_EQ(grown, grown_to(initial + QSize(100, 50), details, grown));
+  Picture(&dlg, "updater_confirm_moved");
+}
+
 TEST_F(UpdaterQtTest, SelectionDialogEscCancels) {
   ConfirmFixture f;
   XConfirmDlg dlg(&f.tree.state);

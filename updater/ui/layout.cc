@@ -60,7 +60,30 @@ void XLayoutManager::Add(const XLayoutItem& item, const Rect& rect, bool visible
   rules_.push_back({item, rect, rect, visible, clip_siblings});
 }
 
-std::vector<Rect> XLayoutManager::Apply(const Rect& dialog_now) {
+XLayoutRule* XLayoutManager::Find(int control) {
+  for (XLayoutRule& r : rules_)
+    if (r.item.control == control) return &r;
+  return nullptr;
+}
+
+bool XLayoutManager::ControlMoved(int control, const Rect& now, bool moved, bool sized) {
+  XLayoutRule* r = Find(control);
+  if (!r || running_ || now == r->current) return false;
+  Rect init = r->initial;
+  if (moved) init = init.MovedTo({now.left, now.top});
+  if (sized) init = {init.left, init.top, init.left + now.Width(), init.top + now.Height()};
+  r->initial = init;
+  r->current = now;
+  return true;
+}
+
+std::vector<Rect> XLayoutManager::Apply(
+    const Rect& dialog_now, const std::function<void(int control, const Rect&)>& place) {
+  struct Pass {
+    bool& running;
+    explicit Pass(bool& r) : running(r) { running = true; }
+    ~Pass() { running = false; }
+  } pass(running_);
   std::vector<Rect> out(rules_.size());
   static constexpr int kCodes[4] = {kEdgeLeft, kEdgeTop, kEdgeRight, kEdgeBottom};
   for (std::size_t i = 0; i < rules_.size(); ++i) {
@@ -125,6 +148,8 @@ std::vector<Rect> XLayoutManager::Apply(const Rect& dialog_now) {
     if (r.bottom < r.top) r.bottom = r.top;
     rules_[i].current = r;
   }
+  if (place)
+    for (std::size_t i = 0; i < rules_.size(); ++i) place(rules_[i].item.control, out[i]);
   return out;
 }
 

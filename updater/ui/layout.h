@@ -29,9 +29,14 @@
 // rectangle of an earlier one that takes part, as settled in this pass,
 // collapses to an empty rectangle at 0,0. An inverted rectangle is empty:
 // it meets nothing and is applied as zero size at its left and top.
+//
+// A control moved or sized by anyone but the manager keeps its new place:
+// its initial rectangle is updated (ControlMoved) and the dialog laid out
+// again, so later passes start from there.
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "ui/geometry.h"
@@ -57,7 +62,7 @@ struct XLayoutItem {
 
 struct XLayoutRule {
   XLayoutItem item;
-  velor::ui::Rect initial;  // client coordinates when added
+  velor::ui::Rect initial;  // client coordinates when added (or moved by program)
   velor::ui::Rect current;  // last computed (the initial one before any pass)
   bool visible = true;
   bool clip_siblings = false;  // kept out of the overlap test
@@ -72,15 +77,34 @@ class XLayoutManager {
            bool clip_siblings = false);
   std::vector<XLayoutRule>& Rules() { return rules_; }
   const std::vector<XLayoutRule>& Rules() const { return rules_; }
+  // The rule of `control`, nullptr when it has none.
+  XLayoutRule* Find(int control);
+
+  // `control` now has the rectangle `now`, after a move (`moved`) and/or a
+  // size change (`sized`) made by someone else. Outside a layout pass and
+  // when `now` differs from its current rectangle, its initial rectangle
+  // moves to the new top-left keeping its size (moved) and/or keeps its
+  // top-left taking the new size (sized), `now` becomes its current one,
+  // and the result is true: the dialog is to be laid out again. Otherwise
+  // (during a pass, a control without a rule, no change) nothing happens.
+  bool ControlMoved(int control, const velor::ui::Rect& now, bool moved, bool sized);
+
+  // True while a layout pass runs (the controls' own moves are then the
+  // manager's).
+  bool Running() const { return running_; }
 
   // The layout pass for the dialog's client rectangle `dialog_now`: the
   // rectangle each control is to take, in rule order (also kept as each
-  // rule's current one).
-  std::vector<velor::ui::Rect> Apply(const velor::ui::Rect& dialog_now);
+  // rule's current one). `place`, when given, moves each control to its
+  // rectangle inside the pass.
+  std::vector<velor::ui::Rect> Apply(
+      const velor::ui::Rect& dialog_now,
+      const std::function<void(int control, const velor::ui::Rect&)>& place = nullptr);
 
  private:
   velor::ui::Rect dialog_initial_;
   std::vector<XLayoutRule> rules_;
+  bool running_ = false;
 };
 
 // The edge `code` of `r` (0 for an unknown code).

@@ -297,10 +297,6 @@ TEST(Progress, LinesFollowTheirLabels) {
   gui.Advance(300);
   EXPECT_TRUE(host.Line(0).visible);
   p.GetLabel(0)->SetFlashing(false);
-
-  p.SetFont(ui::Font{"Arial", 16});
-  EXPECT_EQ(host.LineFont().size, 16);
-  EXPECT_GT(host.Line(0).box.Height(), 14) << "refitted for the font";
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 #include "ui/controls/trans_image.h"
 
 #include "ui/controls/button_face.h"
+#include "ui/platform.h"
 
 namespace velor::navi {
 
 void TTransImage::Ask(TImagePaint what) {
   if (OnPaint) OnPaint(what);
+}
+
+void TTransImage::SetStretch(bool on) {
+  stretch_ = on;
+  Ask(TImagePaint::kRepaint);
 }
 
 void TTransImage::SetAutoSize(bool on) {
@@ -35,6 +41,7 @@ void TTransImage::SetBounds(const ui::Rect& r) {
 ui::Rect TTransImage::TargetRect() const {
   const int w = bounds_.Width();
   const int h = bounds_.Height();
+  if (stretch_) return {0, 0, w, h};
   const int pw = picture_ ? picture_->Width() : 0;
   const int ph = picture_ ? picture_->Height() : 0;
   if (center_) {
@@ -67,7 +74,8 @@ void TTransImage::DrawBorder(ui::Canvas& canvas, TImageBorder border) const {
   ui::Color light = ui::clBtnHighlight;
   ui::Color dark = ui::clBtnShadow;
   if (border == TImageBorder::kSunken) std::swap(light, dark);
-  if (border == TImageBorder::kErase) light = dark = parent_color_;
+  if (border == TImageBorder::kErase)
+    light = dark = use_parent_color_ ? parent_color_ : transparent_color_;
   canvas.SetPen(light, 1);
   canvas.MoveTo({0, h});
   canvas.LineTo({0, 0});
@@ -95,6 +103,18 @@ void TTransImage::MouseLeave() {
 void TTransImage::MouseDown(bool left) {
   if (!Active() || !left) return;
   down_ = true;
+  if (menu_) {
+    hovering_ = true;
+    Ask(TImagePaint::kRepaintNow);
+    const ui::Point corner{0, bounds_.Height()};
+    const ui::Point at = ClientToScreen ? ClientToScreen(corner) : corner;
+    const int chosen = ui::Platform().PopupMenu(menu_->items, at);
+    hovering_ = false;
+    down_ = false;
+    Ask(TImagePaint::kRepaintNow);
+    if (chosen >= 0 && menu_->OnClick) menu_->OnClick(chosen);
+    return;
+  }
   if (display_border_) Ask(as_button_ ? TImagePaint::kRepaint : TImagePaint::kSunken);
 }
 
@@ -102,7 +122,7 @@ void TTransImage::MouseUp(bool left) {
   if (!Active() || !left || !down_) return;
   down_ = false;
   if (display_border_) Ask(as_button_ ? TImagePaint::kRepaintNow : TImagePaint::kRaised);
-  if (OnClick) OnClick();
+  if (!menu_ && OnClick) OnClick();
 }
 
 }  // namespace velor::navi

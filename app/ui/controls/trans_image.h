@@ -1,10 +1,13 @@
 // TTransImage: a picture that behaves like a flat button: a raised border
 // while the mouse is over it, sunken while pressed (or, with AsButton, a
-// whole button face). A model: the host forwards enter, leave, press and release and paints it.
+// whole button face), and optionally a drop-down menu instead of a click.
+// A model: the host forwards enter, leave, press and release and paints it.
 #pragma once
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "ui/bitmap.h"
 #include "ui/canvas.h"
@@ -12,6 +15,12 @@
 namespace velor::navi {
 
 enum class TTransPos { tpUpLeft, tpUpRight, tpDownLeft, tpDownRight };
+
+// A pop-up menu's items; OnClick gets the index chosen.
+struct TPopupMenu {
+  std::vector<std::string> items;
+  std::function<void(int index)> OnClick;
+};
 
 // What the image asks of its host after an event.
 enum class TImagePaint {
@@ -33,6 +42,8 @@ class TTransImage {
   // Stored only; drawing does not depend on it.
   TTransPos TransparentPos() const { return transparent_pos_; }
   void SetTransparentPos(TTransPos pos) { Set(transparent_pos_, pos); }
+  bool UseParentColor() const { return use_parent_color_; }
+  void SetUseParentColor(bool on) { Set(use_parent_color_, on); }
   // The parent's brush colour (the host keeps it current).
   void SetParentColor(ui::Color c) { parent_color_ = c; }
   bool AsButton() const { return as_button_; }
@@ -41,8 +52,13 @@ class TTransImage {
   void SetDisplayBorder(bool on) { Set(display_border_, on); }
   bool Center() const { return center_; }
   void SetCenter(bool on) { Set(center_, on); }
+  bool Stretch() const { return stretch_; }
+  void SetStretch(bool on);
   bool AutoSize() const { return auto_size_; }
   void SetAutoSize(bool on);
+  // Not owned; nullptr: presses click.
+  TPopupMenu* DropDownMenu() const { return menu_; }
+  void SetDropDownMenu(TPopupMenu* menu) { menu_ = menu; }
 
   const std::optional<ui::Bitmap>& Picture() const { return picture_; }
   // The picture-change step: with AutoSize and a picture of positive size
@@ -79,6 +95,8 @@ class TTransImage {
 
   std::function<void()> OnClick;
   std::function<void(TImagePaint)> OnPaint;
+  // The screen point of a client point (for the menu's corner).
+  std::function<ui::Point(ui::Point)> ClientToScreen;
 
  private:
   template <class T>
@@ -93,11 +111,14 @@ class TTransImage {
   bool transparent_ = true;
   ui::Color transparent_color_ = ui::clBtnFace;
   TTransPos transparent_pos_ = TTransPos::tpDownLeft;
+  bool use_parent_color_ = true;
   ui::Color parent_color_ = ui::clBtnFace;
   bool as_button_ = false;
   bool display_border_ = true;
   bool auto_size_ = false;
   bool center_ = false;
+  bool stretch_ = false;
+  TPopupMenu* menu_ = nullptr;
   std::optional<ui::Bitmap> picture_;
   bool enabled_ = true;
   bool visible_ = true;

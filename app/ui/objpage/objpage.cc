@@ -12,9 +12,6 @@ namespace velor::navi {
 
 namespace {
 
-// Each bevel of the page's frame is one pixel wide.
-constexpr int kBevelWidth = 1;
-
 // Rows below the page's end keep a place no further than kMaxRowCoordinate
 // beyond it (rows are placed from the content top down), so that a row's
 // top plus its height, and what its item draws there, stay within int.
@@ -165,6 +162,17 @@ void TObjectPage::SetBevelInner(TPanelBevel bevel) {
 void TObjectPage::SetBevelOuter(TPanelBevel bevel) {
   Reshape([&] { bevel_outer_ = bevel; });
 }
+void TObjectPage::SetBevelWidth(int width) {
+  Reshape([&] { bevel_width_ = std::max(width, 1); });
+}
+void TObjectPage::SetBorderWidth(int width) {
+  Reshape([&] { border_width_ = std::max(width, 0); });
+}
+void TObjectPage::SetBorderStyle(TBorderStyle style) {
+  if (style == border_style_) return;
+  Reshape([&] { border_style_ = style; });
+  if (OnLayout) OnLayout();
+}
 
 void TObjectPage::SetFocused(bool focused) {
   if (focused == focused_) return;
@@ -181,9 +189,20 @@ ui::Canvas& TObjectPage::Canvas() {
 TObjectPage::Layout TObjectPage::ComputeLayout() const {
   Layout out;
   ui::Rect area = ClientRect();
+  // An inset wider than the client stops at its far edge, so that no
+  // width, however large, takes a coordinate out of int.
+  auto inset = [](int& low, int& high, std::int64_t by) {
+    const std::int64_t span = std::max<std::int64_t>(static_cast<std::int64_t>(high) - low, 0);
+    by = std::min(by, span);
+    low = static_cast<int>(low + by);
+    high = static_cast<int>(high - by);
+  };
   const int bevels = (bevel_inner_ != TPanelBevel::bvNone) + (bevel_outer_ != TPanelBevel::bvNone);
-  area.left += bevels * kBevelWidth;
-  area.right -= bevels * kBevelWidth;
+  inset(area.left, area.right, static_cast<std::int64_t>(bevels) * bevel_width_);
+  if (border_style_ != TBorderStyle::bsNone) {
+    inset(area.left, area.right, border_width_);
+    inset(area.top, area.bottom, border_width_);
+  }
   out.children.resize(children_.size());
   auto place = [&](TAlign align) {
     for (std::size_t i = 0; i < children_.size(); ++i) {
@@ -574,7 +593,7 @@ void TObjectPage::PaintPanel(ui::Canvas& canvas) {
     const bool raised = bevel == TPanelBevel::bvRaised;
     const ui::Color top_left = raised ? ui::clBtnHighlight : ui::clBtnShadow;
     const ui::Color bottom_right = raised ? ui::clBtnShadow : ui::clBtnHighlight;
-    for (int i = 0; i < kBevelWidth && !r.Empty(); ++i) {
+    for (int i = 0; i < bevel_width_ && !r.Empty(); ++i) {
       canvas.SetPen(top_left, 1);
       canvas.MoveTo({r.left, r.bottom - 1});
       canvas.LineTo({r.left, r.top});
@@ -586,6 +605,11 @@ void TObjectPage::PaintPanel(ui::Canvas& canvas) {
     }
   };
   frame(bevel_outer_);
+  // The border band between the bevels is in the page's colour, already
+  // filled; it only moves the inner bevel in.
+  const int band = static_cast<int>(
+      std::min<std::int64_t>(border_width_, std::max(0, std::min(r.Width(), r.Height()) / 2)));
+  r = {r.left + band, r.top + band, r.right - band, r.bottom - band};
   frame(bevel_inner_);
 }
 

@@ -47,6 +47,8 @@ struct AlignedChild {
 };
 
 enum class TPanelBevel { bvNone, bvLowered, bvRaised };
+// bsSingle: a frame outside the client area, which the host draws.
+enum class TBorderStyle { bsNone, bsSingle };
 
 // Selected index values that name no row.
 inline constexpr int kNoRowYet = -1;  // the first paint selects the first row
@@ -137,8 +139,11 @@ class TObjectPage {
   // page (heights depend on the width).
   void SetClientSize(ui::Size size);
   ui::Rect ClientRect() const { return {0, 0, size_.width, size_.height}; }
-  // The client rectangle less bevels (left and right only), border and the
-  // visible aligned children, the scroll bar among them. Rows span its width.
+  // The client rectangle narrowed at left and right (not at top and bottom)
+  // by BevelWidth for each bevel, then shrunk on all four sides by
+  // BorderWidth unless BorderStyle is bsNone, then less the visible aligned
+  // children, the scroll bar among them. Rows span its width. Insets wider
+  // than the client stop at its far edge (the rectangle is then empty).
   ui::Rect ContentRect() const;
   // The host's aligned children in creation order (the scroll bar, made
   // first, is not among them); a change of the content rectangle refills.
@@ -149,11 +154,23 @@ class TObjectPage {
   std::vector<ui::Rect> AlignedChildBounds() const;
   ui::Rect ScrollBarBounds() const;
 
+  // The panel's frame: the outer bevel, BorderWidth pixels in the page's
+  // colour, the inner bevel, each bevel BevelWidth pixels wide. Defaults:
+  // no inner bevel, a raised outer one, BevelWidth 1, bsNone, BorderWidth 0.
   TPanelBevel BevelInner() const { return bevel_inner_; }
   TPanelBevel BevelOuter() const { return bevel_outer_; }
-  // Each refills an active page whose content rectangle changes.
+  int BevelWidth() const { return bevel_width_; }
+  TBorderStyle BorderStyle() const { return border_style_; }
+  int BorderWidth() const { return border_width_; }
+  // Each refills an active page whose content rectangle changes. A bevel
+  // width below 1 counts as 1 and a border width below 0 as 0 (the ranges of
+  // the panel's properties). A new border style also tells the host
+  // (OnLayout), which frames the page.
   void SetBevelInner(TPanelBevel bevel);
   void SetBevelOuter(TPanelBevel bevel);
+  void SetBevelWidth(int width);
+  void SetBorderStyle(TBorderStyle style);
+  void SetBorderWidth(int width);
 
   // --- what the host tells the page ------------------------------------
   bool Focused() const { return focused_; }
@@ -223,7 +240,8 @@ class TObjectPage {
   std::function<void()> OnRepaint;     // paint the page again
   std::function<void()> OnTakeFocus;   // give the page the input focus
   std::function<void()> OnScrollBar;   // the bar changed: mirror ScrollBar()
-  std::function<void()> OnLayout;      // the bar's visibility or the children moved
+  // The bar's visibility, the children's places or the border style changed.
+  std::function<void()> OnLayout;
   // A read behind the rows failed (the source's TakeReadFailure, asked at
   // the end of every operation): report it once the paint is over.
   std::function<void(const std::string& message)> OnReadFailure;
@@ -304,6 +322,9 @@ class TObjectPage {
   std::vector<AlignedChild> children_;
   TPanelBevel bevel_inner_ = TPanelBevel::bvNone;
   TPanelBevel bevel_outer_ = TPanelBevel::bvRaised;
+  int bevel_width_ = 1;
+  TBorderStyle border_style_ = TBorderStyle::bsNone;
+  int border_width_ = 0;
   bool focused_ = false;
   bool showing_ = true;
   bool captured_ = false;  // a button went down on the page and is still held

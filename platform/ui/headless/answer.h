@@ -15,10 +15,10 @@ namespace velor::ui::headless {
 enum class Key { Enter, Escape, Space, Tab };
 
 struct Answer {
-  enum class Kind { Button, Result, Key, Alt, Type, TypeOnly, ChooseFont };
+  enum class Kind { Button, Result, Key, Alt, Type, TypeOnly, ChooseFont, Menu };
   Kind kind = Kind::Key;
   std::string text;  // Button: caption ("&" and ASCII case ignored); Type: typed bytes
-  int result = 0;    // Result: the modal result of the button to press
+  int result = 0;    // Result: the modal result of the button to press; Menu: the item
   ui::headless::Key key = Key::Enter;
   char mnemonic = 0;                       // Alt: the letter
   Font font;                               // ChooseFont: the font picked
@@ -50,6 +50,13 @@ struct Answer {
   // Types without pressing a key; the next answer goes on in the same dialog.
   static Answer TypeOnly(std::string text) {
     return Make(Kind::TypeOnly).WithText(std::move(text));
+  }
+  // Chooses item `index` of a pop-up menu (a menu is dismissed by
+  // Press(Key::Escape)).
+  static Answer Menu(int index) {
+    Answer a = Make(Kind::Menu);
+    a.result = index;
+    return a;
   }
   // Picks `font` in the font dialog and accepts it.
   static Answer ChooseFont(Font font) {

@@ -57,6 +57,8 @@ std::string DescribeAnswer(const Answer& a) {
       return "typed '" + Readable(a.text) + "'";
     case Answer::Kind::ChooseFont:
       return "font '" + a.font.name + "'";
+    case Answer::Kind::Menu:
+      return "menu item " + std::to_string(a.result);
   }
   return "answer";
 }
@@ -343,6 +345,27 @@ bool Headless::PrinterSetup() {
   shown.result = accepted ? (*accepted ? IDOK : IDCANCEL) : 0;
   dialogs_.push_back(shown);
   return accepted.value_or(false);
+}
+
+int Headless::PopupMenu(const std::vector<std::string>& items, Point at) {
+  ShownDialog shown;
+  shown.kind = DialogKind::Menu;
+  shown.items = items;
+  shown.at = at;
+  shown.result = -1;
+  std::string description = "pop-up menu (";
+  for (std::size_t i = 0; i < items.size(); ++i)
+    description += (i ? ", '" : "'") + Readable(items[i]) + "'";
+  description += ")";
+  if (std::optional<Answer> a = NextAnswer("", description)) {
+    if (a->kind == Answer::Kind::Menu && a->result >= 0 &&
+        a->result < static_cast<int>(items.size()))
+      shown.result = a->result;
+    else if (!(a->kind == Answer::Kind::Key && a->key == Key::Escape))
+      Fail(DescribeAnswer(*a) + " cannot answer " + description);
+  }
+  dialogs_.push_back(shown);
+  return shown.result;
 }
 
 int Headless::SystemMetric(int id) {

@@ -31,7 +31,7 @@
 
 namespace velor::ui::headless {
 
-enum class DialogKind { Message, Input, SaveFile, ChooseFont, PrinterSetup };
+enum class DialogKind { Message, Input, SaveFile, ChooseFont, PrinterSetup, Menu };
 
 // One modal dialog as it was shown, with its outcome.
 struct ShownDialog {
@@ -43,6 +43,8 @@ struct ShownDialog {
   SaveFileDialog save;    // kind SaveFile
   int result = 0;         // result of the button pressed (0: none)
   std::string typed;      // kinds Input and SaveFile: the edit's text when it closed
+  std::vector<std::string> items;  // kind Menu: the items
+  Point at;                        // kind Menu: where it popped up
 };
 
 class Headless : public PlatformServices {
@@ -111,6 +113,7 @@ class Headless : public PlatformServices {
   std::optional<std::string> AskSaveFileName(const SaveFileDialog& dialog) override;
   bool ChooseFont(Font& font) override;
   bool PrinterSetup() override;
+  int PopupMenu(const std::vector<std::string>& items, Point at) override;
   std::unique_ptr<ProgressWindow> CreateProgressWindow() override;
   Printer& GlobalPrinter() override { return printer_; }
   Canvas& ScreenCanvas() override { return screen_canvas_; }

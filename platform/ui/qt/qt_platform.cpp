@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMenu>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QScreen>
@@ -132,6 +133,16 @@ bool QtPlatform::ChooseFont(Font& font) {
 
 bool QtPlatform::PrinterSetup() {
   return ExecPrinterSetupDialog(printer_, AskingWindow());
+}
+
+int QtPlatform::PopupMenu(const std::vector<std::string>& items, Point at) {
+  QMenu menu;
+  std::vector<QAction*> actions;
+  for (const std::string& item : items) actions.push_back(menu.addAction(FromAnsi(item)));
+  QAction* chosen = menu.exec(QPoint(at.x, at.y));
+  for (std::size_t i = 0; i < actions.size(); ++i)
+    if (actions[i] == chosen) return static_cast<int>(i);
+  return -1;
 }
 
 int QtPlatform::SystemMetric(int id) {

@@ -42,6 +42,7 @@ class QtPlatform : public PlatformServices {
   std::optional<std::string> AskSaveFileName(const SaveFileDialog& dialog) override;
   bool ChooseFont(Font& font) override;
   bool PrinterSetup() override;
+  int PopupMenu(const std::vector<std::string>& items, Point at) override;
   std::unique_ptr<ProgressWindow> CreateProgressWindow() override;
   Printer& GlobalPrinter() override { return printer_; }
   Canvas& ScreenCanvas() override { return screen_canvas_; }

@@ -522,6 +522,31 @@ TEST(Headless, ScreenCanvasMeasuresAtTheScreenDpi) {
   EXPECT_EQ(TestFontMetrics({"MS Sans Serif", 8}, 120).tm.height, c.Metrics().tm.height);
 }
 
+TEST(Headless, PopUpMenusAnsweredOrDismissed) {
+  Headless ui;
+  std::vector<std::string> failures;
+  ui.SetFailureHandler([&](const std::string& what) { failures.push_back(what); });
+  const std::vector<std::string> items = {"&Copiar", "&Imprimir"};
+  ui.Queue(Answer::Menu(1));
+  EXPECT_EQ(ui.PopupMenu(items, {40, 60}), 1);
+  ui.Queue(Answer::Press(Key::Escape));
+  EXPECT_EQ(ui.PopupMenu(items, {0, 0}), -1);
+  EXPECT_TRUE(failures.empty());
+  ASSERT_EQ(ui.Dialogs().size(), 2u);
+  EXPECT_EQ(ui.Dialogs()[0].kind, DialogKind::Menu);
+  EXPECT_EQ(ui.Dialogs()[0].items, items);
+  EXPECT_EQ(ui.Dialogs()[0].at, (Point{40, 60}));
+
+  ui.Queue(Answer::Menu(2));  // no such item
+  EXPECT_EQ(ui.PopupMenu(items, {0, 0}), -1);
+  ui.Queue(Answer::Button("Copiar"));
+  EXPECT_EQ(ui.PopupMenu(items, {0, 0}), -1);
+  EXPECT_EQ(ui.PopupMenu(items, {0, 0}), -1);
+  ASSERT_EQ(failures.size(), 3u);
+  EXPECT_NE(failures[0].find("menu item 2"), std::string::npos);
+  EXPECT_NE(failures[2].find("unanswered pop-up menu ('&Copiar', '&Imprimir')"), std::string::npos);
+}
+
 TEST(Headless, SystemMetricsSettable) {
   Headless ui;
   EXPECT_EQ(ui.SystemMetric(SM_CXHSCROLL), 17);

@@ -72,8 +72,11 @@ XConfirmDlg::XConfirmDlg(XUpdaterState* state, QWidget* owner)
     w->setGeometry(df.Units(c));
     MarkControl(w, c.id);
   }
-  for (const XLayoutItem& item : ConfirmDialogRules())
-    layout_->Add(item, velor::ui::qt::FromQRect(FindControl(this, item.control)->geometry()));
+  for (const XLayoutItem& item : ConfirmDialogRules()) {
+    QWidget* w = FindControl(this, item.control);
+    layout_->Add(item, velor::ui::qt::FromQRect(w->geometry()));
+    w->installEventFilter(this);
+  }
 
   noflick_ = std::make_unique<XNoFlickTree>(this);
   noflick_->Apply(7);
@@ -138,11 +141,28 @@ void XConfirmDlg::ApplyLayout() {
     const XNoFlickWindow* w = noflick_->Find(FindControl(this, rule.item.control));
     rule.clip_siblings = w && (w->style & kWsClipSiblings);
   }
-  const auto rects = layout_->Apply(velor::ui::qt::FromQRect(rect()));
-  const auto& rules = layout_->Rules();
-  for (std::size_t i = 0; i < rects.size(); ++i)
-    if (QWidget* w = FindControl(this, rules[i].item.control))
-      w->setGeometry(velor::ui::qt::ToQRect(rects[i]));
+  layout_->Apply(velor::ui::qt::FromQRect(rect()), [this](int control, const velor::ui::Rect& r) {
+    if (QWidget* w = FindControl(this, control)) w->setGeometry(velor::ui::qt::ToQRect(r));
+  });
+}
+
+bool XConfirmDlg::eventFilter(QObject* watched, QEvent* e) {
+  const bool changed = e->type() == QEvent::Move || e->type() == QEvent::Resize;
+  if (changed && layout_ && watched->isWidgetType()) {
+    auto* w = static_cast<QWidget*>(watched);
+    const int id = w->property("velorId").toInt();
+    if (const XLayoutRule* rule = layout_->Find(id)) {
+      // Qt reports one change of place and size as a move and then a
+      // resize, both seen with the final rectangle: whichever comes first
+      // takes what changed of either.
+      const velor::ui::Rect now = velor::ui::qt::FromQRect(w->geometry());
+      const bool moved = now.left != rule->current.left || now.top != rule->current.top;
+      const bool sized =
+          now.Width() != rule->current.Width() || now.Height() != rule->current.Height();
+      if (layout_->ControlMoved(id, now, moved, sized)) ApplyLayout();
+    }
+  }
+  return QDialog::eventFilter(watched, e);
 }
 
 void XConfirmDlg::resizeEvent(QResizeEvent* e) {

@@ -1,6 +1,8 @@
 // Dialog 113, "Confirmación de actualizaciones": the component tree with
 // its ticks, the details of the current line and Aceptar / Cancelar, in a
-// resizable window whose controls follow the layout manager's rules.
+// resizable window whose controls follow the layout manager's rules. A
+// control that program code moves or sizes keeps that place as its initial
+// one: the dialog watches its controls' moves outside a layout pass.
 #pragma once
 
 #include <QDialog>
@@ -33,6 +35,7 @@ class XConfirmDlg : public QDialog {
   void accept() override;
   void reject() override;
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void FillRows();

@@ -75,6 +75,10 @@ void NewHeaderWidget::mouseReleaseEvent(QMouseEvent* e) {
 
 TransImageWidget::TransImageWidget(QWidget* parent) : QWidget(parent) {
   resize(105, 105);
+  model_.ClientToScreen = [this](ui::Point p) {
+    const QPoint g = mapToGlobal(QPoint(p.x, p.y));
+    return ui::Point{g.x(), g.y()};
+  };
   model_.OnPaint = [this](TImagePaint what) {
     const QRect wanted = ui::qt::ToQRect(model_.BoundsRect());
     if (!syncing_ && wanted.size() != size()) {
@@ -82,6 +86,10 @@ TransImageWidget::TransImageWidget(QWidget* parent) : QWidget(parent) {
       resize(wanted.size());
       syncing_ = false;
     }
+    if (what == TImagePaint::kRaised) drawn_ = TImageBorder::kRaised;
+    if (what == TImagePaint::kSunken) drawn_ = TImageBorder::kSunken;
+    if (what == TImagePaint::kErase) drawn_ = TImageBorder::kErase;
+    if (what == TImagePaint::kRepaint || what == TImagePaint::kRepaintNow) drawn_.reset();
     if (what == TImagePaint::kRepaintNow)
       repaint();
     else
@@ -95,6 +103,7 @@ void TransImageWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     ui::qt::QtCanvas canvas(&painter);
     model_.Paint(canvas);
+    if (drawn_) model_.DrawBorder(canvas, *drawn_);
   });
 }
 

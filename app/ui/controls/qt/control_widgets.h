@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "ui/controls/combo_box_ex.h"
 #include "ui/controls/list_box_ex.h"
@@ -51,6 +52,10 @@ class TransImageWidget : public QWidget {
  private:
   TTransImage model_;
   bool syncing_ = false;
+  // The border the model last asked to draw over what is shown (raised,
+  // sunken, or erased in its background colour); it stays until the model
+  // asks for a whole repaint, as a border drawn straight on the screen would.
+  std::optional<TImageBorder> drawn_;
 };
 
 // The plain owner-drawn list box over any list model (TListBoxEx's host

@@ -58,21 +58,62 @@ TEST(TransImage, EventsPerBorderAndButtonMode) {
   }
 }
 
+TEST(TransImage, DropDownMenuInsteadOfClick) {
+  ui::headless::Headless ui;
+  TTransImage image;
+  image.SetBounds({10, 10, 42, 34});
+  TPopupMenu menu{{"&Imprimir", "&Copiar"}, nullptr};
+  std::vector<int> chosen;
+  menu.OnClick = [&](int i) { chosen.push_back(i); };
+  image.SetDropDownMenu(&menu);
+  image.ClientToScreen = [](ui::Point p) { return ui::Point{p.x + 300, p.y + 200}; };
+  int clicks = 0;
+  image.OnClick = [&] { ++clicks; };
+  std::vector<P> asked;
+  image.OnPaint = [&](P p) {
+    asked.push_back(p);
+    if (ui.Dialogs().empty()) {
+      EXPECT_TRUE(image.Down());
+      EXPECT_TRUE(image.Hovering()) << "drawn pressed while the menu is up";
+    }
+  };
+
+  ui.Queue(Answer::Menu(1));
+  image.MouseDown(true);
+  image.MouseUp(true);
+  ASSERT_EQ(ui.Dialogs().size(), 1u);
+  EXPECT_EQ(ui.Dialogs()[0].kind, ui::headless::DialogKind::Menu);
+  EXPECT_EQ(ui.Dialogs()[0].at, (ui::Point{300, 224})) << "under the bottom-left corner";
+  EXPECT_EQ(chosen, (std::vector<int>{1}));
+  EXPECT_EQ(asked, (std::vector<P>{P::kRepaintNow, P::kRepaintNow}));
+  EXPECT_FALSE(image.Down());
+  EXPECT_FALSE(image.Hovering());
+
+  ui.Queue(Answer::Press(ui::headless::Key::Escape));
+  image.MouseDown(true);
+  EXPECT_EQ(ui.Dialogs().back().result, -1);
+  EXPECT_EQ(chosen, (std::vector<int>{1})) << "a dismissed menu chooses nothing";
+  EXPECT_EQ(clicks, 0) << "with a menu there is no click";
+}
+
 TEST(TransImage, PictureRectangles) {
   ui::headless::Headless ui;
   const ui::Bitmap picture(32, 24, ui::clRed);
   struct Case {
-    bool auto_size, center;
+    bool auto_size, center, stretch;
     ui::Rect bounds, target;
   } cases[] = {
-      {false, false, {0, 0, 105, 105}, {0, 0, 32, 24}},
-      {false, true, {0, 0, 105, 105}, {36, 40, 68, 64}},
-      {true, false, {0, 0, 32, 24}, {0, 0, 32, 24}},
+      {false, false, false, {0, 0, 105, 105}, {0, 0, 32, 24}},
+      {false, true, false, {0, 0, 105, 105}, {36, 40, 68, 64}},
+      {false, false, true, {0, 0, 105, 105}, {0, 0, 105, 105}},
+      {false, true, true, {0, 0, 105, 105}, {0, 0, 105, 105}},
+      {true, false, false, {0, 0, 32, 24}, {0, 0, 32, 24}},
   };
   for (const Case& c : cases) {
     TTransImage image;
     image.SetAutoSize(c.auto_size);
     image.SetCenter(c.center);
+    image.SetStretch(c.stretch);
     image.SetPicture(picture);
     EXPECT_EQ(image.BoundsRect(), c.bounds);
     EXPECT_EQ(image.TargetRect(), c.target);
@@ -87,22 +128,27 @@ TEST(TransImage, GoldenBordersAndFace) {
   image.SetParentColor(ui::clInfoBk);
   struct Case {
     TImageBorder border;
+    bool use_parent;
     std::vector<std::string> lines;
   } cases[] = {
-      {TImageBorder::kRaised,
+      {TImageBorder::kRaised, true,
        {"L 0,10-0,0 80000014", "L 0,0-19,0 80000014", "L 19,0-19,9 80000010",
         "L 19,9-0,9 80000010"}},
-      {TImageBorder::kSunken,
+      {TImageBorder::kSunken, true,
        {"L 0,10-0,0 80000010", "L 0,0-19,0 80000010", "L 19,0-19,9 80000014",
         "L 19,9-0,9 80000014"}},
-      {TImageBorder::kErase,  // in the parent's colour
+      {TImageBorder::kErase, true,
        {"L 0,10-0,0 80000018", "L 0,0-19,0 80000018", "L 19,0-19,9 80000018",
         "L 19,9-0,9 80000018"}},
+      {TImageBorder::kErase, false,
+       {"L 0,10-0,0 8000000F", "L 0,0-19,0 8000000F", "L 19,0-19,9 8000000F",
+        "L 19,9-0,9 8000000F"}},
   };
   for (const Case& c : cases) {
+    image.SetUseParentColor(c.use_parent);
     ui::headless::RecordingCanvas canvas;
     image.DrawBorder(canvas, c.border);
-    EXPECT_EQ(test::Shapes(canvas), c.lines) << int(c.border);
+    EXPECT_EQ(test::Shapes(canvas), c.lines) << int(c.border) << " parent " << c.use_parent;
   }
 
   // As a button, hovered and pressed: the newer face with its focus frame,

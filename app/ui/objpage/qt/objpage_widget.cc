@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <algorithm>
 
 #include "ui/objpage/qt/objpage_keys.h"
 #include "ui/qt/qt_canvas.h"
@@ -49,6 +50,7 @@ ObjectPageWidget::ObjectPageWidget(QWidget* parent)
   page_.OnTakeFocus = [this] { setFocus(Qt::MouseFocusReason); };
   page_.OnScrollBar = [this] { MirrorScrollBar(); };
   page_.OnLayout = [this] {
+    if (Frame() != synced_frame_) SyncGeometry();  // the border style changed
     PlaceChildren();
     update();
   };
@@ -92,14 +94,20 @@ bool ObjectPageWidget::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+int ObjectPageWidget::Frame() const {
+  return page_.BorderStyle() == TBorderStyle::bsSingle ? 2 : 0;
+}
+
 void ObjectPageWidget::SyncGeometry() {
+  synced_frame_ = Frame();
   std::vector<AlignedChild> aligned;
   for (const Aligned& child : children_) {
     if (!child.widget || child.widget->isHidden()) continue;
     aligned.push_back({child.align, {child.widget->width(), child.widget->height()}});
   }
   page_.SetAlignedChildren(std::move(aligned));
-  page_.SetClientSize({width(), height()});
+  page_.SetClientSize({std::max(width() - 2 * synced_frame_, 0),
+                       std::max(height() - 2 * synced_frame_, 0)});
 }
 
 void ObjectPageWidget::PlaceChildren() {
@@ -111,13 +119,13 @@ void ObjectPageWidget::PlaceChildren() {
       // Moving a child only: its size stays what it was given, as the page
       // laid it out with that size.
       child.widget->removeEventFilter(this);
-      child.widget->setGeometry(ui::qt::ToQRect(bounds[i]));
+      child.widget->setGeometry(ui::qt::ToQRect(bounds[i]).translated(Frame(), Frame()));
       child.widget->installEventFilter(this);
     }
     ++i;
   }
   if (page_.ScrollBar().Visible) {
-    bar_->setGeometry(ui::qt::ToQRect(page_.ScrollBarBounds()));
+    bar_->setGeometry(ui::qt::ToQRect(page_.ScrollBarBounds()).translated(Frame(), Frame()));
     bar_->show();
   } else {
     bar_->hide();
@@ -136,6 +144,23 @@ void ObjectPageWidget::MirrorScrollBar() {
 void ObjectPageWidget::paintEvent(QPaintEvent*) {
   Guarded([&] {
     QPainter painter(this);
+    const int frame = Frame();
+    if (frame > 0) {
+      // The sunken 3-D edge: shadow over highlight outside, dark shadow over
+      // the face colour inside, each light at the bottom and right.
+      const QRect outer = rect();
+      auto line = [&](const QRect& r, ui::Color top_left, ui::Color bottom_right) {
+        painter.setPen(ui::qt::ToQColor(top_left));
+        painter.drawLine(r.bottomLeft(), r.topLeft());
+        painter.drawLine(r.topLeft(), r.topRight());
+        painter.setPen(ui::qt::ToQColor(bottom_right));
+        painter.drawLine(r.topRight(), r.bottomRight());
+        painter.drawLine(r.bottomRight(), r.bottomLeft());
+      };
+      line(outer, ui::clBtnShadow, ui::clBtnHighlight);
+      line(outer.adjusted(1, 1, -1, -1), ui::cl3DDkShadow, ui::clBtnFace);
+      painter.translate(frame, frame);
+    }
     ui::qt::QtCanvas canvas(&painter);
     page_.Paint(canvas);
   });
@@ -186,7 +211,7 @@ void ObjectPageWidget::keyPressEvent(QKeyEvent* event) {
 
 void ObjectPageWidget::mousePressEvent(QMouseEvent* event) {
   if (!IsPageButton(event->button())) return;
-  const QPoint at = event->position().toPoint();
+  const QPoint at = ToPage(event->position().toPoint());
   Guarded([&] {
     page_.MouseDown(ButtonOf(event->button()), ShiftStateOf(event->modifiers(), event->buttons()),
                     at.x(), at.y());
@@ -195,7 +220,7 @@ void ObjectPageWidget::mousePressEvent(QMouseEvent* event) {
 
 void ObjectPageWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   if (!IsPageButton(event->button())) return;
-  const QPoint at = event->position().toPoint();
+  const QPoint at = ToPage(event->position().toPoint());
   // The second press of a double click: the double-click event, then a press
   // flagged double.
   Guarded([&] {
@@ -206,7 +231,7 @@ void ObjectPageWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ObjectPageWidget::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
+  const QPoint at = ToPage(event->position().toPoint());
   Guarded([&] {
     page_.MouseMove(ShiftStateOf(event->modifiers(), event->buttons()), at.x(), at.y());
   });
@@ -214,12 +239,13 @@ void ObjectPageWidget::mouseMoveEvent(QMouseEvent* event) {
 
 void ObjectPageWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (!IsPageButton(event->button())) return;
-  const QPoint at = event->position().toPoint();
+  const QPoint at = ToPage(event->position().toPoint());
   Guarded([&] {
     page_.MouseUp(ButtonOf(event->button()), ShiftStateOf(event->modifiers(), event->buttons()),
                   at.x(), at.y());
     // A click: pressed and released over the page with the left button.
-    if (event->button() == Qt::LeftButton && rect().contains(at)) page_.Click();
+    if (event->button() == Qt::LeftButton && ui::qt::ToQRect(page_.ClientRect()).contains(at))
+      page_.Click();
   });
 }
 

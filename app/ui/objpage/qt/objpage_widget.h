@@ -1,9 +1,11 @@
 // ObjectPageWidget: the Qt host of a TObjectPage (the windows' "DBPage"). It
 // paints the page through a QtCanvas, forwards keys, mouse and focus,
 // mirrors the page's scroll bar on a QScrollBar and places the children
-// aligned to its edges where the page's layout puts them. Every handler runs
-// through the event guard, so an error of the source shows as an error box
-// and the page stays usable.
+// aligned to its edges where the page's layout puts them. With the bsSingle
+// border style it draws a sunken 3-D frame, two pixels wide, round the
+// page's client area, as the window frame of a bordered control. Every
+// handler runs through the event guard, so an error of the source shows as
+// an error box and the page stays usable.
 #pragma once
 
 #include <QPointer>
@@ -53,10 +55,15 @@ class ObjectPageWidget : public QWidget {
   void PlaceChildren();
   // Copies the page's bar onto the QScrollBar without signalling a move.
   void MirrorScrollBar();
+  // The width of the frame round the page's client area: 2 with bsSingle.
+  int Frame() const;
+  // A point of the widget in the page's client coordinates.
+  QPoint ToPage(QPoint at) const { return at - QPoint(Frame(), Frame()); }
 
   TObjectPage page_;
   QScrollBar* bar_;
   std::vector<Aligned> children_;
+  int synced_frame_ = 0;  // the frame the page's client size was given with
 };
 
 }  // namespace velor::navi

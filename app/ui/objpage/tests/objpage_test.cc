@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -20,18 +21,40 @@ using ui::headless::DrawOp;
 using Positions = std::vector<int>;
 
 TEST_F(PageTest, ContentRectTable) {
+  constexpr TBorderStyle kNone = TBorderStyle::bsNone, kSingle = TBorderStyle::bsSingle;
   struct Case {
     const char* shows;
     TPanelBevel inner, outer;
+    int bevel_width = 1;
+    TBorderStyle border_style = TBorderStyle::bsNone;
+    int border_width = 0;
     std::vector<AlignedChild> children;
     Rect content;
   } cases[] = {
       {"the raised outer bevel narrows left and right only", TPanelBevel::bvNone,
-       TPanelBevel::bvRaised, {}, {1, 0, 201, 100}},
-      {"no bevel", TPanelBevel::bvNone, TPanelBevel::bvNone, {}, {0, 0, 202, 100}},
-      {"inner and outer bevels", TPanelBevel::bvLowered, TPanelBevel::bvRaised, {},
+       TPanelBevel::bvRaised, 1, kNone, 0, {}, {1, 0, 201, 100}},
+      {"no bevel", TPanelBevel::bvNone, TPanelBevel::bvNone, 1, kNone, 0, {}, {0, 0, 202, 100}},
+      {"inner and outer bevels", TPanelBevel::bvLowered, TPanelBevel::bvRaised, 1, kNone, 0, {},
        {2, 0, 200, 100}},
-      {"aligned children on each side", TPanelBevel::bvNone, TPanelBevel::bvRaised,
+      {"each bevel takes BevelWidth", TPanelBevel::bvLowered, TPanelBevel::bvRaised, 4, kNone, 0,
+       {}, {8, 0, 194, 100}},
+      {"a border width without a border style takes nothing", TPanelBevel::bvNone,
+       TPanelBevel::bvRaised, 3, kNone, 5, {}, {3, 0, 199, 100}},
+      {"a single border takes BorderWidth on all four sides", TPanelBevel::bvNone,
+       TPanelBevel::bvRaised, 3, kSingle, 5, {}, {8, 5, 194, 95}},
+      {"a single border of width 0 takes nothing", TPanelBevel::bvNone, TPanelBevel::bvNone, 1,
+       kSingle, 0, {}, {0, 0, 202, 100}},
+      {"a bevel width below 1 counts as 1", TPanelBevel::bvNone, TPanelBevel::bvRaised, -7, kNone,
+       0, {}, {1, 0, 201, 100}},
+      {"a negative border width counts as 0", TPanelBevel::bvNone, TPanelBevel::bvNone, 1,
+       kSingle, -3, {}, {0, 0, 202, 100}},
+      {"insets wider than the client stop at its far edge", TPanelBevel::bvLowered,
+       TPanelBevel::bvRaised, INT_MAX, kSingle, INT_MAX, {}, {202, 100, 0, 0}},
+      {"aligned children inside the border", TPanelBevel::bvNone, TPanelBevel::bvRaised, 2,
+       kSingle, 3,
+       {{TAlign::alTop, {0, 18}}, {TAlign::alRight, {40, 0}}},
+       {5, 21, 157, 97}},
+      {"aligned children on each side", TPanelBevel::bvNone, TPanelBevel::bvRaised, 1, kNone, 0,
        {{TAlign::alTop, {0, 18}},
         {TAlign::alBottom, {0, 7}},
         {TAlign::alLeft, {30, 0}},
@@ -43,9 +66,81 @@ TEST_F(PageTest, ContentRectTable) {
     SCOPED_TRACE(c.shows);
     page.SetBevelInner(c.inner);
     page.SetBevelOuter(c.outer);
+    page.SetBevelWidth(c.bevel_width);
+    page.SetBorderStyle(c.border_style);
+    page.SetBorderWidth(c.border_width);
     page.SetAlignedChildren(c.children);
     EXPECT_EQ(page.ContentRect(), c.content);
   }
+}
+
+TEST_F(PageTest, PanelDefaultsAndFrameSettingsRefill) {
+  TObjectPage fresh;
+  EXPECT_EQ(fresh.BevelInner(), TPanelBevel::bvNone);
+  EXPECT_EQ(fresh.BevelOuter(), TPanelBevel::bvRaised);
+  EXPECT_EQ(fresh.BevelWidth(), 1);
+  EXPECT_EQ(fresh.BorderStyle(), TBorderStyle::bsNone);
+  EXPECT_EQ(fresh.BorderWidth(), 0);
+
+  // Five rows of 20 fill the page; a border of 10 leaves room for four,
+  // rows start below it and span the narrower content.
+  Activate();
+  ASSERT_EQ(page.VisibleCount(), 5);
+  int layouts = 0;
+  page.OnLayout = [&] { ++layouts; };
+  page.SetBorderWidth(10);
+  EXPECT_EQ(page.VisibleCount(), 5) << "no border style: the content is unchanged";
+  page.SetBorderStyle(TBorderStyle::bsSingle);
+  EXPECT_GE(layouts, 1) << "the host frames the page anew";
+  Paint();
+  EXPECT_EQ(RowPositions(), (Positions{10, 20, 30, 40}));
+  EXPECT_EQ(page.Row(0).Top, 10);
+  layouts = 0;
+  page.SetBorderStyle(TBorderStyle::bsSingle);
+  EXPECT_EQ(layouts, 0) << "an unchanged style tells nothing";
+  page.SetBevelWidth(6);
+  ASSERT_TRUE(page.ScrollBar().Visible);
+  EXPECT_EQ(page.ContentRect(), (Rect{16, 10, 186 - 17, 90})) << "inside the frame, by the bar";
+  EXPECT_EQ(page.ScrollBarBounds(), (Rect{169, 10, 186, 90})) << "the bar inside the border too";
+}
+
+TEST_F(PageTest, PanelPaintsBevelsOfBevelWidthAroundTheBorderBand) {
+  TObjectPage small;
+  small.SetClientSize({20, 16});
+  small.SetColor(ui::clWindow);
+  small.SetBevelOuter(TPanelBevel::bvRaised);
+  small.SetBevelInner(TPanelBevel::bvLowered);
+  small.SetBevelWidth(2);
+  small.SetBorderWidth(3);  // painted whatever the border style
+  ui::headless::RecordingCanvas panel;
+  small.Paint(panel);
+  std::vector<std::string> shapes;
+  for (const DrawOp& op : panel.Ops()) {
+    char b[64];
+    if (op.kind == DrawOp::Kind::Line)
+      std::snprintf(b, sizeof b, "L %d,%d-%d,%d %X", op.at.x, op.at.y, op.to.x, op.to.y,
+                    static_cast<unsigned>(op.pen_color));
+    else if (op.kind == DrawOp::Kind::Fill)
+      std::snprintf(b, sizeof b, "F %d,%d,%d,%d %X", op.box.left, op.box.top, op.box.right,
+                    op.box.bottom, static_cast<unsigned>(op.brush_color));
+    else
+      continue;
+    shapes.push_back(b);
+  }
+  // The raised outer bevel, highlight (80000014) over shadow (80000010), two
+  // rings; three pixels of the page's colour; the lowered inner bevel, two
+  // rings the other way round.
+  EXPECT_EQ(shapes, (std::vector<std::string>{
+                        "F 0,0,20,16 80000005",
+                        "L 0,15-0,0 80000014", "L 0,0-19,0 80000014", "L 19,0-19,15 80000010",
+                        "L 19,15--1,15 80000010",
+                        "L 1,14-1,1 80000014", "L 1,1-18,1 80000014", "L 18,1-18,14 80000010",
+                        "L 18,14-0,14 80000010",
+                        "L 5,10-5,5 80000010", "L 5,5-14,5 80000010", "L 14,5-14,10 80000014",
+                        "L 14,10-4,10 80000014",
+                        "L 6,9-6,6 80000010", "L 6,6-13,6 80000010", "L 13,6-13,9 80000014",
+                        "L 13,9-5,9 80000014",
+                    }));
 }
 
 TEST_F(PageTest, HeaderOnTopPanelAndBarOnTheRight) {

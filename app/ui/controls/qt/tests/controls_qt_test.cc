@@ -68,6 +68,20 @@ std::pair<int, int> InkColumns(QWidget* w) {
 }
 
 
+// Runs `act` on the first pop-up menu that opens.
+void WhenPopup(std::function<void(QMenu*)> act) {
+  auto* poll = new QTimer;
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    act(menu);
+  });
+  poll->start();
+}
+
 // A dialog holding every control.
 struct Gallery {
   QDialog window;
@@ -78,10 +92,11 @@ struct Gallery {
   QPushButton* cancel;
   NewHeaderWidget* header;
   TransImageWidget* image;
+  TPopupMenu menu{{"&Imprimir", "&Copiar"}, nullptr};
   ListBoxExWidget* list;
   ComboBoxExWidget* combo;
   int ok_clicks = 0, cancel_clicks = 0, button_clicks = 0, image_clicks = 0, combo_clicks = 0;
-  std::vector<int> section_clicks;
+  std::vector<int> section_clicks, menu_picks;
 
   Gallery() {
     window.setWindowTitle(QString::fromUtf8("Galería de controles"));
@@ -133,6 +148,7 @@ struct Gallery {
     image->Model().SetAutoSize(true);
     image->Model().SetPicture(picture);
     image->Model().OnClick = [this] { ++image_clicks; };
+    menu.OnClick = [this](int i) { menu_picks.push_back(i); };
 
     list = new ListBoxExWidget(&window);
     list->SetName(QStringLiteral("lbPaises"));
@@ -219,7 +235,7 @@ TEST_F(ControlsQt, HeaderClickAndDragOff) {
   EXPECT_EQ(g.section_clicks, (std::vector<int>{1}));
 }
 
-TEST_F(ControlsQt, ImageHoverAndClick) {
+TEST_F(ControlsQt, ImageHoverClickAndMenu) {
   Gallery g;
   QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), g.image->mapToGlobal(QPointF(5, 5)));
   QApplication::sendEvent(g.image, &enter);
@@ -235,6 +251,61 @@ TEST_F(ControlsQt, ImageHoverAndClick) {
       << "where the picture has its transparent colour the window shows through";
   QTest::mouseClick(g.image, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_EQ(g.image_clicks, 1);
+
+  g.image->Model().SetDropDownMenu(&g.menu);
+  QPoint menu_at;
+  WhenPopup([&](QMenu* m) {
+    menu_at = m->pos();
+    m->setActiveAction(m->actions().at(1));
+    QTest::keyClick(m, Qt::Key_Return);
+  });
+  QTest::mousePress(g.image, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(g.menu_picks, (std::vector<int>{1}));
+  EXPECT_FALSE(g.image->Model().Down());
+  EXPECT_FALSE(g.image->Model().Hovering());
+  EXPECT_EQ(menu_at, g.image->mapToGlobal(QPoint(0, g.image->height())));
+  QTest::mouseRelease(g.image, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(g.image_clicks, 1) << "no click with a menu";
+}
+
+TEST_F(ControlsQt, ImageErasesItsBorderAndStretches) {
+  Gallery g;
+  const QColor window = g.window.palette().color(QPalette::Window);
+  const QColor red = ui::qt::ToQColor(ui::clRed);
+  auto hover_and_leave = [&] {
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), g.image->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(g.image, &enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(g.image, &leave);
+    return g.image->grab().toImage();
+  };
+  struct Case {
+    bool use_parent;
+    QColor border;
+  } cases[] = {{true, window}, {false, red}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.use_parent ? "parent colour" : "transparent colour");
+    g.image->Model().SetUseParentColor(c.use_parent);
+    g.image->Model().SetTransparentColor(ui::clRed);
+    const QImage left = hover_and_leave();
+    EXPECT_FALSE(g.image->Model().Hovering());
+    for (const QPoint p : {QPoint(0, 15), QPoint(15, 0), QPoint(31, 15), QPoint(15, 31)})
+      EXPECT_EQ(left.pixelColor(p), c.border) << p.x() << "," << p.y();
+  }
+  g.image->Model().SetUseParentColor(true);
+
+  // Stretched over a control twice the picture's size: every pixel 2 x 2,
+  // the transparent colour still cut out.
+  g.image->Model().SetAutoSize(false);
+  g.image->resize(64, 64);
+  const QImage plain = g.image->grab().toImage();
+  EXPECT_EQ(plain.pixelColor(44, 20), window) << "unstretched: the picture ends at 32";
+  g.image->Model().SetStretch(true);
+  const QImage stretched = g.image->grab().toImage();
+  Save(stretched, "trans_image_stretched.png");
+  EXPECT_EQ(stretched.pixelColor(44, 20), red) << "picture pixel (22, 10)";
+  EXPECT_EQ(stretched.pixelColor(13, 13), ui::qt::ToQColor(ui::clYellow)) << "pixel (6, 6)";
+  EXPECT_EQ(stretched.pixelColor(60, 60), window) << "the picture's transparent frame";
 }
 
 TEST_F(ControlsQt, ListKeysAndHorizontalScrollBar) {

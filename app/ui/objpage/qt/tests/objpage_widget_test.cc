@@ -129,6 +129,56 @@ TEST_F(ObjectPageWidgetTest, BarAndAlignedChildrenArePlaced) {
   EXPECT_TRUE(w.hasFocus());
 }
 
+TEST_F(ObjectPageWidgetTest, ASingleBorderFramesThePageAndBevelsTakeTheirWidth) {
+  ObjectPageWidget w;
+  auto* header = new QLabel("Código  Descripción");
+  header->resize(10, 22);
+  w.AddAlignedChild(header, TAlign::alTop);
+  w.Page().SetBevelInner(TPanelBevel::bvLowered);
+  w.Page().SetBevelWidth(3);
+  w.Page().SetBorderWidth(4);
+  w.Page().SetBorderStyle(TBorderStyle::bsSingle);
+  Show(w);
+  EXPECT_EQ(w.Page().ClientRect(), (ui::Rect{0, 0, 316, 196})) << "inside the 2-pixel frame";
+  // In the page: bevels 3 + 3 and the border 4 at left and right, the
+  // border 4 at the top, then the header.
+  EXPECT_EQ(header->geometry(), QRect(2 + 10, 2 + 4, 296, 22));
+  EXPECT_EQ(w.Page().Row(0).Top, 26);
+  QTest::mouseClick(&w, Qt::LeftButton, Qt::NoModifier, RowCentre(w, 3) + QPoint(2, 2));
+  EXPECT_EQ(SelectedPosition(w), 40) << "the mouse is read in the page's coordinates";
+
+  QApplication::processEvents();
+  const QImage image = w.grab().toImage();
+  const QString path = QString(VELOR_SCREENS_DIR) + "/objpage_framed.png";
+  ASSERT_TRUE(image.save(path));
+  std::printf("screen saved: %s\n", path.toUtf8().constData());
+  const int dpr = static_cast<int>(image.devicePixelRatio());
+  auto at = [&](int x, int y) { return image.pixelColor(x * dpr, y * dpr); };
+  const QColor shadow = ui::qt::ToQColor(ui::clBtnShadow);
+  const QColor light = ui::qt::ToQColor(ui::clBtnHighlight);
+  const QColor dark = ui::qt::ToQColor(ui::cl3DDkShadow);
+  const QColor face = ui::qt::ToQColor(ui::clBtnFace);
+  const QColor window = ui::qt::ToQColor(ui::clWindow);
+  struct Pixel {
+    int x;
+    QColor colour;
+    const char* what;
+  } row[] = {
+      {0, shadow, "the frame's outer ring"},   {1, dark, "the frame's inner ring"},
+      {2, light, "the raised outer bevel"},    {4, light, "its third pixel"},
+      {5, window, "the border band"},          {8, window, "its fourth pixel"},
+      {9, shadow, "the lowered inner bevel"},  {11, shadow, "its third pixel"},
+      {319, light, "the frame's outer ring"},  {318, face, "the frame's inner ring"},
+      {317, shadow, "the outer bevel's dark side"}, {315, shadow, "its third pixel"},
+      {314, window, "the border band"},        {310, light, "the inner bevel's light side"},
+  };
+  const int y = 150;  // among the rows, clear of the bevels' top and bottom
+  for (const Pixel& p : row) EXPECT_EQ(at(p.x, y), p.colour) << p.what << " at x " << p.x;
+  EXPECT_EQ(at(100, 0), shadow) << "the frame's top";
+  EXPECT_EQ(at(100, 199), light) << "the frame's bottom";
+  EXPECT_EQ(at(100, 2), light) << "the outer bevel's top";
+}
+
 TEST_F(ObjectPageWidgetTest, NavigationKeysReachThePageInsideADialog) {
   QDialog dialog;
   auto* layout = new QVBoxLayout(&dialog);
