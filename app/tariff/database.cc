@@ -177,6 +177,7 @@ void ResetTariffState() {
   ResetDutyRecordState();
   ResetNoteState();
   ResetSearchTables();
+  ResetSearchDefaults();
   ResetTextFile();
   ResetDescState();
   g_p = g_m = nullptr;
