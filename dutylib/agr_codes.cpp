@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "agr_internal.h"
+#include "util/text.h"
 
 namespace vask {
 namespace {
@@ -70,6 +71,23 @@ const char* AgrGetPrefGroup(ACode* ac, ADuty* line, int kind, const char* countr
       return "LO";
     default:
       return "AP";
+  }
+}
+
+void AgrClearKey14(char* buffer) {
+  std::memset(buffer, 0, 14);
+}
+void AgrClearKey13(char* buffer) {
+  std::memset(buffer, 0, 13);
+}
+
+int AgrCompareKeys(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return a == b ? 0 : (a ? 1 : -1);
+  for (;; ++a, ++b) {
+    auto x = static_cast<unsigned char>(velor::util::AsciiUpper(*a));
+    auto y = static_cast<unsigned char>(velor::util::AsciiUpper(*b));
+    if (x != y) return x < y ? -1 : 1;
+    if (x == 0) return 0;
   }
 }
 

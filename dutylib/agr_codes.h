@@ -16,6 +16,16 @@ namespace vask {
 // (1 "EF", 5 "SP", 6 "PG", 3 "LO", otherwise "AP").
 const char* AgrGetPrefGroup(ACode* ac, ADuty* line, int kind, const char* country);
 
+// Zero bytes over a whole 14-byte or 13-byte code buffer.
+void AgrClearKey14(char* buffer);
+void AgrClearKey13(char* buffer);
+// Compares two keys as zero-terminated texts ignoring case, as the main
+// program compares its code keys: ASCII letters compare as upper case, every
+// other byte (those of 128 and above too) as its unsigned value, and a text
+// that ends first sorts first. Below, at or above 0; a null key sorts before
+// any text.
+int AgrCompareKeys(const char* a, const char* b);
+
 // Key predicates on the marker (11th byte) and the last digit (10th byte).
 bool AgrIsTextLine(const char* key);    // marker 33..126
 bool AgrIsExtraLine(const char* key);   // digit and marker 127

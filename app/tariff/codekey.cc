@@ -13,6 +13,7 @@ namespace {
 struct CodeSettings {
   int codeLen = 10;
   int keyLen = 11;
+  int displayWidth = 13;
   int displayCodeLen = 10;
   int maxLevel = -1;
 };
@@ -60,6 +61,7 @@ void SetCodeLength(int n) {
         codepage::Ansi("Valor inválido %d para SetCodeLength.\r\rUse 4, 6, 8 o 10").c_str(), {n});
   settings.codeLen = n;
   settings.keyLen = n + 1;
+  settings.displayWidth = n == 4 ? 5 : n == 6 ? 7 : n == 8 ? 10 : 13;
   if (settings.displayCodeLen > n) settings.displayCodeLen = n;
 }
 
@@ -94,6 +96,9 @@ int CodeKeyLen() {
 }
 int DisplayCodeLen() {
   return settings.displayCodeLen;
+}
+int DisplayCodeWidth() {
+  return settings.displayWidth;
 }
 int MaxLevel() {
   return settings.maxLevel;

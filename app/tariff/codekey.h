@@ -41,8 +41,9 @@ inline constexpr unsigned char kExtraLineMarker = 127;
 
 // ---- Code length settings (process-wide; the start-up values are 10, 10, -1)
 
-// Requires n in {4, 6, 8, 10}, else raises Exception. Sets the code length
-// and the key length (n + 1); a display code length above n becomes n.
+// Requires n in {4, 6, 8, 10}, else raises Exception. Sets the code length,
+// the key length (n + 1) and the display width (5, 7, 10, 13); a display
+// code length above n becomes n.
 void SetCodeLength(int n);
 // Requires n in {2, 4, 6, 8, 10} and n <= ShortCodeLen(), else raises
 // Exception.
@@ -57,6 +58,7 @@ void InitCodeSettings();
 int ShortCodeLen();      // digits in a full code
 int CodeKeyLen();        // ShortCodeLen() + 1: the digits and the marker
 int DisplayCodeLen();    // digits shown for a code
+int DisplayCodeWidth();  // characters of a full code's dotted form
 int MaxLevel();
 
 // ---- Building keys

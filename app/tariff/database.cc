@@ -234,6 +234,7 @@ void ResetTariffState() {
   ResetDutyRecordState();
   ResetNoteState();
   ResetSearchTables();
+  ResetSearchDefaults();
   ResetTextFile();
   ResetDescState();
   g_p = g_m = nullptr;

@@ -23,6 +23,12 @@ constexpr std::size_t kWordLimit = 32;
 constexpr std::size_t kStopWordKey = 20;
 constexpr int kRefinementCapacity = 256;
 
+struct SearchDefaults {
+  int chapter = 0;
+  bool folding = true;
+};
+SearchDefaults g_defaults;
+
 std::string Padded(const std::string& word, std::size_t length) {
   std::string key = word.substr(0, length);
   key.resize(length, ' ');
@@ -30,6 +36,22 @@ std::string Padded(const std::string& word, std::size_t length) {
 }
 
 }  // namespace
+
+void SetDefaultSearchChapter(int chapter) {
+  if (chapter >= 0 && chapter < 100) g_defaults.chapter = chapter;
+}
+int DefaultSearchChapter() {
+  return g_defaults.chapter;
+}
+void SetDefaultPluralFolding(bool on) {
+  g_defaults.folding = on;
+}
+bool DefaultPluralFolding() {
+  return g_defaults.folding;
+}
+void ResetSearchDefaults() {
+  g_defaults = SearchDefaults{};
+}
 
 TDBSearchRecord::TDBSearchRecord() {
   if (!WordIndexTable() || !StopWordTable()) throw foundation::Exception("TDBSearch: No init");
@@ -51,8 +73,8 @@ TDBNexSearchRecord::TDBNexSearchRecord() {
 TCustomSearch::TCustomSearch(std::unique_ptr<dblayer::TDBVarRecord> record, bool notes)
     : record_(std::move(record)),
       hits_(64, notes ? 2 : 3),
-      chapter_(0),
-      folding_(true),
+      chapter_(g_defaults.chapter),
+      folding_(g_defaults.folding),
       notes_(notes) {
   record_->ShowErrors = true;
   results_.LowerCaseTitles = true;

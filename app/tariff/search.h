@@ -46,6 +46,17 @@ class TDBNexSearchRecord : public dblayer::TDBVarRecord {
   TDBNexSearchRecord();
 };
 
+// The process-wide defaults that a search object takes when it is created:
+// chapter restriction 0 (none) and plural folding on until set otherwise.
+// A changed default reaches the searches created after it, not the ones
+// that exist. A chapter outside 0..99 is ignored.
+void SetDefaultSearchChapter(int chapter);
+int DefaultSearchChapter();
+void SetDefaultPluralFolding(bool on);
+bool DefaultPluralFolding();
+// Back to chapter 0 and folding on.
+void ResetSearchDefaults();
+
 class TCustomSearch : public foundation::TObject {
  public:
   VELOR_CLASS(TCustomSearch)

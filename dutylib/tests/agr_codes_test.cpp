@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "vask_test_util.h"
 
@@ -70,6 +71,54 @@ TEST(AgrCodeKeyTest, PredicatesFormatCheckAndShow) {
   EXPECT_STREQ(AgrShowCode(out, "01011000"), "0101.10.00");
   EXPECT_STREQ(AgrShowCode(out, "010110000011"), "0101.10.00.00.11");
   EXPECT_EQ(AgrShowCode(out, "0101x"), nullptr);
+}
+
+// Each clear zeroes its whole buffer and not a byte beyond it.
+TEST(AgrCodeKeyTest, ClearsZeroTheirBufferOnly) {
+  const struct {
+    void (*clear)(char*);
+    std::size_t size;
+  } cases[] = {{AgrClearKey14, 14}, {AgrClearKey13, 13}};
+  for (const auto& c : cases) {
+    char buffer[16];
+    std::memset(buffer, 'x', sizeof buffer);
+    c.clear(buffer);
+    EXPECT_EQ(std::string(buffer, sizeof buffer),
+              std::string(c.size, '\0') + std::string(sizeof buffer - c.size, 'x'))
+        << c.size;
+  }
+}
+
+TEST(AgrCodeKeyTest, CompareIgnoresAsciiCaseOnly) {
+  const struct {
+    const char* what;
+    const char* a;
+    const char* b;
+    int sign;
+  } cases[] = {
+      {"equal keys", "0101210000 ", "0101210000 ", 0},
+      {"a text-line marker in either case", "0101      a", "0101      A", 0},
+      {"letters are not otherwise equal", "0101      a", "0101      B", -1},
+      {"digits order the codes", "0101210000 ", "0101220000 ", -1},
+      {"a shorter text first", "0101", "0101 ", -1},
+      {"a longer text after", "0101  ", "0101 ", 1},
+      {"empty before any text", "", " ", -1},
+      {"two empty texts", "", "", 0},
+      // Letters fold up, so a byte between Z and a sorts after both cases.
+      {"underscore after a lower letter", "_", "a", 1},
+      {"underscore after an upper letter", "_", "A", 1},
+      // Bytes of 128 and above are not letters and compare unsigned.
+      {"a marker byte above a blank", "0101\x80", "0101 ", 1},
+      {"a marker of 127 below one of 128", "0101\x7F", "0101\x80", -1},
+      {"accented letters keep their case", "\xE1", "\xC1", 1},
+      {"a null key before a text", nullptr, "", -1},
+      {"a text after a null key", "", nullptr, 1},
+      {"two null keys", nullptr, nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    const int r = AgrCompareKeys(c.a, c.b);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.what;
+  }
 }
 
 TEST(AgrDateTest, DateTextAndTimeStamp) {

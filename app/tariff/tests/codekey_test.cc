@@ -88,6 +88,36 @@ TEST_F(CodeKeyTest, SettingsAndTheirErrors) {
             (std::vector<int>{10, 11, 10, -1}));
 }
 
+// The display width is the length of a full code's dotted form at each code
+// length; a rejected length leaves it alone.
+TEST_F(CodeKeyTest, DisplayWidthFollowsTheCodeLength) {
+  EXPECT_EQ(DisplayCodeWidth(), 13);
+  const struct {
+    int codeLength;
+    int width;
+    const char* digits;
+  } cases[] = {
+      {4, 5, "0101"},
+      {6, 7, "010121"},
+      {8, 10, "01012100"},
+      {10, 13, "0101210000"},
+  };
+  for (const auto& c : cases) {
+    SetCodeLength(c.codeLength);
+    EXPECT_EQ(DisplayCodeWidth(), c.width) << c.codeLength;
+    TCodeKey key;
+    PadCodeKey(c.digits, c.codeLength, key);
+    TDottedCode dotted;
+    FormatCode(key, dotted);
+    EXPECT_EQ(static_cast<int>(std::strlen(dotted)), c.width) << dotted;
+    EXPECT_THROW(SetCodeLength(c.codeLength + 1), foundation::Exception);
+    EXPECT_EQ(DisplayCodeWidth(), c.width) << "after a rejected length";
+  }
+  SetCodeLength(4);
+  InitCodeSettings();
+  EXPECT_EQ(DisplayCodeWidth(), 13);
+}
+
 TEST_F(CodeKeyTest, BuildersFillKeysAndStayInsideThem) {
   const struct {
     const char* what;

@@ -362,10 +362,48 @@ TEST_F(Search, SearchRecordsNeedTheirTables) {
   }
 }
 
-TEST_F(Search, ANewSearchHasNoChapterAndFoldsPlurals) {
-  TDBSearch search;
-  EXPECT_EQ(search.Chapter(), 0);
-  EXPECT_TRUE(search.PluralFolding());
+// A search object takes the chapter restriction and plural folding from the
+// process-wide defaults when it is created; changing them later leaves the
+// searches that exist as they are.
+TEST_F(Search, NewSearchesTakeTheProcessWideDefaults) {
+  EXPECT_EQ(DefaultSearchChapter(), 0);
+  EXPECT_TRUE(DefaultPluralFolding());
+  TDBSearch before;
+  EXPECT_EQ(before.Chapter(), 0);
+  EXPECT_TRUE(before.PluralFolding());
+
+  SetDefaultSearchChapter(22);
+  SetDefaultPluralFolding(false);
+  for (int ignored : {-1, 100}) {
+    SetDefaultSearchChapter(ignored);
+    EXPECT_EQ(DefaultSearchChapter(), 22) << ignored;
+  }
+  TDBSearch after;
+  TDBNexSearch notes;
+  for (const TCustomSearch* s : {static_cast<const TCustomSearch*>(&after),
+                                 static_cast<const TCustomSearch*>(&notes)}) {
+    EXPECT_EQ(s->Chapter(), 22) << s->IsNotesSearch();
+    EXPECT_FALSE(s->PluralFolding()) << s->IsNotesSearch();
+  }
+  EXPECT_EQ(before.Chapter(), 0);
+  EXPECT_TRUE(before.PluralFolding());
+
+  // The taken values act: the new search is restricted and does not fold,
+  // the older one does neither.
+  const std::string demas = Ansi("demás");
+  ASSERT_NE(index_->Query(demas, false, 22), index_->Query(demas, true, 0));
+  ASSERT_FALSE(index_->Query(demas, false, 22).empty());
+  ASSERT_TRUE(after.NewSearch(demas.c_str()));
+  EXPECT_EQ(HitRefs(after), index_->Query(demas, false, 22));
+  ASSERT_TRUE(before.NewSearch(demas.c_str()));
+  EXPECT_EQ(HitRefs(before), index_->Query(demas, true, 0));
+
+  ResetSearchDefaults();
+  EXPECT_EQ(DefaultSearchChapter(), 0);
+  EXPECT_TRUE(DefaultPluralFolding());
+  TDBSearch reset;
+  EXPECT_EQ(reset.Chapter(), 0);
+  EXPECT_TRUE(reset.PluralFolding());
 }
 
 }  // namespace
