@@ -3,6 +3,7 @@
 // it; the canvas draws it stretched into any rectangle.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "ui/color.h"
@@ -26,6 +27,12 @@ class Bitmap {
   void SetPixel(int x, int y, Color c) { pixels_[static_cast<std::size_t>(y) * width_ + x] = c; }
   const std::vector<Color>& Pixels() const { return pixels_; }
 
+  // The colour table of the indexed image the bitmap was made from, as
+  // colours are kept; empty for a direct-colour one. The pixels hold the
+  // colours themselves either way.
+  const std::vector<Color>& ColorTable() const { return color_table_; }
+  void SetColorTable(std::vector<Color> table) { color_table_ = std::move(table); }
+
   // The colour of the bottom-left pixel, which a bitmap drawn with its
   // automatic transparent colour leaves out; clNone for an empty bitmap.
   Color AutoTransparentColor() const;
@@ -36,6 +43,7 @@ class Bitmap {
   int width_ = 0;
   int height_ = 0;
   std::vector<Color> pixels_;
+  std::vector<Color> color_table_;
 };
 
 }  // namespace velor::ui

@@ -116,6 +116,24 @@ void TLinkEdit::SetFont(const ui::Font& font) {
   Resize();
 }
 
+void TLinkEdit::SetCtl3D(bool on) {
+  if (ctl3d_ == on) return;
+  ctl3d_ = on;
+  Resize();
+}
+
+void TLinkEdit::SetBorder(bool on) {
+  if (border_ == on) return;
+  border_ = on;
+  Resize();
+}
+
+void TLinkEdit::SetPasswordChar(char c) {
+  if (password_char_ == c) return;
+  password_char_ = c;
+  Changed();
+}
+
 void TLinkEdit::SetGlyphType(TLinkGlyphType kind) {
   if (button_.Kind() == kind) return;
   button_.SetKind(kind);
@@ -194,11 +212,17 @@ int TLinkEdit::ButtonWidth() const {
 }
 
 int TLinkEdit::Frame() const {
-  return 4;  // the 3-D border
+  if (ctl3d_ && border_) return 4;
+  return border_ ? 1 : 0;
+}
+
+int TLinkEdit::FrameSide() const {
+  if (ctl3d_ && border_) return 2;
+  return border_ ? 1 : 0;
 }
 
 ui::Size TLinkEdit::ClientSize() const {
-  const int sides = 4;
+  const int sides = 2 * FrameSide();
   return {std::max(0, bounds_.Width() - sides), std::max(0, bounds_.Height() - sides)};
 }
 
@@ -210,11 +234,12 @@ ui::Rect TLinkEdit::EditRect() const {
 
 void TLinkEdit::Resize() {
   if (ui::HasPlatform()) {
-    bounds_.bottom = bounds_.top + PreferredHeight();
+    if (ctl3d_ || border_) bounds_.bottom = bounds_.top + PreferredHeight();
     const int w = ButtonWidth();
     const int f = Frame();
-    // The newer systems' placing: inside the frame, as high as the client.
-    const int width = w;
+    // The newer systems' placing: inside the frame, as high as the client;
+    // one pixel narrower without any frame.
+    const int width = w - (!ctl3d_ && !border_ ? 1 : 0);
     const int left = bounds_.Width() - w - f;
     button_.SetBounds({left, 0, left + width, bounds_.Height() - f});
   }
@@ -254,7 +279,7 @@ void TLinkEdit::FirstErase() {
 }
 
 bool TLinkEdit::PaintsItself() const {
-  return alignment_ != ui::TextAlignment::Left;
+  return alignment_ != ui::TextAlignment::Left && password_char_ == 0;
 }
 
 int TLinkEdit::TextX(ui::TextAlignment alignment, const ui::Rect& r, int width) {
@@ -272,6 +297,10 @@ int TLinkEdit::TextX(ui::TextAlignment alignment, const ui::Rect& r, int width) 
 void TLinkEdit::Paint(ui::Canvas& canvas) const {
   const ui::Size c = ClientSize();
   ui::Rect r{0, 0, c.width, c.height};
+  if (border_ && !ctl3d_) {
+    DrawFrame(canvas, r, color_);
+    r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  }
   if (button_.Visible()) r.right -= button_.BoundsRect().Width();
   canvas.SetBrushColor(color_);
   canvas.FillRect(r);
@@ -281,7 +310,7 @@ void TLinkEdit::Paint(ui::Canvas& canvas) const {
   canvas.SetTextAlign(ui::TA_LEFT | ui::TA_TOP);
   const std::optional<ui::Rect> saved = canvas.GetClip();
   canvas.SetClip(r);
-  canvas.TextOut(TextX(alignment_, r, canvas.TextWidth(text_)), 1, text_);
+  canvas.TextOut(TextX(alignment_, r, canvas.TextWidth(text_)), border_ ? 1 : 0, text_);
   canvas.SetClip(saved);
 }
 
@@ -309,6 +338,11 @@ bool TLinkEdit::ButtonMouseDown() {
   if (!button_.Enabled()) return false;
   if (CanFocus()) SetFocus();
   return true;
+}
+
+bool TLinkEdit::HitTest(int x) const {
+  const ui::Rect& b = button_.BoundsRect();
+  return button_.Enabled() || !button_.Visible() || x < b.left || x >= b.right;
 }
 
 }  // namespace velor::navi

@@ -97,6 +97,16 @@ class TLinkEdit : public foundation::TFocusTarget {
   void SetText(std::string text);
   const ui::Font& Font() const { return font_; }
   void SetFont(const ui::Font& font);  // re-sizes
+  // The 3-D look (a sunken client edge) and the border; a change re-sizes
+  // (the host recreates its frame).
+  bool Ctl3D() const { return ctl3d_; }
+  void SetCtl3D(bool on);
+  bool Border() const { return border_; }
+  void SetBorder(bool on);
+  // The character shown for each typed one (0: the text itself); an edit
+  // box with one never paints its text itself.
+  char PasswordChar() const { return password_char_; }
+  void SetPasswordChar(char c);
   bool AutoSelect() const { return auto_select_; }
   void SetAutoSelect(bool on) { auto_select_ = on; }
 
@@ -142,14 +152,18 @@ class TLinkEdit : public foundation::TFocusTarget {
   const ui::Rect& BoundsRect() const { return bounds_; }
   void SetBounds(const ui::Rect& bounds);
   // 4 x SM_CYBORDER + H + min(H, S) div 4 with H the edit font's tmHeight
-  // and S the screen's default font's.
+  // and S the screen's default font's. Sizing takes it only when the edit
+  // box has a 3-D look or a border.
   int PreferredHeight() const;
   // SM_CXHSCROLL, or for the ellipsis kind the width of " ..." in the
   // button's font + 2 when that is wider.
   int ButtonWidth() const;
-  // The 3-D border's width: 4.
+  // 4 with 3-D look and border, 1 with a border alone, else 0.
   int Frame() const;
-  // The client area: the bounds less the 3-D border's sides (2 each).
+  // The frame's width on each side: 2 with 3-D look and border (the
+  // sunken edge), 1 with a border alone (a line), else 0.
+  int FrameSide() const;
+  // The client area: the bounds less the frame's sides.
   ui::Size ClientSize() const;
   // The editing rectangle: (0, 0, client width - button width - 2,
   // client height + 1) with the button shown, else without the button.
@@ -176,7 +190,9 @@ class TLinkEdit : public foundation::TFocusTarget {
   // The text's x in `r` for a text `width` wide: left; right - width - 1;
   // (left + right - width) div 2.
   static int TextX(ui::TextAlignment alignment, const ui::Rect& r, int width);
-  // Paints the client area itself (see PaintsItself).
+  // Paints the client area itself (see PaintsItself): with a border alone
+  // the client is framed in the background colour and shrunk by 1; the
+  // text sits at y 1 with a border, else 0.
   void Paint(ui::Canvas& canvas) const;
 
   TLinkEditKey KeyDown(TEditKey key, bool alt) const;
@@ -186,6 +202,11 @@ class TLinkEdit : public foundation::TFocusTarget {
   // button: no caret move, no focus change); else the edit box takes the
   // focus when it can.
   bool ButtonMouseDown();
+  // The hit test at client column `x`: false (nowhere: the press is
+  // ignored, the caret stays) within a shown, disabled button's left and
+  // right edges, at any height; else true. A hidden button leaves its
+  // columns to the text.
+  bool HitTest(int x) const;
 
   // TFocusTarget: the host gives the focus.
   bool CanFocus() const override { return enabled_ && (!can_focus_ || can_focus_()); }
@@ -207,6 +228,9 @@ class TLinkEdit : public foundation::TFocusTarget {
   std::string name_;
   std::string text_;
   ui::Font font_;
+  bool ctl3d_ = true;
+  bool border_ = true;
+  char password_char_ = 0;
   bool auto_select_ = true;
   ui::TextAlignment alignment_ = ui::TextAlignment::Left;
   ui::TextAlignment saved_alignment_ = ui::TextAlignment::Left;

@@ -32,6 +32,11 @@ bool TTransImage::Opaque() const {
   return picture_ && picture_->Width() == bounds_.Width() && picture_->Height() == bounds_.Height();
 }
 
+std::span<const ui::Color> TTransImage::GetPalette() const {
+  if (!picture_) return {};
+  return picture_->ColorTable();
+}
+
 void TTransImage::SetBounds(const ui::Rect& r) {
   if (bounds_ == r) return;
   bounds_ = r;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ class TTransImage {
   void SetPicture(std::optional<ui::Bitmap> picture);
   // Opaque exactly when the picture covers the control.
   bool Opaque() const;
+  // The palette the picture is drawn with: its bitmap's colour table (empty
+  // for a direct-colour bitmap), empty without a picture.
+  std::span<const ui::Color> GetPalette() const;
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool on) { Set(enabled_, on); }

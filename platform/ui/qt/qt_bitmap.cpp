@@ -24,6 +24,9 @@ Bitmap FromQImage(const QImage& source) {
     for (int x = 0; x < image.width(); ++x)
       bitmap.SetPixel(x, y, Rgb(qRed(line[x]), qGreen(line[x]), qBlue(line[x])));
   }
+  std::vector<Color> table;
+  for (const QRgb c : source.colorTable()) table.push_back(Rgb(qRed(c), qGreen(c), qBlue(c)));
+  bitmap.SetColorTable(std::move(table));
   return bitmap;
 }
 

@@ -1,8 +1,11 @@
 #include "ui/controls/qt/link_edit_widget.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QWindow>
 
 #include "ui/controls/qt/window_buttons.h"
 #include "ui/qt/qt_canvas.h"
@@ -11,8 +14,25 @@
 
 namespace velor::navi::qt {
 
-// The embedded button: painted by its model; a press on a disabled button
-// is swallowed, a release over the button clicks it.
+// The application's style, echoing typed characters as one of our choice.
+class EchoStyle : public QProxyStyle {
+ public:
+  explicit EchoStyle(QChar echo)
+      : QProxyStyle(QApplication::style()->name()), echo_(echo) {}
+  QChar Echo() const { return echo_; }
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return echo_.unicode();
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+
+ private:
+  QChar echo_;
+};
+
+// The embedded button: painted by its model; a press on it reaches it only
+// where the edit box's hit test lets it (see LinkEditWidget::Hit), a release
+// over the button clicks it.
 class LinkButtonWidget : public QWidget {
  public:
   LinkButtonWidget(LinkEditWidget* edit, TLinkEdit& model) : QWidget(edit), model_(model) {
@@ -68,6 +88,7 @@ LinkEditWidget::LinkEditWidget(QWidget* parent, TLabelOwner* owner)
 LinkEditWidget::~LinkEditWidget() {
   model_.OnChanged = nullptr;
   model_.Button().OnChanged = nullptr;
+  if (echo_style_) setStyle(nullptr);  // before the style goes
 }
 
 QWidget* LinkEditWidget::ButtonWidget() const {
@@ -89,18 +110,69 @@ void LinkEditWidget::Sync() {
   syncing_ = true;
   const QRect wanted = ui::qt::ToQRect(model_.BoundsRect());
   if (wanted.height() != height()) resize(width(), wanted.height());
-  // The button sits inside the frame; the editing rectangle stops before it.
-  const int inset = 2;  // the 3-D border
+  // Qt's frame is the sunken 3-D edge; a border alone is a line drawn in
+  // paintEvent, inside which the text keeps off. The button sits inside the
+  // frame; the editing rectangle stops before it.
+  setFrame(model_.Ctl3D() && model_.Border());
+  const int inset = model_.FrameSide();
+  const int line = model_.Border() && !model_.Ctl3D() ? 1 : 0;
   const ui::Rect b = model_.Button().BoundsRect();
   button_->setGeometry(b.left + inset, inset, b.Width(), b.Height());
   button_->setVisible(model_.ShowButton());
   const ui::Size client = model_.ClientSize();
-  setTextMargins(0, 0, client.width - model_.EditRect().right, 0);
+  setTextMargins(line, line, client.width - model_.EditRect().right + line, line);
+  SyncEcho();
   QPalette pal = palette();
   pal.setColor(QPalette::Base, ui::qt::ToQColor(model_.Color()));
   setPalette(pal);
   update();
   syncing_ = false;
+}
+
+void LinkEditWidget::SyncEcho() {
+  const char echo = model_.PasswordChar();
+  if (echo == 0) {
+    setEchoMode(QLineEdit::Normal);
+    if (echo_style_) {
+      setStyle(nullptr);  // the application's style again
+      echo_style_.reset();
+    }
+    return;
+  }
+  const QChar shown = ui::qt::FromAnsi(std::string_view(&echo, 1)).at(0);
+  if (!echo_style_ || echo_style_->Echo() != shown) {
+    auto next = std::make_unique<EchoStyle>(shown);
+    setStyle(next.get());
+    echo_style_ = std::move(next);
+  }
+  setEchoMode(QLineEdit::Password);
+}
+
+bool LinkEditWidget::Hit(int x) const {
+  return model_.HitTest(x - model_.FrameSide());
+}
+
+bool LinkEditWidget::eventFilter(QObject* watched, QEvent* e) {
+  const QEvent::Type type = e->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+      type != QEvent::MouseButtonRelease)
+    return false;
+  QWidget* top = window();
+  if (watched != top->windowHandle()) return false;
+  const auto* mouse = static_cast<QMouseEvent*>(e);
+  if (type == QEvent::MouseButtonRelease) {
+    if (!(dropped_ & mouse->button())) return false;
+    dropped_ &= ~mouse->button();
+    return true;
+  }
+  const QPoint at = mouse->position().toPoint();
+  QWidget* under = top->childAt(at);
+  if (under != this && under != button_) return false;
+  bool hit = true;
+  Guarded([&] { hit = Hit(mapFrom(top, at).x()); });
+  if (hit) return false;
+  dropped_ |= mouse->button();
+  return true;
 }
 
 void LinkEditWidget::keyPressEvent(QKeyEvent* e) {
@@ -150,19 +222,20 @@ void LinkEditWidget::focusOutEvent(QFocusEvent* e) {
 }
 
 void LinkEditWidget::paintEvent(QPaintEvent* e) {
-  if (!model_.PaintsItself() || hasFocus()) {
-    QLineEdit::paintEvent(e);
-    return;
-  }
+  QLineEdit::paintEvent(e);  // the frame, and the text unless the model paints it
   Guarded([&] {
-    QLineEdit::paintEvent(e);  // the frame
     QPainter painter(this);
-    const int inset = 2;  // the 3-D border
-    painter.translate(inset, inset);
+    if (model_.Border() && !model_.Ctl3D()) {
+      painter.setPen(ui::qt::ToQColor(ui::clWindowFrame));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    if (!model_.PaintsItself() || hasFocus()) return;
+    painter.translate(model_.FrameSide(), model_.FrameSide());
     ui::qt::QtCanvas canvas(&painter);
     model_.Paint(canvas);
+    button_->update();
   });
-  button_->update();
 }
 
 void LinkEditWidget::resizeEvent(QResizeEvent* e) {
@@ -183,6 +256,7 @@ void LinkEditWidget::changeEvent(QEvent* e) {
 
 void LinkEditWidget::showEvent(QShowEvent* e) {
   QLineEdit::showEvent(e);
+  if (QWindow* shown_in = window()->windowHandle()) shown_in->installEventFilter(this);
   Guarded([&] {
     model_.FirstErase();  // before the first paint: the colour by the focus
     model_.SetShowing(true);

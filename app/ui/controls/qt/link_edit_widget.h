@@ -1,7 +1,10 @@
 // The Qt host of TLinkEdit: a QLineEdit (editing, caret and clipboard stay
 // Qt's) with the embedded button as a child, the caption label among its
 // parent's children, the focus colours, Alt+Down, Enter and Esc for dialogs,
-// and the model's own painting while unfocused and not left-aligned.
+// the model's own painting while unfocused and not left-aligned, its frame
+// (Qt's sunken frame for the 3-D look, a drawn line for a border alone), the
+// password character as the echo, and its hit test: a press where the model
+// answers nowhere is dropped.
 #pragma once
 
 #include <QLineEdit>
@@ -12,6 +15,7 @@
 namespace velor::navi::qt {
 
 class LinkButtonWidget;
+class EchoStyle;
 
 class LinkEditWidget : public QLineEdit {
  public:
@@ -34,14 +38,24 @@ class LinkEditWidget : public QLineEdit {
   void changeEvent(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;
+  // Watches the window's presses (before Qt gives the focus): see Hit.
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void Sync();
+  void SyncEcho();
   void TakeGeometry();
+  // Whether a press at `x` (the edit widget's coordinates) reaches anything;
+  // one that does not is dropped with its release, before it can move the
+  // caret or the focus.
+  bool Hit(int x) const;
 
   TLinkEdit model_;
   LinkButtonWidget* button_;
+  // The style that shows the password character; made on first use.
+  std::unique_ptr<EchoStyle> echo_style_;
   bool syncing_ = false;
+  Qt::MouseButtons dropped_;
 };
 
 }  // namespace velor::navi::qt

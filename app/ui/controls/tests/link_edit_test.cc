@@ -1,5 +1,5 @@
 // The labelled edit box: its height, the embedded button's width and place
-// for each frame, the editing rectangle, focus colours with the alignment
+// for each frame, the editing rectangle, the hit test over a disabled button, focus colours with the alignment
 // swap, its own painting, the keys and the button's mouse handling. The
 // headless platform's metrics: SM_CYBORDER 1, SM_CXHSCROLL 17.
 #include "ui/controls/link_edit.h"
@@ -34,26 +34,45 @@ TEST(LinkEdit, PreferredHeight) {
   }
 }
 
-TEST(LinkEdit, ButtonWidthPlaceAndEditRect) {
+TEST(LinkEdit, FrameButtonPlaceAndHeightPerLook) {
   ui::headless::Headless ui;
-  // " ..." in Arial bold 8 is 4 x 4 = 16 pixels, + 2 = 18 > 17.
+  // Bounds 121 x 30; the preferred height is 21. " ..." in Arial bold 8 is
+  // 4 x 4 = 16 pixels, + 2 = 18 > 17.
   struct Case {
     const char* name;
     TLinkGlyphType kind;
+    bool ctl3d, border;
     int scroll_arrow;
+    int frame, side, height;
     ui::Rect button;
     ui::Rect edit_rect;
   } cases[] = {
-      {"ellipsis", TLinkGlyphType::ltEllipsis, 17, {99, 0, 117, 17}, {0, 0, 97, 18}},
-      {"arrow", TLinkGlyphType::ltDown, 17, {100, 0, 117, 17}, {0, 0, 98, 18}},
-      {"wider arrow metric", TLinkGlyphType::ltEllipsis, 20, {97, 0, 117, 17}, {0, 0, 95, 18}},
+      {"3-D, ellipsis", TLinkGlyphType::ltEllipsis, true, true, 17, 4, 2, 21, {99, 0, 117, 17},
+       {0, 0, 97, 18}},
+      {"3-D, arrow", TLinkGlyphType::ltDown, true, true, 17, 4, 2, 21, {100, 0, 117, 17},
+       {0, 0, 98, 18}},
+      {"wider arrow metric", TLinkGlyphType::ltEllipsis, true, true, 20, 4, 2, 21,
+       {97, 0, 117, 17}, {0, 0, 95, 18}},
+      {"border only", TLinkGlyphType::ltEllipsis, false, true, 17, 1, 1, 21, {102, 0, 120, 20},
+       {0, 0, 99, 20}},
+      {"3-D look, no border", TLinkGlyphType::ltEllipsis, true, false, 17, 0, 0, 21,
+       {103, 0, 121, 21}, {0, 0, 101, 22}},
+      {"no frame: own height, button 1 narrower", TLinkGlyphType::ltEllipsis, false, false, 17,
+       0, 0, 30, {103, 0, 120, 30}, {0, 0, 102, 31}},
+      {"no frame, arrow", TLinkGlyphType::ltDown, false, false, 17, 0, 0, 30, {104, 0, 120, 30},
+       {0, 0, 103, 31}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ui.SetSystemMetric(ui::SM_CXHSCROLL, c.scroll_arrow);
     TLinkEdit edit;
     edit.SetGlyphType(c.kind);
+    edit.SetCtl3D(c.ctl3d);
+    edit.SetBorder(c.border);
     edit.SetBounds({10, 10, 131, 40});
+    EXPECT_EQ(edit.Frame(), c.frame);
+    EXPECT_EQ(edit.FrameSide(), c.side);
+    EXPECT_EQ(edit.BoundsRect().Height(), c.height);
     EXPECT_EQ(edit.Button().BoundsRect(), c.button);
     EXPECT_EQ(edit.EditRect(), c.edit_rect);
     edit.SetShowButton(false);
@@ -61,6 +80,23 @@ TEST(LinkEdit, ButtonWidthPlaceAndEditRect) {
     whole.right += c.button.Width();
     EXPECT_EQ(edit.EditRect(), whole) << "without the button: the whole width less 2";
   }
+}
+
+TEST(LinkEdit, ALookChangeResizesAtOnce) {
+  ui::headless::Headless ui;
+  TLinkEdit edit;
+  edit.SetCtl3D(false);
+  edit.SetBorder(false);
+  edit.SetBounds({0, 0, 121, 30});
+  ASSERT_EQ(edit.BoundsRect().Height(), 30);
+  int changes = 0;
+  edit.OnChanged = [&] { ++changes; };
+  edit.SetBorder(true);
+  EXPECT_EQ(edit.BoundsRect().Height(), 21);
+  EXPECT_EQ(edit.Button().BoundsRect(), (ui::Rect{102, 0, 120, 20}));
+  EXPECT_GT(changes, 0);
+  edit.SetCtl3D(true);
+  EXPECT_EQ(edit.Button().BoundsRect(), (ui::Rect{99, 0, 117, 17}));
 }
 
 TEST(LinkEdit, AGlyphTakesThePlaceOfTheKind) {
@@ -142,21 +178,80 @@ TEST(LinkEdit, TextPlacedPerAlignment) {
   EXPECT_EQ(TLinkEdit::TextX(ui::TextAlignment::Left, r, 21), 2);
   EXPECT_EQ(TLinkEdit::TextX(ui::TextAlignment::Right, r, 21), 99 - 21 - 1);
   EXPECT_EQ(TLinkEdit::TextX(ui::TextAlignment::Center, r, 21), (2 + 99 - 21) / 2);
+}
 
+TEST(LinkEdit, OwnPaintingPerFrame) {
   ui::headless::Headless ui;
+  // A 121 x 21 box, right-aligned "12,5" (6 + 6 + 3 + 6 = 21 wide),
+  // disabled: filled in its colour less the button, the text in clGrayText
+  // clipped to the filled rectangle.
+  struct Case {
+    const char* name;
+    bool ctl3d, border;
+    std::vector<std::string> frame;  // lines drawn before the fill
+    ui::Rect fill;
+    int y;
+  } cases[] = {
+      {"3-D: the client 117 x 17", true, true, {}, {0, 0, 99, 17}, 1},
+      {"border alone: framed, shrunk by 1",
+       false,
+       true,
+       {"L 0,0-118,0 80000005", "L 118,0-118,18 80000005", "L 118,18-0,18 80000005",
+        "L 0,18-0,0 80000005"},
+       {1, 1, 100, 18},
+       1},
+      {"no frame: at the top", false, false, {}, {0, 0, 104, 21}, 0},
+      {"3-D look alone: no frame either", true, false, {}, {0, 0, 103, 21}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLinkEdit edit;
+    edit.SetCtl3D(c.ctl3d);
+    edit.SetBorder(c.border);
+    edit.SetBounds({0, 0, 121, 21});
+    edit.SetAlignment(ui::TextAlignment::Right);
+    edit.SetText("12,5");
+    edit.SetEnabled(false);
+    ui::headless::RecordingCanvas canvas;
+    edit.Paint(canvas);
+    std::vector<std::string> shapes = c.frame;
+    char fill[64];
+    std::snprintf(fill, sizeof fill, "F %d,%d,%d,%d 80000005", c.fill.left, c.fill.top,
+                  c.fill.right, c.fill.bottom);
+    shapes.push_back(fill);
+    EXPECT_EQ(test::Shapes(canvas), shapes);
+    EXPECT_EQ(test::Runs(canvas),
+              (std::vector<test::Run>{{"12,5", c.fill.right - 21 - 1, c.y, 0, ui::clGrayText}}));
+    EXPECT_EQ(canvas.Ops().back().clip, c.fill);
+  }
+}
+
+TEST(LinkEdit, WhoPaintsTheText) {
+  ui::headless::Headless ui;
+  struct Case {
+    ui::TextAlignment alignment;
+    char password;
+    bool model_paints;
+  } cases[] = {
+      {ui::TextAlignment::Left, 0, false},
+      {ui::TextAlignment::Right, 0, true},
+      {ui::TextAlignment::Center, 0, true},
+      {ui::TextAlignment::Right, '*', false},  // the host's echo, never the text itself
+      {ui::TextAlignment::Center, '#', false},
+      {ui::TextAlignment::Left, '*', false},
+  };
+  for (const Case& c : cases) {
+    TLinkEdit edit;
+    edit.SetAlignment(c.alignment);
+    edit.SetPasswordChar(c.password);
+    EXPECT_EQ(edit.PaintsItself(), c.model_paints)
+        << "alignment " << int(c.alignment) << " password " << int(c.password);
+  }
   TLinkEdit edit;
-  edit.SetBounds({0, 0, 121, 21});
   edit.SetAlignment(ui::TextAlignment::Right);
-  edit.SetText("12,5");  // 6 + 6 + 3 + 6
-  edit.SetEnabled(false);
-  ui::headless::RecordingCanvas canvas;
-  edit.Paint(canvas);
-  // The client (117 x 17) less the 18-pixel button, filled; the text right-
-  // aligned at y 1 in clGrayText, clipped to that rectangle.
-  ASSERT_EQ(canvas.Ops().size(), 2u);
-  EXPECT_EQ(canvas.Ops()[0].box, (ui::Rect{0, 0, 99, 17}));
-  EXPECT_EQ(test::Runs(canvas), (std::vector<test::Run>{{"12,5", 99 - 21 - 1, 1, 0, ui::clGrayText}}));
-  EXPECT_EQ(canvas.Ops()[1].clip, (ui::Rect{0, 0, 99, 17}));
+  edit.SetPasswordChar('*');
+  edit.SetPasswordChar(0);
+  EXPECT_TRUE(edit.PaintsItself()) << "clearing the character gives the painting back";
 }
 
 TEST(LinkEdit, KeyDecisions) {
@@ -203,6 +298,38 @@ TEST(LinkEdit, ButtonClickFocusesFirstAndDisabledButtonIsInert) {
   EXPECT_FALSE(edit.Button().Enabled()) << "the button follows the edit box";
   EXPECT_FALSE(edit.ButtonMouseDown()) << "a press on a disabled button is swallowed";
   EXPECT_TRUE(events.empty());
+  edit.SetEnabled(true);
+  EXPECT_TRUE(edit.Button().Enabled()) << "and enabling it enables the button again";
+}
+
+TEST(LinkEdit, HitTestOverTheButtonColumns) {
+  ui::headless::Headless ui;
+  TLinkEdit edit;
+  edit.SetBounds({0, 0, 121, 21});
+  const ui::Rect b = edit.Button().BoundsRect();  // columns 99 to 116
+  ASSERT_EQ(b, (ui::Rect{99, 0, 117, 17}));
+  struct Case {
+    int x;
+    bool enabled, hit;
+  } cases[] = {
+      {0, true, true},        {98, true, true},   {99, true, true},
+      {116, true, true},      {0, false, true},   {98, false, true},
+      {99, false, false},     {108, false, false}, {116, false, false},
+      {117, false, true},     {-1, false, true},
+  };
+  for (const Case& c : cases) {
+    edit.SetButtonEnabled(c.enabled);
+    EXPECT_EQ(edit.HitTest(c.x), c.hit) << "x " << c.x << " button enabled " << c.enabled;
+  }
+  edit.SetShowButton(false);
+  EXPECT_TRUE(edit.HitTest(108)) << "a hidden button leaves its columns to the text";
+  edit.SetShowButton(true);
+  // The button follows the edit box's own enabling.
+  edit.SetButtonEnabled(true);
+  edit.SetEnabled(false);
+  EXPECT_FALSE(edit.HitTest(100));
+  edit.SetEnabled(true);
+  EXPECT_TRUE(edit.HitTest(100));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The picture button: what each event asks its host to draw for every
 // DisplayBorder / AsButton combination, the drop-down menu, the picture's
-// rectangle, and the borders and faces it paints.
+// rectangle, its palette, and the borders and faces it paints.
 #include "ui/controls/trans_image.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +119,34 @@ TEST(TransImage, PictureRectangles) {
     EXPECT_EQ(image.TargetRect(), c.target);
     EXPECT_EQ(image.Opaque(), c.auto_size) << "opaque only when the picture covers it";
   }
+}
+
+TEST(TransImage, PaletteIsTheBitmapsColourTable) {
+  ui::headless::Headless ui;
+  using Table = std::vector<ui::Color>;
+  ui::Bitmap indexed(4, 4, ui::clRed);
+  const Table table{ui::clRed, ui::Rgb(0, 128, 0), ui::clYellow};
+  indexed.SetColorTable(table);
+  struct Case {
+    const char* name;
+    std::optional<ui::Bitmap> picture;
+    Table palette;
+  } cases[] = {
+      {"no picture", std::nullopt, {}},
+      {"a direct-colour bitmap", ui::Bitmap(4, 4, ui::clRed), {}},
+      {"an indexed bitmap", indexed, table},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTransImage image;
+    image.SetPicture(c.picture);
+    const std::span<const ui::Color> palette = image.GetPalette();
+    EXPECT_EQ(Table(palette.begin(), palette.end()), c.palette);
+  }
+  TTransImage image;
+  image.SetPicture(indexed);
+  image.SetPicture(std::nullopt);
+  EXPECT_TRUE(image.GetPalette().empty()) << "the palette goes with the picture";
 }
 
 TEST(TransImage, GoldenBordersAndFace) {

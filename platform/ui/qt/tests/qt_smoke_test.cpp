@@ -393,6 +393,24 @@ TEST_F(QtSmoke, BitmapsLoadAndDrawStretchedWithATransparentColour) {
   EXPECT_EQ(target.pixel(1, 1), qRgb(255, 0, 0)) << "stretched: each pixel 4 x 4";
   EXPECT_EQ(target.pixel(6, 1), qRgb(0, 0, 255));
   EXPECT_EQ(target.pixel(1, 6), qRgb(255, 255, 255)) << "the transparent colour leaves the white";
+  EXPECT_TRUE(b.ColorTable().empty()) << "a direct-colour file has no colour table";
+}
+
+TEST_F(QtSmoke, AnIndexedBitmapKeepsItsColourTable) {
+  QImage file(2, 1, QImage::Format_Indexed8);
+  file.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 128), qRgb(255, 255, 0)});
+  file.setPixel(0, 0, 2);
+  file.setPixel(1, 0, 1);
+  const QString path = QStringLiteral(VELOR_TEST_OUTPUT_DIR "/indexed.bmp");
+  ASSERT_TRUE(file.save(path));
+  const QImage loaded(path);
+  ASSERT_EQ(loaded.format(), QImage::Format_Indexed8);
+  const Bitmap b = FromQImage(loaded);
+  ASSERT_GE(b.ColorTable().size(), 3u);
+  EXPECT_EQ(std::vector<Color>(b.ColorTable().begin(), b.ColorTable().begin() + 3),
+            (std::vector<Color>{Rgb(255, 0, 0), Rgb(0, 0, 128), Rgb(255, 255, 0)}));
+  EXPECT_EQ(b.Pixel(0, 0), Rgb(255, 255, 0)) << "the pixels hold the colours themselves";
+  EXPECT_EQ(b.Pixel(1, 0), Rgb(0, 0, 128));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <set>
 
@@ -54,11 +55,13 @@ void Type(QWidget* w, const QString& text) {
   }
 }
 
-// The leftmost and rightmost columns holding dark ink inside `w`'s frame.
-std::pair<int, int> InkColumns(QWidget* w) {
+// The leftmost and rightmost columns holding dark ink inside `w`'s frame
+// (left of `stop` when given).
+std::pair<int, int> InkColumns(QWidget* w, int stop = -1) {
   const QImage image = w->grab().toImage();
   int left = -1, right = -1;
-  for (int x = 3; x < image.width() - 3; ++x)
+  const int end = stop < 0 ? image.width() - 3 : stop;
+  for (int x = 3; x < end; ++x)
     for (int y = 3; y < image.height() - 3; ++y)
       if (qGray(image.pixel(x, y)) < 100) {
         if (left < 0) left = x;
@@ -218,6 +221,132 @@ TEST_F(ControlsQt, EditsTypingKeysAndMnemonics) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return g.pais->hasFocus(); }, kWaitMs));
   Save(g.window.grab().toImage(), "controls_gallery.png");
   EXPECT_TRUE(NotBlank(g.window.grab().toImage()));
+}
+
+// Three looks of the edit box side by side, and a password edit.
+struct EditLooks {
+  QDialog window;
+  LinkEditWidget* edits[3];
+  LinkEditWidget* secret;
+  QLineEdit* other;
+  int clicks = 0;
+
+  EditLooks() {
+    window.resize(260, 170);
+    const bool looks[3][2] = {{true, true}, {false, true}, {false, false}};
+    for (int i = 0; i < 3; ++i) {
+      LinkEditWidget* e = edits[i] = new LinkEditWidget(&window);
+      e->Model().SetCtl3D(looks[i][0]);
+      e->Model().SetBorder(looks[i][1]);
+      e->setGeometry(20, 10 + 34 * i, 180, 26);
+      e->Model().SetAlignment(ui::TextAlignment::Right);
+      e->Model().SetNoFocusColor(ui::clInfoBk);
+      e->setText(QStringLiteral("1.234,50"));
+      e->Model().OnButtonClick = [this] { ++clicks; };
+    }
+    secret = new LinkEditWidget(&window);
+    secret->setGeometry(20, 112, 180, 21);
+    secret->Model().SetShowButton(false);
+    secret->Model().SetAlignment(ui::TextAlignment::Right);
+    secret->setText(QStringLiteral("clave"));
+    other = new QLineEdit(&window);
+    other->setGeometry(20, 140, 180, 21);
+    window.show();
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+};
+
+TEST_F(ControlsQt, EditFrameFollowsTheLookAndPasswordEchoes) {
+  EditLooks g;
+  g.other->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return g.other->hasFocus(); }, kWaitMs));
+  struct Case {
+    bool qt_frame;
+    int side;
+    bool line;  // a border alone: a drawn line in clWindowFrame
+  } cases[] = {{true, 2, false}, {false, 1, true}, {false, 0, false}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    LinkEditWidget* e = g.edits[i];
+    const Case& c = cases[i];
+    EXPECT_EQ(e->hasFrame(), c.qt_frame);
+    EXPECT_EQ(e->height(), e->Model().BoundsRect().Height());
+    const ui::Rect b = e->Model().Button().BoundsRect();
+    EXPECT_EQ(e->ButtonWidget()->geometry(),
+              QRect(b.left + c.side, c.side, b.Width(), b.Height()));
+    const QImage shot = e->grab().toImage();
+    const int mid = shot.height() / 2;
+    const QColor base = ui::qt::ToQColor(ui::clInfoBk);
+    if (c.line) {
+      EXPECT_EQ(QColor(shot.pixel(0, mid)), ui::qt::ToQColor(ui::clWindowFrame));
+      EXPECT_EQ(QColor(shot.pixel(1, mid)), base);
+    }
+    if (c.side == 0) EXPECT_EQ(QColor(shot.pixel(0, mid)), base) << "no frame at all";
+    // The model's right-aligned text shows in every look.
+    const auto [left, right] = InkColumns(e, b.left + c.side);
+    EXPECT_GT(left, 40);
+    EXPECT_GT(right, b.left + c.side - 8) << "right-aligned up to the button";
+  }
+
+  EXPECT_EQ(g.secret->echoMode(), QLineEdit::Normal);
+  EXPECT_TRUE(g.secret->Model().PaintsItself());
+  g.secret->Model().SetPasswordChar('*');
+  EXPECT_EQ(g.secret->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(g.secret->displayText(), QStringLiteral("*****"));
+  EXPECT_FALSE(g.secret->Model().PaintsItself());
+  EXPECT_EQ(g.secret->text(), QStringLiteral("clave")) << "the text itself is kept";
+  g.secret->Model().SetPasswordChar('\xD7');  // the multiplication sign of Windows-1252
+  EXPECT_EQ(g.secret->displayText(), QString(5, QChar(0xD7)));
+  Save(g.window.grab().toImage(), "link_edit_looks.png");
+  g.secret->Model().SetPasswordChar(0);
+  EXPECT_EQ(g.secret->echoMode(), QLineEdit::Normal);
+  EXPECT_EQ(g.secret->displayText(), QStringLiteral("clave"));
+  EXPECT_EQ(g.secret->style(), QApplication::style()) << "the application's style again";
+}
+
+TEST_F(ControlsQt, EditDropsPressesOverADisabledButton) {
+  EditLooks g;
+  LinkEditWidget* e = g.edits[0];
+  e->setText(QStringLiteral("Rep\u00FAblica Checa"));
+  const ui::Rect b = e->Model().Button().BoundsRect();
+  const int side = e->Model().FrameSide();
+  const int column = b.left + side + b.Width() / 2;
+  struct Case {
+    const char* name;
+    QPoint at;  // in the edit box
+    bool button_enabled;
+    bool reached;  // the press reached the edit box or its button
+    int clicks;
+  } cases[] = {
+      {"on the button", {column, e->height() / 2}, true, true, 1},
+      {"on the disabled button", {column, e->height() / 2}, false, false, 0},
+      {"the frame over the button", {column, 0}, true, true, 0},
+      {"the frame over the disabled button", {column, 0}, false, false, 0},
+      {"the text, button disabled", {30, e->height() / 2}, false, true, 0},
+      {"just left of the disabled button", {b.left + side - 1, e->height() / 2}, false, true, 0},
+  };
+  QWindow* window = g.window.windowHandle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g.other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g.other->hasFocus(); }, kWaitMs));
+    e->setCursorPosition(0);
+    e->Model().SetButtonEnabled(c.button_enabled);
+    g.clicks = 0;
+    QTest::mouseClick(window, Qt::LeftButton, {}, e->mapTo(&g.window, c.at));
+    EXPECT_EQ(e->hasFocus(), c.reached);
+    EXPECT_EQ(g.other->hasFocus(), !c.reached) << "a dropped press leaves the focus alone";
+    if (!c.reached) EXPECT_EQ(e->cursorPosition(), 0) << "nor moves the caret";
+    EXPECT_EQ(g.clicks, c.clicks);
+  }
+  // Disabling the edit box disables its button; enabling it enables it.
+  g.other->setFocus();
+  e->Model().SetButtonEnabled(true);
+  e->setEnabled(false);
+  EXPECT_FALSE(e->Model().Button().Enabled());
+  e->setEnabled(true);
+  EXPECT_TRUE(e->Model().Button().Enabled());
 }
 
 TEST_F(ControlsQt, HeaderClickAndDragOff) {
