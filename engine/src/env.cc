@@ -133,12 +133,7 @@ std::int32_t dbAllocEnv(DbEnvironment** out, std::int32_t cache_slots, std::int3
     if (AllocationFails()) return kDbNoMemory;
     env->nodes.resize(static_cast<std::size_t>(cache_slots));
     env->cache_index.Reserve(static_cast<std::size_t>(cache_slots));
-    for (int i = 0; i < cache_slots; ++i) {
-      if (AllocationFails()) return kDbNoMemory;
-      CacheNode& node = env->nodes[static_cast<std::size_t>(i)];
-      node.index = i;
-      node.buffer = std::make_unique<std::uint8_t[]>(kPageBufferSize);
-    }
+    for (int i = 0; i < cache_slots; ++i) env->nodes[static_cast<std::size_t>(i)].index = i;
   } catch (const std::bad_alloc&) {
     return kDbNoMemory;
   }
@@ -150,6 +145,19 @@ std::int32_t dbAllocEnv(DbEnvironment** out, std::int32_t cache_slots, std::int3
   RegisterLive(LiveKind::kEnvironment, env.get());
   *out = env.release();
   return 0;
+}
+
+bool GiveNodeBuffer(CacheNode& node) {
+  if (node.buffer) return true;
+  if (AllocationFails()) return false;
+  node.buffer.reset(new (std::nothrow) std::uint8_t[kPageBufferSize]());
+  return node.buffer != nullptr;
+}
+
+std::int32_t EnsureCacheBuffer(DbEnvironment* env) {
+  for (const CacheNode& node : env->nodes)
+    if (node.buffer) return 0;
+  return GiveNodeBuffer(env->nodes.front()) ? 0 : kDbNoMemory;
 }
 
 void dbFreeEnv(DbEnvironment* env) {

@@ -52,7 +52,9 @@ struct CacheNode {
   int index = 0;                           // place in the environment's node array
   DbHandle* owner = nullptr;               // nullptr while free
   std::uint16_t page = kNoPage;            // kNoPage while free
-  std::unique_ptr<std::uint8_t[]> buffer;  // kPageBufferSize bytes
+  // kPageBufferSize bytes, made when the node first takes a page (null
+  // until then) and kept until the environment is freed.
+  std::unique_ptr<std::uint8_t[]> buffer;
   CacheNode* next = nullptr;               // towards the tail of its list
   CacheNode* prev = nullptr;               // towards the head
   bool dirty = false;                      // differs from the file (exclusive handles)
@@ -177,8 +179,18 @@ struct DbEnvironment {
 extern std::int32_t NetworkMode;
 
 // dbAllocEnv: see brix32.h. Allocation failures (also those armed through
-// ArmAllocFailure) give 17777 with nothing left allocated.
+// ArmAllocFailure) give 17777 with nothing left allocated. The cache's nodes
+// are made without their page buffers: a node's buffer is allocated when the
+// node first takes a page (GiveNodeBuffer), so a large cache costs its memory
+// only as it fills.
 std::int32_t dbAllocEnv(DbEnvironment** out, std::int32_t cache_slots, std::int32_t reserved);
+// Allocates `node`'s page buffer when it has none; true when it has one then
+// (false: the allocation failed, also one armed through ArmAllocFailure).
+bool GiveNodeBuffer(CacheNode& node);
+// Makes sure some node of the cache has its buffer, so that a page can always
+// be cached (by taking a node from the lists when no further buffer can be
+// made): 0, or 17777 when the first buffer cannot be allocated.
+std::int32_t EnsureCacheBuffer(DbEnvironment* env);
 // dbFreeEnv: closes the handles, frees the data-file slots, the cache and
 // everything else the environment owns. NULL or an unknown pointer: nothing.
 void dbFreeEnv(DbEnvironment* env);

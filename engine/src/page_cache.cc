@@ -118,15 +118,32 @@ void Free(DbEnvironment* env, CacheNode* n) {
   n->keys_in_order = 0;
 }
 
+// The first free node, given its buffer when it has none yet. When that
+// buffer cannot be made, the first free node that has one; nullptr when no
+// free node has one.
+CacheNode* FreeNode(DbEnvironment* env) {
+  bool refused = false;
+  for (CacheNode& n : env->nodes) {
+    if (n.owner != nullptr) continue;
+    if (n.buffer) return &n;
+    if (refused) continue;
+    if (GiveNodeBuffer(n)) return &n;
+    refused = true;  // no memory for it: look for a free node that has a buffer
+  }
+  return nullptr;
+}
+
 // A node for a new page of `h`: a free one while the probation list is below
 // its maximum, else the probation list's tail (or, when probation is empty,
 // the protected tail), written first when dirty and then freed. The node is
-// in no list and not indexed.
+// in no list and not indexed. A cache that cannot get the memory for a
+// further buffer goes on with the nodes it has: every handle's environment
+// has at least one buffer (EnsureCacheBuffer), so when no free node has one
+// a list holds it.
 CacheNode* TakeNode(DbHandle* h) {
   DbEnvironment* env = h->env;
   if (env->probation_list.count < env->probation_list.maximum) {
-    for (CacheNode& n : env->nodes)
-      if (n.owner == nullptr) return &n;
+    if (CacheNode* n = FreeNode(env)) return n;
   }
   CacheList& list = env->probation_list.tail ? env->probation_list : env->protected_list;
   CacheNode* node = list.tail;

@@ -113,7 +113,7 @@ TEST(Environment, CacheSlotRules) {
     for (const CacheNode& node : env->nodes) {
       EXPECT_EQ(node.page, kNoPage);
       EXPECT_EQ(node.owner, nullptr);
-      EXPECT_NE(node.buffer, nullptr);
+      EXPECT_EQ(node.buffer, nullptr) << "a slot's buffer comes with its first use";
     }
     velor::engine::dbFreeEnv(env);
   }
@@ -122,8 +122,8 @@ TEST(Environment, CacheSlotRules) {
 
 TEST(Environment, AllocationFailureGivesNoMemoryAndLeavesNothing) {
   // Every allocation of an 8-slot environment in turn: 1 block, 3 work
-  // pages, the node array and 8 node buffers.
-  for (int nth = 1; nth <= 13; ++nth) {
+  // pages and the node array (the node buffers come with use).
+  for (int nth = 1; nth <= 5; ++nth) {
     DbEnvironment* env = reinterpret_cast<DbEnvironment*>(0x1);
     ArmAllocFailure(nth);
     EXPECT_EQ(velor::engine::dbAllocEnv(&env, 8, 0), kDbNoMemory) << nth;

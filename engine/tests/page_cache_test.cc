@@ -456,6 +456,67 @@ TEST_F(CacheTest, ViewsOnMissesAndHitsGiveThePageAndCountLikeGets) {
   EXPECT_GT(misses, 8u);  // pages came back after their eviction
 }
 
+// Indexes of the nodes that have their page buffer.
+std::vector<int> Buffered(const DbEnvironment* env) {
+  std::vector<int> out;
+  for (const CacheNode& n : env->nodes)
+    if (n.buffer) out.push_back(n.index);
+  return out;
+}
+
+TEST_F(CacheTest, ASlotsBufferIsMadeWhenTheSlotIsFirstUsed) {
+  dbFreeEnv(env_);
+  ASSERT_EQ(dbAllocEnv(&env_, 4096, 0), 0);
+  EXPECT_EQ(Buffered(env_), std::vector<int>{});
+  DbHandle* h = OpenWithPages(12, 5);
+  EXPECT_EQ(Buffered(env_), std::vector<int>{0}) << "the first handle brings one";
+  for (int p = 1; p <= 6; ++p) EXPECT_EQ(Get(h, static_cast<std::uint16_t>(p)), p);
+  for (int p : {6, 1, 3}) EXPECT_EQ(Get(h, static_cast<std::uint16_t>(p)), p);
+  EXPECT_EQ(Buffered(env_), (std::vector<int>{0, 1, 2, 3, 4, 5})) << "hits take no new slot";
+  for (const CacheNode& n : env_->nodes)
+    if (n.owner) EXPECT_NE(n.buffer, nullptr) << "node " << n.index;
+  // Freed slots keep their buffers and are taken again first.
+  dbCloseFile(h);
+  h = OpenWithPages(12, 5, "b.idf");
+  for (int p = 7; p <= 11; ++p) EXPECT_EQ(Get(h, static_cast<std::uint16_t>(p)), p);
+  EXPECT_EQ(Buffered(env_), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(env_->probation_list.count, 5);
+  EXPECT_EQ(env_->probation_list.maximum, 2048);
+}
+
+TEST_F(CacheTest, NoMemoryForASlotsBuffer) {
+  // The first buffer comes with the first handle: without it the open gives
+  // 17777 and leaves nothing behind.
+  dbFreeEnv(env_);
+  ASSERT_EQ(dbAllocEnv(&env_, 8, 0), 0);
+  const std::string path = Create(TwoKeySpec(1024), 0, "a.idf");
+  ArmAllocFailure(2);  // the handle, then the cache's first buffer
+  EXPECT_EQ(Open(path, 5), nullptr);
+  ArmAllocFailure(0);
+  EXPECT_EQ(dbGetErrCode(env_), kDbNoMemory);
+  EXPECT_EQ(Buffered(env_), std::vector<int>{});
+  EXPECT_TRUE(std::all_of(env_->handles.begin(), env_->handles.end(),
+                          [](DbHandle* x) { return x == nullptr; }));
+  dbFreeEnv(env_);
+
+  // Later slots: a buffer that cannot be made leaves the cache at the slots
+  // it has, a page then taking the place of the oldest read once.
+  ASSERT_EQ(dbAllocEnv(&env_, 8, 0), 0);
+  DbHandle* h = OpenWithPages(9, 5);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(Get(h, 1), 1);
+  EXPECT_EQ(Get(h, 2), 2);
+  ArmAllocFailure(1);
+  EXPECT_EQ(Get(h, 3), 3);
+  ArmAllocFailure(0);
+  EXPECT_EQ(Buffered(env_), (std::vector<int>{0, 1}));
+  EXPECT_EQ(List(env_->probation_list), (std::vector<int>{3, 2}));
+  EXPECT_EQ(Get(h, 4), 4);  // memory again: a new slot
+  EXPECT_EQ(Buffered(env_), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(List(env_->probation_list), (std::vector<int>{4, 3, 2}));
+  for (int p : {1, 2, 3, 4}) EXPECT_EQ(Get(h, static_cast<std::uint16_t>(p)), p);
+}
+
 TEST(PageIndexTest, AgreesWithAMapThroughCollidingPutsAndErases) {
   // Few slots (a table of 16 entries for 8 nodes) and keys from a narrow
   // range, so probe runs collide, wrap past the table's end and are cut by
