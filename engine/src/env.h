@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "brix32.h"
+#include "codes.h"
 #include "data_cache.h"
 #include "dtf_slot.h"
 
@@ -115,6 +116,10 @@ struct SortSequence {
 struct DbEnvironment {
   std::int32_t last_error = 0;     // last result of any operation on this environment
   std::uint16_t error_detail = 0;  // key that made the last insert fail (counter keys)
+  // The latest 17784 of this environment came from an index file that holds
+  // the most pages its page numbers can name (kDbIndexFull), not from a full
+  // disk; the text of 17784 says so (dbGetErrMsg).
+  bool index_full = false;
   // The record file that the last open of an index file (dbOpenFile or a
   // reopen on use) failed on; empty when that open failed on the index file,
   // or succeeded.
@@ -219,9 +224,16 @@ DbEnvironment* ResolveEnv(DbEnvironment* env);
 // creation of the default one is fatal ("Libreria no iniciada", 17785).
 DbEnvironment* RequireEnv(DbEnvironment* env);
 
-// Stores `code` as the last error of `env` (when non-null) and returns it.
+// Stores `code` as the last error of `env` (when non-null) and returns it;
+// kDbIndexFull is stored and returned as 17784, and every 17784 notes its
+// cause (DbEnvironment::index_full).
 inline std::int32_t SetResult(DbEnvironment* env, std::int32_t code) {
-  if (env) env->last_error = code;
+  const bool index_full = code == kDbIndexFull;
+  if (index_full) code = kDbDiskFull;
+  if (env) {
+    env->last_error = code;
+    if (code == kDbDiskFull) env->index_full = index_full;
+  }
   return code;
 }
 

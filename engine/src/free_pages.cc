@@ -43,7 +43,7 @@ std::int32_t ReservePages(DbHandle* h, OperationUnit& unit, std::uint32_t n) {
     h->length_known = (h->flags & DB_ACCESS_EXCLUSIVE) != 0;
   }
   if (length != std::uint64_t{header.page_count()} * page_size) return kDbGarbage;
-  if (header.page_count() + missing > kMaxPageCount) return kDbDiskFull;
+  if (header.page_count() + missing > kMaxPageCount) return kDbIndexFull;
   std::uint8_t bytes[kPageBufferSize];
   for (std::uint32_t i = 0; i < missing; ++i) {
     const std::uint16_t page = header.page_count();

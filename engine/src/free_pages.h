@@ -32,10 +32,10 @@ void StorePage(DbHandle* h, HeldPage& page);
 
 // Makes sure `n` pages are on the free-page list, appending the missing ones
 // at the end of the index file, each a zeroed page holding the old list head.
-// Codes: 0; 17816 when the file length is not page count x page size; 17784
-// when the page count would pass 65535 (nothing done) or a write came out
-// short; the Windows number of a failed write. After a failure the caller
-// rolls the unit back.
+// Codes: 0; 17816 when the file length is not page count x page size;
+// kDbIndexFull (17784 to the caller) when the page count would pass 65535
+// (nothing done); 17784 when a write came out short; the Windows number of a
+// failed write. After a failure the caller rolls the unit back.
 std::int32_t ReservePages(DbHandle* h, OperationUnit& unit, std::uint32_t n);
 
 // Takes the head of the free-page list (fatal 17826 when it is empty) and
