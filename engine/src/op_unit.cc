@@ -64,6 +64,12 @@ bool OperationUnit::StagedGet(DbHandle* handle, WorkPage& work) {
   return true;
 }
 
+const std::uint8_t* OperationUnit::StagedView(DbHandle* handle, std::uint16_t page) {
+  if (handle != h_) return nullptr;
+  Staged* s = FindStaged(page);
+  return s ? s->bytes.get() : nullptr;
+}
+
 bool OperationUnit::StagedPut(DbHandle* handle, const WorkPage& work) {
   if (handle != h_) return false;
   Staged* s = FindStaged(work.page);

@@ -72,6 +72,7 @@ class OperationUnit final : public PageStage, public DtfWriteLog {
   bool shared() const { return shared_; }
 
   bool StagedGet(DbHandle* handle, WorkPage& work) override;
+  const std::uint8_t* StagedView(DbHandle* handle, std::uint16_t page) override;
   bool StagedPut(DbHandle* handle, const WorkPage& work) override;
   void Replaced(std::uint64_t offset, std::span<const std::uint8_t> before) override;
   void Grew(std::uint64_t old_end) override;
