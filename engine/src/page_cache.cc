@@ -298,6 +298,10 @@ const std::uint8_t* ViewPage(DbHandle* h, std::uint16_t page, std::uint8_t** key
   return n->buffer.get();
 }
 
+std::uint8_t* EditPage(DbHandle* h, std::uint16_t page) {
+  return h->env->page_stage ? h->env->page_stage->StagedEdit(h, page) : nullptr;
+}
+
 void PutPage(DbHandle* h, const WorkPage& work) {
   if (h->env->page_stage && h->env->page_stage->StagedPut(h, work)) return;
   const bool exclusive = (h->flags & DB_ACCESS_EXCLUSIVE) != 0;

@@ -38,6 +38,10 @@ class PageStage {
   // The stage's bytes of page `page` of `handle` (valid until its next put),
   // or nullptr when it does not hold the page.
   virtual const std::uint8_t* StagedView(DbHandle* handle, std::uint16_t page) = 0;
+  // The stage's bytes of page `page` of `handle` to change in place, staged
+  // first (from the cache or the file) when it does not hold the page yet;
+  // nullptr when the stage is not `handle`'s.
+  virtual std::uint8_t* StagedEdit(DbHandle* handle, std::uint16_t page) = 0;
   // True when the stage took the page.
   virtual bool StagedPut(DbHandle* handle, const WorkPage& work) = 0;
 };
@@ -72,6 +76,11 @@ void GetPage(DbHandle* handle, WorkPage& work);
 // nullptr for a staged page.
 const std::uint8_t* ViewPage(DbHandle* handle, std::uint16_t page,
                              std::uint8_t** keys_in_order = nullptr);
+// The bytes of page `page` for the operation under way to change in place:
+// its stage's copy (valid until the operation ends). nullptr when no
+// operation stages the handle's pages: then the page is loaded, changed and
+// put.
+std::uint8_t* EditPage(DbHandle* handle, std::uint16_t page);
 // Stores `work.data` as page `work.page`: written at once for a shared
 // handle, kept dirty in the cache for an exclusive one.
 void PutPage(DbHandle* handle, const WorkPage& work);
