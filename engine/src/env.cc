@@ -171,7 +171,7 @@ CacheNode* AddCacheNode(DbEnvironment* env) {
   return &node;
 }
 
-std::int32_t EnsureCacheBuffer(DbEnvironment* env) {
+std::int32_t EnsureCacheNode(DbEnvironment* env) {
   if (!env->nodes.empty()) return 0;
   return AddCacheNode(env) ? 0 : kDbNoMemory;
 }

@@ -202,7 +202,7 @@ CacheNode* AddCacheNode(DbEnvironment* env);
 // Makes sure the cache has a node, so that a page can always be cached (by
 // taking a node from the lists when no further one can be made): 0, or 17777
 // when the first cannot be made.
-std::int32_t EnsureCacheBuffer(DbEnvironment* env);
+std::int32_t EnsureCacheNode(DbEnvironment* env);
 // dbFreeEnv: closes the handles, frees the data-file slots, the cache and
 // everything else the environment owns. NULL or an unknown pointer: nothing.
 void dbFreeEnv(DbEnvironment* env);

@@ -33,8 +33,8 @@ DbHandle* NewHandle(DbEnvironment* env, std::int32_t* code) {
     *code = kDbTooManyIdf;
     return nullptr;
   }
-  // The handle's pages pass through the cache, which needs one buffer.
-  if (EnsureCacheBuffer(env) != 0) {
+  // The handle's pages pass through the cache, which needs a node.
+  if (EnsureCacheNode(env) != 0) {
     delete h;
     *code = kDbNoMemory;
     return nullptr;

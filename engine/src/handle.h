@@ -91,8 +91,8 @@ struct DbHandle {
 };
 
 // Allocates a zeroed, marked handle of `env` in its lowest free slot and
-// registers it; the environment's cache gets its first buffer with its first
-// handle (EnsureCacheBuffer). nullptr with *code = 17777 (no memory) or 17797
+// registers it; the environment's cache gets its first node with its first
+// handle (EnsureCacheNode). nullptr with *code = 17777 (no memory) or 17797
 // (no slot).
 DbHandle* NewHandle(DbEnvironment* env, std::int32_t* code);
 // Unregisters the handle, frees its slot and the handle. The caller has

@@ -132,7 +132,7 @@ CacheNode* FreeNode(DbEnvironment* env) {
 // the protected tail), written first when dirty and then freed. The node is
 // in no list and not indexed. A cache that cannot get the memory for a
 // further node goes on with the nodes it has: every handle's environment has
-// at least one (EnsureCacheBuffer), so when none is free a list holds it.
+// at least one (EnsureCacheNode), so when none is free a list holds it.
 CacheNode* TakeNode(DbHandle* h) {
   DbEnvironment* env = h->env;
   if (env->probation_list.count < env->probation_list.maximum) {
