@@ -13,6 +13,11 @@ namespace velor::dblayer {
 
 std::string dbErrorText(DbEnvironment* env, std::int32_t code) {
   if (code == 0) code = Engine().GetErrCode(env);
+  if (code == kCodeDiskFull) {
+    // Only the engine knows whether its 17784 met a full disk or an index
+    // file at its largest size; its text says which.
+    if (const char* text = Engine().ErrMsg(env, code)) return codepage::OemToAnsi(text);
+  }
   if (code >= kFirstEngineCode && code <= kLastEngineCode + 1) {
     const char* text = foundation::FindStr(code);
     return text ? text : "";

@@ -47,6 +47,11 @@ inline constexpr std::int32_t kLastEngineCode = 17832;
 
 // The text of `code` (Windows-1252):
 //   0             the text of the environment's last code (dbGetErrCode);
+//   17784         the engine's text of it for the environment (dbGetErrMsg,
+//                 converted to ANSI): "Disco lleno" as in the string table,
+//                 or, when the environment's latest 17784 came from an index
+//                 file at its largest size, "Archivo IDF lleno: ha alcanzado
+//                 su tamaño máximo (65535 páginas)";
 //   17777..17833  the string-table entry of that number (17833: empty);
 //   1..17776      the engine's system text for it, converted to ANSI, or
 //                 5085 "No hay mensaje de error." when it has none;

@@ -39,6 +39,9 @@ std::int32_t DbEngine::GetErrCode(DbEnvironment* env) {
 const char* DbEngine::FileErrMsg(std::int32_t code) {
   return THFileErrMsg(code);
 }
+const char* DbEngine::ErrMsg(DbEnvironment* env, std::int32_t code) {
+  return dbGetErrMsg(env, code);
+}
 std::int32_t DbEngine::Access(const char* path, std::int32_t mode) {
   return c_access(path, mode);
 }

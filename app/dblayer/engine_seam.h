@@ -20,6 +20,7 @@ class DbEngine {
   virtual void SetMessageBoxHook(DbMessageBoxHook hook);
   virtual std::int32_t GetErrCode(DbEnvironment* env);
   virtual const char* FileErrMsg(std::int32_t code);
+  virtual const char* ErrMsg(DbEnvironment* env, std::int32_t code);
   virtual std::int32_t Access(const char* path, std::int32_t mode);
   virtual std::int32_t ExistFile(const char* path);
 

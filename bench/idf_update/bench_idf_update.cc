@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_engine_table.h"
 #include "bench_figures.h"
 #include "brix32.h"
 #include "codes.h"
@@ -47,44 +48,13 @@ namespace e = velor::engine;
 
 namespace {
 
-constexpr int kRecordLength = 48;                // [0,12) code (chained), [12,23) unique, payload
-constexpr int kCacheSlots = 4096;                // x 2048-byte index pages: 8 MiB
-constexpr std::size_t kDataCacheKiB = 8 * 1024;  // the engine's data-file cache
-constexpr std::size_t kCacheKiB = kCacheSlots * 2 + kDataCacheKiB;  // SQLite's
+using namespace velor::bench::table;
+
 constexpr int kLookups = 20000;
 constexpr int kRanges = 2000;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// Record i of n: codes shared by runs of 8 records, unique keys in a
-// scrambled order so that inserts are random.
-std::uint32_t Scramble(std::uint32_t i, std::uint32_t n) {
-  return static_cast<std::uint32_t>((std::uint64_t{i} * 2654435761u) % n);
-}
-void Fill(std::uint8_t* r, std::uint32_t id) {
-  std::memset(r, 0, kRecordLength);
-  char text[32];
-  std::snprintf(text, sizeof text, "C%08u000", id / 8);
-  std::memcpy(r, text, 12);
-  std::snprintf(text, sizeof text, "%011u", id);
-  std::memcpy(r + 12, text, 11);
-  for (int k = 23; k < kRecordLength; ++k) r[k] = static_cast<std::uint8_t>(id + k);
-}
-
-DbFileSpec Spec() {
-  DbFileSpec spec;
-  std::memset(&spec, 0, sizeof spec);
-  spec.record_length = kRecordLength;
-  spec.page_size = 2048;
-  spec.key_count = 2;
-  spec.keys[0].part_count = 1;
-  spec.keys[0].flags = 1;
-  spec.keys[0].parts[0] = {0, 12, 0};
-  spec.keys[1].part_count = 1;
-  spec.keys[1].parts[0] = {12, 11, 0};
-  return spec;
 }
 
 struct Times {
@@ -161,21 +131,12 @@ struct Engine {
 Times RunEngine(const std::string& dir, std::uint32_t n) {
   Times t;
   Engine eng;
-  if (e::dbAllocEnv(&eng.env, kCacheSlots, 0) != 0) std::abort();
-  e::SetDataCacheBytes(eng.env, kDataCacheKiB * 1024);
+  eng.env = AllocEnv();
   const std::string idf = dir + "/bench.idf";
   std::filesystem::remove(dir + "/bench.dtf");
-  const DbFileSpec spec = Spec();
   auto start = std::chrono::steady_clock::now();
   fault::Reset();
-  eng.h = e::dbCreateOpen(eng.env, idf.c_str(), nullptr, 0, &spec, 9);
-  if (!eng.h) std::abort();
-  std::uint8_t record[kRecordLength];
-  for (std::uint32_t i = 0; i < n; ++i) {
-    Fill(record, Scramble(i, n));
-    if (e::dbIns(eng.h, record, kRecordLength) != 0) std::abort();
-  }
-  e::dbCloseFile(eng.h);
+  BuildWithEngine(eng.env, idf, n);
   t.build = Seconds(start);
   t.build_calls = SystemCalls();
 
@@ -202,24 +163,10 @@ Times RunEngine(const std::string& dir, std::uint32_t n) {
 
 // ---- SQLite ----
 
-void Exec(sqlite3* db, const char* sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    std::fprintf(stderr, "sqlite: %s\n", error ? error : "?");
-    std::abort();
-  }
-}
-
 sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) std::abort();
   return st;
-}
-
-void Settings(sqlite3* db) {
-  Exec(db, "PRAGMA journal_mode=DELETE");
-  Exec(db, "PRAGMA synchronous=OFF");
-  Exec(db, ("PRAGMA cache_size=-" + std::to_string(kCacheKiB)).c_str());
 }
 
 std::uint64_t Consume(sqlite3_stmt* st) {
@@ -237,30 +184,12 @@ Times RunSqlite(const std::string& dir, std::uint32_t n) {
   const std::string path = dir + "/bench.sqlite";
   std::filesystem::remove(path);
   auto start = std::chrono::steady_clock::now();
-  sqlite3* db = nullptr;
-  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::abort();
-  Settings(db);
-  Exec(db, "CREATE TABLE t (code BLOB, uniq BLOB, payload BLOB)");
-  Exec(db, "CREATE INDEX t_code ON t (code)");
-  Exec(db, "CREATE UNIQUE INDEX t_uniq ON t (uniq)");
-  Exec(db, "BEGIN");
-  sqlite3_stmt* ins = Prepare(db, "INSERT INTO t VALUES (?, ?, ?)");
-  std::uint8_t record[kRecordLength];
-  for (std::uint32_t i = 0; i < n; ++i) {
-    Fill(record, Scramble(i, n));
-    sqlite3_bind_blob(ins, 1, record, 12, SQLITE_STATIC);
-    sqlite3_bind_blob(ins, 2, record + 12, 11, SQLITE_STATIC);
-    sqlite3_bind_blob(ins, 3, record + 23, kRecordLength - 23, SQLITE_STATIC);
-    if (sqlite3_step(ins) != SQLITE_DONE) std::abort();
-    sqlite3_reset(ins);
-  }
-  sqlite3_finalize(ins);
-  Exec(db, "COMMIT");
-  sqlite3_close(db);
+  BuildWithSqlite(path, n);
   t.build = Seconds(start);
 
+  sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::abort();
-  Settings(db);
+  SqliteSettings(db);
   sqlite3_stmt* get = Prepare(db, "SELECT code, uniq, payload FROM t WHERE uniq = ?");
   sqlite3_stmt* range =
       Prepare(db, "SELECT code, uniq, payload FROM t WHERE code >= ? AND code < ? ORDER BY code");

@@ -120,7 +120,10 @@ typedef void (*DtfScanCallback)(int32_t phase, uint32_t offset);
 
 // Creates an environment with `cache_slots` page-cache slots (0 or less, or
 // above 4096: 32; odd: one more) and stores it in *out. NULL out: 0, nothing
-// done. 17777 when memory runs out.
+// done. 17777 when memory runs out. A slot's page buffer is allocated when
+// the slot is first used (the first with the first open file, whose open
+// gives 17777 when it cannot be had; later ones are done without when memory
+// runs out, the cache then keeping the slots it has filled).
 BRIX32_API int32_t dbAllocEnv(DbEnvironment** out, int32_t cache_slots, int32_t reserved);
 // Frees the environment with all it owns. NULL or an unknown pointer: nothing.
 BRIX32_API void dbFreeEnv(DbEnvironment* env);

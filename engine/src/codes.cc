@@ -71,6 +71,11 @@ const char* const kCodeTexts[] = {
 };
 static_assert(sizeof(kCodeTexts) / sizeof(kCodeTexts[0]) == kDbLastCode - kDbFirstCode + 1);
 
+// The text of 17784 when the page reservation refused to grow an index file
+// past its largest size (kDbIndexFull).
+const char* const kIndexFullText =
+    OEM_TEXT("Archivo IDF lleno: ha alcanzado su tamaño máximo (65535 páginas)");
+
 // One per library: the next call overwrites it.
 char g_system_text[512];
 
@@ -82,9 +87,10 @@ const char* DbCodeText(std::int32_t code) {
 }
 
 const char* dbGetErrMsg(DbEnvironment* env, std::int32_t code) {
-  if (code == 0) {
+  if (code == 0 || code == kDbDiskFull) {
     DbEnvironment* e = ResolveEnv(env);
-    code = e ? e->last_error : 0;
+    if (code == 0) code = e ? e->last_error : 0;
+    if (code == kDbDiskFull && e && e->index_full) return kIndexFullText;
   }
   if (code >= kDbFirstCode && code <= kDbLastCode + 1) return DbCodeText(code);
   if (code >= 1 && code < kDbFirstCode) return THFileErrMsg(code);

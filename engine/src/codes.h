@@ -75,6 +75,14 @@ enum DbErrorCode : std::int32_t {
 // before anything is changed.
 inline constexpr std::int32_t kDbTreeDamaged = kDbRecordMisaligned;
 
+// The page reservation's answer when an index file already holds the most
+// pages its 16-bit page numbers can name (65535, the header's included). It
+// is not a code of its own: it travels up to the operation's SetResult
+// (env.h), which stores and returns 17784 and notes the cause, so that the
+// environment's text of 17784 says the index file reached its largest size
+// (until it gives 17784 for another cause).
+inline constexpr std::int32_t kDbIndexFull = 0x10000 + kDbDiskFull;
+
 inline constexpr std::int32_t kDbFirstCode = 17777;
 inline constexpr std::int32_t kDbLastCode = 17832;
 
@@ -84,7 +92,10 @@ const char* DbCodeText(std::int32_t code);
 // dbGetErrMsg: the text of `code` (0: the environment's last error): the
 // engine text for 17777..17833 (NULL for 17833), the system text for 1..17776
 // (NULL when it has none), "No hay mensaje de error." otherwise. A NULL
-// environment is the default one.
+// environment is the default one. 17784 (asked for, or the last error) when
+// the environment's latest 17784 came from an index file at its largest size
+// (kDbIndexFull): "Archivo IDF lleno: ha alcanzado su tamaño máximo (65535
+// páginas)" in place of "Disco lleno".
 const char* dbGetErrMsg(DbEnvironment* env, std::int32_t code);
 
 // THFileErrMsg: the Spanish system text of a Windows error number, cp850, in

@@ -1,5 +1,6 @@
 #include "env.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -77,15 +78,20 @@ void dbCloseAll(DbEnvironment* env) {
 }
 
 void PageIndex::Reserve(std::size_t nodes) {
+  if (nodes <= room_ && !entries_.empty()) return;
   std::size_t capacity = 4;
   int bits = 2;
   while (capacity < 2 * nodes) {
     capacity *= 2;
     ++bits;
   }
-  entries_.assign(capacity, Entry{});
+  std::vector<Entry> old(capacity);  // may throw: nothing changed yet
+  old.swap(entries_);
   mask_ = capacity - 1;
   shift_ = 64 - bits;
+  room_ = nodes;
+  for (const Entry& e : old)
+    if (e.key != 0) Put(e.key, e.node);
 }
 
 void PageIndex::Put(std::uint64_t key, CacheNode* node) {
@@ -131,14 +137,8 @@ std::int32_t dbAllocEnv(DbEnvironment** out, std::int32_t cache_slots, std::int3
       env->work_pages[i] = WorkPage{0, env->work_buffers[i].get()};
     }
     if (AllocationFails()) return kDbNoMemory;
-    env->nodes.resize(static_cast<std::size_t>(cache_slots));
-    env->cache_index.Reserve(static_cast<std::size_t>(cache_slots));
-    for (int i = 0; i < cache_slots; ++i) {
-      if (AllocationFails()) return kDbNoMemory;
-      CacheNode& node = env->nodes[static_cast<std::size_t>(i)];
-      node.index = i;
-      node.buffer = std::make_unique<std::uint8_t[]>(kPageBufferSize);
-    }
+    env->nodes.reserve(static_cast<std::size_t>(cache_slots));
+    env->cache_index.Reserve(std::min(16, cache_slots));  // grows with the nodes
   } catch (const std::bad_alloc&) {
     return kDbNoMemory;
   }
@@ -150,6 +150,30 @@ std::int32_t dbAllocEnv(DbEnvironment** out, std::int32_t cache_slots, std::int3
   RegisterLive(LiveKind::kEnvironment, env.get());
   *out = env.release();
   return 0;
+}
+
+CacheNode* AddCacheNode(DbEnvironment* env) {
+  const std::size_t used = env->nodes.size();
+  if (used >= static_cast<std::size_t>(env->cache_slots) || AllocationFails()) return nullptr;
+  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kPageBufferSize]());
+  if (!buffer) return nullptr;
+  try {
+    // Room doubles, so the index is rebuilt a few times as the cache fills.
+    if (used + 1 > env->cache_index.room())
+      env->cache_index.Reserve(std::min<std::size_t>(std::max<std::size_t>(16, 2 * used),
+                                                     env->cache_slots));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  CacheNode& node = env->nodes.emplace_back();  // reserved: never moves the others
+  node.index = static_cast<int>(used);
+  node.buffer = std::move(buffer);
+  return &node;
+}
+
+std::int32_t EnsureCacheNode(DbEnvironment* env) {
+  if (!env->nodes.empty()) return 0;
+  return AddCacheNode(env) ? 0 : kDbNoMemory;
 }
 
 void dbFreeEnv(DbEnvironment* env) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "brix32.h"
+#include "codes.h"
 #include "data_cache.h"
 #include "dtf_slot.h"
 
@@ -47,7 +48,7 @@ struct WorkPage {
   std::uint8_t* data = nullptr;  // one of the environment's work buffers
 };
 
-// One slot of the page cache.
+// One slot of the page cache, made when the slot is first used.
 struct CacheNode {
   int index = 0;                           // place in the environment's node array
   DbHandle* owner = nullptr;               // nullptr while free
@@ -67,7 +68,8 @@ struct CacheNode {
 // of one array. Key 0 marks an empty entry (an owner is never null).
 class PageIndex {
  public:
-  // Room for `nodes` entries; throws std::bad_alloc.
+  // Room for `nodes` entries, those present kept; throws std::bad_alloc
+  // (and then stays as it was).
   void Reserve(std::size_t nodes);
   CacheNode* Find(std::uint64_t key) const {
     for (std::size_t i = Home(key);; i = (i + 1) & mask_) {
@@ -80,6 +82,7 @@ class PageIndex {
   // than reserved for).
   void Put(std::uint64_t key, CacheNode* node);
   void Erase(std::uint64_t key);
+  std::size_t room() const { return room_; }
 
  private:
   struct Entry {
@@ -92,6 +95,7 @@ class PageIndex {
   std::vector<Entry> entries_;
   std::size_t mask_ = 0;
   int shift_ = 63;
+  std::size_t room_ = 0;  // entries reserved for
 };
 
 // A cache list; the head is the most recently used node.
@@ -113,6 +117,10 @@ struct SortSequence {
 struct DbEnvironment {
   std::int32_t last_error = 0;     // last result of any operation on this environment
   std::uint16_t error_detail = 0;  // key that made the last insert fail (counter keys)
+  // The latest 17784 of this environment came from an index file that holds
+  // the most pages its page numbers can name (kDbIndexFull), not from a full
+  // disk; the text of 17784 says so (dbGetErrMsg).
+  bool index_full = false;
   // The record file that the last open of an index file (dbOpenFile or a
   // reopen on use) failed on; empty when that open failed on the index file,
   // or succeeded.
@@ -129,9 +137,14 @@ struct DbEnvironment {
 
   // Page cache.
   int cache_slots = 0;  // even, 2..4096
+  // The slots used so far, in array order: a slot gets its node, with its
+  // page buffer, when it is first used (AddCacheNode), so a large cache
+  // costs its memory only as it fills. Room for every slot is reserved, so
+  // a node never moves; a slot not used yet counts as free (no owner,
+  // page kNoPage).
   std::vector<velor::engine::CacheNode> nodes;
   // The nodes in use by owner and page (CacheKey), so that a look-up does not
-  // walk the lists.
+  // walk the lists; room grows with the nodes.
   velor::engine::PageIndex cache_index;
   // The node ViewPage gave last: a walk mostly asks for the same page again
   // (the node is checked to still hold that page before it is taken).
@@ -177,8 +190,19 @@ struct DbEnvironment {
 extern std::int32_t NetworkMode;
 
 // dbAllocEnv: see brix32.h. Allocation failures (also those armed through
-// ArmAllocFailure) give 17777 with nothing left allocated.
+// ArmAllocFailure) give 17777 with nothing left allocated. The cache slots'
+// nodes and page buffers are not made here but when each slot is first used
+// (AddCacheNode).
 std::int32_t dbAllocEnv(DbEnvironment** out, std::int32_t cache_slots, std::int32_t reserved);
+// Makes the node of the first slot not used yet, with its page buffer, free
+// (no owner, page kNoPage, in no list). nullptr when every slot has its node
+// or the memory cannot be had (also an allocation failure armed through
+// ArmAllocFailure); the cache is then as it was.
+CacheNode* AddCacheNode(DbEnvironment* env);
+// Makes sure the cache has a node, so that a page can always be cached (by
+// taking a node from the lists when no further one can be made): 0, or 17777
+// when the first cannot be made.
+std::int32_t EnsureCacheNode(DbEnvironment* env);
 // dbFreeEnv: closes the handles, frees the data-file slots, the cache and
 // everything else the environment owns. NULL or an unknown pointer: nothing.
 void dbFreeEnv(DbEnvironment* env);
@@ -207,9 +231,16 @@ DbEnvironment* ResolveEnv(DbEnvironment* env);
 // creation of the default one is fatal ("Libreria no iniciada", 17785).
 DbEnvironment* RequireEnv(DbEnvironment* env);
 
-// Stores `code` as the last error of `env` (when non-null) and returns it.
+// Stores `code` as the last error of `env` (when non-null) and returns it;
+// kDbIndexFull is stored and returned as 17784, and every 17784 notes its
+// cause (DbEnvironment::index_full).
 inline std::int32_t SetResult(DbEnvironment* env, std::int32_t code) {
-  if (env) env->last_error = code;
+  const bool index_full = code == kDbIndexFull;
+  if (index_full) code = kDbDiskFull;
+  if (env) {
+    env->last_error = code;
+    if (code == kDbDiskFull) env->index_full = index_full;
+  }
   return code;
 }
 

@@ -30,6 +30,16 @@ void StorePage(DbHandle* h, HeldPage& page) {
   PutPage(h, page.work());
 }
 
+PageEdit::PageEdit(DbHandle* h, std::uint16_t number) : h_(h), bytes_(EditPage(h, number)) {
+  if (bytes_) return;
+  LoadPage(h, held_, number);
+  bytes_ = held_.bytes;
+}
+
+void PageEdit::Store() {
+  if (bytes_ == held_.bytes) StorePage(h_, held_);
+}
+
 std::int32_t ReservePages(DbHandle* h, OperationUnit& unit, std::uint32_t n) {
   idf::Header header = HeaderOf(h);
   if (header.free_count() >= n) return 0;
@@ -43,7 +53,7 @@ std::int32_t ReservePages(DbHandle* h, OperationUnit& unit, std::uint32_t n) {
     h->length_known = (h->flags & DB_ACCESS_EXCLUSIVE) != 0;
   }
   if (length != std::uint64_t{header.page_count()} * page_size) return kDbGarbage;
-  if (header.page_count() + missing > kMaxPageCount) return kDbDiskFull;
+  if (header.page_count() + missing > kMaxPageCount) return kDbIndexFull;
   std::uint8_t bytes[kPageBufferSize];
   for (std::uint32_t i = 0; i < missing; ++i) {
     const std::uint16_t page = header.page_count();
@@ -101,34 +111,35 @@ idf::ChainRef GetFreeSetItem(DbHandle* h, idf::KeyDesc key) {
   }
   const idf::PageContext ctx{h, header.set_list()};
   const std::uint16_t head = idf::CheckedPageLink(ctx, header.set_list(), "lista de cadenas rota");
-  LoadPage(h, page, head);
-  idf::SetPageView view(ctx, key, page.bytes);
+  PageEdit edit(h, head);
+  std::uint8_t* const set = edit.bytes();
+  idf::SetPageView view(ctx, key, set);
   // Only bits of existing items count: the last bitmap byte may cover
   // numbers past the page's items.
   const std::uint16_t bytes = static_cast<std::uint16_t>((items - 1) / 8 + 1);
   std::uint16_t b = 0;
-  while (b < bytes && page.bytes[4 + b] == 0xFF) ++b;
+  while (b < bytes && set[4 + b] == 0xFF) ++b;
   if (b == bytes)
     DbFatal(h->env, kDbNoSetByte, "%s: GetFreeSetItem: no encontrado byte\n", h->file_name.c_str());
   std::uint16_t item = items;
   for (int bit = 0; bit < 8; ++bit) {
     const std::uint16_t candidate = static_cast<std::uint16_t>(b * 8 + bit);
-    if (candidate < items && !(page.bytes[4 + b] & (1u << bit))) {
+    if (candidate < items && !(set[4 + b] & (1u << bit))) {
       item = candidate;
       break;
     }
   }
   if (item == items)
     DbFatal(h->env, kDbNoSetBit, "%s: GetFreeSetItem: no encontrado bit\n", h->file_name.c_str());
-  page.bytes[4 + b] = static_cast<std::uint8_t>(page.bytes[4 + b] | (1u << (item % 8)));
+  set[4 + b] = static_cast<std::uint8_t>(set[4 + b] | (1u << (item % 8)));
   const std::uint16_t free = static_cast<std::uint16_t>(view.free_count() - 1);
-  idf::Put16(page.bytes + 2, free);
+  idf::Put16(set + 2, free);
   if (free == 0) {
     header.set_set_list(view.next());
-    idf::Put16(page.bytes, 0);
+    idf::Put16(set, 0);
     h->header_dirty = true;
   }
-  StorePage(h, page);
+  edit.Store();
   return idf::ChainRef{head, item};
 }
 
@@ -153,16 +164,14 @@ void FreeSetItem(DbHandle* h, idf::KeyDesc key, idf::ChainRef ref) {
 }
 
 idf::ChainItem ReadChainItem(DbHandle* h, idf::KeyDesc key, idf::ChainRef ref) {
-  HeldPage page;
-  LoadPage(h, page, ref.page);
-  idf::SetPageView view(idf::PageContext{h, ref.page}, key, page.bytes);
-  return view.item(ref.item);
+  // Only read: the page where it lies (cached or staged).
+  std::uint8_t* bytes = const_cast<std::uint8_t*>(ViewPage(h, ref.page));
+  return idf::SetPageView(idf::PageContext{h, ref.page}, key, bytes).item(ref.item);
 }
 
 void WriteChainItem(DbHandle* h, idf::KeyDesc key, idf::ChainRef ref, const idf::ChainItem& item) {
-  HeldPage page;
-  LoadPage(h, page, ref.page);
-  idf::SetPageView view(idf::PageContext{h, ref.page}, key, page.bytes);
+  PageEdit page(h, ref.page);
+  idf::SetPageView view(idf::PageContext{h, ref.page}, key, page.bytes());
   std::uint8_t* p = view.item_bytes(ref.item);
   idf::Put16(p, item.prev.page);
   idf::Put16(p + 2, item.prev.item);
@@ -170,7 +179,7 @@ void WriteChainItem(DbHandle* h, idf::KeyDesc key, idf::ChainRef ref, const idf:
   idf::Put16(p + 6, item.next.item);
   idf::Put32(p + 8, item.data.offset);
   idf::Put16(p + 12, item.data.length);
-  StorePage(h, page);
+  page.Store();
 }
 
 }  // namespace velor::engine

@@ -30,12 +30,29 @@ void LoadPage(DbHandle* h, HeldPage& page, std::uint16_t number);
 // Stores `page` (staged inside a unit).
 void StorePage(DbHandle* h, HeldPage& page);
 
+// Page `number` to change in place: inside a unit its staged copy (so a
+// change costs no copy of the page), else a copy loaded here. Store() puts
+// the change; bytes() stay valid until then.
+class PageEdit {
+ public:
+  PageEdit(DbHandle* h, std::uint16_t number);
+  PageEdit(const PageEdit&) = delete;
+  PageEdit& operator=(const PageEdit&) = delete;
+  std::uint8_t* bytes() const { return bytes_; }
+  void Store();
+
+ private:
+  DbHandle* h_;
+  HeldPage held_;
+  std::uint8_t* bytes_;
+};
+
 // Makes sure `n` pages are on the free-page list, appending the missing ones
 // at the end of the index file, each a zeroed page holding the old list head.
-// Codes: 0; 17816 when the file length is not page count x page size; 17784
-// when the page count would pass 65535 (nothing done) or a write came out
-// short; the Windows number of a failed write. After a failure the caller
-// rolls the unit back.
+// Codes: 0; 17816 when the file length is not page count x page size;
+// kDbIndexFull (17784 to the caller) when the page count would pass 65535
+// (nothing done); 17784 when a write came out short; the Windows number of a
+// failed write. After a failure the caller rolls the unit back.
 std::int32_t ReservePages(DbHandle* h, OperationUnit& unit, std::uint32_t n);
 
 // Takes the head of the free-page list (fatal 17826 when it is empty) and

@@ -33,6 +33,12 @@ DbHandle* NewHandle(DbEnvironment* env, std::int32_t* code) {
     *code = kDbTooManyIdf;
     return nullptr;
   }
+  // The handle's pages pass through the cache, which needs a node.
+  if (EnsureCacheNode(env) != 0) {
+    delete h;
+    *code = kDbNoMemory;
+    return nullptr;
+  }
   h->marker = kHandleMarker;
   h->env = env;
   h->slot = slot;

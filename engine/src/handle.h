@@ -91,7 +91,9 @@ struct DbHandle {
 };
 
 // Allocates a zeroed, marked handle of `env` in its lowest free slot and
-// registers it. nullptr with *code = 17777 (no memory) or 17797 (no slot).
+// registers it; the environment's cache gets its first node with its first
+// handle (EnsureCacheNode). nullptr with *code = 17777 (no memory) or 17797
+// (no slot).
 DbHandle* NewHandle(DbEnvironment* env, std::int32_t* code);
 // Unregisters the handle, frees its slot and the handle. The caller has
 // closed its files.

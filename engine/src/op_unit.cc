@@ -64,19 +64,35 @@ bool OperationUnit::StagedGet(DbHandle* handle, WorkPage& work) {
   return true;
 }
 
+const std::uint8_t* OperationUnit::StagedView(DbHandle* handle, std::uint16_t page) {
+  if (handle != h_) return nullptr;
+  Staged* s = FindStaged(page);
+  return s ? s->bytes.get() : nullptr;
+}
+
+std::unique_ptr<std::uint8_t[]> OperationUnit::TakeBuffer() {
+  auto& spares = h_->env->spare_stage_pages;
+  if (spares.empty()) return std::make_unique<std::uint8_t[]>(kPageBufferSize);
+  std::unique_ptr<std::uint8_t[]> bytes = std::move(spares.back());
+  spares.pop_back();
+  return bytes;
+}
+
+std::uint8_t* OperationUnit::StagedEdit(DbHandle* handle, std::uint16_t page) {
+  if (handle != h_) return nullptr;
+  if (Staged* s = FindStaged(page)) return s->bytes.get();
+  std::unique_ptr<std::uint8_t[]> bytes = TakeBuffer();
+  WorkPage work{page, bytes.get()};
+  GetPage(h_, work);  // not staged yet: from the cache or the file
+  staged_.push_back({page, std::move(bytes)});
+  return staged_.back().bytes.get();
+}
+
 bool OperationUnit::StagedPut(DbHandle* handle, const WorkPage& work) {
   if (handle != h_) return false;
   Staged* s = FindStaged(work.page);
   if (!s) {
-    auto& spares = h_->env->spare_stage_pages;
-    std::unique_ptr<std::uint8_t[]> bytes;
-    if (!spares.empty()) {
-      bytes = std::move(spares.back());
-      spares.pop_back();
-    } else {
-      bytes = std::make_unique<std::uint8_t[]>(kPageBufferSize);
-    }
-    staged_.push_back({work.page, std::move(bytes)});
+    staged_.push_back({work.page, TakeBuffer()});
     s = &staged_.back();
   }
   std::memcpy(s->bytes.get(), work.data, page_size_);

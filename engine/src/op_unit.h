@@ -72,6 +72,8 @@ class OperationUnit final : public PageStage, public DtfWriteLog {
   bool shared() const { return shared_; }
 
   bool StagedGet(DbHandle* handle, WorkPage& work) override;
+  const std::uint8_t* StagedView(DbHandle* handle, std::uint16_t page) override;
+  std::uint8_t* StagedEdit(DbHandle* handle, std::uint16_t page) override;
   bool StagedPut(DbHandle* handle, const WorkPage& work) override;
   void Replaced(std::uint64_t offset, std::span<const std::uint8_t> before) override;
   void Grew(std::uint64_t old_end) override;
@@ -89,6 +91,8 @@ class OperationUnit final : public PageStage, public DtfWriteLog {
   };
 
   Staged* FindStaged(std::uint16_t page);
+  // A page buffer for the stage: a spare one, else a new one.
+  std::unique_ptr<std::uint8_t[]> TakeBuffer();
   // Hands the staged pages' buffers back to the environment's spares, from
   // the `keep`-th on.
   void ReleaseStaged(std::size_t keep = 0);

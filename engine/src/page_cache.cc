@@ -118,15 +118,25 @@ void Free(DbEnvironment* env, CacheNode* n) {
   n->keys_in_order = 0;
 }
 
+// The first free node in array order: one used before, else the node of the
+// first slot not used yet; nullptr when there is none or its memory cannot
+// be had.
+CacheNode* FreeNode(DbEnvironment* env) {
+  for (CacheNode& n : env->nodes)
+    if (n.owner == nullptr) return &n;
+  return AddCacheNode(env);
+}
+
 // A node for a new page of `h`: a free one while the probation list is below
 // its maximum, else the probation list's tail (or, when probation is empty,
 // the protected tail), written first when dirty and then freed. The node is
-// in no list and not indexed.
+// in no list and not indexed. A cache that cannot get the memory for a
+// further node goes on with the nodes it has: every handle's environment has
+// at least one (EnsureCacheNode), so when none is free a list holds it.
 CacheNode* TakeNode(DbHandle* h) {
   DbEnvironment* env = h->env;
   if (env->probation_list.count < env->probation_list.maximum) {
-    for (CacheNode& n : env->nodes)
-      if (n.owner == nullptr) return &n;
+    if (CacheNode* n = FreeNode(env)) return n;
   }
   CacheList& list = env->probation_list.tail ? env->probation_list : env->protected_list;
   CacheNode* node = list.tail;
@@ -271,15 +281,11 @@ void GetPage(DbHandle* h, WorkPage& work) {
   std::memcpy(work.data, LoadMissed(h, work.page)->buffer.get(), PageSize(h));
 }
 
-const std::uint8_t* ViewPage(DbHandle* h, std::uint16_t page, std::uint8_t* scratch,
-                             std::uint8_t** keys_in_order) {
+const std::uint8_t* ViewPage(DbHandle* h, std::uint16_t page, std::uint8_t** keys_in_order) {
   DbEnvironment* env = h->env;
   if (keys_in_order) *keys_in_order = nullptr;
-  if (env->page_stage) {
-    WorkPage work{page, scratch};
-    GetPage(h, work);
-    return scratch;
-  }
+  if (env->page_stage)
+    if (const std::uint8_t* staged = env->page_stage->StagedView(h, page)) return staged;
   CacheNode* n = env->last_view;
   if (!n || n->owner != h || n->page != page) n = Find(env, h, page);
   if (n) {
@@ -290,6 +296,10 @@ const std::uint8_t* ViewPage(DbHandle* h, std::uint16_t page, std::uint8_t* scra
   env->last_view = n;
   if (keys_in_order) *keys_in_order = &n->keys_in_order;
   return n->buffer.get();
+}
+
+std::uint8_t* EditPage(DbHandle* h, std::uint16_t page) {
+  return h->env->page_stage ? h->env->page_stage->StagedEdit(h, page) : nullptr;
 }
 
 void PutPage(DbHandle* h, const WorkPage& work) {

@@ -35,6 +35,13 @@ class PageStage {
   virtual ~PageStage() = default;
   // True when the stage holds `work.page` of `handle` (copied into work.data).
   virtual bool StagedGet(DbHandle* handle, WorkPage& work) = 0;
+  // The stage's bytes of page `page` of `handle` (valid until its next put),
+  // or nullptr when it does not hold the page.
+  virtual const std::uint8_t* StagedView(DbHandle* handle, std::uint16_t page) = 0;
+  // The stage's bytes of page `page` of `handle` to change in place, staged
+  // first (from the cache or the file) when it does not hold the page yet;
+  // nullptr when the stage is not `handle`'s.
+  virtual std::uint8_t* StagedEdit(DbHandle* handle, std::uint16_t page) = 0;
   // True when the stage took the page.
   virtual bool StagedPut(DbHandle* handle, const WorkPage& work) = 0;
 };
@@ -63,13 +70,17 @@ std::int32_t TryWritePage(DbHandle* handle, std::uint16_t page, const std::uint8
 void GetPage(DbHandle* handle, WorkPage& work);
 // Page `page` as GetPage loads it, for reading only: the cached bytes
 // themselves (valid until the next page operation of the environment), read
-// from the file straight into the node that takes them on a miss; while an
-// operation stages its pages, the page loaded into `scratch` (page size
-// bytes). With `keys_in_order`, it is pointed at the node's
-// CacheNode::keys_in_order (valid as the bytes are), or set to nullptr for
-// a staged page.
-const std::uint8_t* ViewPage(DbHandle* handle, std::uint16_t page, std::uint8_t* scratch,
+// from the file straight into the node that takes them on a miss, or the
+// bytes an operation staged for it. With `keys_in_order`, it is pointed at
+// the node's CacheNode::keys_in_order (valid as the bytes are), or set to
+// nullptr for a staged page.
+const std::uint8_t* ViewPage(DbHandle* handle, std::uint16_t page,
                              std::uint8_t** keys_in_order = nullptr);
+// The bytes of page `page` for the operation under way to change in place:
+// its stage's copy (valid until the operation ends). nullptr when no
+// operation stages the handle's pages: then the page is loaded, changed and
+// put.
+std::uint8_t* EditPage(DbHandle* handle, std::uint16_t page);
 // Stores `work.data` as page `work.page`: written at once for a shared
 // handle, kept dirty in the cache for an exclusive one.
 void PutPage(DbHandle* handle, const WorkPage& work);

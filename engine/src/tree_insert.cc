@@ -84,27 +84,28 @@ void InsertEntry(DbHandle* h, std::size_t k, const DbCursor& c, const std::uint8
   idf::KeyDesc key = HeaderOf(h).key(k);
   const node::Shape s = node::Shape::Of(key);
   const std::size_t leaf_level = c.depth - 1u;
-  HeldPage page;
-  LoadPage(h, page, c.path[leaf_level].page);
-  idf::LeafView leaf({h, page.number}, key, page.bytes);
+  const std::uint16_t leaf_page = c.path[leaf_level].page;
+  PageEdit page(h, leaf_page);
+  std::uint8_t* const bytes = page.bytes();
+  idf::LeafView leaf({h, leaf_page}, key, bytes);
   const std::uint16_t i = std::min(c.path[leaf_level].index, leaf.count());
   if (leaf.count() < s.leaf_capacity) {
-    node::LeafInsert(page.bytes, s, i, item);
-    StorePage(h, page);
+    node::LeafInsert(bytes, s, i, item);
+    page.Store();
     return;
   }
 
   // Leaf split: the full leaf plus the new item, m + m.
   node::LeafRun run;
-  node::AppendLeaf(run, page.bytes, s);
+  node::AppendLeaf(run, bytes, s);
   run.bytes.insert(run.bytes.begin() + std::size_t{i} * s.leaf_item, item, item + s.leaf_item);
   ++run.count;
   HeldPage right;
   NewPage(h, right);
   const std::size_t m = s.leaf_half;
-  node::StoreLeaf(page.bytes, s, run, 0, m);
+  node::StoreLeaf(bytes, s, run, 0, m);
   node::StoreLeaf(right.bytes, s, run, m, run.count - m);
-  StorePage(h, page);
+  page.Store();
   StorePage(h, right);
   node::KeyBytes separator{};
   std::memcpy(separator.data(), node::LeafItem(right.bytes, s, 0), s.key_length);
@@ -321,10 +322,9 @@ UpdateResult InsertRecord(DbHandle* h, OperationUnit& unit, std::uint8_t* record
     KeyPlan& plan = plans[k];
     idf::KeyDesc key = header.key(k);
     if (!empty && plan.equal) {  // chained: one more record under this value
-      HeldPage leaf_page;
       const DbCursor::Level& at = plan.path.path[plan.path.depth - 1];
-      LoadPage(h, leaf_page, at.page);
-      idf::LeafView leaf({h, at.page}, key, leaf_page.bytes);
+      const idf::LeafView leaf({h, at.page}, key,
+                               const_cast<std::uint8_t*>(ViewPage(h, at.page)));  // only read
       AppendToChain(h, key, leaf.chain(at.index), pos);
       continue;
     }

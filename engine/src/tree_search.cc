@@ -16,17 +16,11 @@ namespace {
 
 inline constexpr std::size_t kMaxHeight = 4;
 
-// One page read for the tree code, on the stack, when it is not read in the
-// cache.
-struct PageBuffer {
-  alignas(8) std::uint8_t bytes[kPageBufferSize];
-};
-
 // The page for reading, valid until the next Load: a search only reads the
-// pages it passes, so a cached page is read where it lies.
-std::uint8_t* Load(DbHandle* h, std::uint16_t page, PageBuffer& buf,
-                   std::uint8_t** keys_in_order = nullptr) {
-  return const_cast<std::uint8_t*>(ViewPage(h, page, buf.bytes, keys_in_order));
+// pages it passes, so a page is read where it lies (in the cache, or staged
+// by the operation under way).
+std::uint8_t* Load(DbHandle* h, std::uint16_t page, std::uint8_t** keys_in_order = nullptr) {
+  return const_cast<std::uint8_t*>(ViewPage(h, page, keys_in_order));
 }
 
 idf::Header HeaderOf(const DbHandle* h) {
@@ -120,25 +114,24 @@ bool KeysInOrder(const KeyLayout& layout, const View& page, std::uint16_t first,
 bool PathInOrder(DbHandle* h, const DbCursor& c, std::size_t key, const KeyLayout& layout) {
   const idf::KeyDesc desc = HeaderOf(h).key(key);
   const std::uint8_t key_bit = static_cast<std::uint8_t>(1u << key);
-  PageBuffer buf;
   KeyBound lo, hi;
   std::uint8_t* memo = nullptr;
   for (std::size_t level = 0; level + 1 < c.depth; ++level) {
     const DbCursor::Level& at = c.path[level];
-    idf::InternalView node({h, at.page}, desc, Load(h, at.page, buf, &memo));
+    idf::InternalView node({h, at.page}, desc, Load(h, at.page, &memo));
     if (!KeysInOrder(layout, node, 1, node.count(), lo, hi, memo, key_bit)) return false;
     if (at.index >= 1) lo.Take(node.key(at.index), layout.key_length);
     if (at.index + 1 < node.count())
       hi.Take(node.key(static_cast<std::uint16_t>(at.index + 1)), layout.key_length);
   }
   const DbCursor::Level& at = c.path[c.depth - 1];
-  idf::LeafView leaf({h, at.page}, desc, Load(h, at.page, buf, &memo));
+  idf::LeafView leaf({h, at.page}, desc, Load(h, at.page, &memo));
   return KeysInOrder(layout, leaf, 0, leaf.count(), lo, hi, memo, key_bit);
 }
 
 // The set page of a chain reference, loaded, and its item.
-idf::ChainItem ChainAt(DbHandle* h, idf::KeyDesc key, idf::ChainRef ref, PageBuffer& buf) {
-  idf::SetPageView set({h, ref.page}, key, Load(h, ref.page, buf));
+idf::ChainItem ChainAt(DbHandle* h, idf::KeyDesc key, idf::ChainRef ref) {
+  idf::SetPageView set({h, ref.page}, key, Load(h, ref.page));
   return set.item(ref.item);
 }
 
@@ -164,18 +157,18 @@ std::int32_t LinksBack(const ChainStop& from, bool forward, const ChainStop& to)
 // chain's first item included, a walk comes back to the first item after
 // visiting each item once, or is refused.
 std::int32_t FollowLink(DbHandle* h, idf::KeyDesc key, const ChainStop& from, bool forward,
-                        PageBuffer& buf, ChainStop* to) {
+                        ChainStop* to) {
   to->ref = forward ? from.item.next : from.item.prev;
-  to->item = ChainAt(h, key, to->ref, buf);
+  to->item = ChainAt(h, key, to->ref);
   return LinksBack(from, forward, *to);
 }
 
-// The same, with `from`'s set page at hand in `set` (loaded into `buf` or
+// The same, with `from`'s set page at hand in `set` (loaded or
 // lying in the cache): a link to an item on that page reads it there.
 std::int32_t FollowLink(DbHandle* h, idf::KeyDesc key, const ChainStop& from, bool forward,
-                        const idf::SetPageView& set, PageBuffer& buf, ChainStop* to) {
+                        const idf::SetPageView& set, ChainStop* to) {
   const idf::ChainRef ref = forward ? from.item.next : from.item.prev;
-  if (ref.page != from.ref.page) return FollowLink(h, key, from, forward, buf, to);
+  if (ref.page != from.ref.page) return FollowLink(h, key, from, forward, to);
   to->ref = ref;
   to->item = set.item(ref.item);
   return LinksBack(from, forward, *to);
@@ -200,9 +193,9 @@ void MakeFirst(DbCursor& c, idf::ChainRef ref, const idf::ChainItem& item) {
 }
 
 // The leaf page of the path, loaded.
-idf::LeafView LoadLeaf(DbHandle* h, const DbCursor& c, idf::KeyDesc key, PageBuffer& buf) {
+idf::LeafView LoadLeaf(DbHandle* h, const DbCursor& c, idf::KeyDesc key) {
   const DbCursor::Level& leaf = c.path[c.depth - 1];
-  return idf::LeafView({h, leaf.page}, key, Load(h, leaf.page, buf));
+  return idf::LeafView({h, leaf.page}, key, Load(h, leaf.page));
 }
 
 bool PrefixMatches(DbHandle* h, const DbCursor& c, const KeyLayout& layout, SearchKey s,
@@ -248,11 +241,10 @@ std::int32_t DescendTree(DbHandle* h, DbCursor& c, std::size_t key, Descent how,
   }
 
   const KeyLayout layout = KeyLayout::From(header, key);
-  PageBuffer buf;
   std::uint16_t page =
       idf::CheckedPageLink({h, 0}, desc.root(), OEM_TEXT("raíz fuera del archivo"));
   for (std::size_t level = 0; level + 1 < c.depth; ++level) {
-    idf::InternalView node({h, page}, desc, Load(h, page, buf));
+    idf::InternalView node({h, page}, desc, Load(h, page));
     std::uint16_t i = 0;
     if (how == Descent::kByKey)
       i = InternalSearch(layout, node, s);
@@ -265,7 +257,7 @@ std::int32_t DescendTree(DbHandle* h, DbCursor& c, std::size_t key, Descent how,
       return kDbTreeDamaged;
     }
   }
-  idf::LeafView leaf({h, page}, desc, Load(h, page, buf));
+  idf::LeafView leaf({h, page}, desc, Load(h, page));
   bool eq = false;
   std::uint16_t i = 0;
   if (how == Descent::kByKey)
@@ -288,9 +280,8 @@ Step StepEntry(DbHandle* h, DbCursor& c, bool forward) {
   idf::KeyDesc desc = HeaderOf(h).key(static_cast<std::size_t>(c.key_in_use));
   DbCursor::Level& moved = c.path[level];
   moved.index = static_cast<std::uint16_t>(forward ? moved.index + 1 : moved.index - 1);
-  PageBuffer buf;
   for (; level + 1 < c.depth; ++level) {
-    idf::InternalView node({h, c.path[level].page}, desc, Load(h, c.path[level].page, buf));
+    idf::InternalView node({h, c.path[level].page}, desc, Load(h, c.path[level].page));
     const std::uint16_t child = node.child(c.path[level].index);
     if (OnPath(c, level + 1, child)) {
       // The path as far as it is re-read no longer leads to one entry.
@@ -298,7 +289,7 @@ Step StepEntry(DbHandle* h, DbCursor& c, bool forward) {
       c.path_valid = false;
       return Step::kDamaged;
     }
-    std::uint8_t* bytes = Load(h, child, buf);
+    std::uint8_t* bytes = Load(h, child);
     const std::uint16_t count = level + 2 < c.depth
                                     ? idf::InternalView({h, child}, desc, bytes).count()
                                     : idf::LeafView({h, child}, desc, bytes).count();
@@ -309,21 +300,20 @@ Step StepEntry(DbHandle* h, DbCursor& c, bool forward) {
 
 std::int32_t TakePosition(DbHandle* h, DbCursor& c, bool chain_last) {
   idf::KeyDesc desc = HeaderOf(h).key(static_cast<std::size_t>(c.key_in_use));
-  PageBuffer buf;
-  idf::LeafView leaf = LoadLeaf(h, c, desc, buf);
+  idf::LeafView leaf = LoadLeaf(h, c, desc);
   const std::uint16_t i = c.path[c.depth - 1].index;
   if (!desc.chained()) {
     c.current = leaf.position(i);
     PrefetchAhead(h, leaf, i, chain_last);
   } else {
     ChainStop first{leaf.chain(i), {}};
-    const idf::SetPageView set({h, first.ref.page}, desc, Load(h, first.ref.page, buf));
+    const idf::SetPageView set({h, first.ref.page}, desc, Load(h, first.ref.page));
     first.item = set.item(first.ref.item);
     // The first item's back link, checked on either start: a backward walk
     // stands on the last item it names, a forward one ends by coming back
     // along it.
     ChainStop last;
-    if (std::int32_t code = FollowLink(h, desc, first, false, set, buf, &last); code != 0)
+    if (std::int32_t code = FollowLink(h, desc, first, false, set, &last); code != 0)
       return code;
     const ChainStop& at = chain_last ? last : first;
     MakeFirst(c, first.ref, first.item);
@@ -336,8 +326,7 @@ std::int32_t TakePosition(DbHandle* h, DbCursor& c, bool chain_last) {
 
 void EntryKey(DbHandle* h, const DbCursor& c, KeyBuffer& out) {
   idf::KeyDesc desc = HeaderOf(h).key(static_cast<std::size_t>(c.key_in_use));
-  PageBuffer buf;
-  idf::LeafView leaf = LoadLeaf(h, c, desc, buf);
+  idf::LeafView leaf = LoadLeaf(h, c, desc);
   const std::uint8_t* k = leaf.key(c.path[c.depth - 1].index);
   out.fill(0);
   std::copy(k, k + std::min<std::size_t>(desc.key_length(), kKeyBytes), out.begin());
@@ -418,9 +407,8 @@ std::int32_t MoveCursor(DbHandle* h, DbCursor& c, std::size_t key, std::int32_t 
       if (!SameRef(current.ref, c.chain_first_prev_page, c.chain_first_prev_item))
         return kDbTreeDamaged;
     } else {
-      PageBuffer buf;
       ChainStop to;
-      if (std::int32_t code = FollowLink(h, desc, current, forward, buf, &to); code != 0)
+      if (std::int32_t code = FollowLink(h, desc, current, forward, &to); code != 0)
         return code;
       if (!leaves) {
         MakeCurrent(c, to.ref, to.item);
@@ -471,8 +459,7 @@ std::int32_t Relocate(DbHandle* h, DbCursor& c, std::size_t key) {
   if (!equal) return kDbChainData;
 
   idf::KeyDesc desc = header.key(key);
-  PageBuffer buf;
-  idf::LeafView leaf = LoadLeaf(h, c, desc, buf);
+  idf::LeafView leaf = LoadLeaf(h, c, desc);
   const std::uint16_t i = c.path[c.depth - 1].index;
   if (!desc.chained()) {
     const DtfPosition stored = leaf.position(i);
@@ -489,7 +476,7 @@ std::int32_t Relocate(DbHandle* h, DbCursor& c, std::size_t key) {
     idf::ChainItem first_item{};
     for (std::uint64_t step = 0;; ++step) {
       if (step >= bound) return kDbChainData;
-      const idf::ChainItem item = ChainAt(h, desc, ref, buf);
+      const idf::ChainItem item = ChainAt(h, desc, ref);
       if (step == 0) first_item = item;
       if (item.data.offset == c.current.offset) {
         MakeFirst(c, first, first_item);

@@ -105,16 +105,11 @@ TEST(Environment, CacheSlotRules) {
     std::int32_t slots = 0;
     dbGetCacheStats(env, &slots, nullptr, nullptr);
     EXPECT_EQ(slots, c.made) << c.asked;
-    EXPECT_EQ(env->nodes.size(), static_cast<std::size_t>(c.made));
+    EXPECT_TRUE(env->nodes.empty()) << "a slot's node and buffer come with its first use";
     EXPECT_EQ(env->protected_list.maximum, c.made / 2);
     EXPECT_EQ(env->probation_list.maximum, c.made / 2);
     EXPECT_EQ(env->protected_list.tag, kProtectedTag);
     EXPECT_EQ(env->probation_list.tag, kProbationTag);
-    for (const CacheNode& node : env->nodes) {
-      EXPECT_EQ(node.page, kNoPage);
-      EXPECT_EQ(node.owner, nullptr);
-      EXPECT_NE(node.buffer, nullptr);
-    }
     velor::engine::dbFreeEnv(env);
   }
   EXPECT_EQ(velor::engine::dbAllocEnv(nullptr, 8, 0), 0);
@@ -122,8 +117,9 @@ TEST(Environment, CacheSlotRules) {
 
 TEST(Environment, AllocationFailureGivesNoMemoryAndLeavesNothing) {
   // Every allocation of an 8-slot environment in turn: 1 block, 3 work
-  // pages, the node array and 8 node buffers.
-  for (int nth = 1; nth <= 13; ++nth) {
+  // pages and the room for the nodes (each slot's node and buffer come with
+  // its use).
+  for (int nth = 1; nth <= 5; ++nth) {
     DbEnvironment* env = reinterpret_cast<DbEnvironment*>(0x1);
     ArmAllocFailure(nth);
     EXPECT_EQ(velor::engine::dbAllocEnv(&env, 8, 0), kDbNoMemory) << nth;

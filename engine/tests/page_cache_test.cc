@@ -436,11 +436,10 @@ TEST_F(CacheTest, ViewsOnMissesAndHitsGiveThePageAndCountLikeGets) {
   // every view shows the page's own bytes, misses are read straight into
   // the node that keeps them.
   DbHandle* h = OpenWithPages(9, 5);
-  std::uint8_t scratch[kPageBufferSize];
   int views = 0;
   for (int round = 0; round < 3; ++round)
     for (int p : {1, 2, 1, 3, 4, 5, 2, 6, 7, 8, 1, 8}) {
-      const std::uint8_t* bytes = ViewPage(h, static_cast<std::uint16_t>(p), scratch);
+      const std::uint8_t* bytes = ViewPage(h, static_cast<std::uint16_t>(p));
       ++views;
       EXPECT_TRUE(std::all_of(bytes, bytes + 1024, [p](std::uint8_t b) { return b == p; }))
           << "page " << p;
@@ -454,6 +453,79 @@ TEST_F(CacheTest, ViewsOnMissesAndHitsGiveThePageAndCountLikeGets) {
   dbGetCacheStats(env_, nullptr, &hits, &misses);
   EXPECT_EQ(hits + misses, static_cast<std::uint32_t>(views));
   EXPECT_GT(misses, 8u);  // pages came back after their eviction
+}
+
+// Indexes of the slots that have their node so far, each with its buffer.
+std::vector<int> MadeSlots(const DbEnvironment* env) {
+  std::vector<int> out;
+  for (const CacheNode& n : env->nodes) {
+    EXPECT_NE(n.buffer, nullptr) << "node " << n.index;
+    out.push_back(n.index);
+  }
+  return out;
+}
+
+std::vector<int> Upto(int n) {
+  std::vector<int> out;
+  for (int i = 0; i < n; ++i) out.push_back(i);
+  return out;
+}
+
+TEST_F(CacheTest, ASlotsNodeAndBufferAreMadeWhenTheSlotIsFirstUsed) {
+  dbFreeEnv(env_);
+  ASSERT_EQ(dbAllocEnv(&env_, 4096, 0), 0);
+  EXPECT_EQ(MadeSlots(env_), std::vector<int>{});
+  DbHandle* h = OpenWithPages(48, 5);
+  EXPECT_EQ(MadeSlots(env_), std::vector<int>{0}) << "the first handle brings one";
+  // Forty pages read twice: the second round hits every one (the look-up
+  // table grew with the nodes) and makes no slot.
+  for (int round = 0; round < 2; ++round)
+    for (int p = 1; p <= 40; ++p) EXPECT_EQ(Get(h, static_cast<std::uint16_t>(p)), p);
+  EXPECT_EQ(MadeSlots(env_), Upto(40));
+  std::uint32_t hits = 0, misses = 0;
+  dbGetCacheStats(env_, nullptr, &hits, &misses);
+  EXPECT_EQ(hits, 40u);
+  EXPECT_EQ(misses, 40u);
+  // Freed slots are taken again first.
+  dbCloseFile(h);
+  h = OpenWithPages(48, 5, "b.idf");
+  for (int p = 41; p <= 47; ++p) EXPECT_EQ(Get(h, static_cast<std::uint16_t>(p)), p);
+  EXPECT_EQ(MadeSlots(env_), Upto(40));
+  EXPECT_EQ(env_->probation_list.count, 7);
+  EXPECT_EQ(env_->probation_list.maximum, 2048);
+}
+
+TEST_F(CacheTest, NoMemoryForASlot) {
+  // The first buffer comes with the first handle: without it the open gives
+  // 17777 and leaves nothing behind.
+  dbFreeEnv(env_);
+  ASSERT_EQ(dbAllocEnv(&env_, 8, 0), 0);
+  const std::string path = Create(TwoKeySpec(1024), 0, "a.idf");
+  ArmAllocFailure(2);  // the handle, then the cache's first buffer
+  EXPECT_EQ(Open(path, 5), nullptr);
+  ArmAllocFailure(0);
+  EXPECT_EQ(dbGetErrCode(env_), kDbNoMemory);
+  EXPECT_EQ(MadeSlots(env_), std::vector<int>{});
+  EXPECT_TRUE(std::all_of(env_->handles.begin(), env_->handles.end(),
+                          [](DbHandle* x) { return x == nullptr; }));
+  dbFreeEnv(env_);
+
+  // Later slots: a node that cannot be made leaves the cache at the slots it
+  // has, a page then taking the place of the oldest read once.
+  ASSERT_EQ(dbAllocEnv(&env_, 8, 0), 0);
+  DbHandle* h = OpenWithPages(9, 5);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(Get(h, 1), 1);
+  EXPECT_EQ(Get(h, 2), 2);
+  ArmAllocFailure(1);
+  EXPECT_EQ(Get(h, 3), 3);
+  ArmAllocFailure(0);
+  EXPECT_EQ(MadeSlots(env_), (std::vector<int>{0, 1}));
+  EXPECT_EQ(List(env_->probation_list), (std::vector<int>{3, 2}));
+  EXPECT_EQ(Get(h, 4), 4);  // memory again: a new slot
+  EXPECT_EQ(MadeSlots(env_), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(List(env_->probation_list), (std::vector<int>{4, 3, 2}));
+  for (int p : {1, 2, 3, 4}) EXPECT_EQ(Get(h, static_cast<std::uint16_t>(p)), p);
 }
 
 TEST(PageIndexTest, AgreesWithAMapThroughCollidingPutsAndErases) {

@@ -8,6 +8,7 @@
 #include "free_pages.h"
 #include "idf_format.h"
 #include "node_edit.h"
+#include "oem_text.h"
 #include "write_support.h"
 
 namespace velor::engine::testing {
@@ -194,6 +195,38 @@ TEST_F(RecordWriteTest, HeightFourPathThatWouldSplitItsRootIsRefused) {
   // A key that lands elsewhere still goes in.
   EXPECT_EQ(Insert(h, TextRecord(100, {{0, "00000000x"}})), 0);
   ExpectMatchesModel(h);
+}
+
+TEST_F(RecordWriteTest, AnIndexAtItsLargestSizeRefusesInsertsAndSaysWhy) {
+  // Eight 28-byte keys over 1024-byte pages, inserted in ascending order (half
+  // full leaves), use up the 65535 page numbers before any tree is too deep.
+  dbFreeEnv(env_);
+  ASSERT_EQ(dbAllocEnv(&env_, 4096, 0), 0);
+  DbFileSpec spec = MakeSpec(28, 1024, {});
+  for (int k = 0; k < 8; ++k)
+    spec.keys[spec.key_count++] = DbKeyDescriptor{1, 0, {DbKeyPart{0, 28, 0}}};
+  DbHandle* h = Make(spec);
+  int i = 0;
+  std::int32_t code = 0;
+  while ((code = Insert(h, TextRecord(28, {{0, Numbered("%028d", i)}}))) == 0) ++i;
+  EXPECT_EQ(code, kDbDiskFull);
+  const idf::Header header = HeaderOf(h);
+  EXPECT_GT(header.page_count() + 8u * 5u, 65535u) << "the worst case of one more insert";
+  EXPECT_LE(header.page_count(), 65535u);
+  for (int k = 0; k < 8; ++k) EXPECT_LE(header.key(k).height(), 4) << k;
+  EXPECT_EQ(header.record_count(), static_cast<std::uint32_t>(i));
+  const char* full = OEM_TEXT("Archivo IDF lleno: ha alcanzado su tamaño máximo (65535 páginas)");
+  EXPECT_STREQ(dbGetErrMsg(env_, 0), full);
+  EXPECT_STREQ(dbGetErrMsg(env_, kDbDiskFull), full);
+  EXPECT_STREQ(dbGetErrMsg(env_, kDbNotFound), "Registro no encontrado");
+  // The refused insert stored nothing; the text holds through later calls
+  // until a 17784 of another cause.
+  ASSERT_EQ(dbFlushFile(h), 0);
+  EXPECT_FILES_SOUND({path_});
+  EXPECT_EQ(testing::FileSize(path_), std::uint64_t{header.page_count()} * 1024);
+  EXPECT_STREQ(dbGetErrMsg(env_, kDbDiskFull), full);
+  SetResult(env_, kDbDiskFull);
+  EXPECT_STREQ(dbGetErrMsg(env_, 0), "Disco lleno");
 }
 
 TEST_F(RecordWriteTest, UpdateKeepsOrMovesTheRecordAndRefusalsKeepTheOldOne) {

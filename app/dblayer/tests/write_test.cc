@@ -283,6 +283,63 @@ TEST_F(WriteTest, ADiskFullDuringTheRebuildStopsItWithABox) {
   EXPECT_EQ("Disco lleno", ui_.Dialogs()[0].text);
 }
 
+// --- an index file at its largest size ---------------------------------------
+
+// The 28-byte key text of record `n`, in ascending order.
+std::string FullKey(int n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%028d", n);
+  return std::string(text, 28);
+}
+
+// Makes `path` with eight 28-byte keys over 1024-byte pages and inserts
+// records in ascending order until the index file has no page left (half
+// full leaves use up its 65535 pages before any tree is too deep). Returns
+// the records stored.
+int FillIndex(const std::string& path) {
+  DbFileSpec spec;
+  std::memset(&spec, 0, sizeof spec);
+  spec.record_length = 28;
+  spec.page_size = 1024;
+  spec.key_count = 8;
+  for (DbKeyDescriptor& key : spec.keys) key = DbKeyDescriptor{1, 0, {DbKeyPart{0, 28, 0}}};
+  DbEnvironment* env = nullptr;
+  EXPECT_EQ(0, dbAllocEnv(&env, 4096, 0));
+  EXPECT_EQ(0, dbCreateFiles(env, path.c_str(), nullptr, 0, &spec));
+  DbHandle* h = dbOpenFile(env, path.c_str(), nullptr, &spec, kAccessExclusiveReadWrite);
+  int n = 0;
+  std::int32_t code = 0;
+  for (std::string key = FullKey(n); (code = dbIns(h, key.data(), 28)) == 0; key = FullKey(++n)) {
+  }
+  EXPECT_EQ(17784, code);
+  EXPECT_EQ(0, dbCloseFile(h));
+  dbFreeEnv(env);
+  return n;
+}
+
+TEST_F(WriteTest, AnInsertIntoAFullIndexFileSaysTheFileIsAtItsLargestSize) {
+  const std::string full = dir_.File("FULL.IDF");
+  const int stored = FillIndex(full);
+  TDB* db = OpenTable(full, nullptr, kAccessExclusiveReadWrite);
+  TDBFixRecord r;
+  r.SetDB(db);
+  std::string key = FullKey(stored);
+  r.SetBuffer(key.data(), 28);
+  std::string message;
+  try {
+    r.InsertRecord();
+  } catch (const EDBError& e) {
+    EXPECT_EQ(17784, e.ErrorCode());
+    message = e.Message();
+  }
+  const std::string text =
+      Ansi("Archivo IDF lleno: ha alcanzado su tamaño máximo (65535 páginas)").c_str();
+  EXPECT_EQ("Error 17784 en el archivo  'FULL.IDF'\n\n" + text, message);
+  EXPECT_EQ(text, dbErrorText(Session()->Env(), 17784));
+  EXPECT_EQ(static_cast<std::uint32_t>(stored), db->RecordCount());
+  delete db;
+}
+
 // --- behind the seam ----------------------------------------------------------
 
 // The real engine, except that the first `damaged` inserts answer a code
