@@ -135,7 +135,16 @@ bool StartsWithIgnoringCase(std::string_view s, std::string_view prefix) {
 }  // namespace
 
 int CenteredMessageBox(std::string_view text, std::string_view caption, unsigned flags) {
-  return ui::MessageBox(text, caption, flags);
+  ui::MessageDialog box = ui::MessageBoxDialog(text, caption, flags);
+  // Centred on the active window and kept clear of the task bars.
+  ui::Rect area;
+  GetWorkArea(area);
+  box.area = area;
+  return ui::Platform().ShowMessage(box);
+}
+
+void GetWorkArea(ui::Rect& rect) {
+  rect = ui::Platform().WorkArea();
 }
 
 void CenterOnScreen(ui::WindowHandle form) {

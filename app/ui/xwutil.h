@@ -19,6 +19,10 @@ namespace velor::navi {
 // program's string table once it is installed in the GUI layer.
 int CenteredMessageBox(std::string_view text, std::string_view caption, unsigned flags);
 
+// The primary screen less its task bars and panels (the whole screen when
+// the desktop reports no such area).
+void GetWorkArea(ui::Rect& rect);
+
 // Moves a top-level window in the normal state to the middle of the screen,
 // size kept; minimised, maximised and full-screen windows stay as they are.
 // Unknown handles: nothing.
