@@ -158,9 +158,13 @@ void CenterOnScreen(ui::WindowHandle form) {
 }
 
 void CenterOnActiveForm(ui::WindowHandle form) {
+  const auto active = ui::Platform().ActiveWindow();
+  CenterOnForm(form, active ? std::optional(*active) : std::nullopt);
+}
+
+void CenterOnForm(ui::WindowHandle form, const std::optional<ui::WindowInfo>& active) {
   auto placement = ui::Platform().GetWindowPlacement(form);
   if (!placement) return;
-  const auto active = ui::Platform().ActiveWindow();
   if (active && active->handle != form && active->showing) {
     const ui::Rect& r = placement->normal;
     const ui::Rect& over = active->frame;

@@ -5,6 +5,7 @@
 // maker's web site with the desktop's programs.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,9 @@ void CenterOnScreen(ui::WindowHandle form);
 // it is showing and the centred rectangle lies wholly on the screen;
 // otherwise CenterOnScreen.
 void CenterOnActiveForm(ui::WindowHandle form);
+// The same over `over` (the window a form is asked from) instead of the
+// active window; nullopt: CenterOnScreen.
+void CenterOnForm(ui::WindowHandle form, const std::optional<ui::WindowInfo>& over);
 // Restores a minimised window, then shows it and brings it to the front.
 void ShowRestored(ui::WindowHandle form);
 

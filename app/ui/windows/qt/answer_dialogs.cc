@@ -159,8 +159,15 @@ int TPaisOrigen::SelectedOrigin() const {
 void TPaisOrigen::showEvent(QShowEvent* e) {
   setWindowTitle(FromAnsi(AppCaption(codepage::Ansi("Orígenes"))));
   QDialog::showEvent(e);
-  // Over the window it is asked from, or in the middle of the screen.
-  CenterOnActiveForm(ui::qt::HandleOf(this));
+  // Over the window it is asked from, or in the middle of the screen. That
+  // window is its owner: the one the user works in, even before the window
+  // manager has reported it active (a window shown a moment ago).
+  const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+  if (owner != nullptr && owner->isVisible())
+    CenterOnForm(ui::qt::HandleOf(this),
+                 ui::WindowInfo{ui::qt::HandleOf(owner), ui::qt::FromQRect(owner->frameGeometry()), true});
+  else
+    CenterOnActiveForm(ui::qt::HandleOf(this));
   FocusIfPossible(list_control_.get());
   list_->Model().SetItemIndex(origins_.empty() ? -1 : 0);
 }
