@@ -291,6 +291,23 @@ TEST_F(WindowsQt, TextsToolBarInItsGroupsWithTheNotesButtonBold) {
   Save(bar, "texts_toolbar.png");
 }
 
+TEST_F(WindowsQt, MainBarLaidOutFromTheLeftWithTheTitleCodeAtTheRight) {
+  QWidget* bar = main_->findChild<QWidget*>("ToolBar");
+  const auto at = [bar](const char* name) { return bar->findChild<QWidget*>(name)->geometry(); };
+  EXPECT_EQ(at("btnsearch").topLeft(), QPoint(4, 2));
+  EXPECT_EQ(bar->height(), at("btnsearch").height() + 4);
+  const char* order[] = {"btnsearch", "Reconst", "btnPaises", "btnPartidas", "btnDerechos",
+                         "btnSymbols"};
+  for (std::size_t i = 1; i < std::size(order); ++i)
+    EXPECT_EQ(at(order[i]).left(), at(order[i - 1]).right() + 1 + 4) << order[i];
+  main_->resize(main_->width() + 120, main_->height());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return at("btnTitleCode").right() + 1 == bar->width() - 4; },
+                              kWaitMs))
+      << at("btnTitleCode").right() << " in " << bar->width();
+  EXPECT_EQ(main_->minimumWidth(),
+            at("btnSymbols").right() + 1 + at("btnTitleCode").width() + 16);
+}
+
 TEST_F(WindowsQt, TextsBarLaidOutFromTheLeftOverAPageWithItsFixedHeader) {
   texts_->Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(texts_.get()));
