@@ -298,6 +298,8 @@ bool TFPartidas::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
+  // ObservTextResize: the observations fitted again to the panel's width.
+  if (watched == observ_ && event->type() == QEvent::Resize) SyncState();
   if (watched == observ_ && event->type() == QEvent::MouseButtonDblClick) {
     Guarded([&] { main_.Notes().ShowSymbolTable(1); });
     return true;
@@ -363,7 +365,6 @@ void TFPartidas::resizeEvent(QResizeEvent* event) {
   if (!isVisible()) return;
   bar_->resize(width(), bar_->height());
   FitObservText();
-  SyncState();  // the observations fitted to the panel's new width
   Guarded([&] { logic_->Resized(); });
 }
 

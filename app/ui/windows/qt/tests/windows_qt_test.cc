@@ -309,6 +309,8 @@ TEST_F(WindowsQt, MainBarLaidOutFromTheLeftWithTheTitleCodeAtTheRight) {
 }
 
 TEST_F(WindowsQt, TextsBarLaidOutFromTheLeftOverAPageWithItsFixedHeader) {
+  // A line with symbols chosen while the window is hidden.
+  texts_->GotoCode("0201100000 ");
   texts_->Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(texts_.get()));
   QWidget* bar = texts_->findChild<QWidget*>("ToolBar");
@@ -326,6 +328,9 @@ TEST_F(WindowsQt, TextsBarLaidOutFromTheLeftOverAPageWithItsFixedHeader) {
   EXPECT_EQ(at("ObservText").right() + 1, bar->width() - 4);
   auto* observ = bar->findChild<QLabel*>("ObservText");
   EXPECT_EQ(observ->height(), observ->fontMetrics().boundingRect("Wg").height() + 4);
+  // Its symbols fitted again to the panel as shown: whole.
+  ASSERT_FALSE(texts_->Logic().State().Observ.empty());
+  EXPECT_EQ(observ->text(), ui::qt::FromAnsi(texts_->Logic().State().Observ));
 
   // The header: "Código" as wide as the code column, never pressed.
   NewHeaderWidget* header = texts_->Header();
@@ -351,7 +356,6 @@ TEST_F(WindowsQt, TextsBarLaidOutFromTheLeftOverAPageWithItsFixedHeader) {
   Save(texts_.get(), "texts_window.png");
 
   // Ctrl+End selects the last row in view, not the tariff's last line.
-  texts_->GotoCode("0201100000 ");
   ASSERT_EQ(TextsLine(*texts_), "0201100000 ");
   texts_->DBPage()->setFocus();
   QTest::keyClick(texts_->DBPage(), Qt::Key_End, Qt::ControlModifier);
