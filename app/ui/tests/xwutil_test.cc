@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,15 @@ TEST(WindowUtilities, CenterOnActiveFormFallsBackToTheScreen) {
     }
     CenterOnActiveForm(form);
     EXPECT_EQ(gui.GetWindowPlacement(form)->normal, c.expected) << c.shows;
+    // The same rule over a window named instead of the active one.
+    gui.SetWindowPlacement(form, {form_rect.MovedTo({5, 5}), WindowState::Normal});
+    std::optional<ui::WindowInfo> over;
+    if (c.active_is_form)
+      over = ui::WindowInfo{form, form_rect, true};
+    else if (!c.active.Empty())
+      over = ui::WindowInfo{0x7777, c.active, c.showing};
+    CenterOnForm(form, over);
+    EXPECT_EQ(gui.GetWindowPlacement(form)->normal, c.expected) << c.shows << " (named)";
   }
 }
 
