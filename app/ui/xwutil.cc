@@ -135,7 +135,16 @@ bool StartsWithIgnoringCase(std::string_view s, std::string_view prefix) {
 }  // namespace
 
 int CenteredMessageBox(std::string_view text, std::string_view caption, unsigned flags) {
-  return ui::MessageBox(text, caption, flags);
+  ui::MessageDialog box = ui::MessageBoxDialog(text, caption, flags);
+  // Centred on the active window and kept clear of the task bars.
+  ui::Rect area;
+  GetWorkArea(area);
+  box.area = area;
+  return ui::Platform().ShowMessage(box);
+}
+
+void GetWorkArea(ui::Rect& rect) {
+  rect = ui::Platform().WorkArea();
 }
 
 void CenterOnScreen(ui::WindowHandle form) {
@@ -149,9 +158,13 @@ void CenterOnScreen(ui::WindowHandle form) {
 }
 
 void CenterOnActiveForm(ui::WindowHandle form) {
+  const auto active = ui::Platform().ActiveWindow();
+  CenterOnForm(form, active ? std::optional(*active) : std::nullopt);
+}
+
+void CenterOnForm(ui::WindowHandle form, const std::optional<ui::WindowInfo>& active) {
   auto placement = ui::Platform().GetWindowPlacement(form);
   if (!placement) return;
-  const auto active = ui::Platform().ActiveWindow();
   if (active && active->handle != form && active->showing) {
     const ui::Rect& r = placement->normal;
     const ui::Rect& over = active->frame;

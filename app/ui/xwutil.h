@@ -5,6 +5,7 @@
 // maker's web site with the desktop's programs.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ namespace velor::navi {
 // program's string table once it is installed in the GUI layer.
 int CenteredMessageBox(std::string_view text, std::string_view caption, unsigned flags);
 
+// The primary screen less its task bars and panels (the whole screen when
+// the desktop reports no such area).
+void GetWorkArea(ui::Rect& rect);
+
 // Moves a top-level window in the normal state to the middle of the screen,
 // size kept; minimised, maximised and full-screen windows stay as they are.
 // Unknown handles: nothing.
@@ -27,6 +32,9 @@ void CenterOnScreen(ui::WindowHandle form);
 // it is showing and the centred rectangle lies wholly on the screen;
 // otherwise CenterOnScreen.
 void CenterOnActiveForm(ui::WindowHandle form);
+// The same over `over` (the window a form is asked from) instead of the
+// active window; nullopt: CenterOnScreen.
+void CenterOnForm(ui::WindowHandle form, const std::optional<ui::WindowInfo>& over);
 // Restores a minimised window, then shows it and brings it to the front.
 void ShowRestored(ui::WindowHandle form);
 

@@ -33,18 +33,9 @@
 #include "ui/objpage/objpage_scroll.h"
 #include "ui/printer.h"
 #include "ui/timer.h"
+#include "ui/xwtoolbar.h"  // TAlign, AlignedChild
 
 namespace velor::navi {
-
-enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
-
-// A child of the page aligned to one of its edges, with the size it keeps
-// across that edge (its height for top and bottom, its width for left and
-// right).
-struct AlignedChild {
-  TAlign align = TAlign::alNone;
-  ui::Size size;
-};
 
 enum class TPanelBevel { bvNone, bvLowered, bvRaised };
 // bsSingle: a frame outside the client area, which the host draws.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,13 +42,30 @@ TEST(WindowUtilities, CenteredMessageBoxAnswersWithTheButtonPressed) {
   EXPECT_FALSE(box.position) << "the layer centres it on the active window";
 }
 
-TEST(WindowUtilities, WorkAreaIsThePrimaryScreensAvailableGeometry) {
+TEST(WindowUtilities, WorkAreaIsTheScreenLessItsTaskBar) {
   Headless gui;
-  gui.SetScreen({0, 0, 1280, 1024}, {{0, 30, 1280, 1024}, {1280, 0, 2560, 1000}});
-  EXPECT_EQ(ui::Platform().WorkArea(), (Rect{0, 30, 1280, 1024})) << "task bar at the top";
-  gui.SetScreen({0, 0, 800, 600}, {});
-  EXPECT_EQ(ui::Platform().WorkArea(), (Rect{0, 0, 800, 600}))
-      << "no work area known: the whole screen";
+  struct Case {
+    const char* bar;
+    std::vector<Rect> areas;  // the desktop's available geometry, primary first
+    Rect expected;
+  } cases[] = {
+      {"at the bottom", {{0, 0, 1280, 994}}, {0, 0, 1280, 994}},
+      {"at the top", {{0, 30, 1280, 1024}, {1280, 0, 2560, 1000}}, {0, 30, 1280, 1024}},
+      {"at the left", {{60, 0, 1280, 1024}}, {60, 0, 1280, 1024}},
+      {"at the right", {{0, 0, 1220, 1024}}, {0, 0, 1220, 1024}},
+      {"none known", {}, {0, 0, 1280, 1024}},
+  };
+  for (const Case& c : cases) {
+    gui.SetScreen({0, 0, 1280, 1024}, c.areas);
+    Rect r{1, 2, 3, 4};
+    GetWorkArea(r);
+    EXPECT_EQ(r, c.expected) << c.bar;
+    // The message boxes are kept inside that area.
+    gui.Queue(Answer::Button("Aceptar"));
+    CenteredMessageBox("Texto", "Aviso", ui::MB_OK);
+    ASSERT_FALSE(gui.Dialogs().empty());
+    EXPECT_EQ(gui.Dialogs().back().message.area, c.expected) << c.bar;
+  }
 }
 
 TEST(WindowUtilities, CenterOnScreenMovesOnlyNormalWindows) {
@@ -103,6 +121,15 @@ TEST(WindowUtilities, CenterOnActiveFormFallsBackToTheScreen) {
     }
     CenterOnActiveForm(form);
     EXPECT_EQ(gui.GetWindowPlacement(form)->normal, c.expected) << c.shows;
+    // The same rule over a window named instead of the active one.
+    gui.SetWindowPlacement(form, {form_rect.MovedTo({5, 5}), WindowState::Normal});
+    std::optional<ui::WindowInfo> over;
+    if (c.active_is_form)
+      over = ui::WindowInfo{form, form_rect, true};
+    else if (!c.active.Empty())
+      over = ui::WindowInfo{0x7777, c.active, c.showing};
+    CenterOnForm(form, over);
+    EXPECT_EQ(gui.GetWindowPlacement(form)->normal, c.expected) << c.shows << " (named)";
   }
 }
 

@@ -3,20 +3,16 @@
 #include <cstring>
 #include <memory>
 
-#include "codepage/codepage.h"
 #include "tariff/search.h"
 #include "windows/app_windows.h"
 #include "windows/main_window.h"
+#include "windows/page_header.h"
 
 namespace velor::navi {
 
 ResultsWindow::ResultsWindow(TObjectPage& page, TNewHeader& header, MainWindow& main)
     : page_(page), header_(header), main_(main), source_(std::make_unique<tariff::TDBSearch>()) {
-  header_.SetSections(
-      {{codepage::Ansi("Código").c_str(), 60}, {codepage::Ansi("Descripción").c_str(), 80}});
-  header_.SetAllowResize(false);
-  // The sections are titles only: none ever becomes the active one.
-  header_.BeforeChange = [](int, bool& allow) { allow = false; };
+  SetUpDescriptionHeader(header_);
   page_.OnChange = [this](TObjectPage&, TObjectPageItem* item) { Change(item); };
 }
 

@@ -32,8 +32,9 @@ class DBTextsPage : public TextsPage {
     return static_cast<const TDBPageItem&>(item).Desc();
   }
 
-  void Measure(ui::Canvas& canvas) override {
+  int Measure(ui::Canvas& canvas) override {
     source_.CodeColumnWidth = MeasureCodeColumn(source_.CodeFonts(), canvas, source_.DashWidth);
+    return source_.CodeColumnWidth;
   }
   void LoadSettings() override { source_.LoadSettings(); }
   void SaveSettings() override { source_.SaveSettings(); }

@@ -24,8 +24,8 @@ class TextsPage {
   // The description a row shows. requires: `item` is one of this source's.
   virtual const tariff::TCustomDesc& DescOf(const TObjectPageItem& item) = 0;
   // The code column measured for the rows' fonts on `canvas` (the page was
-  // resized).
-  virtual void Measure(ui::Canvas& canvas) = 0;
+  // resized); returns its width.
+  virtual int Measure(ui::Canvas& canvas) = 0;
   // The rows' paint settings from and to NAVI.INI.
   virtual void LoadSettings() = 0;
   virtual void SaveSettings() = 0;

@@ -14,6 +14,7 @@
 #include "ui/xwutil.h"
 #include "windows/main_window.h"
 #include "windows/note_viewers.h"
+#include "windows/page_header.h"
 
 namespace velor::navi {
 
@@ -45,6 +46,9 @@ std::string SymbolNames(const tariff::DescLine& line, bool with_texts) {
 
 TextsWindow::TextsWindow(TObjectPage& page, std::unique_ptr<TextsPage> rows, MainWindow& main)
     : page_(page), rows_(std::move(rows)), main_(main) {
+  page_.SetTimerDelay(25);
+  page_.AllowFastFirst = false;
+  page_.AllowFastLast = false;
   if (rows_ != nullptr) page_.SetSource(&rows_->List());
   page_.OnChange = [this](TObjectPage&, TObjectPageItem* item) { Change(item); };
   page_.OnPrintHeader = [](TObjectPage&, ui::Printer& printer, ui::Rect& r) {
@@ -60,6 +64,7 @@ TextsWindow::TextsWindow(TObjectPage& page, std::unique_ptr<TextsPage> rows, Mai
 
 TextsWindow::~TextsWindow() {
   timer_.reset();
+  SetHeader(nullptr);
   page_.OnChange = nullptr;
   page_.SetActive(false);
   page_.SetSource(nullptr);
@@ -233,9 +238,16 @@ void TextsWindow::OpenIAVs() {
   if (!address.empty()) OpenWebSite(address);
 }
 
+void TextsWindow::SetHeader(TNewHeader* header) {
+  if (header_ != nullptr) header_->BeforeChange = nullptr;
+  header_ = header;
+  if (header_ != nullptr) SetUpDescriptionHeader(*header_);
+}
+
 void TextsWindow::Resized() {
   if (rows_ == nullptr) return;
-  rows_->Measure(page_.Canvas());
+  const int code_width = rows_->Measure(page_.Canvas());
+  if (header_ != nullptr) header_->SetSectionWidth(0, code_width);
   page_.Invalidate();
 }
 

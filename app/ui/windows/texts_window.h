@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/controls/new_header.h"
 #include "ui/objpage/objpage.h"
 #include "ui/timer.h"
 #include "windows/app_windows.h"
@@ -29,7 +30,9 @@ struct TextsState {
 
 class TextsWindow {
  public:
-  // `page` is the form's page control; `rows` may be nil (no rows).
+  // `page` is the form's page control; `rows` may be nil (no rows). The
+  // page scrolls every 25 ms while the mouse drags past it, and Ctrl+Home
+  // and Ctrl+End stay on the rows in view.
   TextsWindow(TObjectPage& page, std::unique_ptr<TextsPage> rows, MainWindow& main);
   TextsWindow(const TextsWindow&) = delete;
   TextsWindow& operator=(const TextsWindow&) = delete;
@@ -62,7 +65,11 @@ class TextsWindow {
   void OpenIAVs();
   // That page's address for `key`; empty for a key without code digits.
   static std::string EbtiAddress(const char* key);
-  // FormResize: the code column measured again.
+  // The header inside the page ("Header"), kept by the form: "Código" and
+  // "Descripción", fixed; its first section follows the code column.
+  void SetHeader(TNewHeader* header);
+  // FormResize: the code column measured again, for the rows and the
+  // header's first section.
   void Resized();
   // btnnotas: "Información Adicional" of the selected line, shown through
   // the duties window's note display.
@@ -89,6 +96,7 @@ class TextsWindow {
   TObjectPage& page_;
   std::unique_ptr<TextsPage> rows_;
   MainWindow& main_;
+  TNewHeader* header_ = nullptr;
   TextsState state_;
   std::unique_ptr<ui::Timer> timer_;
   int timer_tag_ = 0;

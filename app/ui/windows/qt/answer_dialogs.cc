@@ -12,7 +12,9 @@
 
 #include "codepage/codepage.h"
 #include "ui/controls/qt/control_widgets.h"
+#include "ui/controls/qt/list_box_control.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/xwlist.h"
 #include "ui/xwutil.h"
 
 namespace velor::navi::qt {
@@ -118,6 +120,7 @@ TPaisOrigen::TPaisOrigen(QWidget* parent) : QDialog(parent) {
   list_ = new ListBoxExWidget(this);
   list_->SetName(QStringLiteral("Origenes"));
   list_->Model().OnDblClick = [this] { accept(); };
+  list_control_ = std::make_unique<ListBoxControl>(*list_);
   auto* left = new QVBoxLayout;
   left->addWidget(IconLabel(this, QStyle::SP_MessageBoxInformation));
   left->addWidget(text, 1);
@@ -155,9 +158,18 @@ int TPaisOrigen::SelectedOrigin() const {
 
 void TPaisOrigen::showEvent(QShowEvent* e) {
   setWindowTitle(FromAnsi(AppCaption(codepage::Ansi("Orígenes"))));
-  list_->setFocus();
-  list_->Model().SetItemIndex(origins_.empty() ? -1 : 0);
   QDialog::showEvent(e);
+  // Over the window it is asked from, or in the middle of the screen. That
+  // window is its owner: the one the user works in, even before the window
+  // manager has reported it active (a window shown a moment ago).
+  const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+  if (owner != nullptr && owner->isVisible())
+    CenterOnForm(ui::qt::HandleOf(this),
+                 ui::WindowInfo{ui::qt::HandleOf(owner), ui::qt::FromQRect(owner->frameGeometry()), true});
+  else
+    CenterOnActiveForm(ui::qt::HandleOf(this));
+  FocusIfPossible(list_control_.get());
+  list_->Model().SetItemIndex(origins_.empty() ? -1 : 0);
 }
 
 }  // namespace velor::navi::qt

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@ class QButtonGroup;
 namespace velor::navi::qt {
 
 class ListBoxExWidget;
+class ListBoxControl;
 
 class TFAskCodAdd : public QDialog {
  public:
@@ -54,6 +56,7 @@ class TPaisOrigen : public QDialog {
 
  private:
   ListBoxExWidget* list_;
+  std::unique_ptr<ListBoxControl> list_control_;  // list_ as the list-box helpers see it
   std::vector<int> origins_;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/windows/qt/derechos_form.h"
 
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QPlainTextDocumentLayout>
@@ -24,6 +25,7 @@
 #include "tariff/symboltables.h"
 #include "ui/controls/qt/control_widgets.h"
 #include "ui/controls/qt/label_widgets.h"
+#include "ui/controls/qt/list_box_control.h"
 #include "ui/objpage/qt/objpage_keys.h"
 #include "ui/qt/qt_canvas.h"
 #include "ui/qt/qt_convert.h"
@@ -33,6 +35,7 @@
 #include "ui/windows/qt/answer_dialogs.h"
 #include "ui/windows/qt/lookup_pais_form.h"
 #include "ui/xguard.h"
+#include "ui/xwlist.h"
 #include "ui/xwutil.h"
 #include "windows/note_viewers.h"
 #include "windows/qt/note_viewers_qt.h"
@@ -67,7 +70,9 @@ QPlainTextEdit* Memo(QWidget* parent, const char* name, const QRect& at) {
   m->setObjectName(name);
   m->setReadOnly(true);
   m->setGeometry(at);
-  m->setFocusPolicy(Qt::NoFocus);
+  // It takes the focus as a memo does, and gives it on to the country list
+  // at once (ebOrdenEnter).
+  m->setFocusPolicy(Qt::StrongFocus);
   return m;
 }
 
@@ -127,6 +132,7 @@ TFDerechos::TFDerechos(QWidget* parent) : QWidget(parent), logic_(new DutiesWind
   paises_ = new ListBoxExWidget(this);
   paises_->SetName(QStringLiteral("lbPaises"));
   paises_->setGeometry(4, 76, 270, 160);
+  paises_control_ = std::make_unique<ListBoxControl>(*paises_);
   paises_->Model().OnDrawItem = [this](ui::Canvas& canvas, int index, const ui::Rect& rect,
                                        unsigned state) {
     const auto& rows = logic_->Rows();
@@ -149,6 +155,10 @@ TFDerechos::TFDerechos(QWidget* parent) : QWidget(parent), logic_(new DutiesWind
 
   canarias_label_ = Label("lbCanarias", 280, 60, 276, 14);
   derechos_ = Memo(this, "lbDerechos", {280, 76, 276, 60});
+  // The selected entry's duty, centred.
+  QTextOption centred = derechos_->document()->defaultTextOption();
+  centred.setAlignment(Qt::AlignHCenter);
+  derechos_->document()->setDefaultTextOption(centred);
   reduccion_ = Button(this, "btnReduccion", "&Reducci\xf3n", {280, 140, 90, 24});
   ie_ = Button(this, "BtnIE", "&Impuestos Especiales", {374, 140, 130, 24});
   franquicias_ = Button(this, "btnFranquicias", "&Franquicias", {280, 168, 90, 24});
@@ -175,14 +185,19 @@ TFDerechos::TFDerechos(QWidget* parent) : QWidget(parent), logic_(new DutiesWind
   tarifa_ = Label("TARIFALabel", 280, 220, 240, 16);
   dl_tarif_esp_ = Button(this, "dlTarifEsp", "...", {532, 218, 22, 20});
   unidad_ = Label("lbUnidad", 4, 240, 270, 16);
-  reg_com_label_ = Label("lbRegCom", 4, 262, 200, 16);
-  reg_com_ = Button(this, "btnRegCom", "...", {206, 260, 22, 20});
-  reg_com_exp_label_ = Label("lbRegComExp", 280, 262, 200, 16);
-  reg_com_exp_ = Button(this, "btnRegComExp", "...", {482, 260, 22, 20});
-  orden_label_ = Label("lbOrden", 4, 286, 270, 16);
-  orden_ = Memo(this, "ebOrden", {4, 304, 270, 40});
-  dump_button_ = Button(this, "btnDump", "AntiDum&ping", {280, 284, 100, 22});
-  dump_ = Memo(this, "lbDump", {280, 308, 276, 36});
+  // The trade regimes of import and export in a group box of their own.
+  reg_com_group_ = new QGroupBox(FromAnsi(" R\xe9gimen de Comercio "), this);
+  reg_com_group_->setObjectName("gbRegCom");
+  reg_com_group_->setGeometry(4, 258, 552, 46);
+  reg_com_group_->lower();
+  reg_com_label_ = Label("lbRegCom", 10, 278, 194, 16);
+  reg_com_ = Button(this, "btnRegCom", "...", {206, 276, 22, 20});
+  reg_com_exp_label_ = Label("lbRegComExp", 280, 278, 200, 16);
+  reg_com_exp_ = Button(this, "btnRegComExp", "...", {482, 276, 22, 20});
+  orden_label_ = Label("lbOrden", 4, 308, 270, 16);
+  orden_ = Memo(this, "ebOrden", {4, 326, 270, 40});
+  dump_button_ = Button(this, "btnDump", "AntiDum&ping", {280, 306, 100, 22});
+  dump_ = Memo(this, "lbDump", {280, 330, 276, 36});
   FitMemosToFont();
   WireNotes();
   WireHints();
@@ -206,7 +221,7 @@ void TFDerechos::FitMemosToFont() {
 }
 
 void TFDerechos::FocusPaises() {
-  if (paises_->isVisible()) paises_->setFocus();
+  FocusIfPossible(paises_control_.get());
 }
 
 FontLabelWidget* TFDerechos::Label(const char* name, int x, int y, int w, int h) {
@@ -243,10 +258,15 @@ void TFDerechos::showEvent(QShowEvent* e) {
     logic_->Show();
     Sync();
   });
-  paises_->setFocus();
+  FocusPaises();
 }
 
 bool TFDerechos::eventFilter(QObject* watched, QEvent* e) {
+  // ebOrdenEnter: entering lbDerechos, lbDump or ebOrden.
+  if (e->type() == QEvent::FocusIn && (watched == derechos_ || watched == orden_ || watched == dump_)) {
+    FocusPaises();
+    return false;
+  }
   // A double click on the anti-dumping countries lists them.
   if (e->type() == QEvent::MouseButtonDblClick && watched == dump_->viewport() &&
       !logic_->Labels().dump.empty()) {
@@ -431,7 +451,7 @@ void TFDerechos::ShowNoteDocument(const std::string& title, const std::string& h
 void TFDerechos::ShowNote(const std::string& title, tariff::TNota& note,
                           const std::string& heading) {
   Viewer().ShowNote(title, note, heading.empty() ? nullptr : heading.c_str());
-  paises_->setFocus();
+  FocusPaises();
 }
 
 std::unique_ptr<TLookUpPais> TFDerechos::EntryLookup(bool from_text) {
@@ -479,7 +499,7 @@ void TFDerechos::WireNotes() {
   on(dump_button_, [this, &record, html] {
     if (const tariff::TVaskDerFull* e = logic_->SelectedEntry())
       tariff::ShowNotaAntiDumping(record, e->Der(), html());
-    paises_->setFocus();
+    FocusPaises();
   });
   on(cod_add_, [this, &record, html, nota] {
     logic_->AskCodAdd(
@@ -492,7 +512,7 @@ void TFDerechos::WireNotes() {
             tariff::ShowNotaCodigosAdicionales(record, e->Der(), html());
           } else if (e && kind == kCodAddCodes) {
             tariff::ShowSeleccionCodAdd(record, e->Der(), nota());
-            paises_->setFocus();
+            FocusPaises();
           }
         });
   });

@@ -16,6 +16,7 @@
 #include "ui/windows/duties_window.h"
 #include "windows/app_windows.h"
 
+class QGroupBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTabBar;
@@ -24,6 +25,7 @@ class QToolButton;
 namespace velor::navi::qt {
 
 class FontLabelWidget;
+class ListBoxControl;
 class ListBoxExWidget;
 class TFHtmlView;
 class TLookUpPais;
@@ -120,7 +122,8 @@ class TFDerechos : public QWidget, public DutiesView, private DutiesHost {
   // The order and anti-dumping memos sized to two lines of the order memo's
   // font, before the logo and the window's height are laid out from them.
   void FitMemosToFont();
-  // The keys back to the country list when it shows (after a tab change).
+  // The keys back to the country list when it can take them
+  // (FocusIfPossible): after a tab change, a note, or a memo entered.
   void FocusPaises();
   void SyncTabs();
   void SyncRows();
@@ -143,6 +146,8 @@ class TFDerechos : public QWidget, public DutiesView, private DutiesHost {
   QPushButton *reg_com_, *reg_com_exp_, *dump_button_;
   QTabBar* tabs_;
   ListBoxExWidget* paises_;
+  std::unique_ptr<ListBoxControl> paises_control_;  // paises_ as the list-box helpers see it
+  QGroupBox* reg_com_group_;                        // " Régimen de Comercio "
   FontLabelWidget *canarias_label_, *iva_, *apic_, *tarifa_, *unidad_, *reg_com_label_,
       *reg_com_exp_label_, *orden_label_;
   QPlainTextEdit *derechos_, *orden_, *dump_;

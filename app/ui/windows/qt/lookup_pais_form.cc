@@ -1,7 +1,9 @@
 #include "ui/windows/qt/lookup_pais_form.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <algorithm>
+#include <vector>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include "ui/canvas.h"
 #include "ui/controls/qt/control_widgets.h"
 #include "ui/controls/qt/link_edit_widget.h"
+#include "ui/controls/qt/list_box_control.h"
 #include "ui/draw_text.h"
 #include "ui/footertext.h"
 #include "ui/platform.h"
@@ -28,9 +31,11 @@
 #include "ui/print/xprinter.h"
 #include "ui/qt/qt_canvas.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/windows/app_windows.h"
 #include "ui/windows/country_print.h"
 #include "ui/windows/qt/answer_dialogs.h"
 #include "ui/xguard.h"
+#include "ui/xwlist.h"
 #include "ui/xwutil.h"
 
 namespace velor::navi::qt {
@@ -98,6 +103,12 @@ TLookUpPais::TLookUpPais(QWidget* parent) : QDialog(parent), origin_dialog_(new 
   header_->setObjectName("Header");
   header_->Model().SetSections({{"Nombre", 255}, {"Sigla", 39}, {"C\xf3\x64igo", 41}, {"Origen", 48}});
   header_->Model().SetAllowResize(true);
+  // The captions centred, the sorted section drawn pressed on its own
+  // background; "Origen" sorts nothing and never becomes the active one.
+  header_->Model().SetAlignment(ui::TextAlignment::Center);
+  header_->Model().SetActiveSection(0);
+  header_->Model().SetSelectedBackground(true);
+  header_->Model().BeforeChange = [](int index, bool& allow) { allow = allow && index != 3; };
   header_->Model().SetSectionWidth(
       3, OriginColumnWidth(this, header_->Model().Font(), header_->Model().SectionWidth(3)));
   {
@@ -110,6 +121,7 @@ TLookUpPais::TLookUpPais(QWidget* parent) : QDialog(parent), origin_dialog_(new 
   list_ = new OwnerDrawListWidget(this);
   list_->setObjectName("Paises");
   list_->List().SetFont(kListFont);
+  list_control_ = std::make_unique<ListBoxControl>(*list_);
   ok_ = new QPushButton(QStringLiteral("&Aceptar"));
   ok_->setObjectName("btnAceptar");
   ok_->setDefault(true);
@@ -150,20 +162,21 @@ TLookUpPais::TLookUpPais(QWidget* parent) : QDialog(parent), origin_dialog_(new 
   // A column resized repaints the rows under it.
   header_->Model().OnSizing = [this](int, int) { list_->viewport()->update(); };
   header_->Model().OnSized = [this](int, int) { list_->viewport()->update(); };
-  header_->Model().OnMouseMove = [this](int x, int) {
-    int left = 0, section = -1;
-    const auto& sections = header_->Model().Sections();
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-      if (x >= left && x < left + sections[i].width) section = static_cast<int>(i);
-      left += sections[i].width;
-    }
+  header_->Model().OnMouseMove = [this](int x, int y) {
+    // The sections as a press finds them: none within 3 pixels of a border.
+    bool hit = false;
+    int section = header_->Model().SectionAt(TMouseButton::mbLeft, x, y, hit);
+    if (!hit) section = -1;
     const std::string hint = CountryLookup::SectionHint(section);
     header_->setToolTip(FromAnsi(hint));
   };
   list_->List().OnDrawItem = [this](ui::Canvas& canvas, int index, const ui::Rect& rect,
-                                    unsigned) {
+                                    unsigned state) {
     const auto& rows = model_.Rows();
     if (index < 0 || index >= static_cast<int>(rows.size())) return;
+    list_control_->SetItemCanvas(&canvas);
+    SetOwnerDrawColors(*list_control_, state);
+    list_control_->SetItemCanvas(nullptr);
     canvas.FillRect(rect);
     canvas.SetPen(ui::clBtnFace, 1);
     canvas.MoveTo({rect.left, rect.bottom - 1});
@@ -243,14 +256,31 @@ bool TLookUpPais::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+namespace {
+
+// The "Países" buttons of the main and duties windows, shown down while a
+// look-up is open.
+void ShowPaisesButtonsDown(bool down) {
+  std::vector<QWidget*> forms;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String("MainForm")) forms.push_back(w);
+  if (auto* duties = dynamic_cast<QWidget*>(Windows().duties)) forms.push_back(duties);
+  for (QWidget* form : forms)
+    if (auto* b = form->findChild<QAbstractButton*>(QStringLiteral("btnPaises"))) b->setDown(down);
+}
+
+}  // namespace
+
 void TLookUpPais::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  ShowPaisesButtonsDown(true);
   list_->List().SetItemHeight(WgHeight(this, kListFont) + 2);
   list_->SyncScrollBars();
   setMinimumSize(origins_->geometry().right() + 12, 250);
 }
 
 void TLookUpPais::done(int result) {
+  ShowPaisesButtonsDown(false);
   model_.EftaOnly = false;
   QDialog::done(result);
 }
@@ -261,6 +291,7 @@ void TLookUpPais::SetOrigin(int index) {
 }
 
 void TLookUpPais::OriginChange(bool by_user) {
+  ClearListSelection(list_control_.get());
   model_.SetOriginIndex(origins_->currentIndex());
   model_.OriginChanged(by_user, Codes());
   if (model_.Selected() < 0) origin_dialog_->ClearOrigins();
@@ -269,6 +300,8 @@ void TLookUpPais::OriginChange(bool by_user) {
 
 void TLookUpPais::TextChange() {
   model_.SetFilter(ToAnsi(filter_->text()));
+  // The filter selects its first match afresh.
+  ClearListSelection(list_control_.get());
   if (model_.TextChanged()) {
     // A typed character that matches nothing goes again.
     ui::Platform().Beep();

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ namespace velor::navi::qt {
 
 class ComboBoxExWidget;
 class LinkEditWidget;
+class ListBoxControl;
 class NewHeaderWidget;
 class OwnerDrawListWidget;
 class TPaisOrigen;
@@ -68,6 +70,7 @@ class TLookUpPais : public QDialog {
   ComboBoxExWidget* origins_;
   NewHeaderWidget* header_;
   OwnerDrawListWidget* list_;
+  std::unique_ptr<ListBoxControl> list_control_;  // list_ as the list-box helpers see it
   QPushButton *ok_, *cancel_, *print_;
   QLabel* status_;
   TPaisOrigen* origin_dialog_;

@@ -12,6 +12,7 @@
 #include "ui/platform.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/xguard.h"
+#include "ui/xwtoolbar.h"
 #include "ui/xwutil.h"
 #include "windows/qt/speed_button.h"
 #include "windows/startup.h"
@@ -34,33 +35,35 @@ TMainForm::TMainForm() {
   layout->addWidget(menus_);
   auto* bar = new QWidget(this);
   bar->setObjectName("ToolBar");
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(2, 2, 2, 2);
+  bar_ = bar;
   layout->addWidget(bar);
 
   btnsearch_ =
-      MakeSpeedButton(this, "btnsearch", "Buscar",
+      MakeSpeedButton(bar, "btnsearch", "Buscar",
                       FromAnsi(Ansi("Buscar Texto en Partidas o Selecciona un Código - F2")));
   connect(btnsearch_, &QToolButton::clicked, this,
           [this] { Guarded([&] { logic_->SearchCodeWord(); }); });
   QToolButton* reconst =
-      MakeSpeedButton(this, "Reconst", "Reconst", FromAnsi(Ansi("Reconstrucción Jerárquica")));
+      MakeSpeedButton(bar, "Reconst", "Reconst", FromAnsi(Ansi("Reconstrucción Jerárquica")));
   reconst->setEnabled(false);
   QToolButton* paises =
-      MakeSpeedButton(this, "btnPaises", FromAnsi(Ansi("Países")), FromAnsi(Ansi("Países")));
+      MakeSpeedButton(bar, "btnPaises", FromAnsi(Ansi("Países")), FromAnsi(Ansi("Países")));
   paises->setEnabled(false);
-  btnPartidas_ = MakeSpeedButton(this, "btnPartidas", "Textos", "Textos");
+  btnPartidas_ = MakeSpeedButton(bar, "btnPartidas", "Textos", "Textos");
   connect(btnPartidas_, &QToolButton::clicked, this,
           [this](bool down) { Guarded([&] { logic_->PartidasClick(!down); }); });
-  btnDerechos_ = MakeSpeedButton(this, "btnDerechos", "Derechos", "Derechos");
+  btnDerechos_ = MakeSpeedButton(bar, "btnDerechos", "Derechos", "Derechos");
   connect(btnDerechos_, &QToolButton::clicked, this,
           [this](bool down) { Guarded([&] { logic_->DerechosClick(!down); }); });
   btnSymbols_ =
-      MakeSpeedButton(this, "btnSymbols", QString(QChar(0x03A9)), FromAnsi(Ansi("Símbolos")));
+      MakeSpeedButton(bar, "btnSymbols", QString(QChar(0x03A9)), FromAnsi(Ansi("Símbolos")));
   btnSymbols_->setEnabled(false);
-  for (QToolButton* b : {btnsearch_, reconst, paises, btnPartidas_, btnDerechos_, btnSymbols_}) {
-    row->addWidget(b);
-  }
+  // The speed buttons side by side from the left (ArrangeToolBar), each
+  // the size it asks for; the bar as high as the search button and 2
+  // pixels above and below it.
+  bar_buttons_ = {btnsearch_, reconst, paises, btnPartidas_, btnDerechos_, btnSymbols_};
+  for (QToolButton* b : bar_buttons_) b->resize(b->sizeHint());
+  bar->setFixedHeight(btnsearch_->height() + 2 * 2);
   btnPartidas_->setCheckable(true);
   btnDerechos_->setCheckable(true);
   btnsearch_->setCheckable(true);
@@ -68,8 +71,7 @@ TMainForm::TMainForm() {
   btnTitleCode_->setObjectName("btnTitleCode");
   connect(btnTitleCode_, &QToolButton::clicked, this,
           [this] { Guarded([&] { logic_->PartidasClick(false); }); });
-  row->addStretch(1);
-  row->addWidget(btnTitleCode_);
+  ArrangeBar();
 
   QMenu* archivo = menus_->addMenu("&Archivo");
   connect(archivo, &QMenu::aboutToShow, this, [this] { Guarded([&] { logic_->ArchivoClick(); }); });
@@ -223,12 +225,10 @@ void TMainForm::StateChanged() {
   archivoPartida_->setText(FromAnsi(m.ArchivoPartida));
   archivoPartida_->setEnabled(m.ArchivoPartidaEnabled);
   btnTitleCode_->setText(FromAnsi(m.TitleCode));
+  btnTitleCode_->resize(btnTitleCode_->sizeHint());
+  PlaceTitleCode();
   // Wide enough for the buttons and the whole title code.
-  int buttons = 0;
-  for (QToolButton* b : findChild<QWidget*>("ToolBar")->findChildren<QToolButton*>()) {
-    if (b != btnTitleCode_) buttons += b->sizeHint().width() + 6;
-  }
-  setMinimumWidth(buttons + btnTitleCode_->sizeHint().width() + 16);
+  setMinimumWidth(btnSymbols_->geometry().right() + 1 + btnTitleCode_->width() + 16);
   btnsearch_->setChecked(m.SearchDown);
   onTop_->setChecked(logic_->Settings().OnTop);
   showNews_->setChecked(logic_->Settings().ShowNews);
@@ -258,6 +258,8 @@ bool TMainForm::ForwardKey(QKeyEvent* event) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  // The bar follows the window's width: the title code keeps to its right.
+  if (watched == bar_ && event->type() == QEvent::Resize) PlaceTitleCode();
   // The buttons of the windows it shows follow those windows, whatever shows
   // or hides them.
   if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
@@ -288,6 +290,23 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 void TMainForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   setFixedHeight(sizeHint().height());
+  PlaceTitleCode();
+}
+
+void TMainForm::ArrangeBar() {
+  std::vector<ToolBarEntry> entries;
+  for (QToolButton* b : bar_buttons_)
+    entries.push_back({ToolBarEntry::Kind::Control, !b->isHidden(), ui::qt::FromQRect(b->geometry())});
+  ArrangeToolBar(ui::qt::FromQRect(bar_->rect()), {}, entries);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    bar_buttons_[i]->setGeometry(ui::qt::ToQRect(entries[i].bounds));
+  PlaceTitleCode();
+}
+
+void TMainForm::PlaceTitleCode() {
+  // 4 pixels from the bar's right edge, centred in its height.
+  btnTitleCode_->move(bar_->width() - 4 - btnTitleCode_->width(),
+                      (bar_->height() - btnTitleCode_->height()) / 2);
 }
 
 void TMainForm::SaveSession() {

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "ui/controls/qt/combo_edit_form.h"
 #include "ui/qt/qt_convert.h"
@@ -50,6 +51,10 @@ class TMainForm : public QWidget, public MainFormHost {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The creation's ArrangeToolBar over the speed buttons in their order.
+  void ArrangeBar();
+  // btnTitleCode 4 pixels from the right edge, centred in the bar.
+  void PlaceTitleCode();
   void WireNotes();
   void WireHints();
   ui::WindowHandle Handle() {
@@ -70,6 +75,8 @@ class TMainForm : public QWidget, public MainFormHost {
   QToolButton* btnDerechos_ = nullptr;
   QToolButton* btnSymbols_ = nullptr;
   QToolButton* btnTitleCode_ = nullptr;
+  QWidget* bar_ = nullptr;
+  std::vector<QToolButton*> bar_buttons_;  // left to right
   QAction* mostrar_ = nullptr;
   QAction* limpiar_ = nullptr;
   QAction* prefijos_ = nullptr;

@@ -130,14 +130,12 @@ void TMainForm::WireSecondary() {
 }
 
 void TFPartidas::WireReconst() {
-  auto* bar = findChild<QWidget*>("ToolBar");
-  auto* row = bar != nullptr ? qobject_cast<QHBoxLayout*>(bar->layout()) : nullptr;
-  if (row == nullptr) return;
   QToolButton* reconst =
-      MakeSpeedButton(bar, "Reconst", "Reconst",
+      MakeSpeedButton(bar_, "Reconst", "Reconst",
                       ui::qt::FromAnsi(codepage::Ansi("Reconstrucción Jerárquica - Control+R")));
   reconst->setCheckable(true);
-  row->insertWidget(2, reconst);  // after btnPrint and btnFind
+  reconst->resize(reconst->sizeHint());
+  bar_controls_.insert(bar_controls_.begin() + 2, reconst);  // after btnPrint and btnFind
   connect(reconst, &QToolButton::clicked, this, [this] {
     if (QAction* a = main_.findChild<QAction*>("opcReconst")) a->trigger();
   });

@@ -12,9 +12,11 @@
 
 #include "codepage/codepage.h"
 #include "foundation/xinifile.h"
+#include "ui/controls/qt/control_widgets.h"
 #include "ui/objpage/qt/objpage_keys.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/xguard.h"
+#include "ui/xwtoolbar.h"
 #include "ui/xwutil.h"
 #include "windows/qt/main_form.h"
 #include "windows/qt/speed_button.h"
@@ -39,13 +41,15 @@ void KeepMinimumSize(QWidget& window) {
                         6 * bar->height());
 }
 
-// A tool-bar separator: a lowered vertical line between two groups.
+// A tool-bar separator: a lowered vertical line between two groups, as
+// high as the bar less 2 pixels above and below; the bar's layout gives it
+// its place and width.
 QFrame* Separator(QWidget* bar, const char* name) {
   auto* bevel = new QFrame(bar);
   bevel->setObjectName(name);
   bevel->setFrameShape(QFrame::VLine);
   bevel->setFrameShadow(QFrame::Sunken);
-  bevel->setFixedWidth(8);
+  bevel->setGeometry(0, 2, 2, bar->height() - 4);
   return bevel;
 }
 
@@ -61,55 +65,61 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   auto* bar = new QWidget(this);
   bar->setObjectName("ToolBar");
   bar->setFixedHeight(29);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(2, 2, 2, 2);
+  bar_ = bar;
   layout->addWidget(bar);
-  QToolButton* print = MakeSpeedButton(this, "btnPrint", "Imprimir", "Imprimir Partidas");
+  QToolButton* print = MakeSpeedButton(bar, "btnPrint", "Imprimir", "Imprimir Partidas");
   QToolButton* find =
-      MakeSpeedButton(this, "btnFind", "Buscar",
+      MakeSpeedButton(bar, "btnFind", "Buscar",
                       FromAnsi(Ansi("Buscar Texto en Partidas o Selecciona un Código - F2")));
   connect(find, &QToolButton::clicked, this,
           [this] { Guarded([&] { main_.Logic().FormKeyDown(kVkF2, 0); }); });
-  btnnotas_ = MakeSpeedButton(this, "btnnotas", "Info",
+  btnnotas_ = MakeSpeedButton(bar, "btnnotas", "Info",
                               FromAnsi(Ansi("Información Adicional - Control+A")));
   connect(btnnotas_, &QToolButton::clicked, this,
           [this] { Guarded([&] { logic_->ShowAdditionalInfo(); }); });
   btnprevFind_ =
-      MakeSpeedButton(this, "btnprevFind", "<", FromAnsi(Ansi("Anterior Búsqueda - F5")));
+      MakeSpeedButton(bar, "btnprevFind", "<", FromAnsi(Ansi("Anterior Búsqueda - F5")));
   connect(btnprevFind_, &QToolButton::clicked, this,
           [this] { Guarded([&] { main_.Logic().Anterior(); }); });
   btnnextFind_ =
-      MakeSpeedButton(this, "btnnextFind", ">", FromAnsi(Ansi("Siguiente Búsqueda - F6")));
+      MakeSpeedButton(bar, "btnnextFind", ">", FromAnsi(Ansi("Siguiente Búsqueda - F6")));
   connect(btnnextFind_, &QToolButton::clicked, this,
           [this] { Guarded([&] { main_.Logic().Siguiente(); }); });
   btnExplicativas_ =
-      MakeSpeedButton(this, "btnExplicativas", "Nota Explicativa", "Muestra Nota Explicativa");
+      MakeSpeedButton(bar, "btnExplicativas", "Nota Explicativa", "Muestra Nota Explicativa");
   connect(btnExplicativas_, &QToolButton::clicked, this, [this] { ShowNotaExplicativa(); });
   QFont bold_notes = btnnotas_->font();
   bold_notes.setBold(true);
   btnnotas_->setFont(bold_notes);
-  // The bar in its order, with the three separators between its groups
-  // (Reconst goes in after btnFind once the main window's command is bound).
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           print, find, btnnotas_, Separator(bar, "Bevel2"), btnprevFind_, btnnextFind_,
-           Separator(bar, "Bevel1"), btnExplicativas_, Separator(bar, "Bevel3")})
-    row->addWidget(w);
   auto* label = new QLabel("Observaciones:", bar);
   label->setObjectName("Label1");
-  row->addWidget(label);
   observ_ = new QLabel(bar);
   observ_->setObjectName("ObservText");
   observ_->setFrameShape(QFrame::Panel);
   observ_->setFrameShadow(QFrame::Sunken);
+  // Window-coloured, as the page beside it.
+  observ_->setBackgroundRole(QPalette::Base);
   observ_->setAutoFillBackground(true);
   QFont bold = observ_->font();
   bold.setBold(true);
   observ_->setFont(bold);
-  row->addWidget(observ_, 1);
+  // The bar in its order, with the three separators between its groups
+  // (Reconst goes in after btnFind once the main window's command is
+  // bound); each control keeps the size it asks for.
+  bar_controls_ = {print,  find, btnnotas_, Separator(bar, "Bevel2"), btnprevFind_,
+                   btnnextFind_, Separator(bar, "Bevel1"), btnExplicativas_,
+                   Separator(bar, "Bevel3"), label, observ_};
+  for (QWidget* w : bar_controls_)
+    if (w != observ_ && qobject_cast<QFrame*>(w) == nullptr) w->resize(w->sizeHint());
 
   page_ = new ObjectPageWidget(this);
   page_->setObjectName("DBPage");
   layout->addWidget(page_, 1);
+  header_ = new NewHeaderWidget(page_);
+  header_->setObjectName("Header");
+  header_->Model().SetFont(ui::Font{"MS Sans Serif", 8, 0, ui::clWindowText});
+  header_->setFixedHeight(17);
+  page_->AddAlignedChild(header_, TAlign::alTop);
   falseBar_ = new QWidget(page_);
   falseBar_->setObjectName("FalseScrollBar");
   auto* fb = new QVBoxLayout(falseBar_);
@@ -174,6 +184,7 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   });
 
   logic_ = std::make_unique<TextsWindow>(page_->Page(), MakeTextsPage(), main_.Logic());
+  logic_->SetHeader(&header_->Model());
   // The tool bar follows every change of the selected line.
   page_->Page().OnChange = [this, change = page_->Page().OnChange](TObjectPage& p,
                                                                    TObjectPageItem* item) {
@@ -217,8 +228,9 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
                  foundation::UserSectionName("Partidas"));
   Guarded([&] { logic_->Start(); });
   ApplyHintMode();
-  SyncState();
   WireReconst();
+  ArrangeBar();
+  SyncState();
 }
 
 TFPartidas::~TFPartidas() {
@@ -286,6 +298,8 @@ bool TFPartidas::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
+  // ObservTextResize: the observations fitted again to the panel's width.
+  if (watched == observ_ && event->type() == QEvent::Resize) SyncState();
   if (watched == observ_ && event->type() == QEvent::MouseButtonDblClick) {
     Guarded([&] { main_.Notes().ShowSymbolTable(1); });
     return true;
@@ -306,8 +320,31 @@ bool TFPartidas::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void TFPartidas::ArrangeBar() {
+  std::vector<ToolBarEntry> entries;
+  for (QWidget* w : bar_controls_) {
+    const bool bevel = w->objectName().startsWith(QLatin1String("Bevel"));
+    entries.push_back({bevel ? ToolBarEntry::Kind::Separator : ToolBarEntry::Kind::Control,
+                       !w->isHidden(), ui::qt::FromQRect(w->geometry())});
+  }
+  ArrangeToolBar(ui::qt::FromQRect(bar_->rect()), {}, entries);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    bar_controls_[i]->setGeometry(ui::qt::ToQRect(entries[i].bounds));
+  FitObservText();
+}
+
+void TFPartidas::FitObservText() {
+  // As high as "Wg" and 4 pixels, centred in the bar, up to 4 pixels
+  // before its right edge.
+  const int height = observ_->fontMetrics().boundingRect(QStringLiteral("Wg")).height() + 4;
+  const int left = observ_->x();
+  observ_->setGeometry(left, (bar_->height() - height) / 2, std::max(0, bar_->width() - 4 - left),
+                       height);
+}
+
 void TFPartidas::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  ArrangeBar();
   ApplyHintMode();
   KeepMinimumSize(*this);
   Guarded([&] {
@@ -325,7 +362,10 @@ void TFPartidas::hideEvent(QHideEvent* event) {
 
 void TFPartidas::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (isVisible()) Guarded([&] { logic_->Resized(); });
+  if (!isVisible()) return;
+  bar_->resize(width(), bar_->height());
+  FitObservText();
+  Guarded([&] { logic_->Resized(); });
 }
 
 void TFPartidas::closeEvent(QCloseEvent* event) {

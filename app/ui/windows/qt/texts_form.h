@@ -9,12 +9,14 @@
 #include <QToolButton>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "ui/objpage/qt/objpage_widget.h"
 #include "windows/texts_window.h"
 
 namespace velor::navi::qt {
 
+class NewHeaderWidget;
 class TMainForm;
 
 class TFPartidas : public QWidget, public TextsView {
@@ -24,6 +26,7 @@ class TFPartidas : public QWidget, public TextsView {
 
   TextsWindow& Logic() { return *logic_; }
   ObjectPageWidget* DBPage() const { return page_; }
+  NewHeaderWidget* Header() const { return header_; }
   // The status panel shows only while hints are not floating.
   void ApplyHintMode();
 
@@ -48,12 +51,20 @@ class TFPartidas : public QWidget, public TextsView {
 
  private:
   void SyncState();
+  // FormCreate's ArrangeToolBar over the bar's controls in their order.
+  void ArrangeBar();
+  // FormResize's ObservText: the text's height and 4, centred in the bar,
+  // to 4 pixels before its right edge.
+  void FitObservText();
   void WireReconst();  // the "Reconst" button
   // btnExplicativas and "Nota &Explicativa".
   void ShowNotaExplicativa();
 
   TMainForm& main_;
   ObjectPageWidget* page_;
+  NewHeaderWidget* header_;
+  QWidget* bar_;
+  std::vector<QWidget*> bar_controls_;  // left to right, the separators among them
   std::unique_ptr<TextsWindow> logic_;
   QToolButton* btnnotas_;
   QToolButton* btnprevFind_;

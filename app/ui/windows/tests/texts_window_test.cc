@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+
 #include "codepage/codepage.h"
 #include "tariff/options.h"
 #include "ui/headless/recording_canvas.h"
@@ -124,6 +127,53 @@ TEST_F(TextsWindowSample, ALineWithoutDutiesClosesTheDutiesWindow) {
   page_.LineUp(true);
   ASSERT_TRUE(tariff::IsTextLineKey(Current().c_str()));
   EXPECT_EQ(log_.front(), "duties.postClose");
+}
+
+TEST_F(TextsWindowSample, FixedHeaderOverRowsThatCtrlHomeAndEndKeepInView) {
+  TNewHeader header;
+  header.SetClientSize({600, 17});
+  page_.SetAlignedChildren({{TAlign::alTop, {0, 17}}});
+  Make().SetHeader(&header);
+  texts_window_->Start();
+  texts_window_->Resized();
+  ASSERT_EQ(header.Sections().size(), 2u);
+  EXPECT_EQ(header.Sections()[0].text, std::string(codepage::Ansi("Código")));
+  EXPECT_EQ(header.Sections()[1].text, std::string(codepage::Ansi("Descripción")));
+  EXPECT_EQ(header.SectionWidth(1), 80);
+  EXPECT_GT(header.SectionWidth(0), 0) << "the code column as measured";
+  EXPECT_NE(header.SectionWidth(0), 60) << "the design width gives way to the measure";
+  EXPECT_EQ(page_.ContentRect().top, 17) << "the rows start under the header";
+  EXPECT_EQ(page_.TimerDelay(), 25);
+  // A click on either section, or on a border, changes nothing.
+  EXPECT_FALSE(header.AllowResize());
+  for (int x : {header.SectionWidth(0) / 2, header.SectionWidth(0) + 40, header.SectionWidth(0)}) {
+    header.MouseDown(TMouseButton::mbLeft, x, 8);
+    header.MouseMove(x + 30, 8);
+    header.MouseUp(TMouseButton::mbLeft, x + 30, 8);
+    EXPECT_EQ(header.ActiveSection(), -1) << x;
+  }
+  EXPECT_EQ(header.SectionWidth(1), 80);
+
+  // Ctrl+End and Ctrl+Home select the last and first rows in view, not the
+  // table's ends.
+  ASSERT_GT(page_.VisibleCount(), 2);
+  const std::string first_in_view = Current();
+  int key = VK_END;
+  page_.KeyDown(key, ssCtrl);
+  EXPECT_EQ(page_.SelectedIndex(), page_.VisibleCount() - 1);
+  const std::string last_in_view = Current();
+  EXPECT_NE(last_in_view, first_in_view);
+  std::unique_ptr<TObjectPageItem> table_last(texts_window_->Rows()->List().Last());
+  ASSERT_NE(table_last, nullptr);
+  tariff::TCodeKey last_key;
+  std::memcpy(last_key, texts_window_->Rows()->DescOf(*table_last).Key(), sizeof last_key);
+  EXPECT_NE(last_in_view, tariff::CodeKeyText(last_key)) << "not the table's last line";
+  key = VK_HOME;
+  page_.KeyDown(key, ssCtrl);
+  EXPECT_EQ(page_.SelectedIndex(), 0);
+  EXPECT_EQ(Current(), first_in_view);
+  texts_window_->SetHeader(nullptr);
+  EXPECT_FALSE(header.BeforeChange) << "a header let go refuses nothing of ours";
 }
 
 TEST_F(TextsWindowSample, KeysKeptAndPassedOn) {

@@ -336,6 +336,29 @@ TEST_F(DesktopX11, TheTransferKeyQuestionShowsCentredOnTheDutiesWindowEveryTime)
   EXPECT_TRUE(Duties().isVisible()) << "the session ended";
 }
 
+TEST_F(DesktopX11, TheOriginQuestionShowsCentredOnTheDutiesWindow) {
+  // South Africa has three origins: Transfer asks which one.
+  Make("[DBVelor]\nShowNews=0\nForceNews=0\n");
+  QRect box, over;
+  std::string caption;
+  WhenModal([&](QWidget* w) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kDeadlineMs));
+    box = w->frameGeometry();
+    over = Duties().frameGeometry();
+    caption = w->windowTitle().toStdString();
+    Screen("x11_origin_question.png");
+    QTest::keyClick(w, Qt::Key_Escape);
+  });
+  Start({"-sp", "/F:" + dir_.path() + "out.txt", "/P:ZA", "1704909900"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box.isValid(); }, kDeadlineMs)) << "no question";
+  EXPECT_EQ(caption, "dbVelor - Orígenes");
+  ASSERT_TRUE(Duties().isVisible());
+  EXPECT_EQ(std::pair(box.x(), box.y()), std::pair(over.x() + (over.width() - box.width()) / 2,
+                                                   over.y() + (over.height() - box.height()) / 2))
+      << "box " << box.width() << "x" << box.height() << " at " << box.x() << "," << box.y()
+      << " over " << over.x() << "," << over.y() << " " << over.width() << "x" << over.height();
+}
+
 TEST_F(DesktopX11, ABoxAskedNearTheRightEdgeLiesInsideTheWorkAreaOnceShown) {
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   QWidget near_edge;

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGroupBox>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -265,6 +268,40 @@ TEST_F(WindowsQt, TabChangesAndClicksGiveTheKeysBackToTheCountryList) {
         << c.shows << ": the focus is on " << focused();
     EXPECT_EQ(tabs->currentIndex(), c.tab) << c.shows;
     EXPECT_EQ(w.Logic().Tabs().Current(), c.tab) << c.shows;
+  }
+}
+
+TEST_F(WindowsQt, TradeRegimesGroupedDutyCentredAndMemosGiveTheFocusBack) {
+  TFDerechos w;
+  w.CurrentTextsCode = [] { return Key("2208701000"); };
+  w.Create(All(), true);
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  auto* group = w.findChild<QGroupBox*>("gbRegCom");
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->title().toStdString(), " Régimen de Comercio ");
+  for (const char* name : {"btnRegCom", "btnRegComExp", "lbRegCom", "lbRegComExp"}) {
+    auto* control = w.findChild<QWidget*>(name);
+    ASSERT_NE(control, nullptr) << name;
+    EXPECT_TRUE(group->geometry().contains(control->geometry())) << name;
+  }
+  for (const char* name : {"lbOrden", "ebOrden", "btnDump", "lbDump"})
+    EXPECT_GT(w.findChild<QWidget*>(name)->y(), group->geometry().bottom()) << name;
+
+  // The duty in the middle of its memo.
+  auto* duty = w.findChild<QPlainTextEdit*>("lbDerechos");
+  ASSERT_FALSE(duty->toPlainText().isEmpty());
+  const int text_width = duty->fontMetrics().horizontalAdvance(duty->document()->firstBlock().text());
+  const int left = duty->cursorRect(QTextCursor(duty->document())).left();
+  EXPECT_NEAR(left, (duty->viewport()->width() - text_width) / 2, 6) << "left edge " << left;
+  Save(&w, "duties_regcom.png");
+
+  // Entering a memo hands the keys to the country list.
+  for (const char* name : {"lbDerechos", "ebOrden", "lbDump"}) {
+    auto* memo = w.findChild<QPlainTextEdit*>(name);
+    memo->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Paises()->hasFocus(); }, kWaitMs)) << name;
   }
 }
 

@@ -1,9 +1,14 @@
 // The country look-up offscreen on the sample: what it keeps across a
-// restart, a character typed in the list, and the origin question's Cancel.
+// restart, a character typed in the list, the header's sections, the rows'
+// colours with and without the focus, the "Países" buttons while it is
+// open, and the origin question's place and Cancel.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
@@ -17,12 +22,16 @@
 #include "tariff/database.h"
 #include "ui/controls/qt/control_widgets.h"
 #include "ui/controls/qt/link_edit_widget.h"
+#include "ui/qt/qt_convert.h"
 #include "ui/qt/tests/qt_test_app.h"
+#include "ui/qt/tests/wait.h"
+#include "ui/windows/app_windows.h"
 #include "ui/windows/qt/lookup_pais_form.h"
 
 namespace velor::navi::qt {
 namespace {
 
+using ui::qt::test::kWaitMs;
 using ui::qt::test::WhenModal;
 
 class LookupQt : public ui::qt::test::QtPlatformTest {
@@ -99,15 +108,121 @@ TEST_F(LookupQt, ATypedCharacterInTheListGoesToTheFilter) {
   EXPECT_EQ(lookup.Model().SelectedCountry()->Sigla(), "CA");
 }
 
+TEST_F(LookupQt, HeaderCentredSortsFromNombreAndNeverActivatesOrigen) {
+  TLookUpPais lookup;
+  TNewHeader& h = lookup.Header()->Model();
+  EXPECT_EQ(h.Alignment(), ui::TextAlignment::Center);
+  EXPECT_TRUE(h.SelectedBackground());
+  EXPECT_EQ(h.ActiveSection(), 0) << "Nombre, the order the list is read in";
+  WhenModal([&](QWidget*) {
+    const std::vector<ui::Rect> sections = h.SectionRects();
+    ASSERT_EQ(sections.size(), 4u);
+    const auto click = [&](int section) {
+      const ui::Rect& r = sections[section];
+      QTest::mouseClick(lookup.Header(), Qt::LeftButton, {},
+                        QPoint((r.left + r.right) / 2, lookup.Header()->height() / 2));
+    };
+    struct Case {
+      int section;
+      int active;  // afterwards
+    } cases[] = {{3, 0}, {1, 1}, {3, 1}, {0, 0}};
+    for (const Case& c : cases) {
+      click(c.section);
+      EXPECT_EQ(h.ActiveSection(), c.active) << "after a click on " << c.section;
+    }
+    lookup.reject();
+  });
+  lookup.exec();
+}
+
+// The colour of the middle of row `row`'s left cell as the list shows it.
+QColor RowColour(TLookUpPais& lookup, int row) {
+  const ui::Rect r = lookup.List()->List().ItemRect(row);
+  const QImage shown = lookup.List()->viewport()->grab().toImage();
+  // Clear of the text: the first pixels of the name cell.
+  return shown.pixelColor(r.left + 1, (r.top + r.bottom) / 2);
+}
+
+TEST_F(LookupQt, TheSelectedRowIsHighlightedOnlyWhileTheListHasTheFocus) {
+  TLookUpPais lookup;
+  QColor in_filter, in_list, other_row;
+  WhenModal([&](QWidget*) {
+    QTest::keyClicks(lookup.Filter(), "fr");
+    const int row = lookup.List()->List().ItemIndex();
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(lookup.Filter()->hasFocus());
+    in_filter = RowColour(lookup, row);
+    other_row = RowColour(lookup, row == 0 ? 1 : 0);
+    lookup.List()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookup.List()->List().Focused(); }, kWaitMs));
+    in_list = RowColour(lookup, row);
+    QDir().mkpath(QStringLiteral(VELOR_SCREENS_DIR));
+    lookup.grab().save(QStringLiteral(VELOR_SCREENS_DIR "/lookup_list_focused.png"));
+    lookup.reject();
+  });
+  lookup.exec();
+  EXPECT_EQ(in_filter, ui::qt::ToQColor(ui::clBtnShadow)) << "selected, the focus elsewhere";
+  EXPECT_EQ(in_list, ui::qt::ToQColor(ui::clHighlight)) << "selected, the focus in the list";
+  EXPECT_EQ(other_row, ui::qt::ToQColor(ui::clWindow));
+}
+
+TEST_F(LookupQt, ThePaisesButtonsShowDownWhileTheLookupIsOpen) {
+  // Stand-ins for the main and duties windows, each with its button.
+  QWidget main;
+  main.setObjectName(QStringLiteral("MainForm"));
+  auto* main_button = new QToolButton(&main);
+  main_button->setObjectName(QStringLiteral("btnPaises"));
+  main_button->setFocusPolicy(Qt::NoFocus);  // as the windows' own
+  struct Duties : QWidget, DutiesView {
+    bool Visible() const override { return isVisible(); }
+    bool Active() const override { return false; }
+    void Show() override { show(); }
+    void ShowCode(const char*) override {}
+    void Close() override {}
+    void PostClose() override {}
+    void SetCanaryMode(bool) override {}
+    bool CanaryMode() const override { return false; }
+    bool TariffButtonEnabled() const override { return false; }
+    void ClickTariffButton() override {}
+    void Previous() override {}
+    void Next() override {}
+    void ShowNoteDocument(const std::string&, const std::string&) override {}
+    void ClickReport() override {}
+  } duties;
+  auto* duties_button = new QPushButton(&duties);
+  duties_button->setObjectName(QStringLiteral("btnPaises"));
+  duties_button->setFocusPolicy(Qt::NoFocus);
+  Windows().duties = &duties;
+  main.show();
+  duties.show();
+  bool down_while_open = false;
+  {
+    TLookUpPais lookup(&main);
+    WhenModal([&](QWidget*) {
+      down_while_open = main_button->isDown() && duties_button->isDown();
+      lookup.reject();
+    });
+    lookup.exec();
+  }
+  Windows() = AppWindows{};
+  EXPECT_TRUE(down_while_open);
+  EXPECT_FALSE(main_button->isDown());
+  EXPECT_FALSE(duties_button->isDown());
+}
+
 TEST_F(LookupQt, CancelInTheOriginQuestionKeepsTheLookupOpen) {
   TLookUpPais lookup;
   bool open_after_cancel = false;
   int questions = 0;
+  QPoint question_centre, lookup_centre;
   WhenModal([&](QWidget*) {
     QTest::keyClicks(lookup.Filter(), "za");  // three origins: asked
     WhenModal(
         [&](QWidget* question) {
           ++questions;
+          // Centred on the window it is asked from.
+          question_centre = question->frameGeometry().center();
+          lookup_centre = lookup.frameGeometry().center();
           QTest::keyClick(question, Qt::Key_Escape);
         },
         &lookup);
@@ -125,6 +240,9 @@ TEST_F(LookupQt, CancelInTheOriginQuestionKeepsTheLookupOpen) {
   ASSERT_EQ(lookup.exec(), QDialog::Accepted);
   EXPECT_TRUE(open_after_cancel);
   EXPECT_EQ(questions, 2);
+  EXPECT_LE((question_centre - lookup_centre).manhattanLength(), 2)
+      << question_centre.x() << "," << question_centre.y() << " against " << lookup_centre.x()
+      << "," << lookup_centre.y();
   EXPECT_EQ(lookup.Model().ChosenOrigin, 1);
 }
 

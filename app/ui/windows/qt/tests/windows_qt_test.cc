@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -288,6 +289,80 @@ TEST_F(WindowsQt, TextsToolBarInItsGroupsWithTheNotesButtonBold) {
   for (const char* name : {"btnPrint", "btnFind", "Reconst", "btnprevFind", "btnExplicativas"})
     EXPECT_FALSE(bar->findChild<QWidget*>(name)->font().bold()) << name;
   Save(bar, "texts_toolbar.png");
+}
+
+TEST_F(WindowsQt, MainBarLaidOutFromTheLeftWithTheTitleCodeAtTheRight) {
+  QWidget* bar = main_->findChild<QWidget*>("ToolBar");
+  const auto at = [bar](const char* name) { return bar->findChild<QWidget*>(name)->geometry(); };
+  EXPECT_EQ(at("btnsearch").topLeft(), QPoint(4, 2));
+  EXPECT_EQ(bar->height(), at("btnsearch").height() + 4);
+  const char* order[] = {"btnsearch", "Reconst", "btnPaises", "btnPartidas", "btnDerechos",
+                         "btnSymbols"};
+  for (std::size_t i = 1; i < std::size(order); ++i)
+    EXPECT_EQ(at(order[i]).left(), at(order[i - 1]).right() + 1 + 4) << order[i];
+  main_->resize(main_->width() + 120, main_->height());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return at("btnTitleCode").right() + 1 == bar->width() - 4; },
+                              kWaitMs))
+      << at("btnTitleCode").right() << " in " << bar->width();
+  EXPECT_EQ(main_->minimumWidth(),
+            at("btnSymbols").right() + 1 + at("btnTitleCode").width() + 16);
+}
+
+TEST_F(WindowsQt, TextsBarLaidOutFromTheLeftOverAPageWithItsFixedHeader) {
+  // A line with symbols chosen while the window is hidden.
+  texts_->GotoCode("0201100000 ");
+  texts_->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(texts_.get()));
+  QWidget* bar = texts_->findChild<QWidget*>("ToolBar");
+  const auto at = [bar](const char* name) { return bar->findChild<QWidget*>(name)->geometry(); };
+  // Each control 4 pixels after the one before, a separator 2 wide in the
+  // middle of its 14 pixels, everything centred in the bar's height.
+  EXPECT_EQ(at("btnPrint").left(), 4);
+  EXPECT_EQ(at("btnFind").left(), at("btnPrint").right() + 1 + 4);
+  EXPECT_EQ(at("Reconst").left(), at("btnFind").right() + 1 + 4);
+  EXPECT_EQ(at("Bevel2").left(), at("btnnotas").right() + 1 + 4 + 4);
+  EXPECT_EQ(at("Bevel2").width(), 2);
+  EXPECT_EQ(at("btnprevFind").left(), at("btnnotas").right() + 1 + 4 + 14);
+  for (const char* name : {"btnPrint", "btnnotas", "Label1", "ObservText"})
+    EXPECT_LE(std::abs(at(name).top() - (bar->height() - at(name).bottom() - 1)), 1) << name;
+  EXPECT_EQ(at("ObservText").right() + 1, bar->width() - 4);
+  auto* observ = bar->findChild<QLabel*>("ObservText");
+  EXPECT_EQ(observ->height(), observ->fontMetrics().boundingRect("Wg").height() + 4);
+  // Its symbols fitted again to the panel as shown: whole.
+  ASSERT_FALSE(texts_->Logic().State().Observ.empty());
+  EXPECT_EQ(observ->text(), ui::qt::FromAnsi(texts_->Logic().State().Observ));
+
+  // The header: "Código" as wide as the code column, never pressed.
+  NewHeaderWidget* header = texts_->Header();
+  ASSERT_TRUE(header->isVisible());
+  TObjectPage& page = texts_->DBPage()->Page();
+  EXPECT_EQ(header->geometry().top(), page.ContentRect().top - header->height());
+  EXPECT_GE(page.ContentRect().top, header->height()) << "the rows start under the header";
+  ASSERT_EQ(header->Model().Sections().size(), 2u);
+  EXPECT_EQ(header->Model().SectionWidth(1), 80);
+  for (int x : {10, header->Model().SectionWidth(0) + 20}) {
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    EXPECT_EQ(header->Model().ActiveSection(), -1) << x;
+  }
+
+  // The observations panel is window-coloured, as the page is.
+  const QImage shown = texts_->grab().toImage();
+  const QRect panel(observ->mapTo(texts_.get(), QPoint(0, 0)), observ->size());
+  const QPoint page_corner = texts_->DBPage()->mapTo(
+      texts_.get(), QPoint(page.ContentRect().left + 2, texts_->DBPage()->height() - 4));
+  EXPECT_EQ(shown.pixelColor(panel.right() - 3, panel.center().y()),
+            shown.pixelColor(page_corner));
+  EXPECT_EQ(shown.pixelColor(page_corner), ui::qt::ToQColor(ui::clWindow));
+  Save(texts_.get(), "texts_window.png");
+
+  // Ctrl+End selects the last row in view, not the tariff's last line.
+  ASSERT_EQ(TextsLine(*texts_), "0201100000 ");
+  texts_->DBPage()->setFocus();
+  QTest::keyClick(texts_->DBPage(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(page.SelectedIndex(), page.VisibleCount() - 1);
+  EXPECT_NE(TextsLine(*texts_), "9706900000 ");
+  QTest::keyClick(texts_->DBPage(), Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(page.SelectedIndex(), 0);
 }
 
 // Shows the duties of `digits` through the search prompt.
