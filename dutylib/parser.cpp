@@ -712,7 +712,7 @@ using vask::Parser;
 extern "C" {
 
 int ReadACode(const char* text, ACode* ac, unsigned char zero_base, int /*unused*/) {
-  ACodeClear(ac);
+  vask::ClearForParse(ac);
   Parser p{reinterpret_cast<const unsigned char*>(text), 0, ac, zero_base != 0, {}};
   return p.Main();
 }
