@@ -1,7 +1,10 @@
 #include "tariff/dutyrecord.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "codepage/codepage.h"
 #include "tariff/countries.h"
@@ -57,7 +60,7 @@ class DumpItemsDesc : public TDescDB {
  public:
   DumpItemsDesc() {
     OnRead = [this](dblayer::TAbstractRecord&, bool&) { DecodeDumpItems(); };
-    // Read once for every duty record decoded: one engine call a line.
+    // Read once for every code decoded: one engine call a line.
     SetWholeRecordReads(true);
   }
 };
@@ -75,34 +78,70 @@ class TDBDer::Lookups : public DutyLookups {
     return true;
   }
 
+  // FILE-M is read once for each order; a miss shows nothing, so misses are
+  // remembered too.
   bool FindOrder(const char* digits, TOrderBlock& block, std::uint16_t& value) override {
-    if (!orders_) orders_ = std::make_unique<TDBMpk>();
-    if (!orders_->FindOrden(digits)) return false;
-    block = orders_->Block();
-    value = orders_->OrderValue();
+    auto [at, added] = orders_.try_emplace(digits);
+    if (added) {
+      if (!orders_table_) orders_table_ = std::make_unique<TDBMpk>();
+      try {
+        if (orders_table_->FindOrden(digits))
+          at->second = std::make_unique<Order>(Order{orders_table_->Block(),
+                                                     orders_table_->OrderValue()});
+      } catch (...) {
+        orders_.erase(at);
+        throw;
+      }
+    }
+    if (!at->second) return false;
+    block = at->second->block;
+    value = at->second->value;
     return true;
   }
 
-  // The description keeps the class default of ShowErrors: a code without
-  // a description line says so as any description read does.
+  // FILE-I is read once for each code that has a description. The
+  // description keeps the class default of ShowErrors: a code without a
+  // description line says so as any description read does, every time, so
+  // that miss is not remembered (nor a read that raised).
   bool DumpLines(const TCodeKey& key, std::string& dump_text,
                  std::vector<std::string>& lines) override {
+    KeyBytes bytes{};
+    std::memcpy(bytes.data(), key, static_cast<std::size_t>(CodeKeyLen()));
+    if (const auto at = dumps_.find(bytes); at != dumps_.end()) {
+      if (at->second < 0) return true;  // a description without anti-dumping text
+      const DumpItems& items = dump_items_[static_cast<std::size_t>(at->second)];
+      dump_text = items.text;
+      lines = items.lines;
+      return true;
+    }
     if (!desc_) desc_ = std::make_unique<DumpItemsDesc>();
     desc_->ShowErrors = TCustomDesc::GetShowErrors();
     if (!desc_->ReadCode(key)) return false;
     dump_text = desc_->DumpText();
-    if (dump_text.empty()) return true;
+    if (dump_text.empty()) {
+      dumps_.emplace(bytes, -1);
+      return true;
+    }
     foundation::XStringList list;
     desc_->GetDumpLines(list);
     for (int i = 0; i < list.Count(); ++i) lines.emplace_back(list.GetStr(i) ? list.GetStr(i) : "");
+    dumps_.emplace(bytes, static_cast<std::int32_t>(dump_items_.size()));
+    dump_items_.push_back({dump_text, lines});
     return true;
   }
 
+  // FILE-P is read once for each country found; a miss shows its message
+  // every time.
   bool CountryOrigins(const std::string& sigla, std::string& letters) override {
+    if (const auto at = origins_.find(sigla); at != origins_.end()) {
+      letters = at->second;
+      return true;
+    }
     TDBPais country;
     if (!country.FindSigla(sigla.c_str())) return false;
     letters.clear();
     for (int i = 0; i < country.OrigCount(); ++i) letters += country.GetOrig(i);
+    origins_.emplace(sigla, letters);
     return true;
   }
 
@@ -113,10 +152,34 @@ class TDBDer::Lookups : public DutyLookups {
   void Message(const std::string& text) override { owner_.Message(text); }
 
  private:
+  using KeyBytes = std::array<char, sizeof(TCodeKey)>;
+  struct KeyHash {
+    std::size_t operator()(const KeyBytes& k) const {
+      return std::hash<std::string_view>()(std::string_view(k.data(), k.size()));
+    }
+  };
+  struct DumpItems {
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  struct Order {
+    TOrderBlock block;
+    std::uint16_t value;
+  };
+
   TDBDer& owner_;
   // Made on first use and kept for the reads after it.
-  std::unique_ptr<TDBMpk> orders_;
+  std::unique_ptr<TDBMpk> orders_table_;
   std::unique_ptr<DumpItemsDesc> desc_;
+  // What the reads so far found. The tables are read-only while open, and
+  // the owner's FILE-D table is closed for good with the database (opening
+  // it again makes new tables), so nothing here outlives what it was read
+  // from. Each code with a description: -1 without anti-dumping text, else its
+  // items' index in dump_items_.
+  std::unordered_map<KeyBytes, std::int32_t, KeyHash> dumps_;
+  std::vector<DumpItems> dump_items_;
+  std::unordered_map<std::string, std::string> origins_;
+  std::unordered_map<std::string, std::unique_ptr<Order>> orders_;
 };
 
 // ---- TDBDer
