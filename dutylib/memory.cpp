@@ -51,6 +51,7 @@ void ClearForParse(ACode* ac) {
   // list slot only together with the count that covers it.
   ClearFirst(ac->line, ac->line_count);
   for (AOrigin& o : ac->origin) {
+    if ((o.main_count | o.amp_count | o.pct_count) == 0) continue;
     ClearFirst(o.main, o.main_count);
     ClearFirst(o.country, o.main_count);
     ClearFirst(o.amp, o.amp_count);

@@ -71,11 +71,24 @@ bool EndsSum(unsigned char c) {
   return c == '#' || c == '$' || c == '/';
 }
 
-int OriginIndex(unsigned char c) {
-  if (c == 0) return -1;
-  const char* p = std::strchr(kOrigins, c);
-  return p ? static_cast<int>(p - kOrigins) : -1;
+constexpr int OriginIndex(unsigned char c) {
+  switch (c) {
+    case 'C': return 0;
+    case 'E': return 1;
+    case 'M': return 2;
+    case 'L': return 3;
+    case 'T': return 4;
+    case '1': return 5;
+    case '2': return 6;
+    default: return -1;
+  }
 }
+constexpr bool OriginIndexMatchesLetters() {
+  for (int i = 0; i < 7; ++i)
+    if (OriginIndex(static_cast<unsigned char>(kOrigins[i])) != i) return false;
+  return OriginIndex(0) == -1;
+}
+static_assert(OriginIndexMatchesLetters());
 
 bool SumIsEmptyOrZero(const ASum& s) {
   return s.count == 0 || SumIsZero(s);
@@ -677,8 +690,10 @@ struct Parser {
       if (c == -1 || c == 0) std::memset(&bf, 0, sizeof(ASum));
     }
     // 6. Duty stages: a lone levy code gets a "0" in front; empty becomes "0".
-    for (int st = 1; st <= kFinalStage; ++st) {
-      ASum& sum = duty[st];
+    // Stages 1..7 are copies of stage 8 after step 9, so stage 8 alone is
+    // worked on.
+    {
+      ASum& sum = df;
       if (sum.count == 1 && sum.summand[0].kind == 1) {
         sum.summand[1] = sum.summand[0];
         std::memset(&sum.summand[0], 0, sizeof(ASummand));
