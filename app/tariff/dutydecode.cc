@@ -88,9 +88,19 @@ DutyDecoded::~DutyDecoded() {
   ACodeFree(ac_);
 }
 
+void TDutyFields::Clear() {
+  std::memset(CodeKey, 0, sizeof CodeKey);
+  std::memset(DottedCode, 0, sizeof DottedCode);
+  Position = 0;
+  for (std::string* text : {&Unit, &Iva, &Excise, &Field1, &Apic, &RegComExp, &DumpText})
+    text->clear();
+  ApicNote = 0;
+  Franchise = Franchise1 = Franchise2 = false;
+}
+
 void DutyDecoded::Clear() {
   ++generation_;
-  Fields = TDutyFields{};
+  Fields.Clear();
   NotasIVA.Clear();
   NotasIE.Clear();
   NotasRegComExp.Clear();

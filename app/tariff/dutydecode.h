@@ -69,6 +69,9 @@ struct TDutyFields {
   bool Franchise2 = false;
   std::string RegComExp;  // the "RCE" export trade regime
   std::string DumpText;   // the description's anti-dumping text (up to 255 bytes)
+
+  // Every field as a new TDutyFields holds it; the texts keep their storage.
+  void Clear();
 };
 
 // The measure record, the seven groups and the decoded fields of the last

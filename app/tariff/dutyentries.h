@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/xlistint.h"
@@ -99,6 +100,8 @@ std::string LevyName(const foundation::XStringList* levies, std::uint8_t code);
 // 1 (three characters or more) and 2 (more than four, after the
 // two-character prefix) sorted, "," shown as ", "; other kinds as stored.
 std::string ShownEntryText(const std::string& stored, std::uint8_t kind);
+// The same into `shown` (its storage kept).
+void ShowEntryText(std::string_view stored, std::uint8_t kind, std::string& shown);
 
 // One duty entry in one column.
 class TVaskDer {
@@ -197,10 +200,10 @@ class TVaskDer {
 class TVaskDerFull {
  public:
   TVaskDerFull(TVaskOrig* group, const DutyReadContext& context, TVaskDer::Kind kind,
-               const std::string& text, ADuty* line);
+               std::string_view text, ADuty* line);
   // The same as a new entry made with these arguments.
   void Remake(TVaskOrig* group, const DutyReadContext& context, TVaskDer::Kind kind,
-              const std::string& text, ADuty* line);
+              std::string_view text, ADuty* line);
   TVaskDer& Der() { return der_; }
   const TVaskDer& Der() const { return der_; }
   // Nil outside Canary mode. Made on first use from the same read, with the
@@ -266,7 +269,7 @@ class TVaskOrig {
 
  private:
   // Appends an entry for the line `line` names to the list and to `view`.
-  void Add(const DutyReadContext& context, TVaskDer::Kind kind, const std::string& text,
+  void Add(const DutyReadContext& context, TVaskDer::Kind kind, std::string_view text,
            std::uint32_t line, TVaskDerFullList* view);
 
   int index_;
