@@ -90,6 +90,22 @@ constexpr bool OriginIndexMatchesLetters() {
 }
 static_assert(OriginIndexMatchesLetters());
 
+// SummandValue(s) == 0 without computing the value: every digit SummandValue
+// reads is a "0".
+bool NumberIsZero(const ASummand& s) {
+  bool point = false;
+  for (std::size_t i = 0; i < sizeof s.number && s.number[i]; ++i) {
+    const char c = s.number[i];
+    if ((c == ',' || c == '.') && !point)
+      point = true;
+    else if (c == '0')
+      continue;
+    else
+      return !IsDigit(static_cast<unsigned char>(c));
+  }
+  return true;
+}
+
 bool SumIsEmptyOrZero(const ASum& s) {
   return s.count == 0 || SumIsZero(s);
 }
@@ -654,7 +670,7 @@ struct Parser {
     // 2. Zero summands of the duty; a lone zero percentage stays.
     for (int i = 0; i < df.count;) {
       const ASummand& sm = df.summand[i];
-      if (SummandValue(sm) == 0 && (sm.kind == 2 || (sm.kind == 0 && df.count >= 2)))
+      if ((sm.kind == 2 || (sm.kind == 0 && df.count >= 2)) && NumberIsZero(sm))
         RemoveSummand(df, i);
       else
         ++i;
@@ -664,7 +680,7 @@ struct Parser {
       if (!b) continue;
       ASum& bf = b[kFinalStage];
       for (int i = 0; i < bf.count;) {
-        if (bf.summand[i].kind == 2 && SummandValue(bf.summand[i]) == 0)
+        if (bf.summand[i].kind == 2 && NumberIsZero(bf.summand[i]))
           RemoveSummand(bf, i);
         else
           ++i;

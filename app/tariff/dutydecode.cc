@@ -51,7 +51,8 @@ constexpr int kAiemField[kOriginGroupCount] = {0, 1, 2, 2, 2, 2, 2};
 
 }  // namespace
 
-std::string SpacedDashes(const std::string& text) {
+std::string SpacedDashes(std::string text) {
+  if (text.find('-') == std::string::npos) return text;
   std::string out;
   for (char c : text) {
     if (c == '-')
@@ -187,7 +188,7 @@ void DutyDecoded::DecodeSteps(const char* record, std::size_t length, std::uint3
   // 11. Export trade regime.
   std::string rce = Field(ac_->rce);
   TakeNoteMarks(rce, NotasRegComExp, LargeNoteMark::kStop);
-  Fields.RegComExp = Cut(SpacedDashes(rce), kLongWidth);
+  Fields.RegComExp = Cut(SpacedDashes(std::move(rce)), kLongWidth);
 
   // 12. Franchise.
   Fields.Franchise1 = ac_->franchise1 != 0;
@@ -227,7 +228,7 @@ void DutyDecoded::LoadRegimes(bool canary) {
     TVaskOrig& first = *groups_[kRegimeGroups[f].groups[0]];
     std::string text = AnsiText(std::string(sources[f], strnlen(sources[f], 31)));
     TakeNoteMarks(text, first.NotasRegCom, LargeNoteMark::kStop);
-    first.Regime = Cut(SpacedDashes(text), kLongWidth);
+    first.Regime = Cut(SpacedDashes(std::move(text)), kLongWidth);
     for (int k = 1; k < kRegimeGroups[f].count; ++k) {
       TVaskOrig& g = *groups_[kRegimeGroups[f].groups[k]];
       g.NotasRegCom.AddList(first.NotasRegCom);

@@ -121,7 +121,7 @@ class DutyDecoded {
 };
 
 // "a-b" shown as "a - b".
-std::string SpacedDashes(const std::string& text);
+std::string SpacedDashes(std::string text);
 // Takes the first "(n)" reference out of `text` ("(" followed by a digit):
 // the number is returned (0 without one) and the text is cut at the "(".
 std::int32_t TakeFirstReference(std::string& text);

@@ -99,16 +99,18 @@ class TDBDer::Lookups : public DutyLookups {
     return true;
   }
 
-  // FILE-I is read once for each code that has a description. The
-  // description keeps the class default of ShowErrors: a code without a
-  // description line says so as any description read does, every time, so
-  // that miss is not remembered (nor a read that raised).
+  // FILE-I is read once for each code. The description keeps the class
+  // default of ShowErrors: a code without a description line says so as any
+  // description read does, so while that default is on such a code is read
+  // again every time (a read that raised is never remembered).
   bool DumpLines(const TCodeKey& key, std::string& dump_text,
                  std::vector<std::string>& lines) override {
     KeyBytes bytes{};
     std::memcpy(bytes.data(), key, static_cast<std::size_t>(CodeKeyLen()));
-    if (const auto at = dumps_.find(bytes); at != dumps_.end()) {
-      if (at->second < 0) return true;  // a description without anti-dumping text
+    const auto at = dumps_.find(bytes);
+    if (at != dumps_.end() && (at->second != kNoDescription || !TCustomDesc::GetShowErrors())) {
+      if (at->second == kNoDescription) return false;
+      if (at->second == kNoDumpText) return true;
       const DumpItems& items = dump_items_[static_cast<std::size_t>(at->second)];
       dump_text = items.text;
       lines = items.lines;
@@ -116,16 +118,19 @@ class TDBDer::Lookups : public DutyLookups {
     }
     if (!desc_) desc_ = std::make_unique<DumpItemsDesc>();
     desc_->ShowErrors = TCustomDesc::GetShowErrors();
-    if (!desc_->ReadCode(key)) return false;
+    if (!desc_->ReadCode(key)) {
+      dumps_.emplace(bytes, kNoDescription);
+      return false;
+    }
     dump_text = desc_->DumpText();
     if (dump_text.empty()) {
-      dumps_.emplace(bytes, -1);
+      dumps_.insert_or_assign(bytes, kNoDumpText);
       return true;
     }
     foundation::XStringList list;
     desc_->GetDumpLines(list);
     for (int i = 0; i < list.Count(); ++i) lines.emplace_back(list.GetStr(i) ? list.GetStr(i) : "");
-    dumps_.emplace(bytes, static_cast<std::int32_t>(dump_items_.size()));
+    dumps_.insert_or_assign(bytes, static_cast<std::int32_t>(dump_items_.size()));
     dump_items_.push_back({dump_text, lines});
     return true;
   }
@@ -174,8 +179,9 @@ class TDBDer::Lookups : public DutyLookups {
   // What the reads so far found. The tables are read-only while open, and
   // the owner's FILE-D table is closed for good with the database (opening
   // it again makes new tables), so nothing here outlives what it was read
-  // from. Each code with a description: -1 without anti-dumping text, else its
-  // items' index in dump_items_.
+  // from. Each code read: without a description, without anti-dumping
+  // text, or its items' index in dump_items_.
+  static constexpr std::int32_t kNoDescription = -2, kNoDumpText = -1;
   std::unordered_map<KeyBytes, std::int32_t, KeyHash> dumps_;
   std::vector<DumpItems> dump_items_;
   std::unordered_map<std::string, std::string> origins_;

@@ -679,15 +679,19 @@ TEST_F(Duties, LaterReadsOfACodeShowWhatItsFirstReadShowed) {
 }
 
 // Misses that show a message show it on every read, not only the first: a
-// code without a description, a listed country FILE-P does not hold.
+// code without a description (also after a read that showed nothing while
+// the descriptions' ShowErrors was off), a listed country FILE-P does not
+// hold.
 TEST_F(Duties, MissesOfTheAntiDumpingStepShowOnEveryRead) {
   Open("duty-cases", false);
-  TCustomDesc::SetShowErrors(true);
   const std::pair<const char*, std::string> cases[] = {
       {"0101300040", "No existe la partida  \"0101.30.00.40\"."},
       {"0101300030", A("País 'QQ' no encontrado")},
   };
   TDBDer d;
+  TCustomDesc::SetShowErrors(false);
+  ExpectBoxes({}, [&] { EXPECT_TRUE(d.FindKey(CodeKeyOf(cases[0].first).c_str())); });
+  TCustomDesc::SetShowErrors(true);
   for (int read = 0; read < 3; ++read)
     for (const auto& [code, message] : cases)
       ExpectBoxes({message}, [&] { EXPECT_TRUE(d.FindKey(CodeKeyOf(code).c_str())) << code; });
