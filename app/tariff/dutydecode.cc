@@ -23,9 +23,36 @@ std::string Field(const char (&field)[N]) {
   return AnsiText(std::string(field, strnlen(field, N)));
 }
 
+// A record field of `size` bytes in ANSI, into `out` (its storage kept).
+void FieldInto(const char* field, std::size_t size, std::string& out) {
+  out.assign(field, strnlen(field, size));
+  for (unsigned char c : out)
+    if (c >= 0x80) {
+      out = codepage::OemToAnsi(out);
+      break;
+    }
+}
+template <std::size_t N>
+void FieldInto(const char (&field)[N], std::string& out) {
+  FieldInto(field, N, out);
+}
+
 std::string Cut(std::string text, std::size_t width) {
   if (text.size() > width) text.resize(width);
   return text;
+}
+
+// `text` cut at `width`, into `out`.
+void CutInto(const std::string& text, std::size_t width, std::string& out) {
+  out.assign(text, 0, width);
+}
+
+// SpacedDashes(text) cut at `width`, into `out`.
+void SpacedInto(const std::string& text, std::size_t width, std::string& out) {
+  if (text.find('-') == std::string::npos)
+    CutInto(text, width, out);
+  else
+    out = Cut(SpacedDashes(text), width);
 }
 
 // Windows-1252 upper case of one letter.
@@ -163,32 +190,38 @@ void DutyDecoded::DecodeSteps(const char* record, std::size_t length, std::uint3
   LoadRegimes(canary);
 
   // 7. Field 1 and the supplementary unit.
-  Fields.Field1 = Cut(Field(ac_->field1), kShortWidth);
+  FieldInto(ac_->field1, text_);
+  CutInto(text_, kShortWidth, Fields.Field1);
   if (!Fields.Field1.empty()) Fields.Field1[0] = AnsiUpper(Fields.Field1[0]);
-  Fields.Unit = Cut(Field(ac_->field6), kShortWidth);
+  FieldInto(ac_->field6, text_);
+  CutInto(text_, kShortWidth, Fields.Unit);
   if (Fields.Unit.empty()) Fields.Unit = "--";
 
   // 8. VAT or IGIC.
-  std::string iva = Field(ac_->field7);
-  if (!iva.empty()) {
-    TakeNoteMarks(iva, NotasIVA, LargeNoteMark::kStop);
-    Fields.Iva = Cut(iva + "%", kShortWidth);
+  FieldInto(ac_->field7, text_);
+  if (!text_.empty()) {
+    TakeNoteMarks(text_, NotasIVA, LargeNoteMark::kStop);
+    text_ += '%';
+    CutInto(text_, kShortWidth, Fields.Iva);
   } else {
     lookups.Message("Esta partida no tiene asignado tipo de IVA o IGIC");
   }
 
   // 9. Excise.
-  std::string excise = Field(ac_->field8);
-  TakeNoteMarks(excise, NotasIE, LargeNoteMark::kStop);
-  Fields.Excise = excise.empty() ? "No" : Cut(excise, kShortWidth);
+  FieldInto(ac_->field8, text_);
+  TakeNoteMarks(text_, NotasIE, LargeNoteMark::kStop);
+  if (text_.empty())
+    Fields.Excise = "No";
+  else
+    CutInto(text_, kShortWidth, Fields.Excise);
 
   // 10. Anti-dumping countries.
   LoadDumpCountries(lookups);
 
   // 11. Export trade regime.
-  std::string rce = Field(ac_->rce);
-  TakeNoteMarks(rce, NotasRegComExp, LargeNoteMark::kStop);
-  Fields.RegComExp = Cut(SpacedDashes(std::move(rce)), kLongWidth);
+  FieldInto(ac_->rce, text_);
+  TakeNoteMarks(text_, NotasRegComExp, LargeNoteMark::kStop);
+  SpacedInto(text_, kLongWidth, Fields.RegComExp);
 
   // 12. Franchise.
   Fields.Franchise1 = ac_->franchise1 != 0;
@@ -226,9 +259,9 @@ void DutyDecoded::LoadRegimes(bool canary) {
   for (int f = 0; f < 3; ++f) {
     // The groups of one field take the same numbers and text.
     TVaskOrig& first = *groups_[kRegimeGroups[f].groups[0]];
-    std::string text = AnsiText(std::string(sources[f], strnlen(sources[f], 31)));
-    TakeNoteMarks(text, first.NotasRegCom, LargeNoteMark::kStop);
-    first.Regime = Cut(SpacedDashes(std::move(text)), kLongWidth);
+    FieldInto(sources[f], sizeof ac_->field3, text_);
+    TakeNoteMarks(text_, first.NotasRegCom, LargeNoteMark::kStop);
+    SpacedInto(text_, kLongWidth, first.Regime);
     for (int k = 1; k < kRegimeGroups[f].count; ++k) {
       TVaskOrig& g = *groups_[kRegimeGroups[f].groups[k]];
       g.NotasRegCom.AddList(first.NotasRegCom);

@@ -65,6 +65,63 @@ class DumpItemsDesc : public TDescDB {
   }
 };
 
+using KeyBytes = std::array<char, sizeof(TCodeKey)>;
+
+// Code keys to numbers, by open addressing: a look-up mostly touches one
+// slot.
+class CodeKeyTable {
+ public:
+  // The number of `key`, or nil.
+  std::int32_t* Find(const KeyBytes& key) {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = Hash(key) & Mask();; i = (i + 1) & Mask()) {
+      Slot& slot = slots_[i];
+      if (!slot.used) return nullptr;
+      if (slot.key == key) return &slot.value;
+    }
+  }
+  // Sets the number of `key`.
+  void Put(const KeyBytes& key, std::int32_t value) {
+    if (std::int32_t* known = Find(key)) {
+      *known = value;
+      return;
+    }
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    Place(key, value);
+    ++used_;
+  }
+
+ private:
+  struct Slot {
+    KeyBytes key;
+    std::int32_t value;
+    bool used;
+  };
+  static std::size_t Hash(const KeyBytes& key) {
+    std::uint64_t a, b = 0;
+    std::memcpy(&a, key.data(), 8);
+    std::memcpy(&b, key.data() + 8, key.size() - 8);
+    std::uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15u)) * 0xBF58476D1CE4E5B9u;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+  }
+  std::size_t Mask() const { return slots_.size() - 1; }
+  void Place(const KeyBytes& key, std::int32_t value) {
+    std::size_t i = Hash(key) & Mask();
+    while (slots_[i].used) i = (i + 1) & Mask();
+    slots_[i] = Slot{key, value, true};
+  }
+  void Grow() {
+    std::vector<Slot> old(slots_.empty() ? 1024 : slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& slot : old)
+      if (slot.used) Place(slot.key, slot.value);
+  }
+
+  std::vector<Slot> slots_;  // a power of two of them, at most half used
+  std::size_t used_ = 0;
+};
+static_assert(sizeof(KeyBytes) > 8 && sizeof(KeyBytes) <= 16);
+
 }  // namespace
 
 class TDBDer::Lookups : public DutyLookups {
@@ -107,11 +164,11 @@ class TDBDer::Lookups : public DutyLookups {
                  std::vector<std::string>& lines) override {
     KeyBytes bytes{};
     std::memcpy(bytes.data(), key, static_cast<std::size_t>(CodeKeyLen()));
-    const auto at = dumps_.find(bytes);
-    if (at != dumps_.end() && (at->second != kNoDescription || !TCustomDesc::GetShowErrors())) {
-      if (at->second == kNoDescription) return false;
-      if (at->second == kNoDumpText) return true;
-      const DumpItems& items = dump_items_[static_cast<std::size_t>(at->second)];
+    const std::int32_t* known = dumps_.Find(bytes);
+    if (known && (*known != kNoDescription || !TCustomDesc::GetShowErrors())) {
+      if (*known == kNoDescription) return false;
+      if (*known == kNoDumpText) return true;
+      const DumpItems& items = dump_items_[static_cast<std::size_t>(*known)];
       dump_text = items.text;
       lines = items.lines;
       return true;
@@ -119,18 +176,18 @@ class TDBDer::Lookups : public DutyLookups {
     if (!desc_) desc_ = std::make_unique<DumpItemsDesc>();
     desc_->ShowErrors = TCustomDesc::GetShowErrors();
     if (!desc_->ReadCode(key)) {
-      dumps_.emplace(bytes, kNoDescription);
+      dumps_.Put(bytes, kNoDescription);
       return false;
     }
     dump_text = desc_->DumpText();
     if (dump_text.empty()) {
-      dumps_.insert_or_assign(bytes, kNoDumpText);
+      dumps_.Put(bytes, kNoDumpText);
       return true;
     }
     foundation::XStringList list;
     desc_->GetDumpLines(list);
     for (int i = 0; i < list.Count(); ++i) lines.emplace_back(list.GetStr(i) ? list.GetStr(i) : "");
-    dumps_.insert_or_assign(bytes, static_cast<std::int32_t>(dump_items_.size()));
+    dumps_.Put(bytes, static_cast<std::int32_t>(dump_items_.size()));
     dump_items_.push_back({dump_text, lines});
     return true;
   }
@@ -157,12 +214,6 @@ class TDBDer::Lookups : public DutyLookups {
   void Message(const std::string& text) override { owner_.Message(text); }
 
  private:
-  using KeyBytes = std::array<char, sizeof(TCodeKey)>;
-  struct KeyHash {
-    std::size_t operator()(const KeyBytes& k) const {
-      return std::hash<std::string_view>()(std::string_view(k.data(), k.size()));
-    }
-  };
   struct DumpItems {
     std::string text;
     std::vector<std::string> lines;
@@ -182,7 +233,7 @@ class TDBDer::Lookups : public DutyLookups {
   // from. Each code read: without a description, without anti-dumping
   // text, or its items' index in dump_items_.
   static constexpr std::int32_t kNoDescription = -2, kNoDumpText = -1;
-  std::unordered_map<KeyBytes, std::int32_t, KeyHash> dumps_;
+  CodeKeyTable dumps_;
   std::vector<DumpItems> dump_items_;
   std::unordered_map<std::string, std::string> origins_;
   std::unordered_map<std::string, std::unique_ptr<Order>> orders_;
