@@ -35,9 +35,16 @@ void ClearPools(ACode* ac) {
 }
 
 // Zero-fills the first `count` elements of a list (count clamped to the list).
+// Most lists hold one element or none: those are stored directly, as a
+// string instruction's start-up would cost more than the store.
 template <typename T, std::size_t N>
 void ClearFirst(T (&list)[N], std::size_t count) {
-  std::memset(list, 0, sizeof(T) * std::min(count, N));
+  count = std::min(count, N);
+  if (count <= 2) {
+    for (std::size_t i = 0; i < count; ++i) std::memset(&list[i], 0, sizeof(T));
+    return;
+  }
+  std::memset(list, 0, sizeof(T) * count);
 }
 
 }  // namespace

@@ -197,13 +197,13 @@ TVaskTribList::TVaskTribList(const ASum& sum, DutyReadCache* cache) {
 // ---- TVaskDer
 
 TVaskDer::TVaskDer(TVaskOrig* group, const DutyReadContext& context, int column, ADuty* line,
-                   const std::string& text, Kind kind) {
+                   std::string_view text, Kind kind) {
   SetUpNoteList(notes_, "TVaskDer.Notas");
   Remake(group, context, column, line, text, kind);
 }
 
 void TVaskDer::Remake(TVaskOrig* group, const DutyReadContext& context, int column, ADuty* line,
-                      const std::string& text, Kind kind) {
+                      std::string_view text, Kind kind) {
   group_ = group;
   ac_ = context.ac;
   column_ = column;
@@ -358,8 +358,10 @@ void TVaskDer::AddDumpCountry(const std::string& code) {
 // ---- TVaskDerFull
 
 namespace {
-// The shown text of the entry being made (entries are made one at a time).
-std::string& ShownScratch(std::string_view stored, std::uint8_t kind) {
+// The shown text of the entry being made (entries are made one at a time):
+// the stored one but for kinds 1 and 2.
+std::string_view ShownScratch(std::string_view stored, std::uint8_t kind) {
+  if (kind != TVaskDer::kPreference && kind != TVaskDer::kMeasure) return stored;
   static thread_local std::string shown;
   ShowEntryText(stored, kind, shown);
   return shown;

@@ -117,11 +117,11 @@ class TVaskDer {
   // `line` may be nil (a group without a main line): no components, no
   // notes, no order. `text` is the text as shown (ShownEntryText).
   TVaskDer(TVaskOrig* group, const DutyReadContext& context, int column, ADuty* line,
-           const std::string& text, Kind kind);
+           std::string_view text, Kind kind);
   // Makes the entry again for another line or read: the same as a new one
   // made with these arguments (the texts' storage is kept for the next).
   void Remake(TVaskOrig* group, const DutyReadContext& context, int column, ADuty* line,
-              const std::string& text, Kind kind);
+              std::string_view text, Kind kind);
   TVaskDer(const TVaskDer&) = delete;
   TVaskDer& operator=(const TVaskDer&) = delete;
 
