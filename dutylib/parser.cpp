@@ -127,6 +127,17 @@ struct Parser {
   bool zero_base;
   char r_text[kRTextMax + 1];  // kept for the leading "r" field; nothing reads it
 
+  // A parser at the start of `text`. The "r" text buffer is left as it is:
+  // each parse writes it before it keeps anything there.
+  static Parser Of(const char* text, ACode* ac, bool zero_base) {
+    Parser p;
+    p.s = reinterpret_cast<const unsigned char*>(text);
+    p.pos = 0;
+    p.ac = ac;
+    p.zero_base = zero_base;
+    return p;
+  }
+
   unsigned char cur() const { return s[pos]; }
   bool at_end() const { return s[pos] == 0; }
   void next() { ++pos; }  // only called when !at_end()
@@ -744,13 +755,11 @@ extern "C" {
 
 int ReadACode(const char* text, ACode* ac, unsigned char zero_base, int /*unused*/) {
   vask::ClearForParse(ac);
-  Parser p{reinterpret_cast<const unsigned char*>(text), 0, ac, zero_base != 0, {}};
-  return p.Main();
+  return Parser::Of(text, ac, zero_base != 0).Main();
 }
 
 int ReadACodeCAN(const char* text, ACode* ac) {
-  Parser p{reinterpret_cast<const unsigned char*>(text), 0, ac, false, {}};
-  return p.Canary();
+  return Parser::Of(text, ac, false).Canary();
 }
 
 }  // extern "C"

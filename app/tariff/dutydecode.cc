@@ -42,17 +42,15 @@ std::string Cut(std::string text, std::size_t width) {
   return text;
 }
 
-// `text` cut at `width`, into `out`.
-void CutInto(const std::string& text, std::size_t width, std::string& out) {
-  out.assign(text, 0, width);
+// `text` cut at `width`.
+void CutAt(std::string& text, std::size_t width) {
+  if (text.size() > width) text.resize(width);
 }
 
-// SpacedDashes(text) cut at `width`, into `out`.
-void SpacedInto(const std::string& text, std::size_t width, std::string& out) {
-  if (text.find('-') == std::string::npos)
-    CutInto(text, width, out);
-  else
-    out = Cut(SpacedDashes(text), width);
+// `text` with SpacedDashes, cut at `width`.
+void SpaceAndCut(std::string& text, std::size_t width) {
+  if (text.find('-') != std::string::npos) text = SpacedDashes(std::move(text));
+  CutAt(text, width);
 }
 
 // Windows-1252 upper case of one letter.
@@ -190,38 +188,38 @@ void DutyDecoded::DecodeSteps(const char* record, std::size_t length, std::uint3
   LoadRegimes(canary);
 
   // 7. Field 1 and the supplementary unit.
-  FieldInto(ac_->field1, text_);
-  CutInto(text_, kShortWidth, Fields.Field1);
+  FieldInto(ac_->field1, Fields.Field1);
+  CutAt(Fields.Field1, kShortWidth);
   if (!Fields.Field1.empty()) Fields.Field1[0] = AnsiUpper(Fields.Field1[0]);
-  FieldInto(ac_->field6, text_);
-  CutInto(text_, kShortWidth, Fields.Unit);
+  FieldInto(ac_->field6, Fields.Unit);
+  CutAt(Fields.Unit, kShortWidth);
   if (Fields.Unit.empty()) Fields.Unit = "--";
 
   // 8. VAT or IGIC.
-  FieldInto(ac_->field7, text_);
-  if (!text_.empty()) {
-    TakeNoteMarks(text_, NotasIVA, LargeNoteMark::kStop);
-    text_ += '%';
-    CutInto(text_, kShortWidth, Fields.Iva);
+  FieldInto(ac_->field7, Fields.Iva);
+  if (!Fields.Iva.empty()) {
+    TakeNoteMarks(Fields.Iva, NotasIVA, LargeNoteMark::kStop);
+    Fields.Iva += '%';
+    CutAt(Fields.Iva, kShortWidth);
   } else {
     lookups.Message("Esta partida no tiene asignado tipo de IVA o IGIC");
   }
 
   // 9. Excise.
-  FieldInto(ac_->field8, text_);
-  TakeNoteMarks(text_, NotasIE, LargeNoteMark::kStop);
-  if (text_.empty())
+  FieldInto(ac_->field8, Fields.Excise);
+  TakeNoteMarks(Fields.Excise, NotasIE, LargeNoteMark::kStop);
+  if (Fields.Excise.empty())
     Fields.Excise = "No";
   else
-    CutInto(text_, kShortWidth, Fields.Excise);
+    CutAt(Fields.Excise, kShortWidth);
 
   // 10. Anti-dumping countries.
   LoadDumpCountries(lookups);
 
   // 11. Export trade regime.
-  FieldInto(ac_->rce, text_);
-  TakeNoteMarks(text_, NotasRegComExp, LargeNoteMark::kStop);
-  SpacedInto(text_, kLongWidth, Fields.RegComExp);
+  FieldInto(ac_->rce, Fields.RegComExp);
+  TakeNoteMarks(Fields.RegComExp, NotasRegComExp, LargeNoteMark::kStop);
+  SpaceAndCut(Fields.RegComExp, kLongWidth);
 
   // 12. Franchise.
   Fields.Franchise1 = ac_->franchise1 != 0;
@@ -259,12 +257,12 @@ void DutyDecoded::LoadRegimes(bool canary) {
   for (int f = 0; f < 3; ++f) {
     // The groups of one field take the same numbers and text.
     TVaskOrig& first = *groups_[kRegimeGroups[f].groups[0]];
-    FieldInto(sources[f], sizeof ac_->field3, text_);
-    TakeNoteMarks(text_, first.NotasRegCom, LargeNoteMark::kStop);
-    SpacedInto(text_, kLongWidth, first.Regime);
+    FieldInto(sources[f], sizeof ac_->field3, first.Regime);
+    TakeNoteMarks(first.Regime, first.NotasRegCom, LargeNoteMark::kStop);
+    SpaceAndCut(first.Regime, kLongWidth);
     for (int k = 1; k < kRegimeGroups[f].count; ++k) {
       TVaskOrig& g = *groups_[kRegimeGroups[f].groups[k]];
-      g.NotasRegCom.AddList(first.NotasRegCom);
+      if (first.NotasRegCom.Count() > 0) g.NotasRegCom.AddList(first.NotasRegCom);
       g.Regime = first.Regime;
     }
   }

@@ -118,7 +118,6 @@ class DutyDecoded {
   std::array<std::unique_ptr<TVaskOrig>, kOriginGroupCount> groups_;
   std::unique_ptr<DutyReadCache> cache_;  // the last decode's, for its entries
   std::uint64_t generation_ = 0;
-  std::string text_;  // the field being decoded (its storage kept)
 };
 
 // "a-b" shown as "a - b".

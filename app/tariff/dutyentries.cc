@@ -209,7 +209,9 @@ void TVaskDer::Remake(TVaskOrig* group, const DutyReadContext& context, int colu
   column_ = column;
   line_ = line;
   kind_ = kind;
-  text_.assign(text);
+  // An entry made again at its place mostly shows the same text (a group's
+  // base entry always does).
+  if (text_ != text) text_.assign(text);
   cache_ = context.cache;
   generation_ = *context.generation;
   current_ = context.generation;

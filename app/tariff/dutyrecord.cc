@@ -65,62 +65,6 @@ class DumpItemsDesc : public TDescDB {
   }
 };
 
-using KeyBytes = std::array<char, sizeof(TCodeKey)>;
-
-// Code keys to numbers, by open addressing: a look-up mostly touches one
-// slot.
-class CodeKeyTable {
- public:
-  // The number of `key`, or nil.
-  std::int32_t* Find(const KeyBytes& key) {
-    if (slots_.empty()) return nullptr;
-    for (std::size_t i = Hash(key) & Mask();; i = (i + 1) & Mask()) {
-      Slot& slot = slots_[i];
-      if (!slot.used) return nullptr;
-      if (slot.key == key) return &slot.value;
-    }
-  }
-  // Sets the number of `key`.
-  void Put(const KeyBytes& key, std::int32_t value) {
-    if (std::int32_t* known = Find(key)) {
-      *known = value;
-      return;
-    }
-    if ((used_ + 1) * 2 > slots_.size()) Grow();
-    Place(key, value);
-    ++used_;
-  }
-
- private:
-  struct Slot {
-    KeyBytes key;
-    std::int32_t value;
-    bool used;
-  };
-  static std::size_t Hash(const KeyBytes& key) {
-    std::uint64_t a, b = 0;
-    std::memcpy(&a, key.data(), 8);
-    std::memcpy(&b, key.data() + 8, key.size() - 8);
-    std::uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15u)) * 0xBF58476D1CE4E5B9u;
-    return static_cast<std::size_t>(h ^ (h >> 31));
-  }
-  std::size_t Mask() const { return slots_.size() - 1; }
-  void Place(const KeyBytes& key, std::int32_t value) {
-    std::size_t i = Hash(key) & Mask();
-    while (slots_[i].used) i = (i + 1) & Mask();
-    slots_[i] = Slot{key, value, true};
-  }
-  void Grow() {
-    std::vector<Slot> old(slots_.empty() ? 1024 : slots_.size() * 2);
-    old.swap(slots_);
-    for (const Slot& slot : old)
-      if (slot.used) Place(slot.key, slot.value);
-  }
-
-  std::vector<Slot> slots_;  // a power of two of them, at most half used
-  std::size_t used_ = 0;
-};
-static_assert(sizeof(KeyBytes) > 8 && sizeof(KeyBytes) <= 16);
 
 }  // namespace
 
@@ -214,6 +158,63 @@ class TDBDer::Lookups : public DutyLookups {
   void Message(const std::string& text) override { owner_.Message(text); }
 
  private:
+  using KeyBytes = std::array<char, sizeof(TCodeKey)>;
+  static_assert(sizeof(KeyBytes) > 8 && sizeof(KeyBytes) <= 16);
+
+  // Code keys to numbers, by open addressing: a look-up mostly touches one
+  // slot.
+  class CodeKeyTable {
+   public:
+    // The number of `key`, or nil.
+    std::int32_t* Find(const KeyBytes& key) {
+      if (slots_.empty()) return nullptr;
+      for (std::size_t i = Hash(key) & Mask();; i = (i + 1) & Mask()) {
+        Slot& slot = slots_[i];
+        if (!slot.used) return nullptr;
+        if (slot.key == key) return &slot.value;
+      }
+    }
+    // Sets the number of `key`.
+    void Put(const KeyBytes& key, std::int32_t value) {
+      if (std::int32_t* known = Find(key)) {
+        *known = value;
+        return;
+      }
+      if ((used_ + 1) * 2 > slots_.size()) Grow();
+      Place(key, value);
+      ++used_;
+    }
+
+   private:
+    struct Slot {
+      KeyBytes key;
+      std::int32_t value;
+      bool used;
+    };
+    static std::size_t Hash(const KeyBytes& key) {
+      std::uint64_t a, b = 0;
+      std::memcpy(&a, key.data(), 8);
+      std::memcpy(&b, key.data() + 8, key.size() - 8);
+      std::uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15u)) * 0xBF58476D1CE4E5B9u;
+      return static_cast<std::size_t>(h ^ (h >> 31));
+    }
+    std::size_t Mask() const { return slots_.size() - 1; }
+    void Place(const KeyBytes& key, std::int32_t value) {
+      std::size_t i = Hash(key) & Mask();
+      while (slots_[i].used) i = (i + 1) & Mask();
+      slots_[i] = Slot{key, value, true};
+    }
+    void Grow() {
+      std::vector<Slot> old(slots_.empty() ? 1024 : slots_.size() * 2);
+      old.swap(slots_);
+      for (const Slot& slot : old)
+        if (slot.used) Place(slot.key, slot.value);
+    }
+
+    std::vector<Slot> slots_;  // a power of two of them, at most half used
+    std::size_t used_ = 0;
+  };
+
   struct DumpItems {
     std::string text;
     std::vector<std::string> lines;
