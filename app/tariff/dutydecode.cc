@@ -1,5 +1,6 @@
 #include "tariff/dutydecode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -47,10 +48,20 @@ void CutAt(std::string& text, std::size_t width) {
   if (text.size() > width) text.resize(width);
 }
 
+// Whether a (short) field text holds `c`.
+bool Holds(const std::string& text, char c) {
+  return std::find(text.begin(), text.end(), c) != text.end();
+}
+
 // `text` with SpacedDashes, cut at `width`.
 void SpaceAndCut(std::string& text, std::size_t width) {
-  if (text.find('-') != std::string::npos) text = SpacedDashes(std::move(text));
+  if (Holds(text, '-')) text = SpacedDashes(std::move(text));
   CutAt(text, width);
+}
+
+// TakeNoteMarks up to the first large mark; a text without "(" has none.
+void TakeMarks(std::string& text, foundation::XListInt& notes) {
+  if (Holds(text, '(')) TakeNoteMarks(text, notes, LargeNoteMark::kStop);
 }
 
 // Windows-1252 upper case of one letter.
@@ -125,12 +136,16 @@ void TDutyFields::Clear() {
 }
 
 void DutyDecoded::Clear() {
+  ClearFields();
+  for (auto& g : groups_) g->Clear();
+}
+
+void DutyDecoded::ClearFields() {
   ++generation_;
   Fields.Clear();
   NotasIVA.Clear();
   NotasIE.Clear();
   NotasRegComExp.Clear();
-  for (auto& g : groups_) g->Clear();
 }
 
 void DutyDecoded::Decode(const char* record, std::size_t length, std::uint32_t position,
@@ -146,8 +161,9 @@ void DutyDecoded::Decode(const char* record, std::size_t length, std::uint32_t p
 
 void DutyDecoded::DecodeSteps(const char* record, std::size_t length, std::uint32_t position,
                               bool canary, int column, DutyLookups& lookups) {
-  // 1. The key and the position.
-  Clear();
+  // 1. The key and the position. The groups are cleared as they are loaded
+  // (step 4), or by Decode when a step before that raises.
+  ClearFields();
   const int key_length = CodeKeyLen();
   std::memcpy(Fields.CodeKey, record, std::min<std::size_t>(length, key_length));
   FormatCode(Fields.CodeKey, Fields.DottedCode);
@@ -198,7 +214,7 @@ void DutyDecoded::DecodeSteps(const char* record, std::size_t length, std::uint3
   // 8. VAT or IGIC.
   FieldInto(ac_->field7, Fields.Iva);
   if (!Fields.Iva.empty()) {
-    TakeNoteMarks(Fields.Iva, NotasIVA, LargeNoteMark::kStop);
+    TakeMarks(Fields.Iva, NotasIVA);
     Fields.Iva += '%';
     CutAt(Fields.Iva, kShortWidth);
   } else {
@@ -207,7 +223,7 @@ void DutyDecoded::DecodeSteps(const char* record, std::size_t length, std::uint3
 
   // 9. Excise.
   FieldInto(ac_->field8, Fields.Excise);
-  TakeNoteMarks(Fields.Excise, NotasIE, LargeNoteMark::kStop);
+  TakeMarks(Fields.Excise, NotasIE);
   if (Fields.Excise.empty())
     Fields.Excise = "No";
   else
@@ -218,7 +234,7 @@ void DutyDecoded::DecodeSteps(const char* record, std::size_t length, std::uint3
 
   // 11. Export trade regime.
   FieldInto(ac_->rce, Fields.RegComExp);
-  TakeNoteMarks(Fields.RegComExp, NotasRegComExp, LargeNoteMark::kStop);
+  TakeMarks(Fields.RegComExp, NotasRegComExp);
   SpaceAndCut(Fields.RegComExp, kLongWidth);
 
   // 12. Franchise.
@@ -258,7 +274,7 @@ void DutyDecoded::LoadRegimes(bool canary) {
     // The groups of one field take the same numbers and text.
     TVaskOrig& first = *groups_[kRegimeGroups[f].groups[0]];
     FieldInto(sources[f], sizeof ac_->field3, first.Regime);
-    TakeNoteMarks(first.Regime, first.NotasRegCom, LargeNoteMark::kStop);
+    TakeMarks(first.Regime, first.NotasRegCom);
     SpaceAndCut(first.Regime, kLongWidth);
     for (int k = 1; k < kRegimeGroups[f].count; ++k) {
       TVaskOrig& g = *groups_[kRegimeGroups[f].groups[k]];

@@ -108,6 +108,8 @@ class DutyDecoded {
   std::uint64_t Generation() const { return generation_; }
 
  private:
+  // Clear but for the groups.
+  void ClearFields();
   void DecodeSteps(const char* record, std::size_t length, std::uint32_t position, bool canary,
                    int column, DutyLookups& lookups);
   void LoadRegimes(bool canary);

@@ -404,7 +404,7 @@ void TVaskDerFull::AddDumpCountry(const std::string& code) {
 
 // ---- TVaskOrig
 
-TVaskOrig::TVaskOrig(int index) : index_(index) {
+TVaskOrig::TVaskOrig(int index) : index_(index), name_(OriginGroupName(index)) {
   SetUpNoteList(NotasRegCom, "TVaskOrig.NotasRegCom");
 }
 
@@ -446,7 +446,7 @@ void TVaskOrig::Load(const AOrigin& o, const DutyReadContext& context) {
     const char* text = VaskText(context.ac, cell.get());
     return AnsiView(text ? text : "", converted);
   };
-  Add(context, TVaskDer::kBase, Name(), o.main[0].get(), &kind01_);
+  Add(context, TVaskDer::kBase, name_, o.main[0].get(), &kind01_);
   for (int i = 1; i < std::min<int>(o.main_count, kMainSlots); ++i)
     Add(context, TVaskDer::kPreference, pool_text(o.country[i]), o.main[i].get(), &kind01_);
   for (int i = 0; i < std::min<int>(o.pct_count, kListSlots); ++i)

@@ -273,6 +273,7 @@ class TVaskOrig {
            std::uint32_t line, TVaskDerFullList* view);
 
   int index_;
+  std::string_view name_;  // Name()
   // The entries of the reads so far; the first made_ are the current read's,
   // the others wait to be made again by a later read.
   std::vector<std::unique_ptr<TVaskDerFull>> owned_;
