@@ -34,9 +34,15 @@ void ClearPools(ACode* ac) {
   }
 }
 
+// Zero-fills n bytes through the C library's memset: for the few hundred
+// bytes of a record's parts it is faster than the string instruction the
+// compiler puts in place of a memset whose size it can bound.
+[[gnu::noinline]] void ZeroBytes(void* p, std::size_t n) {
+  std::memset(p, 0, n);
+}
+
 // Zero-fills the first `count` elements of a list (count clamped to the list).
-// Most lists hold one element or none: those are stored directly, as a
-// string instruction's start-up would cost more than the store.
+// Most lists hold one element or none: those are stored directly.
 template <typename T, std::size_t N>
 void ClearFirst(T (&list)[N], std::size_t count) {
   count = std::min(count, N);
@@ -44,7 +50,7 @@ void ClearFirst(T (&list)[N], std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) std::memset(&list[i], 0, sizeof(T));
     return;
   }
-  std::memset(list, 0, sizeof(T) * count);
+  ZeroBytes(list, sizeof(T) * count);
 }
 
 }  // namespace
@@ -68,7 +74,7 @@ void ClearForParse(ACode* ac) {
     o.main_count = o.amp_count = o.pct_count = 0;
   }
   // The line count and the fixed fields after it.
-  std::memset(&ac->line_count, 0, offsetof(ACode, tag) - offsetof(ACode, line_count));
+  ZeroBytes(&ac->line_count, offsetof(ACode, tag) - offsetof(ACode, line_count));
   ClearPools(ac);
 }
 
