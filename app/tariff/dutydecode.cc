@@ -26,7 +26,9 @@ std::string Field(const char (&field)[N]) {
 
 // A record field of `size` bytes in ANSI, into `out` (its storage kept).
 void FieldInto(const char* field, std::size_t size, std::string& out) {
-  out.assign(field, strnlen(field, size));
+  std::size_t length = 0;
+  while (length < size && field[length] != 0) ++length;
+  out.assign(field, length);
   for (unsigned char c : out)
     if (c >= 0x80) {
       out = codepage::OemToAnsi(out);

@@ -69,6 +69,14 @@ void AppendCodes(std::string_view codes, bool sort, std::string& out) {
   }
 }
 
+// Whether two short texts are equal, without a library call.
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // An OEM text in ANSI: the text itself when it is plain ASCII (what most
 // duty texts are), else its conversion, kept in `converted`.
 std::string_view AnsiView(std::string_view oem, std::string& converted) {
@@ -211,7 +219,7 @@ void TVaskDer::Remake(TVaskOrig* group, const DutyReadContext& context, int colu
   kind_ = kind;
   // An entry made again at its place mostly shows the same text (a group's
   // base entry always does).
-  if (text_ != text) text_.assign(text);
+  if (!SameText(text_, text)) text_.assign(text);
   cache_ = context.cache;
   generation_ = *context.generation;
   current_ = context.generation;
