@@ -693,8 +693,9 @@ TEST_F(Duties, MissesOfTheAntiDumpingStepShowOnEveryRead) {
   ExpectBoxes({}, [&] { EXPECT_TRUE(d.FindKey(CodeKeyOf(cases[0].first).c_str())); });
   TCustomDesc::SetShowErrors(true);
   for (int read = 0; read < 3; ++read)
-    for (const auto& [code, message] : cases)
-      ExpectBoxes({message}, [&] { EXPECT_TRUE(d.FindKey(CodeKeyOf(code).c_str())) << code; });
+    for (const auto& c : cases)
+      ExpectBoxes({c.second},
+                  [&] { EXPECT_TRUE(d.FindKey(CodeKeyOf(c.first).c_str())) << c.first; });
   // The country the list names besides QQ was taken each time.
   EXPECT_EQ(d.Decoded().Group(kGroupTER).DumpCountries, "US");
 }
