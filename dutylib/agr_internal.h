@@ -21,6 +21,13 @@ using AllocFn = void* (*)(std::size_t count, std::size_t size);
 void SetAllocatorForTesting(AllocFn fn);
 void SetPoolLimitForTesting(int limit);
 
+// What ReadACode starts from: the record as ACodeClear leaves it. Only what
+// a parse writes is cleared: the lines below the line count, the list slots
+// below each group's counts, the fixed fields and the used pool bytes (the
+// whole record after a write outside those, see ACodeFrame::clear_whole).
+// requires: ac is a record from ACodeAlloc.
+void ClearForParse(ACode* ac);
+
 // A new pool: zero-filled buffer, used 0, size kAgrPoolSize. Fatal without memory.
 AgrPool* AllocAgrPool();
 // n bytes from the pools of `ac` as a reference (0 when no pool can hold them:

@@ -398,6 +398,8 @@ void AgrCopyLine(ACode* ac, const ADuty& line, int to) {
     into[k]->set(ref);
   }
   ac->line[to] = copy;
+  // A line placed anywhere: the next parse cannot tell it from a clear one.
+  reinterpret_cast<ACodeFrame*>(ac)->clear_whole = true;
 }
 
 ADuty* AgrNextLine(ACode* ac) {

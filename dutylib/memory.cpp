@@ -1,4 +1,5 @@
 // The measure record's lifetime and its pool memory.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +24,59 @@ int PoolLimit() {
   return g_pool_limit > 0 && g_pool_limit < kAgrMaxPools ? g_pool_limit : kAgrMaxPools;
 }
 
+// Empties every pool. Only the used part of a pool can hold anything: the
+// rest is still zero.
+void ClearPools(ACode* ac) {
+  AgrPoolList* list = FrameOf(ac)->pools;
+  for (int i = 0; i < list->count; ++i) {
+    std::memset(list->pool[i]->buffer, 0, list->pool[i]->used);
+    list->pool[i]->used = 0;
+  }
+}
+
+// Zero-fills n bytes through the C library's memset: for the few hundred
+// bytes of a record's parts it is faster than the string instruction the
+// compiler puts in place of a memset whose size it can bound.
+[[gnu::noinline]] void ZeroBytes(void* p, std::size_t n) {
+  std::memset(p, 0, n);
+}
+
+// Zero-fills the first `count` elements of a list (count clamped to the list).
+// Most lists hold one element or none: those are stored directly.
+template <typename T, std::size_t N>
+void ClearFirst(T (&list)[N], std::size_t count) {
+  count = std::min(count, N);
+  if (count <= 2) {
+    for (std::size_t i = 0; i < count; ++i) std::memset(&list[i], 0, sizeof(T));
+    return;
+  }
+  ZeroBytes(list, sizeof(T) * count);
+}
+
 }  // namespace
+
+void ClearForParse(ACode* ac) {
+  if (FrameOf(ac)->clear_whole) {
+    ACodeClear(ac);
+    return;
+  }
+  // A parse writes a line only below the line count it raises first, and a
+  // list slot only together with the count that covers it.
+  ClearFirst(ac->line, ac->line_count);
+  for (AOrigin& o : ac->origin) {
+    if ((o.main_count | o.amp_count | o.pct_count) == 0) continue;
+    ClearFirst(o.main, o.main_count);
+    ClearFirst(o.country, o.main_count);
+    ClearFirst(o.amp, o.amp_count);
+    ClearFirst(o.amp_code, o.amp_count);
+    ClearFirst(o.pct, o.pct_count);
+    ClearFirst(o.pct_text, o.pct_count);
+    o.main_count = o.amp_count = o.pct_count = 0;
+  }
+  // The line count and the fixed fields after it.
+  ZeroBytes(&ac->line_count, offsetof(ACode, tag) - offsetof(ACode, line_count));
+  ClearPools(ac);
+}
 
 void Fatal(const char* message) {
   std::fputs(message, stderr);
@@ -99,12 +152,8 @@ ACode* ACodeAlloc(int /*unused*/) {
 void ACodeClear(ACode* ac) {
   if (ac == nullptr) Fatal("ACodeClear: NULL!\n");
   std::memset(ac, 0, offsetof(ACode, tag));
-  // Only the used part of a pool can hold anything: the rest is still zero.
-  AgrPoolList* list = FrameOf(ac)->pools;
-  for (int i = 0; i < list->count; ++i) {
-    std::memset(list->pool[i]->buffer, 0, list->pool[i]->used);
-    list->pool[i]->used = 0;
-  }
+  FrameOf(ac)->clear_whole = false;
+  ClearPools(ac);
 }
 
 void ACodeFree(ACode* ac) {

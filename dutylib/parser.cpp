@@ -71,10 +71,39 @@ bool EndsSum(unsigned char c) {
   return c == '#' || c == '$' || c == '/';
 }
 
-int OriginIndex(unsigned char c) {
-  if (c == 0) return -1;
-  const char* p = std::strchr(kOrigins, c);
-  return p ? static_cast<int>(p - kOrigins) : -1;
+constexpr int OriginIndex(unsigned char c) {
+  switch (c) {
+    case 'C': return 0;
+    case 'E': return 1;
+    case 'M': return 2;
+    case 'L': return 3;
+    case 'T': return 4;
+    case '1': return 5;
+    case '2': return 6;
+    default: return -1;
+  }
+}
+constexpr bool OriginIndexMatchesLetters() {
+  for (int i = 0; i < 7; ++i)
+    if (OriginIndex(static_cast<unsigned char>(kOrigins[i])) != i) return false;
+  return OriginIndex(0) == -1;
+}
+static_assert(OriginIndexMatchesLetters());
+
+// SummandValue(s) == 0 without computing the value: every digit SummandValue
+// reads is a "0".
+bool NumberIsZero(const ASummand& s) {
+  bool point = false;
+  for (std::size_t i = 0; i < sizeof s.number && s.number[i]; ++i) {
+    const char c = s.number[i];
+    if ((c == ',' || c == '.') && !point)
+      point = true;
+    else if (c == '0')
+      continue;
+    else
+      return !IsDigit(static_cast<unsigned char>(c));
+  }
+  return true;
 }
 
 bool SumIsEmptyOrZero(const ASum& s) {
@@ -97,6 +126,17 @@ struct Parser {
   ACode* ac;
   bool zero_base;
   char r_text[kRTextMax + 1];  // kept for the leading "r" field; nothing reads it
+
+  // A parser at the start of `text`. The "r" text buffer is left as it is:
+  // each parse writes it before it keeps anything there.
+  static Parser Of(const char* text, ACode* ac, bool zero_base) {
+    Parser p;
+    p.s = reinterpret_cast<const unsigned char*>(text);
+    p.pos = 0;
+    p.ac = ac;
+    p.zero_base = zero_base;
+    return p;
+  }
 
   unsigned char cur() const { return s[pos]; }
   bool at_end() const { return s[pos] == 0; }
@@ -641,7 +681,7 @@ struct Parser {
     // 2. Zero summands of the duty; a lone zero percentage stays.
     for (int i = 0; i < df.count;) {
       const ASummand& sm = df.summand[i];
-      if (SummandValue(sm) == 0 && (sm.kind == 2 || (sm.kind == 0 && df.count >= 2)))
+      if ((sm.kind == 2 || (sm.kind == 0 && df.count >= 2)) && NumberIsZero(sm))
         RemoveSummand(df, i);
       else
         ++i;
@@ -651,7 +691,7 @@ struct Parser {
       if (!b) continue;
       ASum& bf = b[kFinalStage];
       for (int i = 0; i < bf.count;) {
-        if (bf.summand[i].kind == 2 && SummandValue(bf.summand[i]) == 0)
+        if (bf.summand[i].kind == 2 && NumberIsZero(bf.summand[i]))
           RemoveSummand(bf, i);
         else
           ++i;
@@ -677,8 +717,10 @@ struct Parser {
       if (c == -1 || c == 0) std::memset(&bf, 0, sizeof(ASum));
     }
     // 6. Duty stages: a lone levy code gets a "0" in front; empty becomes "0".
-    for (int st = 1; st <= kFinalStage; ++st) {
-      ASum& sum = duty[st];
+    // Stages 1..7 are copies of stage 8 after step 9, so stage 8 alone is
+    // worked on.
+    {
+      ASum& sum = df;
       if (sum.count == 1 && sum.summand[0].kind == 1) {
         sum.summand[1] = sum.summand[0];
         std::memset(&sum.summand[0], 0, sizeof(ASummand));
@@ -712,14 +754,12 @@ using vask::Parser;
 extern "C" {
 
 int ReadACode(const char* text, ACode* ac, unsigned char zero_base, int /*unused*/) {
-  ACodeClear(ac);
-  Parser p{reinterpret_cast<const unsigned char*>(text), 0, ac, zero_base != 0, {}};
-  return p.Main();
+  vask::ClearForParse(ac);
+  return Parser::Of(text, ac, zero_base != 0).Main();
 }
 
 int ReadACodeCAN(const char* text, ACode* ac) {
-  Parser p{reinterpret_cast<const unsigned char*>(text), 0, ac, false, {}};
-  return p.Canary();
+  return Parser::Of(text, ac, false).Canary();
 }
 
 }  // extern "C"

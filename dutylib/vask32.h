@@ -224,6 +224,9 @@ struct AgrPoolList {
 struct ACodeFrame {
   ACode record;
   AgrPoolList* pools;
+  // Set when the record was written outside the parser's counted lists (a
+  // line copied to any place): the next parse then clears it whole.
+  bool clear_whole;
 };
 static_assert(offsetof(ACodeFrame, record) == 0);
 

@@ -1,5 +1,6 @@
 #include "tariff/dutydecode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -23,9 +24,46 @@ std::string Field(const char (&field)[N]) {
   return AnsiText(std::string(field, strnlen(field, N)));
 }
 
+// A record field of `size` bytes in ANSI, into `out` (its storage kept).
+void FieldInto(const char* field, std::size_t size, std::string& out) {
+  std::size_t length = 0;
+  while (length < size && field[length] != 0) ++length;
+  out.assign(field, length);
+  for (unsigned char c : out)
+    if (c >= 0x80) {
+      out = codepage::OemToAnsi(out);
+      break;
+    }
+}
+template <std::size_t N>
+void FieldInto(const char (&field)[N], std::string& out) {
+  FieldInto(field, N, out);
+}
+
 std::string Cut(std::string text, std::size_t width) {
   if (text.size() > width) text.resize(width);
   return text;
+}
+
+// `text` cut at `width`.
+void CutAt(std::string& text, std::size_t width) {
+  if (text.size() > width) text.resize(width);
+}
+
+// Whether a (short) field text holds `c`.
+bool Holds(const std::string& text, char c) {
+  return std::find(text.begin(), text.end(), c) != text.end();
+}
+
+// `text` with SpacedDashes, cut at `width`.
+void SpaceAndCut(std::string& text, std::size_t width) {
+  if (Holds(text, '-')) text = SpacedDashes(std::move(text));
+  CutAt(text, width);
+}
+
+// TakeNoteMarks up to the first large mark; a text without "(" has none.
+void TakeMarks(std::string& text, foundation::XListInt& notes) {
+  if (Holds(text, '(')) TakeNoteMarks(text, notes, LargeNoteMark::kStop);
 }
 
 // Windows-1252 upper case of one letter.
@@ -51,7 +89,8 @@ constexpr int kAiemField[kOriginGroupCount] = {0, 1, 2, 2, 2, 2, 2};
 
 }  // namespace
 
-std::string SpacedDashes(const std::string& text) {
+std::string SpacedDashes(std::string text) {
+  if (text.find('-') == std::string::npos) return text;
   std::string out;
   for (char c : text) {
     if (c == '-')
@@ -88,13 +127,27 @@ DutyDecoded::~DutyDecoded() {
   ACodeFree(ac_);
 }
 
+void TDutyFields::Clear() {
+  std::memset(CodeKey, 0, sizeof CodeKey);
+  std::memset(DottedCode, 0, sizeof DottedCode);
+  Position = 0;
+  for (std::string* text : {&Unit, &Iva, &Excise, &Field1, &Apic, &RegComExp, &DumpText})
+    text->clear();
+  ApicNote = 0;
+  Franchise = Franchise1 = Franchise2 = false;
+}
+
 void DutyDecoded::Clear() {
+  ClearFields();
+  for (auto& g : groups_) g->Clear();
+}
+
+void DutyDecoded::ClearFields() {
   ++generation_;
-  Fields = TDutyFields{};
+  Fields.Clear();
   NotasIVA.Clear();
   NotasIE.Clear();
   NotasRegComExp.Clear();
-  for (auto& g : groups_) g->Clear();
 }
 
 void DutyDecoded::Decode(const char* record, std::size_t length, std::uint32_t position,
@@ -110,8 +163,9 @@ void DutyDecoded::Decode(const char* record, std::size_t length, std::uint32_t p
 
 void DutyDecoded::DecodeSteps(const char* record, std::size_t length, std::uint32_t position,
                               bool canary, int column, DutyLookups& lookups) {
-  // 1. The key and the position.
-  Clear();
+  // 1. The key and the position. The groups are cleared as they are loaded
+  // (step 4), or by Decode when a step before that raises.
+  ClearFields();
   const int key_length = CodeKeyLen();
   std::memcpy(Fields.CodeKey, record, std::min<std::size_t>(length, key_length));
   FormatCode(Fields.CodeKey, Fields.DottedCode);
@@ -152,32 +206,38 @@ void DutyDecoded::DecodeSteps(const char* record, std::size_t length, std::uint3
   LoadRegimes(canary);
 
   // 7. Field 1 and the supplementary unit.
-  Fields.Field1 = Cut(Field(ac_->field1), kShortWidth);
+  FieldInto(ac_->field1, Fields.Field1);
+  CutAt(Fields.Field1, kShortWidth);
   if (!Fields.Field1.empty()) Fields.Field1[0] = AnsiUpper(Fields.Field1[0]);
-  Fields.Unit = Cut(Field(ac_->field6), kShortWidth);
+  FieldInto(ac_->field6, Fields.Unit);
+  CutAt(Fields.Unit, kShortWidth);
   if (Fields.Unit.empty()) Fields.Unit = "--";
 
   // 8. VAT or IGIC.
-  std::string iva = Field(ac_->field7);
-  if (!iva.empty()) {
-    TakeNoteMarks(iva, NotasIVA, LargeNoteMark::kStop);
-    Fields.Iva = Cut(iva + "%", kShortWidth);
+  FieldInto(ac_->field7, Fields.Iva);
+  if (!Fields.Iva.empty()) {
+    TakeMarks(Fields.Iva, NotasIVA);
+    Fields.Iva += '%';
+    CutAt(Fields.Iva, kShortWidth);
   } else {
     lookups.Message("Esta partida no tiene asignado tipo de IVA o IGIC");
   }
 
   // 9. Excise.
-  std::string excise = Field(ac_->field8);
-  TakeNoteMarks(excise, NotasIE, LargeNoteMark::kStop);
-  Fields.Excise = excise.empty() ? "No" : Cut(excise, kShortWidth);
+  FieldInto(ac_->field8, Fields.Excise);
+  TakeMarks(Fields.Excise, NotasIE);
+  if (Fields.Excise.empty())
+    Fields.Excise = "No";
+  else
+    CutAt(Fields.Excise, kShortWidth);
 
   // 10. Anti-dumping countries.
   LoadDumpCountries(lookups);
 
   // 11. Export trade regime.
-  std::string rce = Field(ac_->rce);
-  TakeNoteMarks(rce, NotasRegComExp, LargeNoteMark::kStop);
-  Fields.RegComExp = Cut(SpacedDashes(rce), kLongWidth);
+  FieldInto(ac_->rce, Fields.RegComExp);
+  TakeMarks(Fields.RegComExp, NotasRegComExp);
+  SpaceAndCut(Fields.RegComExp, kLongWidth);
 
   // 12. Franchise.
   Fields.Franchise1 = ac_->franchise1 != 0;
@@ -215,12 +275,12 @@ void DutyDecoded::LoadRegimes(bool canary) {
   for (int f = 0; f < 3; ++f) {
     // The groups of one field take the same numbers and text.
     TVaskOrig& first = *groups_[kRegimeGroups[f].groups[0]];
-    std::string text = AnsiText(std::string(sources[f], strnlen(sources[f], 31)));
-    TakeNoteMarks(text, first.NotasRegCom, LargeNoteMark::kStop);
-    first.Regime = Cut(SpacedDashes(text), kLongWidth);
+    FieldInto(sources[f], sizeof ac_->field3, first.Regime);
+    TakeMarks(first.Regime, first.NotasRegCom);
+    SpaceAndCut(first.Regime, kLongWidth);
     for (int k = 1; k < kRegimeGroups[f].count; ++k) {
       TVaskOrig& g = *groups_[kRegimeGroups[f].groups[k]];
-      g.NotasRegCom.AddList(first.NotasRegCom);
+      if (first.NotasRegCom.Count() > 0) g.NotasRegCom.AddList(first.NotasRegCom);
       g.Regime = first.Regime;
     }
   }

@@ -69,6 +69,9 @@ struct TDutyFields {
   bool Franchise2 = false;
   std::string RegComExp;  // the "RCE" export trade regime
   std::string DumpText;   // the description's anti-dumping text (up to 255 bytes)
+
+  // Every field as a new TDutyFields holds it; the texts keep their storage.
+  void Clear();
 };
 
 // The measure record, the seven groups and the decoded fields of the last
@@ -105,6 +108,8 @@ class DutyDecoded {
   std::uint64_t Generation() const { return generation_; }
 
  private:
+  // Clear but for the groups.
+  void ClearFields();
   void DecodeSteps(const char* record, std::size_t length, std::uint32_t position, bool canary,
                    int column, DutyLookups& lookups);
   void LoadRegimes(bool canary);
@@ -118,7 +123,7 @@ class DutyDecoded {
 };
 
 // "a-b" shown as "a - b".
-std::string SpacedDashes(const std::string& text);
+std::string SpacedDashes(std::string text);
 // Takes the first "(n)" reference out of `text` ("(" followed by a digit):
 // the number is returned (0 without one) and the text is cut at the "(".
 std::int32_t TakeFirstReference(std::string& text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <string_view>
 
 #include "codepage/codepage.h"
 #include "foundation/formatsettings.h"
@@ -49,20 +50,39 @@ std::string DecimalNumber(const char* number, std::size_t size) {
   return n;
 }
 
-// Codes joined by ", ", sorted. `codes` is the stored text ("US,CA").
-std::string SortedCodes(const std::string& codes, bool sort) {
-  std::vector<std::string> parts;
+// The codes of a stored text ("US,CA") joined by ", ", sorted when `sort`,
+// appended to `out`.
+void AppendCodes(std::string_view codes, bool sort, std::string& out) {
+  static thread_local std::vector<std::string_view> parts;
+  parts.clear();
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = codes.find(',', start);
-    parts.push_back(codes.substr(start, comma == std::string::npos ? comma : comma - start));
-    if (comma == std::string::npos) break;
+    parts.push_back(codes.substr(start, comma == std::string_view::npos ? comma : comma - start));
+    if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
   if (sort) std::sort(parts.begin(), parts.end());
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? ", " : "") + parts[i];
-  return out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += ", ";
+    out += parts[i];
+  }
+}
+
+// Whether two short texts are equal, without a library call.
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// An OEM text in ANSI: the text itself when it is plain ASCII (what most
+// duty texts are), else its conversion, kept in `converted`.
+std::string_view AnsiView(std::string_view oem, std::string& converted) {
+  for (unsigned char c : oem)
+    if (c >= 0x80) return converted = codepage::OemToAnsi(oem);
+  return oem;
 }
 
 }  // namespace
@@ -73,16 +93,25 @@ std::string AnsiText(std::string oem) {
   return oem;
 }
 
-std::string ShownEntryText(const std::string& stored, std::uint8_t kind) {
+void ShowEntryText(std::string_view stored, std::uint8_t kind, std::string& shown) {
+  shown.clear();
   switch (kind) {
     case TVaskDer::kPreference:
-      return SortedCodes(stored, stored.size() >= 3);
+      AppendCodes(stored, stored.size() >= 3, shown);
+      return;
     case TVaskDer::kMeasure:
-      if (stored.size() <= 2) return stored;
-      return stored.substr(0, 2) + SortedCodes(stored.substr(2), stored.size() > 4);
+      shown.assign(stored.substr(0, 2));
+      if (stored.size() > 2) AppendCodes(stored.substr(2), stored.size() > 4, shown);
+      return;
     default:
-      return stored;
+      shown.assign(stored);
   }
+}
+
+std::string ShownEntryText(const std::string& stored, std::uint8_t kind) {
+  std::string shown;
+  ShowEntryText(stored, kind, shown);
+  return shown;
 }
 
 std::string UnitName(const foundation::XStringList* units, std::uint8_t code) {
@@ -176,19 +205,21 @@ TVaskTribList::TVaskTribList(const ASum& sum, DutyReadCache* cache) {
 // ---- TVaskDer
 
 TVaskDer::TVaskDer(TVaskOrig* group, const DutyReadContext& context, int column, ADuty* line,
-                   const std::string& text, Kind kind) {
+                   std::string_view text, Kind kind) {
   SetUpNoteList(notes_, "TVaskDer.Notas");
   Remake(group, context, column, line, text, kind);
 }
 
 void TVaskDer::Remake(TVaskOrig* group, const DutyReadContext& context, int column, ADuty* line,
-                      const std::string& text, Kind kind) {
+                      std::string_view text, Kind kind) {
   group_ = group;
   ac_ = context.ac;
   column_ = column;
   line_ = line;
   kind_ = kind;
-  text_.assign(text);
+  // An entry made again at its place mostly shows the same text (a group's
+  // base entry always does).
+  if (!SameText(text_, text)) text_.assign(text);
   cache_ = context.cache;
   generation_ = *context.generation;
   current_ = context.generation;
@@ -336,9 +367,20 @@ void TVaskDer::AddDumpCountry(const std::string& code) {
 
 // ---- TVaskDerFull
 
+namespace {
+// The shown text of the entry being made (entries are made one at a time):
+// the stored one but for kinds 1 and 2.
+std::string_view ShownScratch(std::string_view stored, std::uint8_t kind) {
+  if (kind != TVaskDer::kPreference && kind != TVaskDer::kMeasure) return stored;
+  static thread_local std::string shown;
+  ShowEntryText(stored, kind, shown);
+  return shown;
+}
+}  // namespace
+
 TVaskDerFull::TVaskDerFull(TVaskOrig* group, const DutyReadContext& context, TVaskDer::Kind kind,
-                           const std::string& text, ADuty* line)
-    : der_(group, context, context.column, line, ShownEntryText(text, kind), kind),
+                           std::string_view text, ADuty* line)
+    : der_(group, context, context.column, line, ShownScratch(text, kind), kind),
       group_(group),
       context_(context),
       line_(line),
@@ -354,8 +396,8 @@ TVaskDer* TVaskDerFull::Final() const {
 }
 
 void TVaskDerFull::Remake(TVaskOrig* group, const DutyReadContext& context, TVaskDer::Kind kind,
-                          const std::string& text, ADuty* line) {
-  der_.Remake(group, context, context.column, line, ShownEntryText(text, kind), kind);
+                          std::string_view text, ADuty* line) {
+  der_.Remake(group, context, context.column, line, ShownScratch(text, kind), kind);
   group_ = group;
   context_ = context;
   line_ = line;
@@ -370,7 +412,7 @@ void TVaskDerFull::AddDumpCountry(const std::string& code) {
 
 // ---- TVaskOrig
 
-TVaskOrig::TVaskOrig(int index) : index_(index) {
+TVaskOrig::TVaskOrig(int index) : index_(index), name_(OriginGroupName(index)) {
   SetUpNoteList(NotasRegCom, "TVaskOrig.NotasRegCom");
 }
 
@@ -391,7 +433,7 @@ void TVaskOrig::Clear() {
   NotasRegCom.Clear();
 }
 
-void TVaskOrig::Add(const DutyReadContext& context, TVaskDer::Kind kind, const std::string& text,
+void TVaskOrig::Add(const DutyReadContext& context, TVaskDer::Kind kind, std::string_view text,
                     std::uint32_t line, TVaskDerFullList* view) {
   ADuty* duty = VaskLine(context.ac, line);
   // An entry of an earlier read is made again where there is one: the
@@ -407,17 +449,19 @@ void TVaskOrig::Add(const DutyReadContext& context, TVaskDer::Kind kind, const s
 
 void TVaskOrig::Load(const AOrigin& o, const DutyReadContext& context) {
   Clear();
+  std::string converted;
   auto pool_text = [&](const VaskCell32& cell) {
     const char* text = VaskText(context.ac, cell.get());
-    return AnsiText(text ? text : "");
+    return AnsiView(text ? text : "", converted);
   };
-  Add(context, TVaskDer::kBase, Name(), o.main[0].get(), &kind01_);
+  Add(context, TVaskDer::kBase, name_, o.main[0].get(), &kind01_);
   for (int i = 1; i < std::min<int>(o.main_count, kMainSlots); ++i)
     Add(context, TVaskDer::kPreference, pool_text(o.country[i]), o.main[i].get(), &kind01_);
   for (int i = 0; i < std::min<int>(o.pct_count, kListSlots); ++i)
     Add(context, TVaskDer::kMeasure, pool_text(o.pct_text[i]), o.pct[i].get(), &kind2_);
   for (int i = 0; i < std::min<int>(o.amp_count, kListSlots); ++i)
-    Add(context, TVaskDer::kCode, AnsiText(std::string(o.amp_code[i], strnlen(o.amp_code[i], 1))),
+    Add(context, TVaskDer::kCode,
+        AnsiView(std::string_view(o.amp_code[i], strnlen(o.amp_code[i], 1)), converted),
         o.amp[i].get(), &kind3_);
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/xlistint.h"
@@ -99,6 +100,8 @@ std::string LevyName(const foundation::XStringList* levies, std::uint8_t code);
 // 1 (three characters or more) and 2 (more than four, after the
 // two-character prefix) sorted, "," shown as ", "; other kinds as stored.
 std::string ShownEntryText(const std::string& stored, std::uint8_t kind);
+// The same into `shown` (its storage kept).
+void ShowEntryText(std::string_view stored, std::uint8_t kind, std::string& shown);
 
 // One duty entry in one column.
 class TVaskDer {
@@ -114,11 +117,11 @@ class TVaskDer {
   // `line` may be nil (a group without a main line): no components, no
   // notes, no order. `text` is the text as shown (ShownEntryText).
   TVaskDer(TVaskOrig* group, const DutyReadContext& context, int column, ADuty* line,
-           const std::string& text, Kind kind);
+           std::string_view text, Kind kind);
   // Makes the entry again for another line or read: the same as a new one
   // made with these arguments (the texts' storage is kept for the next).
   void Remake(TVaskOrig* group, const DutyReadContext& context, int column, ADuty* line,
-              const std::string& text, Kind kind);
+              std::string_view text, Kind kind);
   TVaskDer(const TVaskDer&) = delete;
   TVaskDer& operator=(const TVaskDer&) = delete;
 
@@ -197,10 +200,10 @@ class TVaskDer {
 class TVaskDerFull {
  public:
   TVaskDerFull(TVaskOrig* group, const DutyReadContext& context, TVaskDer::Kind kind,
-               const std::string& text, ADuty* line);
+               std::string_view text, ADuty* line);
   // The same as a new entry made with these arguments.
   void Remake(TVaskOrig* group, const DutyReadContext& context, TVaskDer::Kind kind,
-              const std::string& text, ADuty* line);
+              std::string_view text, ADuty* line);
   TVaskDer& Der() { return der_; }
   const TVaskDer& Der() const { return der_; }
   // Nil outside Canary mode. Made on first use from the same read, with the
@@ -266,10 +269,11 @@ class TVaskOrig {
 
  private:
   // Appends an entry for the line `line` names to the list and to `view`.
-  void Add(const DutyReadContext& context, TVaskDer::Kind kind, const std::string& text,
+  void Add(const DutyReadContext& context, TVaskDer::Kind kind, std::string_view text,
            std::uint32_t line, TVaskDerFullList* view);
 
   int index_;
+  std::string_view name_;  // Name()
   // The entries of the reads so far; the first made_ are the current read's,
   // the others wait to be made again by a later read.
   std::vector<std::unique_ptr<TVaskDerFull>> owned_;

@@ -1,7 +1,10 @@
 #include "tariff/dutyrecord.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "codepage/codepage.h"
 #include "tariff/countries.h"
@@ -57,10 +60,11 @@ class DumpItemsDesc : public TDescDB {
  public:
   DumpItemsDesc() {
     OnRead = [this](dblayer::TAbstractRecord&, bool&) { DecodeDumpItems(); };
-    // Read once for every duty record decoded: one engine call a line.
+    // Read once for every code decoded: one engine call a line.
     SetWholeRecordReads(true);
   }
 };
+
 
 }  // namespace
 
@@ -75,34 +79,75 @@ class TDBDer::Lookups : public DutyLookups {
     return true;
   }
 
+  // FILE-M is read once for each order; a miss shows nothing, so misses are
+  // remembered too.
   bool FindOrder(const char* digits, TOrderBlock& block, std::uint16_t& value) override {
-    if (!orders_) orders_ = std::make_unique<TDBMpk>();
-    if (!orders_->FindOrden(digits)) return false;
-    block = orders_->Block();
-    value = orders_->OrderValue();
+    auto [at, added] = orders_.try_emplace(digits);
+    if (added) {
+      if (!orders_table_) orders_table_ = std::make_unique<TDBMpk>();
+      try {
+        if (orders_table_->FindOrden(digits))
+          at->second = std::make_unique<Order>(Order{orders_table_->Block(),
+                                                     orders_table_->OrderValue()});
+      } catch (...) {
+        orders_.erase(at);
+        throw;
+      }
+    }
+    if (!at->second) return false;
+    block = at->second->block;
+    value = at->second->value;
     return true;
   }
 
-  // The description keeps the class default of ShowErrors: a code without
-  // a description line says so as any description read does.
+  // FILE-I is read once for each code. The description keeps the class
+  // default of ShowErrors: a code without a description line says so as any
+  // description read does, so while that default is on such a code is read
+  // again every time (a read that raised is never remembered).
   bool DumpLines(const TCodeKey& key, std::string& dump_text,
                  std::vector<std::string>& lines) override {
+    KeyBytes bytes{};
+    std::memcpy(bytes.data(), key, static_cast<std::size_t>(CodeKeyLen()));
+    const std::int32_t* known = dumps_.Find(bytes);
+    if (known && (*known != kNoDescription || !TCustomDesc::GetShowErrors())) {
+      if (*known == kNoDescription) return false;
+      if (*known == kNoDumpText) return true;
+      const DumpItems& items = dump_items_[static_cast<std::size_t>(*known)];
+      dump_text = items.text;
+      lines = items.lines;
+      return true;
+    }
     if (!desc_) desc_ = std::make_unique<DumpItemsDesc>();
     desc_->ShowErrors = TCustomDesc::GetShowErrors();
-    if (!desc_->ReadCode(key)) return false;
+    if (!desc_->ReadCode(key)) {
+      dumps_.Put(bytes, kNoDescription);
+      return false;
+    }
     dump_text = desc_->DumpText();
-    if (dump_text.empty()) return true;
+    if (dump_text.empty()) {
+      dumps_.Put(bytes, kNoDumpText);
+      return true;
+    }
     foundation::XStringList list;
     desc_->GetDumpLines(list);
     for (int i = 0; i < list.Count(); ++i) lines.emplace_back(list.GetStr(i) ? list.GetStr(i) : "");
+    dumps_.Put(bytes, static_cast<std::int32_t>(dump_items_.size()));
+    dump_items_.push_back({dump_text, lines});
     return true;
   }
 
+  // FILE-P is read once for each country found; a miss shows its message
+  // every time.
   bool CountryOrigins(const std::string& sigla, std::string& letters) override {
+    if (const auto at = origins_.find(sigla); at != origins_.end()) {
+      letters = at->second;
+      return true;
+    }
     TDBPais country;
     if (!country.FindSigla(sigla.c_str())) return false;
     letters.clear();
     for (int i = 0; i < country.OrigCount(); ++i) letters += country.GetOrig(i);
+    origins_.emplace(sigla, letters);
     return true;
   }
 
@@ -113,10 +158,86 @@ class TDBDer::Lookups : public DutyLookups {
   void Message(const std::string& text) override { owner_.Message(text); }
 
  private:
+  using KeyBytes = std::array<char, sizeof(TCodeKey)>;
+  static_assert(sizeof(KeyBytes) > 8 && sizeof(KeyBytes) <= 16);
+
+  // Code keys to numbers, by open addressing: a look-up mostly touches one
+  // slot.
+  class CodeKeyTable {
+   public:
+    // The number of `key`, or nil.
+    std::int32_t* Find(const KeyBytes& key) {
+      if (slots_.empty()) return nullptr;
+      for (std::size_t i = Hash(key) & Mask();; i = (i + 1) & Mask()) {
+        Slot& slot = slots_[i];
+        if (!slot.used) return nullptr;
+        if (slot.key == key) return &slot.value;
+      }
+    }
+    // Sets the number of `key`.
+    void Put(const KeyBytes& key, std::int32_t value) {
+      if (std::int32_t* known = Find(key)) {
+        *known = value;
+        return;
+      }
+      if ((used_ + 1) * 2 > slots_.size()) Grow();
+      Place(key, value);
+      ++used_;
+    }
+
+   private:
+    struct Slot {
+      KeyBytes key;
+      std::int32_t value;
+      bool used;
+    };
+    static std::size_t Hash(const KeyBytes& key) {
+      std::uint64_t a, b = 0;
+      std::memcpy(&a, key.data(), 8);
+      std::memcpy(&b, key.data() + 8, key.size() - 8);
+      std::uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15u)) * 0xBF58476D1CE4E5B9u;
+      return static_cast<std::size_t>(h ^ (h >> 31));
+    }
+    std::size_t Mask() const { return slots_.size() - 1; }
+    void Place(const KeyBytes& key, std::int32_t value) {
+      std::size_t i = Hash(key) & Mask();
+      while (slots_[i].used) i = (i + 1) & Mask();
+      slots_[i] = Slot{key, value, true};
+    }
+    void Grow() {
+      std::vector<Slot> old(slots_.empty() ? 1024 : slots_.size() * 2);
+      old.swap(slots_);
+      for (const Slot& slot : old)
+        if (slot.used) Place(slot.key, slot.value);
+    }
+
+    std::vector<Slot> slots_;  // a power of two of them, at most half used
+    std::size_t used_ = 0;
+  };
+
+  struct DumpItems {
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  struct Order {
+    TOrderBlock block;
+    std::uint16_t value;
+  };
+
   TDBDer& owner_;
   // Made on first use and kept for the reads after it.
-  std::unique_ptr<TDBMpk> orders_;
+  std::unique_ptr<TDBMpk> orders_table_;
   std::unique_ptr<DumpItemsDesc> desc_;
+  // What the reads so far found. The tables are read-only while open, and
+  // the owner's FILE-D table is closed for good with the database (opening
+  // it again makes new tables), so nothing here outlives what it was read
+  // from. Each code read: without a description, without anti-dumping
+  // text, or its items' index in dump_items_.
+  static constexpr std::int32_t kNoDescription = -2, kNoDumpText = -1;
+  CodeKeyTable dumps_;
+  std::vector<DumpItems> dump_items_;
+  std::unordered_map<std::string, std::string> origins_;
+  std::unordered_map<std::string, std::unique_ptr<Order>> orders_;
 };
 
 // ---- TDBDer

@@ -6,7 +6,9 @@
 // another one on the same table stands on. Modes 6 and 7 therefore first
 // re-read the record this one decoded last. The anti-dumping step reads
 // FILE-I (the description) and FILE-P, so browsers of those tables
-// re-position by ID.
+// re-position by ID. A record reads each description, country and order
+// (FILE-M) once and keeps what it found for its later reads: the tables do
+// not change while open. Misses that show a message are read again.
 #pragma once
 
 #include <cstdint>

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -111,8 +112,26 @@ void Exec(sqlite3* db, const char* sql) {
   }
 }
 
+// The thread CPU time `work` takes, in ms.
+template <typename Work>
+double CpuMs(Work work) {
+  auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+  };
+  const double start = now();
+  work();
+  return now() - start;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 // FindKey of every code against SQLite's keyed read of the same bytes, the
-// best of interleaved turns; in ms per pass.
+// median CPU times of interleaved turns; in ms per pass.
 std::pair<double, double> FindKeyAgainstSqlite(const fs::path& dir) {
   const auto records = DutyRecords();
   sqlite3* db = nullptr;
@@ -152,11 +171,14 @@ std::pair<double, double> FindKeyAgainstSqlite(const fs::path& dir) {
   };
   engine_pass();
   sqlite_pass();
-  double ours = 1e300, theirs = 1e300;
-  for (int turn = 0; turn < 5; ++turn) {
-    ours = std::min(ours, bench::BestMs(1, engine_pass));
-    theirs = std::min(theirs, bench::BestMs(1, sqlite_pass));
+  // Thread CPU time: a shared machine's other work does not count. Each
+  // side's figure is the median of its interleaved turns.
+  std::vector<double> ours_turns, theirs_turns;
+  for (int turn = 0; turn < 9; ++turn) {
+    ours_turns.push_back(CpuMs(engine_pass));
+    theirs_turns.push_back(CpuMs(sqlite_pass));
   }
+  const double ours = Median(ours_turns), theirs = Median(theirs_turns);
   tariff::SetCanaryMode(true);
   sqlite3_finalize(get);
   sqlite3_close(db);

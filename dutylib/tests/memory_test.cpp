@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
 
 #include "agr_internal.h"
+#include "agr_parse.h"
+#include "dutytext.h"
 #include "vask_test_util.h"
 
 namespace vask {
@@ -86,6 +91,69 @@ TEST(ACodeTest, ClearKeepsTagAndPoolsAndZeroesTheRest) {
     const AgrPool* pool = VaskFrame(ac.get())->pools->pool[p];
     for (std::size_t i = 0; i < kAgrPoolSize; ++i) ASSERT_EQ(pool->buffer[i], 0);
   }
+}
+
+// Where two records differ, "" when they hold the same bytes: the record up
+// to its tag, and every pool whole (a pool only one of them has must be
+// empty and zero).
+std::string Difference(const ACode* a, const ACode* b) {
+  const auto* x = reinterpret_cast<const unsigned char*>(a);
+  const auto* y = reinterpret_cast<const unsigned char*>(b);
+  for (std::size_t i = 0; i < offsetof(ACode, tag); ++i)
+    if (x[i] != y[i]) return "record byte " + std::to_string(i);
+  const AgrPoolList* pa = VaskFrame(a)->pools;
+  const AgrPoolList* pb = VaskFrame(b)->pools;
+  static const std::string kZero(kAgrPoolSize, '\0');
+  for (int p = 0; p < std::max(pa->count, pb->count); ++p) {
+    const AgrPool* qa = p < pa->count ? pa->pool[p] : nullptr;
+    const AgrPool* qb = p < pb->count ? pb->pool[p] : nullptr;
+    const unsigned char* ba = qa ? qa->buffer : reinterpret_cast<const unsigned char*>(kZero.data());
+    const unsigned char* bb = qb ? qb->buffer : reinterpret_cast<const unsigned char*>(kZero.data());
+    if ((qa ? qa->used : 0) != (qb ? qb->used : 0)) return "pool " + std::to_string(p) + " used";
+    if (std::memcmp(ba, bb, kAgrPoolSize) != 0) return "pool " + std::to_string(p) + " bytes";
+  }
+  return "";
+}
+
+// A parse into a record that earlier parses left full (large and small
+// records, cut records that failed halfway, Canary records added, a line
+// copied past the count) gives the same bytes, the partly parsed ones
+// included, as the same parse into a fresh record.
+TEST(ACodeTest, ParseIntoAUsedRecordEqualsParseIntoAFreshOne) {
+  auto used = NewACode();
+  std::mt19937 rng(7);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int failed_main = 0, failed_canary = 0;
+  for (std::uint32_t seed = 1; seed <= 400; ++seed) {
+    dutytext::Generator gen(seed);
+    dutytext::MainRecord m = gen.Main(seed % 5 == 0 ? uniform(40, 95) : 0);
+    dutytext::CanaryRecord c = gen.Canary(m, seed % 7 == 0 ? 4 : 3);
+    auto main_text = dutytext::BuildMain(m);
+    auto canary_text = dutytext::BuildCanary(c, static_cast<int>(m.lines.size()));
+    ASSERT_TRUE(main_text && canary_text) << "seed " << seed;
+    // Every third record cut short (past its key), every fifth Canary record.
+    if (seed % 3 == 0) main_text->resize(uniform(12, static_cast<int>(main_text->size())));
+    if (seed % 5 == 1) canary_text->resize(uniform(11, static_cast<int>(canary_text->size())));
+    if (seed % 50 == 0) AgrCopyLine(used.get(), used->line[0], kMaxLines - 1);
+    for (bool zero_base : {false, true}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + (zero_base ? " zero base" : ""));
+      auto fresh = NewACode();
+      const int main_used = ReadACode(main_text->c_str(), used.get(), zero_base, 6);
+      ASSERT_EQ(ReadACode(main_text->c_str(), fresh.get(), zero_base, 6), main_used);
+      ASSERT_EQ(Difference(used.get(), fresh.get()), "") << "main record";
+      if (main_used != 0) {
+        ++failed_main;
+        continue;
+      }
+      const int canary_used = ReadACodeCAN(canary_text->c_str(), used.get());
+      ASSERT_EQ(ReadACodeCAN(canary_text->c_str(), fresh.get()), canary_used);
+      ASSERT_EQ(Difference(used.get(), fresh.get()), "") << "Canary record";
+      if (canary_used != 0) ++failed_canary;
+    }
+  }
+  // The cut records did fail halfway, so the partial states were compared.
+  EXPECT_GT(failed_main, 100);
+  EXPECT_GT(failed_canary, 20);
 }
 
 TEST(ACodeTest, FreeOfNullDoesNothing) {

@@ -634,3 +634,71 @@ TEST_F(Entries, AReaderDecodingAgainShowsWhatANewReaderShows) {
 
 }  // namespace
 }  // namespace velor::tariff
+
+namespace velor::tariff {
+namespace {
+
+// Every code of the sample read twice by one reader, in a scrambled order
+// and in both modes: each read shows what a new reader's read shows (a
+// reader keeps the descriptions, countries and orders it found).
+TEST_F(Duties, LaterReadsOfACodeShowWhatItsFirstReadShowed) {
+  Open("sample", false);
+  std::vector<std::string> keys;
+  {
+    dblayer::TDBVarRecord walk;
+    walk.SetDB(DutyTable());
+    walk.DB()->SelectKey(0);
+    for (bool ok = walk.ReadRecord(dblayer::kModeFirst); ok;
+         ok = walk.ReadRecord(dblayer::kModeNext))
+      keys.emplace_back(reinterpret_cast<const char*>(walk.Data()),
+                        static_cast<std::size_t>(CodeKeyLen()));
+  }
+  ASSERT_GT(keys.size(), 20u);
+  for (std::size_t i = 0; i < keys.size(); ++i) std::swap(keys[i], keys[(i * 7919) % keys.size()]);
+  auto view = [](const TDBDer& d) {
+    return d.Fields().DumpText + "\n" + ReaderView(const_cast<DutyDecoded&>(d.Decoded()));
+  };
+  for (bool canary : {false, true}) {
+    SetCanaryMode(canary);
+    TDBDer reader;
+    int with_dump = 0, with_order = 0;
+    for (int round = 0; round < 2; ++round)
+      for (const std::string& key : keys) {
+        ASSERT_TRUE(reader.FindKey(key.c_str())) << key;
+        TDBDer fresh;
+        ASSERT_TRUE(fresh.FindKey(key.c_str())) << key;
+        const std::string seen = view(reader);
+        ASSERT_EQ(seen, view(fresh)) << key << (canary ? " canary" : "");
+        with_dump += !reader.Fields().DumpText.empty();
+        with_order += seen.find(" block ") != std::string::npos;
+      }
+    // Remembered anti-dumping lists and orders were among what was compared.
+    EXPECT_GT(with_dump, 2);
+    EXPECT_GT(with_order, 2);
+  }
+}
+
+// Misses that show a message show it on every read, not only the first: a
+// code without a description (also after a read that showed nothing while
+// the descriptions' ShowErrors was off), a listed country FILE-P does not
+// hold.
+TEST_F(Duties, MissesOfTheAntiDumpingStepShowOnEveryRead) {
+  Open("duty-cases", false);
+  const std::pair<const char*, std::string> cases[] = {
+      {"0101300040", "No existe la partida  \"0101.30.00.40\"."},
+      {"0101300030", A("País 'QQ' no encontrado")},
+  };
+  TDBDer d;
+  TCustomDesc::SetShowErrors(false);
+  ExpectBoxes({}, [&] { EXPECT_TRUE(d.FindKey(CodeKeyOf(cases[0].first).c_str())); });
+  TCustomDesc::SetShowErrors(true);
+  for (int read = 0; read < 3; ++read)
+    for (const auto& c : cases)
+      ExpectBoxes({c.second},
+                  [&] { EXPECT_TRUE(d.FindKey(CodeKeyOf(c.first).c_str())) << c.first; });
+  // The country the list names besides QQ was taken each time.
+  EXPECT_EQ(d.Decoded().Group(kGroupTER).DumpCountries, "US");
+}
+
+}  // namespace
+}  // namespace velor::tariff
