@@ -52,10 +52,9 @@ bool TDBDerCan::FindKey(const TCodeKey& key) {
 
 // ---- the tables the decode consults
 
-namespace {
-
 // The description as the anti-dumping step reads it: the key, the indent
-// level and the anti-dumping items of the line, nothing else decoded.
+// level and the anti-dumping items of the line, nothing else decoded. Not in
+// an anonymous namespace: TDBDer::Lookups holds one.
 class DumpItemsDesc : public TDescDB {
  public:
   DumpItemsDesc() {
@@ -64,9 +63,6 @@ class DumpItemsDesc : public TDescDB {
     SetWholeRecordReads(true);
   }
 };
-
-
-}  // namespace
 
 class TDBDer::Lookups : public DutyLookups {
  public:
