@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ui/cbt_hook.h"
@@ -162,8 +164,33 @@ TEST(CenterHook, TheProcedurePassesEveryCallOn) {
   EXPECT_EQ(g_seen, (std::vector<Point>{{200, 200}}));
 }
 
-TEST(CenterHook, ModuleOfTheRunningProgramOnly) {
-  EXPECT_NE(ui::GetModuleHandle(ui::ModuleFileName()), 0u);
+TEST(CenterHook, HooksAreThoseOfTheRunningProgramAndTheirOwnThread) {
+  const ui::ModuleHandle module = ui::GetModuleHandle(ui::ModuleFileName());
+  // Another thread installs a hook, this one looks at it, then that thread
+  // removes it again.
+  std::promise<ui::HookHandle> installed;
+  std::promise<void> looked;
+  bool seen_there = false, removed_there = false;
+  std::thread other([&] {
+    const ui::HookHandle h = ui::SetCbtHook(Watch, module, std::this_thread::get_id());
+    seen_there = ui::HasCbtHooks();
+    installed.set_value(h);
+    looked.get_future().wait();
+    removed_there = ui::UnhookCbt(h);
+  });
+  const std::thread::id other_id = other.get_id();
+  const ui::HookHandle theirs = installed.get_future().get();
+  EXPECT_FALSE(ui::HasCbtHooks()) << "another thread's hook";
+  EXPECT_FALSE(ui::UnhookCbt(theirs)) << "removed from another thread";
+  EXPECT_EQ(ui::PlaceNewWindow(0, {7, 8}, {10, 10}), (Point{7, 8}));
+  EXPECT_EQ(ui::SetCbtHook(Watch, module, other_id), 0u);
+  looked.set_value();
+  other.join();
+  EXPECT_NE(theirs, 0u);
+  EXPECT_TRUE(seen_there);
+  EXPECT_TRUE(removed_there);
+
+  EXPECT_NE(module, 0u);
   EXPECT_EQ(ui::GetModuleHandle("/bin/sh"), 0u);
   EXPECT_EQ(ui::GetModuleHandle(""), 0u);
   EXPECT_EQ(ui::SetCbtHook(Watch, 0, std::this_thread::get_id()), 0u);
