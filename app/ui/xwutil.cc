@@ -11,6 +11,7 @@
 #include "foundation/msgdlg.h"
 #include "foundation/xinifile.h"
 #include "ui/dialogs.h"
+#include "ui/xdlghook.h"
 
 #ifndef VELOR_MAKER_WEB_SITE
 #define VELOR_MAKER_WEB_SITE "https://www.velor.example/"
@@ -135,12 +136,10 @@ bool StartsWithIgnoringCase(std::string_view s, std::string_view prefix) {
 }  // namespace
 
 int CenteredMessageBox(std::string_view text, std::string_view caption, unsigned flags) {
-  ui::MessageDialog box = ui::MessageBoxDialog(text, caption, flags);
-  // Centred on the active window and kept clear of the task bars.
-  ui::Rect area;
-  GetWorkArea(area);
-  box.area = area;
-  return ui::Platform().ShowMessage(box);
+  // The hook centres the box on the active window inside the work area; a
+  // refused hook leaves it where the GUI layer puts it.
+  ScopedCenterHook centring;
+  return ui::Platform().ShowMessage(ui::MessageBoxDialog(text, caption, flags));
 }
 
 void GetWorkArea(ui::Rect& rect) {
@@ -152,9 +151,7 @@ void CenterOnScreen(ui::WindowHandle form) {
   if (!placement || placement->state != ui::WindowState::Normal) return;
   const ui::Rect screen = ui::Platform().ScreenRect();
   const ui::Rect& r = placement->normal;
-  MoveNormalRect(form, *placement,
-                 {screen.left + (screen.Width() - r.Width()) / 2,
-                  screen.top + (screen.Height() - r.Height()) / 2});
+  MoveNormalRect(form, *placement, ui::CentredOver({r.Width(), r.Height()}, screen));
 }
 
 void CenterOnActiveForm(ui::WindowHandle form) {
@@ -167,9 +164,7 @@ void CenterOnForm(ui::WindowHandle form, const std::optional<ui::WindowInfo>& ac
   if (!placement) return;
   if (active && active->handle != form && active->showing) {
     const ui::Rect& r = placement->normal;
-    const ui::Rect& over = active->frame;
-    const ui::Rect centred = r.MovedTo(
-        {over.left + (over.Width() - r.Width()) / 2, over.top + (over.Height() - r.Height()) / 2});
+    const ui::Rect centred = r.MovedTo(ui::CentredOver({r.Width(), r.Height()}, active->frame));
     const ui::Rect screen = ui::Platform().ScreenRect();
     if (centred.left >= screen.left && centred.top >= screen.top && centred.right <= screen.right &&
         centred.bottom <= screen.bottom) {

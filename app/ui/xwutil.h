@@ -16,8 +16,10 @@
 namespace velor::navi {
 
 // The platform's message box (MB_ flags, ID result), centred on the active
-// window inside the screen's work area; button captions come from the
-// program's string table once it is installed in the GUI layer.
+// window inside the screen's work area by the centring hook (ui/xdlghook.h),
+// installed before the box and removed after it, also when it throws; button
+// captions come from the program's string table once it is installed in the
+// GUI layer.
 int CenteredMessageBox(std::string_view text, std::string_view caption, unsigned flags);
 
 // The primary screen less its task bars and panels (the whole screen when

@@ -41,9 +41,6 @@ struct MessageDialog {
   int text_width = 0;                  // width of the text column; 0: half the screen
   std::optional<Point> position;       // top-left; nullopt: centred (below)
   bool centre_on_screen = false;       // centred on the screen, not on the active window
-  // The area the centred box is kept inside; nullopt: the primary screen's
-  // work area.
-  std::optional<Rect> area;
 };
 
 struct InputDialog {

@@ -14,11 +14,15 @@ int Half(int value, Halving halving) {
 }
 }  // namespace
 
+Point CentredOver(Size size, const Rect& over, Halving halving) {
+  return {over.left + Half(over.Width() - size.width, halving),
+          over.top + Half(over.Height() - size.height, halving)};
+}
+
 Point CentredInside(Size size, const Rect& over, const Rect& area, Halving halving) {
-  int x = over.left + Half(over.Width() - size.width, halving);
-  int y = over.top + Half(over.Height() - size.height, halving);
-  return {KeepInside(x, size.width, area.left, area.right),
-          KeepInside(y, size.height, area.top, area.bottom)};
+  const Point at = CentredOver(size, over, halving);
+  return {KeepInside(at.x, size.width, area.left, area.right),
+          KeepInside(at.y, size.height, area.top, area.bottom)};
 }
 
 }  // namespace velor::ui

@@ -34,6 +34,10 @@ struct Rect {
 // toward minus infinity (the updater's windows).
 enum class Halving { TowardZero, Floor };
 
+// The top-left of `size` centred over `over`, an odd difference halved as
+// `halving` says.
+Point CentredOver(Size size, const Rect& over, Halving halving = Halving::TowardZero);
+
 // `size` centred over `over` (halves as `halving` says), then kept inside
 // `area`: a left edge before the area's left moves to it, else a right edge
 // past the area's right moves back to it; the same for top and bottom. This

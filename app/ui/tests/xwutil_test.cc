@@ -60,11 +60,6 @@ TEST(WindowUtilities, WorkAreaIsTheScreenLessItsTaskBar) {
     Rect r{1, 2, 3, 4};
     GetWorkArea(r);
     EXPECT_EQ(r, c.expected) << c.bar;
-    // The message boxes are kept inside that area.
-    gui.Queue(Answer::Button("Aceptar"));
-    CenteredMessageBox("Texto", "Aviso", ui::MB_OK);
-    ASSERT_FALSE(gui.Dialogs().empty());
-    EXPECT_EQ(gui.Dialogs().back().message.area, c.expected) << c.bar;
   }
 }
 

@@ -84,7 +84,7 @@ class CountryLookup {
   bool AllowEmpty = false;
   bool StartEmpty = true;
   int SortKey = kSortName;
-  int SortSection = -1;  // none yet: the fill by name is no header sort
+  int SortSection = 0;  // the list starts by name, the header with Nombre active
   bool SortAscending = true;
   int ChosenOrigin = 0;
 

@@ -6,7 +6,10 @@
 #include <cstdlib>
 
 #include "codepage/codepage.h"
+#include "ui/cbt_hook.h"
+#include "ui/dialog_layout.h"
 #include "ui/errors.h"
+#include "ui/headless/test_font.h"
 
 namespace velor::ui::headless {
 
@@ -155,6 +158,15 @@ int Headless::ShowMessage(const MessageDialog& d) {
   shown.caption = d.caption;
   shown.text = d.text;
   shown.message = d;
+  if (HasCbtHooks()) {
+    const Size size =
+        LayoutMessageDialog(TestFontMetrics(Font{}, screen_canvas_.PixelsPerInchY()), d,
+                            screen_.Width())
+            .client;
+    const std::optional<WindowInfo> active = ActiveWindow();
+    const Rect over = active && !d.centre_on_screen ? active->frame : screen_;
+    shown.placed = PlaceNewWindow(0, d.position.value_or(CentredInside(size, over, WorkArea())), size);
+  }
   const std::string description =
       "message box '" + Readable(d.caption) + "': \"" + Readable(d.text) + "\"";
   const int n = static_cast<int>(d.buttons.size());

@@ -45,6 +45,10 @@ struct ShownDialog {
   std::string typed;      // kinds Input and SaveFile: the edit's text when it closed
   std::vector<std::string> items;  // kind Menu: the items
   Point at;                        // kind Menu: where it popped up
+  // Kind Message: the top-left the thread's creation hooks gave the box
+  // (sized as the dialog layout lays it out with the test font); nullopt
+  // when no hook was installed as it opened.
+  std::optional<Point> placed;
 };
 
 class Headless : public PlatformServices {

@@ -14,13 +14,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTreeView>
+#include <functional>
 #include <vector>
 
+#include "ui/cbt_hook.h"
 #include "ui/dialog_layout.h"
 #include "ui/draw_text.h"
 #include "ui/qt/qt_canvas.h"
@@ -116,22 +119,22 @@ void Prepare(QDialog& dlg, Size client, const DialogFont& font) {
   dlg.setFixedSize(client.width, client.height);
 }
 
-// A box is centred from its whole size, frame included, so that all of it
+// A box is placed from its whole size, frame included, so that all of it
 // lies inside the work area. A window manager's frame (border, title) is
 // known only once the box is mapped: until then the frame of the window it
 // is asked from stands in for it (the same manager draws both), and as soon
-// as its own frame is known, or changes, the box is centred again from that.
+// as its own frame is known, or changes, the box is placed again from that.
 // The user's moves keep the frame's size and are left alone.
-class CentreFromFrame : public QObject {
+class PlaceFromFrame : public QObject {
  public:
-  CentreFromFrame(QDialog& dlg, Rect over, Rect area)
-      : QObject(&dlg), dlg_(dlg), over_(over), area_(area) {
+  PlaceFromFrame(QDialog& dlg, std::function<Point(Size)> place)
+      : QObject(&dlg), dlg_(dlg), place_(std::move(place)) {
     dlg.installEventFilter(this);
   }
 
-  void Centre(QSize frame) {
+  void PlaceFor(QSize frame) {
     placed_for_ = frame;
-    const Point at = CentredInside({frame.width(), frame.height()}, over_, area_);
+    const Point at = place_({frame.width(), frame.height()});
     dlg_.move(at.x, at.y);
   }
 
@@ -139,27 +142,37 @@ class CentreFromFrame : public QObject {
     if (watched == &dlg_ && (event->type() == QEvent::Show || event->type() == QEvent::Move ||
                              event->type() == QEvent::Resize)) {
       const QSize frame = dlg_.frameGeometry().size();
-      if (dlg_.isVisible() && frame != placed_for_) Centre(frame);
+      if (dlg_.isVisible() && frame != placed_for_) PlaceFor(frame);
     }
     return false;
   }
 
  private:
   QDialog& dlg_;
-  Rect over_;
-  Rect area_;
-  QSize placed_for_;  // the frame size the box was last centred from
+  std::function<Point(Size)> place_;
+  QSize placed_for_;  // the frame size the box was last placed from
 };
 
+// The layer's own place: `position`, else centred on the window asked from
+// (or the screen) inside the work area; then the thread's creation hooks,
+// when there are any as the dialog is made, may move it.
 void Place(QDialog& dlg, std::optional<Point> position, bool on_screen, const DialogPlace& place) {
-  if (position) {
-    dlg.move(position->x, position->y);
-    return;
+  const Rect over = on_screen ? place.screen : place.centre_over;
+  const Rect area = place.area;
+  std::function<Point(Size)> at = [position, over, area](Size size) {
+    return position ? *position : CentredInside(size, over, area);
+  };
+  if (HasCbtHooks()) {
+    at = [own = std::move(at), asking = QPointer<QWidget>(place.owner),
+          handle = HandleOf(&dlg)](Size size) {
+      CreatingOver pin(asking.data());
+      return PlaceNewWindow(handle, own(size), size);
+    };
   }
   const QMargins frame =
       dlg.windowFlags() & Qt::FramelessWindowHint ? QMargins() : FrameMarginsOf(place.owner);
-  auto* centre = new CentreFromFrame(dlg, on_screen ? place.screen : place.centre_over, place.area);
-  centre->Centre(dlg.size().grownBy(frame));
+  auto* placing = new PlaceFromFrame(dlg, std::move(at));
+  placing->PlaceFor(dlg.size().grownBy(frame));
 }
 
 void SetCaption(QDialog& dlg, const std::string& caption, bool caption_bar) {
@@ -180,7 +193,28 @@ QPushButton* AddButton(QDialog& dlg, const std::string& caption, const Rect& box
   return b;
 }
 
+bool g_creating_pinned = false;
+QWidget* g_creating_over = nullptr;
+
 }  // namespace
+
+CreatingOver::CreatingOver(QWidget* asking) : was_pinned_(g_creating_pinned), was_(g_creating_over) {
+  g_creating_pinned = true;
+  g_creating_over = asking;
+}
+
+CreatingOver::~CreatingOver() {
+  g_creating_pinned = was_pinned_;
+  g_creating_over = was_;
+}
+
+bool CreatingOver::Pinned() {
+  return g_creating_pinned;
+}
+
+QWidget* CreatingOver::Window() {
+  return g_creating_over;
+}
 
 QMargins FrameMarginsOf(const QWidget* window) {
   if (!window) return {};

@@ -32,6 +32,24 @@ struct DialogPlace {
   QWidget* owner = nullptr;
 };
 
+// While a new dialog is handed to the thread's creation hooks (ui/cbt_hook.h),
+// the window it is asked from stands as the active window (nullptr: none),
+// as it was when the dialog was made: by the time its frame is known and it
+// is placed again, the dialog itself has taken the focus.
+class CreatingOver {
+ public:
+  explicit CreatingOver(QWidget* asking);
+  ~CreatingOver();
+  CreatingOver(const CreatingOver&) = delete;
+  CreatingOver& operator=(const CreatingOver&) = delete;
+  static bool Pinned();
+  static QWidget* Window();
+
+ private:
+  bool was_pinned_;
+  QWidget* was_;
+};
+
 // The frame a top-level window has around its client area (none before its
 // first show, and for nullptr).
 QMargins FrameMarginsOf(const QWidget* window);
@@ -39,7 +57,8 @@ QMargins FrameMarginsOf(const QWidget* window);
 // Places a dialog that Qt lays out (the save, font, printer and page set-up
 // dialogs) as the boxes are placed: centred on `over`, the window it is
 // asked from (the screen without one), inside the work area, and centred
-// again from its own frame once that is known. Call before it shows.
+// again from its own frame once that is known; the thread's creation hooks
+// may move it. Call before it shows.
 void CentreOnWindow(QDialog& dialog, QWidget* over);
 
 // Shows `dialog` modally; the result of the button pressed.

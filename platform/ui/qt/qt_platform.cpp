@@ -116,7 +116,7 @@ Rect QtPlatform::CentreOver(QWidget* asking) {
 int QtPlatform::ShowMessage(const MessageDialog& dialog) {
   QWidget* asking = AskingWindow();
   return ExecMessageDialog(dialog,
-                           {CentreOver(asking), dialog.area.value_or(WorkArea()), ScreenRect(), asking});
+                           {CentreOver(asking), WorkArea(), ScreenRect(), asking});
 }
 
 std::optional<std::string> QtPlatform::ShowInput(const InputDialog& dialog) {
@@ -181,7 +181,7 @@ std::vector<Rect> QtPlatform::WorkAreas() {
 }
 
 std::optional<WindowInfo> QtPlatform::ActiveWindow() {
-  QWidget* w = AskingWindow();
+  QWidget* w = CreatingOver::Pinned() ? CreatingOver::Window() : AskingWindow();
   if (!w) return std::nullopt;
   return WindowInfo{HandleOf(w), FromQRect(w->frameGeometry()),
                     w->isVisible()};

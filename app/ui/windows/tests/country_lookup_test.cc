@@ -156,15 +156,20 @@ TEST_F(Lookup, HeaderClicksSortInMemory) {
   lookup.SetFilter("no");
   lookup.MatchFilter(false);
   ASSERT_EQ(SelectedSigla(lookup), "NO");
+  ASSERT_EQ(lookup.SortSection, 0);
+  ASSERT_TRUE(lookup.SortAscending);
   struct Step {
     int section;
     std::vector<std::string> siglas;
     int key;
     bool ascending;
   } steps[] = {
-      {0, {"IS", "FO", "LI", "NO", "CH"}, 3, true},   // the first click sorts ascending
-      {0, {"CH", "NO", "LI", "FO", "IS"}, 3, false},  // the second flips
-      {1, {"CH", "FO", "IS", "LI", "NO"}, 1, true},   // another section: ascending
+      // The list starts by name with Nombre as the section sorted by: a
+      // click on it flips the order, the next flips it back.
+      {0, {"CH", "NO", "LI", "FO", "IS"}, 3, false},
+      {0, {"IS", "FO", "LI", "NO", "CH"}, 3, true},
+      {0, {"CH", "NO", "LI", "FO", "IS"}, 3, false},
+      {1, {"CH", "FO", "IS", "LI", "NO"}, 1, true},  // another section: ascending
       {2, {"IS", "NO", "LI", "CH", "FO"}, 2, true},
       {2, {"FO", "CH", "LI", "NO", "IS"}, 2, false},
       {3, {"FO", "CH", "LI", "NO", "IS"}, 2, false},  // Origen: nothing

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
+#include <vector>
 
 // Fontconfig keeps its caches until exit on purpose, and so does the web
 // engine (Chromium's process-wide objects), and on a real X server the D-Bus
@@ -41,8 +43,24 @@ void EndApp() {
   g_app = nullptr;
 }
 
+namespace {
+// The watches armed and not yet fired.
+std::vector<QPointer<QTimer>>& Watches() {
+  static std::vector<QPointer<QTimer>> watches;
+  return watches;
+}
+}  // namespace
+
+void DisarmModalWatches() {
+  std::vector<QPointer<QTimer>> armed;
+  armed.swap(Watches());
+  for (const QPointer<QTimer>& poll : armed) delete poll.data();
+}
+
 void WhenModal(std::function<void(QWidget*)> keys, QWidget* over) {
   auto* poll = new QTimer;
+  std::erase_if(Watches(), [](const QPointer<QTimer>& p) { return p.isNull(); });
+  Watches().emplace_back(poll);
   poll->setInterval(5);
   QObject::connect(poll, &QTimer::timeout, [poll, keys, over] {
     QWidget* modal = QApplication::activeModalWidget();

@@ -30,6 +30,10 @@ void EndApp();
 // event loop the dialog itself runs); with `over`, on the next modal dialog
 // other than `over` (one that a modal window opens on top of itself).
 void WhenModal(std::function<void(QWidget*)> keys, QWidget* over = nullptr);
+// Disarms every WhenModal watch that has not fired: a watch that a test
+// leaves armed (one re-armed after each box, say) must not answer, with the
+// test's own variables gone, a box of a later test.
+void DisarmModalWatches();
 
 // Presses `key` with `mods` on `target` and closes the modal window it
 // opens; true when one opened within `ms` (kWaitMs where one is to open,
@@ -41,6 +45,8 @@ bool KeyOpensModal(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods, int
 class QtPlatformTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { App(); }
+  // Every fixture's end, whatever its own TearDown does.
+  ~QtPlatformTest() override { DisarmModalWatches(); }
   QtPlatform platform;
 };
 

@@ -122,6 +122,14 @@ TEST_F(LookupQt, HeaderCentredSortsFromNombreAndNeverActivatesOrigen) {
       QTest::mouseClick(lookup.Header(), Qt::LeftButton, {},
                         QPoint((r.left + r.right) / 2, lookup.Header()->height() / 2));
     };
+    // The list starts by name with Nombre sorted by: its first click
+    // reverses the order.
+    ASSERT_EQ(lookup.Model().SortSection, 0);
+    const std::string first = lookup.Model().Rows().front().country->Name();
+    click(0);
+    EXPECT_FALSE(lookup.Model().SortAscending);
+    EXPECT_EQ(lookup.Model().Rows().back().country->Name(), first);
+    EXPECT_EQ(h.ActiveSection(), 0);
     struct Case {
       int section;
       int active;  // afterwards
