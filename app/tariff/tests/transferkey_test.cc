@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <gnu/libc-version.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -423,14 +424,16 @@ TEST_F(Export, TargetsOfTheProgramsFilesAndOtherThanFilesAreRefused) {
     return files;
   };
   // The files the program runs from: the executable, a library it loaded
-  // (the one that holds printf), the updater and its copy beside it.
+  // (the C library, through a routine no sanitizer runtime linked into the
+  // executable takes the place of), the updater and its copy beside it.
   const fs::path program = path::ProgramPath();
   const fs::path program_folder = program.parent_path();
   const std::string program_name = program.filename().string();
   Dl_info info{};
-  ASSERT_NE(::dladdr(reinterpret_cast<void*>(&std::printf), &info), 0);
+  ASSERT_NE(::dladdr(reinterpret_cast<void*>(&::gnu_get_libc_version), &info), 0);
   const fs::path library = info.dli_fname;
   ASSERT_TRUE(library.is_absolute()) << library;
+  ASSERT_NE(fs::canonical(library), fs::canonical(program)) << library;
   fs::create_symlink(program, scratch / "link-to-program");
   fs::create_symlink(library, scratch / "link-to-library");
   const auto running = [](const std::string& what, const fs::path& name) {
