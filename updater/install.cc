@@ -131,6 +131,26 @@ int Resolve(const std::string& folder, const std::string& name, bool isFolder,
   return 0;
 }
 
+// The folders of `path` (absolute) that do not exist yet, parents first,
+// each without its final '/': 0, or 161 (logged) for a prefix that is not a
+// folder, or the failure to ask about one.
+int MissingFolders(const std::string& path, std::vector<std::string>* missing) {
+  const std::string p = path::WithTrailingSlash(path);
+  for (std::size_t slash = p.find('/', 1); slash != std::string::npos; slash = p.find('/', slash + 1)) {
+    std::string prefix = p.substr(0, slash);
+    if (missing->empty()) {
+      struct stat st {};
+      if (::stat(prefix.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) return RefusePath(prefix, false);
+        continue;
+      }
+      if (errno != ENOENT) return Win(errno);
+    }
+    missing->push_back(std::move(prefix));
+  }
+  return 0;
+}
+
 // Creates one folder, saying so: 0 (*made false when it appeared
 // meanwhile) or the failure.
 int MakeFolder(const std::string& path, bool* made) {
@@ -327,19 +347,7 @@ class Installer {
   // whose rollback removes it. Each folder is logged by its final name.
   int MakeTargetFolder() {
     std::vector<std::string> missing;  // absolute, without the final '/'
-    for (std::size_t slash = folder_.find('/', 1); slash != std::string::npos;
-         slash = folder_.find('/', slash + 1)) {
-      std::string prefix = folder_.substr(0, slash);
-      if (missing.empty()) {
-        struct stat st {};
-        if (::stat(prefix.c_str(), &st) == 0) {
-          if (!S_ISDIR(st.st_mode)) return RefusePath(prefix, false);
-          continue;
-        }
-        if (errno != ENOENT) return Win(errno);
-      }
-      missing.push_back(prefix);
-    }
+    if (int code = MissingFolders(folder_, &missing); code != 0) return code;
     if (missing.empty()) return 0;
     const std::string temp = missing.front() + kNewSuffix;
     auto staged = [&](const std::string& made) { return temp + made.substr(missing.front().size()); };
@@ -919,8 +927,9 @@ int RecoverUnmadeFolder(XUpdaterState* s, const std::string& folder, const XComp
   for (std::size_t slash = p.find('/', 1); slash != std::string::npos; slash = p.find('/', slash + 1)) {
     const std::string prefix = p.substr(0, slash);
     struct stat st {};
-    if (::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-    if (errno == ENOENT) first = prefix;
+    const bool found = ::stat(prefix.c_str(), &st) == 0;
+    if (found && S_ISDIR(st.st_mode)) continue;
+    if (!found && errno == ENOENT) first = prefix;  // a file in the way: nothing was made
     break;
   }
   if (first.empty()) return 0;
@@ -960,19 +969,9 @@ int XUpdRecover(XUpdaterState* s) {
 }
 
 int XCreateFolderPath(const std::string& path, std::vector<std::string>* created) {
-  std::string p = path::WithTrailingSlash(path);
-  bool missing = false;
-  for (std::size_t slash = p.find('/', 1); slash != std::string::npos; slash = p.find('/', slash + 1)) {
-    std::string prefix = p.substr(0, slash);
-    if (!missing) {
-      struct stat st {};
-      if (::stat(prefix.c_str(), &st) == 0) {
-        if (!S_ISDIR(st.st_mode)) return RefusePath(prefix, false);
-        continue;
-      }
-      if (errno != ENOENT) return Win(errno);
-      missing = true;
-    }
+  std::vector<std::string> missing;
+  if (int code = MissingFolders(path, &missing); code != 0) return code;
+  for (const std::string& prefix : missing) {
     bool made = false;
     if (int code = MakeFolder(prefix, &made); code != 0) return code;
     if (made && created) created->push_back(prefix);
