@@ -1,10 +1,10 @@
 #include "foundation/programargs.h"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "path/path.h"
 
 namespace velor::foundation {
 
@@ -32,16 +32,7 @@ std::vector<std::string> ProcessArguments() {
 }  // namespace
 
 std::string RunningProgramPath() {
-  std::string path(4096, '\0');
-  for (;;) {
-    ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-    if (n < 0) return {};
-    if (static_cast<std::size_t>(n) < path.size()) {
-      path.resize(static_cast<std::size_t>(n));
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
+  return path::ProgramPath();
 }
 
 TProgramArgs::TProgramArgs(TComponent* owner) : TProgramArgs(owner, ProcessArguments()) {}

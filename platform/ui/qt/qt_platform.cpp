@@ -115,8 +115,7 @@ Rect QtPlatform::CentreOver(QWidget* asking) {
 
 int QtPlatform::ShowMessage(const MessageDialog& dialog) {
   QWidget* asking = AskingWindow();
-  return ExecMessageDialog(dialog,
-                           {CentreOver(asking), WorkArea(), ScreenRect(), asking});
+  return ExecMessageDialog(dialog, {CentreOver(asking), WorkArea(), ScreenRect(), asking});
 }
 
 std::optional<std::string> QtPlatform::ShowInput(const InputDialog& dialog) {
