@@ -10,7 +10,7 @@
 #include "ui/windows/transfer_mode.h"
 
 namespace velor::tariff {
-struct DutyDecoded;
+class DutyDecoded;
 }
 
 namespace velor::navi {
