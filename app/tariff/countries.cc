@@ -132,11 +132,14 @@ char TDBPais::GetOrig(int i) {
   return static_cast<char>(record_[kCountryOrigins.offset + i]);
 }
 
-int TDBPais::OrigIndex() const {
-  const char letter = static_cast<char>(record_[kCountryMainOrigin.offset]);
-  const int group = CountryOriginGroup(letter);
-  if (group < 0) throw foundation::Exception(std::string("Invalid Orig ") + letter);
+int CountryOrigIndex(char main_letter) {
+  const int group = CountryOriginGroup(main_letter);
+  if (group < 0) throw foundation::Exception(std::string("Invalid Orig ") + main_letter);
   return group;
+}
+
+int TDBPais::OrigIndex() const {
+  return CountryOrigIndex(static_cast<char>(record_[kCountryMainOrigin.offset]));
 }
 
 // ---- TDBPaisList

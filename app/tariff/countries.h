@@ -12,6 +12,10 @@
 
 namespace velor::tariff {
 
+// The origin group of a country's main origin letter; a letter of no group
+// raises Exception "Invalid Orig " and the letter.
+int CountryOrigIndex(char main_letter);
+
 class TDBPais : public dblayer::TDBFixRecord {
  public:
   VELOR_CLASS(TDBPais)
@@ -55,8 +59,7 @@ class TDBPais : public dblayer::TDBFixRecord {
   char GetOrig(int i);
   // The number of origin letters in use (0..3).
   int OrigCount() const { return CountryOriginCount(record_); }
-  // The group of the main origin letter; any other letter raises Exception
-  // "Invalid Orig " and the letter.
+  // CountryOrigIndex of the main origin letter.
   int OrigIndex() const;
 
   // The record bytes (ANSI texts after a read). Valid while the object lives.

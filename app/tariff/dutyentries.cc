@@ -108,12 +108,6 @@ void ShowEntryText(std::string_view stored, std::uint8_t kind, std::string& show
   }
 }
 
-std::string ShownEntryText(const std::string& stored, std::uint8_t kind) {
-  std::string shown;
-  ShowEntryText(stored, kind, shown);
-  return shown;
-}
-
 std::string UnitName(const foundation::XStringList* units, std::uint8_t code) {
   for (int i = 0; units && i < units->Count(); ++i) {
     const char* line = units->GetStr(i);

@@ -96,11 +96,10 @@ class TVaskTribList {
 std::string UnitName(const foundation::XStringList* units, std::uint8_t code);
 std::string LevyName(const foundation::XStringList* levies, std::uint8_t code);
 
-// An entry's text as shown from the stored one: the country codes of kinds
-// 1 (three characters or more) and 2 (more than four, after the
-// two-character prefix) sorted, "," shown as ", "; other kinds as stored.
-std::string ShownEntryText(const std::string& stored, std::uint8_t kind);
-// The same into `shown` (its storage kept).
+// An entry's text as shown from the stored one, into `shown` (its storage
+// kept): the country codes of kinds 1 (three characters or more) and 2 (more
+// than four, after the two-character prefix) sorted, "," shown as ", ";
+// other kinds as stored.
 void ShowEntryText(std::string_view stored, std::uint8_t kind, std::string& shown);
 
 // One duty entry in one column.
@@ -115,7 +114,7 @@ class TVaskDer {
   };
 
   // `line` may be nil (a group without a main line): no components, no
-  // notes, no order. `text` is the text as shown (ShownEntryText).
+  // notes, no order. `text` is the text as shown (ShowEntryText).
   TVaskDer(TVaskOrig* group, const DutyReadContext& context, int column, ADuty* line,
            std::string_view text, Kind kind);
   // Makes the entry again for another line or read: the same as a new one

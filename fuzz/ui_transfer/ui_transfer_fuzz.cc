@@ -121,12 +121,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   TransferState state;
-  const TransferSetup setup = SetupTransferMode(
-      switches, state, host, [](const tariff::TVaskDer& e, const std::string& code) {
-        for (const std::string& c : e.GetCountries())
-          if (c == code) return true;
-        return false;
-      });
+  TransferSetup setup;
+  try {
+    setup = SetupTransferMode(
+        switches, state, host, [](const tariff::TVaskDer& e, const std::string& code) {
+          for (const std::string& c : e.GetCountries())
+            if (c == code) return true;
+          return false;
+        });
+  } catch (const foundation::Exception& e) {
+    // The one raise: a country of fewer than two usable origins whose main
+    // letter is of no group.
+    bool named = false;
+    for (const CountryFacts& c : host.countries)
+      named = named || e.Message() == std::string("Invalid Orig ") + c.main;
+    Check(named);
+    return 0;
+  }
   Check(setup.origin_tab >= -1 && setup.origin_tab < OriginTabs::kCount);
   Check(host.tabs.FirstVisible() >= 0);
   if (host.shown.first >= 0) {

@@ -126,6 +126,32 @@ TEST(Progress, EmptyTextHidesTheLineAndTheWindowShrinks) {
   p.SetText(-1, "ignored");
 }
 
+// The string-value form shows the line as the text form does, a text of
+// any length included; an equal value changes nothing, an empty one hides.
+TEST(Progress, SetTextStrShowsAStringValueOfAnyLength) {
+  Headless gui;
+  TProgress by_str("Copia", 0, false);
+  HeadlessProgress& host = HostOf(gui);
+  const std::string long_text = "Copiando " + std::string(300, 'x');
+  by_str.SetTextStr(1, TString(std::string_view(long_text)));
+  EXPECT_TRUE(host.Line(1).visible);
+  EXPECT_EQ(host.Line(1).text, long_text) << "not cut at 255 characters";
+  const ui::Rect box = host.Line(1).box;
+  const int width = host.ClientSize().width, height = host.ClientSize().height;
+  const int repaints = host.Repaints();
+  by_str.SetTextStr(1, TString(std::string_view(long_text)));
+  EXPECT_EQ(host.Repaints(), repaints) << "an equal text changes nothing";
+  by_str.SetTextStr(1, TString());
+  EXPECT_FALSE(host.Line(1).visible);
+  by_str.SetTextStr(9, TString("ignored"));
+
+  TProgress by_text("Copia", 0, false);
+  by_text.SetText(1, long_text.c_str());
+  EXPECT_EQ(HostOf(gui).Line(1).box, box) << "laid out as SetText lays it out";
+  EXPECT_EQ(HostOf(gui).ClientSize().width, width);
+  EXPECT_EQ(HostOf(gui).ClientSize().height, height);
+}
+
 TEST(Progress, WidthFollowsTheTextsOrAFixedWidth) {
   Headless gui;
   TProgress p("Copia", 0, false);

@@ -143,6 +143,42 @@ TEST(Searches, PrefixSuffixAndFinds) {
   EXPECT_EQ(MemChr(mem, 'b', 2), nullptr);
 }
 
+// The fills write exactly n bytes: the guard bytes on both sides stay, and
+// nil or n = 0 writes nothing.
+TEST(MemoryFills, ExactlyNBytes) {
+  struct Case {
+    const char* shows;
+    bool zero;  // MemZero, else MemSet with '*'
+    std::size_t n;
+    const char* after;  // the 8-byte buffer inside its guards, '.' for 0
+  } cases[] = {
+      {"MemZero of 8", true, 8, "........"},
+      {"MemZero of 3", true, 3, "...defgh"},
+      {"MemZero of 0", true, 0, "abcdefgh"},
+      {"MemSet of 8", false, 8, "********"},
+      {"MemSet of 5", false, 5, "*****fgh"},
+      {"MemSet of 0", false, 0, "abcdefgh"},
+  };
+  for (const Case& c : cases) {
+    char buffer[10] = {'<', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', '>'};
+    if (c.zero) {
+      MemZero(buffer + 1, c.n);
+    } else {
+      MemSet(buffer + 1, '*', c.n);
+    }
+    std::string shown(buffer, sizeof buffer);
+    for (char& ch : shown)
+      if (ch == 0) ch = '.';
+    EXPECT_EQ(shown, std::string("<") + c.after + ">") << c.shows;
+  }
+  MemZero(nullptr, 4);
+  MemSet(nullptr, 'x', 4);
+  unsigned char high[2] = {0, 0};
+  MemSet(high, 0xE9, 2);
+  EXPECT_EQ(high[0], 0xE9);
+  EXPECT_EQ(high[1], 0xE9) << "a byte above 127 is written as it is";
+}
+
 TEST(InPlaceEdits, RemoveReplaceChar) {
   char a[] = "a-b-c";
   EXPECT_STREQ(StrRemoveChar(a, '-'), "abc");

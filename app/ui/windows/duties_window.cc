@@ -161,7 +161,7 @@ void DutiesWindow::SelectRow(int row) {
     labels_.notes_caption = "Nota &Derechos";
     labels_.notes_hint = "Nota Derechos";
   } else {
-    labels_.notes_caption = codepage::Ansi("&Reducción");
+    labels_.notes_caption = kReduccionCaption;
     labels_.notes_hint = codepage::Ansi("Notas Reducción Arancelaria");
   }
   labels_.notes_enabled = der.HasNotasDerechos() || der.HasNotasReduccion();

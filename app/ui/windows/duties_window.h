@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "codepage/codepage.h"
 #include "ui/objpage/objpage_input.h"
 #include "ui/windows/ask_cod_add.h"
 #include "ui/windows/origin_tabs.h"
@@ -51,6 +52,10 @@ class DutiesHost {
   virtual void Next() = 0;      // F6
 };
 
+// The notes button's caption for an entry without duty notes, and before
+// any entry is shown (ANSI).
+inline constexpr auto kReduccionCaption = codepage::Ansi("&Reducción");
+
 // The texts and states of the window's labels and buttons (ANSI; "~"
 // separates a label's two styles).
 struct DutiesLabels {
@@ -66,7 +71,7 @@ struct DutiesLabels {
   std::string dump;
   std::string derechos;  // the selected entry's duty text
   std::string derechos_hint;
-  std::string notes_caption = "&Reducci\xf3n", notes_hint;
+  std::string notes_caption{kReduccionCaption}, notes_hint;
   bool canary_widgets = false;  // dlTarifEsp, TARIFALabel and the APIC pair shown
   bool apic_shown = false;
   bool dl_iva = false, btn_ie = false, dl_apic = false, franquicias = false;

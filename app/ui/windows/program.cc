@@ -8,6 +8,7 @@
 #include "foundation/msgdlg.h"
 #include "foundation/xinifile.h"
 #include "path/path.h"
+#include "tariff/codekey.h"
 #include "tariff/database.h"
 #include "tariff/options.h"
 #include "tariff/sections.h"
@@ -81,6 +82,11 @@ void WindowStartupActions::SetupTransferMode(foundation::TProgramArgs& args) {
 }
 
 void MainFormStartup(foundation::TProgramArgs& args) {
+  // The code settings of this tariff, set once: the tables' code keys are
+  // opened at their length, and nothing changes them later.
+  tariff::SetCodeLength(10);
+  tariff::SetDisplayCodeLength(10);
+  tariff::SetMaxLevel(-1);
   TakeCheckSwitch(args);
   Startup().DataPath = DataFolder();
   try {

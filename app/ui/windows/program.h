@@ -36,7 +36,8 @@ class WindowFactory {
   virtual void SetupTransferMode(foundation::TProgramArgs& /*args*/) {}
 };
 
-// The main window's part of start-up: "-check", the data folder, the
+// The main window's part of start-up: the code settings (code length 10,
+// display code length 10, every level), "-check", the data folder, the
 // database opened and its version checked. A failure shows its message and
 // ends the process with code 2.
 void MainFormStartup(foundation::TProgramArgs& args);

@@ -53,10 +53,11 @@ void ResultsWindow::Change(TObjectPageItem* item) {
   if (item == nullptr) return;
   const char* code = static_cast<TDBPageItem*>(item)->Desc().Key();
   tariff::TCustomSearch& search = Search();
-  const int index = search.ResultList().IndexOf(code);
-  if (index < 0) return;
+  // A code the result list does not hold raises; the row and the list
+  // disagree only when the list changed under the page.
+  const int first_hit = search.ResultList().Search(code).Tag;
   tariff::TCodeKey hit;
-  search.GetResultKey(search.ResultList().Item(index).Tag, hit);
+  search.GetResultKey(first_hit, hit);
   if (TextsView* texts = Windows().texts) texts->GotoCode(hit);
 }
 

@@ -38,8 +38,9 @@ class ResultsWindow {
   // event.
   void ShowResults();
   // The selected row moved: the texts window goes to the first hit of the
-  // row's code, which becomes the search's current hit. Nothing for no row
-  // or a code the result list no longer holds.
+  // row's code, which becomes the search's current hit. Nothing for no row;
+  // a code the result list does not hold raises Exception
+  // "TSCodeList.Search: No encontrado  \"<digits>\"".
   void Change(TObjectPageItem* item);
   void RunChange() { Change(page_.Selected()); }
   // The selected row's code key; a cleared key without one.

@@ -46,23 +46,39 @@ void ReadUpdateSwitches(TProgramArgs& args) {
   if (auto url = TakeOption(args, "-hupd:")) s.UpdateUrl = *url;
 }
 
-void RunStartupSwitches(TProgramArgs& args, StartupActions& actions) {
-  StartupState& s = Startup();
-  ReadUpdateSwitches(args);
-  if (TakeOption(args, "-t")) actions.ShowTexts();
+bool ShowFormOnSwitch(TProgramArgs& args, const char* option, const std::function<void()>& show) {
+  if (!TakeOption(args, option)) return false;
+  show();
+  return true;
+}
+
+void SwitchTariffOnArgument(TProgramArgs& args, StartupActions& actions) {
   const tariff::TAppVelorOptions& options = tariff::AppVelorOptions();
+  // Each switch goes whether or not its tariff is installed.
   if (TakeOption(args, "-can") && options.CanaryModule) actions.SetCanaryMode(true);
   if (TakeOption(args, "-sp") && options.SpainModule) actions.SetCanaryMode(false);
-  if (TakeOption(args, "-d")) actions.ShowDuties();
-  actions.RefreshArchivoMenu();
-  actions.ForceNewsAfterUpdate(args);
+}
+
+bool SearchFirstArgument(TProgramArgs& args, StartupActions& actions) {
   for (std::int32_t i = 1; i < args.Count(); ++i) {
     std::string a = args.Get(i).Str();
     if (!IsFreeArgument(a)) continue;
     args.Delete(i);
     actions.SearchFor(a);
-    break;
+    return true;
   }
+  return false;
+}
+
+void RunStartupSwitches(TProgramArgs& args, StartupActions& actions) {
+  StartupState& s = Startup();
+  ReadUpdateSwitches(args);
+  ShowFormOnSwitch(args, "-t", [&] { actions.ShowTexts(); });
+  SwitchTariffOnArgument(args, actions);
+  ShowFormOnSwitch(args, "-d", [&] { actions.ShowDuties(); });
+  actions.RefreshArchivoMenu();
+  actions.ForceNewsAfterUpdate(args);
+  SearchFirstArgument(args, actions);
   actions.SetupTransferMode(args);
   actions.WarnUnsupportedOS();
   s.TransferSettled = s.TransferFileName.empty();

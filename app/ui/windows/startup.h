@@ -54,6 +54,18 @@ std::optional<std::string> TakeOption(foundation::TProgramArgs& args, const char
 
 // "-doupd" and "-hupd:" into the state, both removed.
 void ReadUpdateSwitches(foundation::TProgramArgs& args);
+// `show` (the window shown restored) when `option` is on the command line;
+// the switch removed. Returns whether it was there.
+bool ShowFormOnSwitch(foundation::TProgramArgs& args, const char* option,
+                      const std::function<void()>& show);
+// "-can" puts the duties window on the Canary tariff, "-sp" on the
+// peninsular one, each only when that tariff is installed; both switches
+// removed either way.
+void SwitchTariffOnArgument(foundation::TProgramArgs& args, StartupActions& actions);
+// The first argument with neither '-' nor '/' anywhere in it is searched as
+// if typed at the search prompt, and removed; only that one. Returns
+// whether there was one.
+bool SearchFirstArgument(foundation::TProgramArgs& args, StartupActions& actions);
 // The switch sequence, once, after the start-up windows exist: update
 // switches, "-t", "-can"/"-sp", "-d", the file menu, news, the first free
 // argument searched, Transfer, the system warning, TransferSettled, update.

@@ -90,6 +90,10 @@ OriginTabs::Flags CountryGroups(const tariff::TDBPais& country) {
   return has;
 }
 
+int CountryFacts::OrigIndex() const {
+  return tariff::CountryOrigIndex(main);
+}
+
 OriginTabs::Flags CountryGroups(const CountryFacts& country) {
   OriginTabs::Flags has{};
   for (char letter : country.origins) {
@@ -181,7 +185,7 @@ void LookUpCountry(const std::string& text, TransferState& state, TransferSetup&
 }
 
 // The origin the user picks among the country's groups; its main group
-// when it has fewer than two.
+// when it has fewer than two (which raises for a main letter of no group).
 int AskCountryOrigin(const CountryFacts& country, TransferHost& host) {
   std::vector<std::pair<std::string, char>> origins;
   if (country.origins.size() > 1)
@@ -189,7 +193,7 @@ int AskCountryOrigin(const CountryFacts& country, TransferHost& host) {
       const int group = tariff::CountryOriginGroup(letter);
       if (group >= 0) origins.emplace_back(kOriginDialogNames[group], letter);
     }
-  if (origins.size() < 2) return tariff::CountryOriginGroup(country.main);
+  if (origins.size() < 2) return country.OrigIndex();
   const int chosen = host.AskOrigin(origins);
   if (chosen < 0 || chosen >= static_cast<int>(origins.size())) return -1;
   return tariff::CountryOriginGroup(origins[chosen].second);

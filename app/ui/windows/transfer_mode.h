@@ -66,6 +66,9 @@ struct CountryFacts {
   std::string code;     // 3-digit code
   std::string origins;  // its origin letters (FILE-P letters), in order
   char main = 0;        // the main origin letter
+  // The group of the main letter, as TDBPais.OrigIndex gives it: a letter of
+  // no group raises Exception "Invalid Orig " and the letter.
+  int OrigIndex() const;
 };
 OriginTabs::Flags CountryGroups(const CountryFacts& country);
 // The country of FILE-P by its two-letter (`by_sigla`) or 3-digit code,

@@ -113,7 +113,8 @@ int TFAskCodAdd::Ask(const CodAddAvailability& a, QWidget* parent) {
 TPaisOrigen::TPaisOrigen(QWidget* parent) : QDialog(parent) {
   setObjectName("PaisOrigen");
   auto* text = new QLabel(
-      FromAnsi("El pa\xeds seleccionado pertenece a los or\xedgenes mostrados a la derecha."));
+      FromAnsi(codepage::Ansi(
+          "El país seleccionado pertenece a los orígenes mostrados a la derecha.")));
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignCenter);
   auto* caption = new QLabel(FromAnsi(codepage::Ansi("Seleccione un orígen:")));

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "codepage/codepage.h"
 #include "foundation/xinifile.h"
 #include "tariff/countries.h"
 #include "tariff/docbuilders.h"
@@ -43,6 +44,7 @@
 namespace velor::navi::qt {
 namespace {
 
+using codepage::Ansi;
 using ui::qt::FromAnsi;
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, const QRect& at) {
@@ -103,9 +105,9 @@ TFDerechos::TFDerechos(QWidget* parent) : QWidget(parent), logic_(new DutiesWind
   title_code_->setObjectName("BtnTitleCode");
   title_code_->setGeometry(2, 2, 110, 26);
   title_code_->setToolTip(FromAnsi("Ventana de Textos - Control+T"));
-  cod_add_ = Button(this, "btnCodAdd", "C\xf3\x64ig&o Adicional", {114, 2, 110, 26});
-  cod_add_->setToolTip(FromAnsi("C\xf3\x64igos Adicionales"));
-  paises_button_ = Button(this, "btnPaises", "Pa\xedses", {226, 2, 70, 26});
+  cod_add_ = Button(this, "btnCodAdd", Ansi("Códig&o Adicional").c_str(), {114, 2, 110, 26});
+  cod_add_->setToolTip(FromAnsi(Ansi("Códigos Adicionales")));
+  paises_button_ = Button(this, "btnPaises", Ansi("Países").c_str(), {226, 2, 70, 26});
   informe_ = Button(this, "btnInforme", "Informe", {298, 2, 70, 26});
   canarias_ = Button(this, "btnCanarias", "Cambiar Arancel", {370, 2, 110, 26});
   canarias_->setToolTip(
@@ -151,7 +153,7 @@ TFDerechos::TFDerechos(QWidget* parent) : QWidget(parent), logic_(new DutiesWind
       Sync();
     });
   };
-  Label("lbPaisesCaption", 4, 60, 200, 14)->Model().SetCaption("Pa\xedses y Reducciones");
+  Label("lbPaisesCaption", 4, 60, 200, 14)->Model().SetCaption(Ansi("Países y Reducciones"));
 
   canarias_label_ = Label("lbCanarias", 280, 60, 276, 14);
   derechos_ = Memo(this, "lbDerechos", {280, 76, 276, 60});
@@ -159,14 +161,14 @@ TFDerechos::TFDerechos(QWidget* parent) : QWidget(parent), logic_(new DutiesWind
   QTextOption centred = derechos_->document()->defaultTextOption();
   centred.setAlignment(Qt::AlignHCenter);
   derechos_->document()->setDefaultTextOption(centred);
-  reduccion_ = Button(this, "btnReduccion", "&Reducci\xf3n", {280, 140, 90, 24});
+  reduccion_ = Button(this, "btnReduccion", kReduccionCaption.c_str(), {280, 140, 90, 24});
   ie_ = Button(this, "BtnIE", "&Impuestos Especiales", {374, 140, 130, 24});
   franquicias_ = Button(this, "btnFranquicias", "&Franquicias", {280, 168, 90, 24});
   transfer_ = Button(this, "btnTransfer", "Transfer", {374, 168, 90, 24});
   transfer_->hide();
   // The note buttons take the width of their captions; the second of each
   // row follows the first.
-  FitToCaptions(reduccion_, {"&Reducci\xf3n", "Nota &Derechos"});
+  FitToCaptions(reduccion_, {kReduccionCaption.c_str(), "Nota &Derechos"});
   FitToCaptions(ie_, {"&Impuestos Especiales"});
   FitToCaptions(franquicias_, {"&Franquicias"});
   FitToCaptions(transfer_, {"Transfer"});
@@ -186,7 +188,7 @@ TFDerechos::TFDerechos(QWidget* parent) : QWidget(parent), logic_(new DutiesWind
   dl_tarif_esp_ = Button(this, "dlTarifEsp", "...", {532, 218, 22, 20});
   unidad_ = Label("lbUnidad", 4, 240, 270, 16);
   // The trade regimes of import and export in a group box of their own.
-  reg_com_group_ = new QGroupBox(FromAnsi(" R\xe9gimen de Comercio "), this);
+  reg_com_group_ = new QGroupBox(FromAnsi(Ansi(" Régimen de Comercio ")), this);
   reg_com_group_->setObjectName("gbRegCom");
   reg_com_group_->setGeometry(4, 258, 552, 46);
   reg_com_group_->lower();

@@ -85,13 +85,14 @@ TLookUpPais::TLookUpPais(QWidget* parent) : QDialog(parent), origin_dialog_(new 
   print_ = new QPushButton(QStringLiteral("Imprimir"));
   print_->setObjectName("btnImprimir");
   print_->setToolTip(FromAnsi("Imprime paises mostrados"));
-  auto* label = new QLabel(FromAnsi("&Pa\xeds:"));
+  auto* label = new QLabel(FromAnsi(codepage::Ansi("&País:")));
   filter_ = new LinkEditWidget(this);
   filter_->SetName(QStringLiteral("Texto"));
   filter_->Model().SetShowButton(false);
-  filter_->setToolTip(FromAnsi("Introduzca el c\xf3\x64igo, nombre o sigla del pais"));
+  filter_->setToolTip(
+      FromAnsi(codepage::Ansi("Introduzca el código, nombre o sigla del pais")));
   label->setBuddy(filter_);
-  auto* origins_label = new QLabel(FromAnsi("&Or\xedgenes:"));
+  auto* origins_label = new QLabel(FromAnsi(codepage::Ansi("&Orígenes:")));
   origins_ = new ComboBoxExWidget(this);
   origins_->setObjectName("Origenes");
   origins_->setToolTip(QStringLiteral("Seleccione un origen"));
@@ -101,7 +102,8 @@ TLookUpPais::TLookUpPais(QWidget* parent) : QDialog(parent), origin_dialog_(new 
   origins_label->setBuddy(origins_);
   header_ = new NewHeaderWidget(this);
   header_->setObjectName("Header");
-  header_->Model().SetSections({{"Nombre", 255}, {"Sigla", 39}, {"C\xf3\x64igo", 41}, {"Origen", 48}});
+  header_->Model().SetSections(
+      {{"Nombre", 255}, {"Sigla", 39}, {codepage::Ansi("Código").c_str(), 41}, {"Origen", 48}});
   header_->Model().SetAllowResize(true);
   // The captions centred, the sorted section drawn pressed on its own
   // background; "Origen" sorts nothing and never becomes the active one.

@@ -73,23 +73,35 @@ void QtWindowFactory::SetupTransferMode(foundation::TProgramArgs& args) {
   switches.country = TakeOption(args, "/P:");
   TransferState state;
   QtTransferHost host(duties);
-  navi::SetupTransferMode(switches, state, host, tariff::DerHasCountry);
-  if (!host.line_shown) host.Refresh();
-  state.settled = state.file_name.empty();
-  TransferStateToStartup(state);
-  duties.Logic().TransferCountry = state.country;
   TMainForm& main = *main_;
-  duties.OnTransfer = [&duties, &main] {
-    const MainSettingsState& s = main.Logic().Settings();
-    const TransferOptions options{s.TransferANSI, s.TransferPaisSigla, s.TransferCheckLiq};
-    struct Keep {
-      TFDerechos& d;
-      ~Keep() { d.Logic().TransferCountry = Startup().TransferCountry; }
-    } keep{duties};
-    PressTransferButton(
-        duties.Logic().SelectedEntry(), duties.Logic().Record().Decoded(), options,
-        [&duties] { return duties.PickTransferCountry(); }, [&main] { main.close(); });
+  // A setup that raises (a country whose main origin is of no group) has
+  // read the switches all the same: the session they started stays whole,
+  // its button bound and its closing question armed, while the application
+  // shows the error.
+  const auto finish = [&] {
+    if (!host.line_shown) host.Refresh();
+    state.settled = state.file_name.empty();
+    TransferStateToStartup(state);
+    duties.Logic().TransferCountry = state.country;
+    duties.OnTransfer = [&duties, &main] {
+      const MainSettingsState& s = main.Logic().Settings();
+      const TransferOptions options{s.TransferANSI, s.TransferPaisSigla, s.TransferCheckLiq};
+      struct Keep {
+        TFDerechos& d;
+        ~Keep() { d.Logic().TransferCountry = Startup().TransferCountry; }
+      } keep{duties};
+      PressTransferButton(
+          duties.Logic().SelectedEntry(), duties.Logic().Record().Decoded(), options,
+          [&duties] { return duties.PickTransferCountry(); }, [&main] { main.close(); });
+    };
   };
+  try {
+    navi::SetupTransferMode(switches, state, host, tariff::DerHasCountry);
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
 }
 
 }  // namespace velor::navi::qt

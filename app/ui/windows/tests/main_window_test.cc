@@ -5,7 +5,9 @@
 
 #include "codepage/codepage.h"
 #include "tariff/codekey.h"
+#include "tariff/sections.h"
 #include "ui/xwutil.h"
+#include "windows/program.h"
 #include "windows/tests/windows_fixture.h"
 
 namespace velor::navi::test {
@@ -350,6 +352,40 @@ TEST_F(MainWindowSample, TheCheckKeysRunTheWalkAndTheCheckFromTheCurrentCode) {
     EXPECT_EQ(log_.back().rfind("texts.goto ", 0), 0u) << Join(log_);
   }
   EXPECT_EQ(ui_.PendingAnswers(), 0u);
+}
+
+// The main window's start-up sets the code settings of this tariff before
+// it opens the tables, whatever was set before: the code keys are opened 11
+// bytes long and a 10-digit code's duties read.
+class MainFormStartupSample : public tariff::TariffDatabase {
+ protected:
+  void TearDown() override {
+    tariff::FreeSectionTitles();
+    ResetStartup();
+    std::remove(ini_.c_str());
+    TariffDatabase::TearDown();
+  }
+  std::string ini_ = ::testing::TempDir() + "main_form_startup.ini";
+};
+
+TEST_F(MainFormStartupSample, SetsTheCodeSettingsBeforeOpeningTheTables) {
+  ResetStartup();
+  std::ofstream(ini_, std::ios::trunc) << "[DBVelor]\nPath=" << tariff::DataDir("sample") << "\n";
+  foundation::SetIniFileName(ini_);
+  tariff::SetCodeLength(6);
+  tariff::SetDisplayCodeLength(4);
+  tariff::SetMaxLevel(2);
+  foundation::TProgramArgs args(nullptr, std::vector<std::string>{"-check"});
+  MainFormStartup(args);
+  EXPECT_EQ(tariff::ShortCodeLen(), 10);
+  EXPECT_EQ(tariff::CodeKeyLen(), 11);
+  EXPECT_EQ(tariff::DisplayCodeLen(), 10);
+  EXPECT_EQ(tariff::DisplayCodeWidth(), 13);
+  EXPECT_EQ(tariff::MaxLevel(), -1);
+  EXPECT_TRUE(Startup().CheckMode);
+  tariff::TDBDer duties;
+  ASSERT_TRUE(duties.FindKey(tariff::CodeKeyOf("0101210000").c_str()));
+  EXPECT_EQ(tariff::CodeKeyToStr(duties.Fields().CodeKey), "0101210000");
 }
 
 }  // namespace

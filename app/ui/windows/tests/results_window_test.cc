@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "tariff/search.h"
+#include "ui/xguard.h"
+#include "ui/xwutil.h"
 #include "windows/tests/windows_fixture.h"
 
 namespace velor::navi::test {
@@ -89,18 +91,25 @@ TEST_F(ResultsSample, MovingPutsTheTextsOnEachCodesFirstHit) {
   EXPECT_EQ(log_.size(), 3u) << Join(log_);
 }
 
-TEST_F(ResultsSample, NoRowOrACodeNoLongerInTheResultChangesNothing) {
+// No row changes nothing. A row whose code the result list does not hold
+// (another search replaced the list under the page) is looked up all the
+// same: the miss raises, and the box the application shows names the code.
+TEST_F(ResultsSample, NoRowChangesNothingACodeMissingFromTheResultRaises) {
   Find("aparatos");
   page_.SelectRow(1);
   log_.clear();
   results_window_->Change(nullptr);
   EXPECT_TRUE(log_.empty());
-  // Another search replaced the result list under the page's rows: the
-  // selected row's code is not in it.
+  const std::string selected = Selected();
   ASSERT_TRUE(results_window_->Search().NewSearch("leche"));
-  ASSERT_LT(results_window_->Search().ResultList().IndexOf(Selected().c_str()), 0);
+  ASSERT_LT(results_window_->Search().ResultList().IndexOf(selected.c_str()), 0);
   const int current = results_window_->Search().GetCurrent();
-  results_window_->RunChange();
+  const std::string text =
+      "TSCodeList.Search: No encontrado  \"" + tariff::CodeKeyToStr(selected.c_str()) + "\"";
+  EXPECT_EQ(tariff::RaisedMessage([&] { results_window_->RunChange(); }), text);
+  SetApplicationTitle("dbVelor");
+  ExpectBox(text, [&] { EXPECT_FALSE(Guarded([&] { results_window_->RunChange(); })); });
+  EXPECT_EQ(ui_.Dialogs().back().caption, "dbVelor");
   EXPECT_TRUE(log_.empty()) << Join(log_);
   EXPECT_EQ(results_window_->Search().GetCurrent(), current);
 }

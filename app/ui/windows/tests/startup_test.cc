@@ -184,6 +184,59 @@ TEST_F(StartupSwitches, TableOfCommandLines) {
   }
 }
 
+// Each routine of the sequence by itself: what it takes off the command
+// line, what it calls and what it answers.
+TEST_F(StartupSwitches, TheSwitchRoutinesOneByOne) {
+  struct Case {
+    const char* shows;
+    const char* routine;  // "texts" ShowFormOnSwitch("-t"), "tariff", "search"
+    std::vector<std::string> argv;
+    bool canary, spain;  // tariffs installed
+    std::string calls;
+    std::string left;
+    bool answer;  // what a routine that answers returns
+  };
+  const Case cases[] = {
+      {"-t in any case shows the form and goes", "texts", {"8471", "-T"}, true, true, "texts",
+       "8471", true},
+      {"a longer switch beginning with -t counts", "texts", {"-tx"}, true, true, "texts", "",
+       true},
+      {"no -t: nothing shown, nothing taken", "texts", {"-d", "8471"}, true, true, "", "-d|8471",
+       false},
+      {"-can with the Canary tariff", "tariff", {"-can"}, true, false, "canary", "", false},
+      {"-can without it: taken, no change", "tariff", {"-can", "-x"}, false, true, "", "-x",
+       false},
+      {"-sp with the peninsular tariff", "tariff", {"-SP"}, false, true, "peninsular", "", false},
+      {"-sp without it: taken, no change", "tariff", {"-sp"}, true, false, "", "", false},
+      {"both: Canary first, then peninsular", "tariff", {"-sp", "-can"}, true, true,
+       "canary|peninsular", "", false},
+      {"no arguments: nothing searched", "search", {}, true, true, "", "", false},
+      {"the first free argument only", "search", {"-d", "caballos", "asnos"}, true, true,
+       "search caballos", "-d|asnos", true},
+      {"hyphens and slashes anywhere are never search text", "search",
+       {"0101-21", "a/b", "/F:x"}, true, true, "", "0101-21|a/b|/F:x", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    tariff::AppVelorOptions().CanaryModule = c.canary;
+    tariff::AppVelorOptions().SpainModule = c.spain;
+    TProgramArgs args(nullptr, c.argv);
+    RecordingActions actions;
+    const std::string routine = c.routine;
+    bool answer = false;
+    if (routine == "texts") {
+      answer = ShowFormOnSwitch(args, "-t", [&] { actions.ShowTexts(); });
+    } else if (routine == "tariff") {
+      SwitchTariffOnArgument(args, actions);
+    } else {
+      answer = SearchFirstArgument(args, actions);
+    }
+    EXPECT_EQ(Join(actions.calls), c.calls);
+    EXPECT_EQ(Join(Left(args)), c.left);
+    EXPECT_EQ(answer, c.answer);
+  }
+}
+
 // "-u ana" names no user (the switch is "-u" alone) and leaves "ana" as the
 // first free argument, which is searched.
 TEST_F(StartupSwitches, UserSwitchWithASpaceLeavesTheNameToSearch) {

@@ -14,6 +14,8 @@
 #include "ui/windows/origin_row.h"
 #include "ui/windows/tests/windows_fixture.h"
 #include "ui/windows/transfer_mode.h"
+#include "ui/xguard.h"
+#include "ui/xwutil.h"
 
 namespace velor::navi {
 namespace {
@@ -148,6 +150,53 @@ TEST_F(Transfer, NoLineWithoutAFullCodeOrItsRecord) {
     EXPECT_EQ(setup.origin_tab, 4);
     EXPECT_EQ(host.shown, (std::pair{-1, -1})) << code;
   }
+}
+
+// A country whose main origin letter is of no group: without a key its
+// origin tab is that letter's group, which raises; the switches read before
+// stay read, and the application's box shows the message. With a key digit
+// the main letter is not asked for.
+TEST_F(Transfer, AMainOriginOfNoGroupRaisesWhereTheOriginTabIsTaken) {
+  struct OddCountry : Host {
+    using Host::Host;
+    std::optional<CountryFacts> FindCountry(const std::string& text, bool by_sigla) override {
+      if (text != (by_sigla ? "ZZ" : "999")) return std::nullopt;
+      return CountryFacts{"ZZ", "999", origins, 'Z'};
+    }
+    std::string origins = "T";
+  };
+  struct Case {
+    const char* name;
+    std::optional<std::string> key;
+    std::string origins;
+    const char* raised;  // "" for none
+  } cases[] = {
+      {"one origin letter, no key", std::nullopt, "T", "Invalid Orig Z"},
+      {"two letters, one of no group: fewer than two choices", std::nullopt, "TZ",
+       "Invalid Orig Z"},
+      {"a key digit chooses the tab", "120", "T", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OddCountry host(*der_);
+    host.origins = c.origins;
+    TransferState state;
+    const std::string raised = tariff::RaisedMessage(
+        [&] { SetupTransferMode({"out.txt", c.key, "ZZ"}, state, host, HasCountry); });
+    EXPECT_EQ(raised, c.raised);
+    EXPECT_EQ(state.file_name, "out.txt");
+    EXPECT_EQ(state.country, "999");
+    EXPECT_TRUE(host.button);
+    EXPECT_TRUE(host.asked.empty());
+  }
+  OddCountry host(*der_);
+  TransferState state;
+  SetApplicationTitle("dbVelor");
+  ExpectBox("Invalid Orig Z", [&] {
+    EXPECT_FALSE(Guarded(
+        [&] { SetupTransferMode({"out.txt", std::nullopt, "ZZ"}, state, host, HasCountry); }));
+  });
+  EXPECT_EQ(ui_.Dialogs().back().caption, "dbVelor");
 }
 
 TEST_F(Transfer, OriginHeadingsAndEntriesOfACodeAsRows) {

@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QImage>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,7 +31,9 @@
 #include "tariff/dutytables.h"
 #include "tariff/options.h"
 #include "ui/controls/qt/control_widgets.h"
+#include "ui/controls/qt/label_widgets.h"
 #include "ui/qt/qt_canvas.h"
+#include "ui/qt/qt_convert.h"
 #include "ui/qt/tests/qt_test_app.h"
 #include "ui/qt/tests/wait.h"
 #include "ui/windows/origin_row.h"
@@ -146,6 +149,57 @@ struct AppFont {
   ~AppFont() { QApplication::setFont(saved); }
   QFont saved;
 };
+
+// The accented captions of the duties window, the country look-up and the
+// origin question read as written, in the windows and in the texts the
+// windows keep (Windows-1252).
+TEST_F(WindowsQt, AccentedCaptionsReadAsWritten) {
+  TFDerechos duties;
+  TLookUpPais lookup;
+  TPaisOrigen origin;
+  const auto button = [](QWidget& w, const char* name) {
+    auto* b = w.findChild<QPushButton*>(name);
+    return b ? b->text() : QStringLiteral("<none>");
+  };
+  const auto buddy_of = [](QWidget& w, const char* name) {
+    for (QLabel* l : w.findChildren<QLabel*>())
+      if (l->buddy() != nullptr && l->buddy()->objectName() == name) return l->text();
+    return QStringLiteral("<none>");
+  };
+  const auto label_caption = [](QWidget& w, const char* name) {
+    auto* l = w.findChild<FontLabelWidget*>(name);
+    return l ? ui::qt::FromAnsi(l->Model().Caption()) : QStringLiteral("<none>");
+  };
+  const auto origin_text = [&] {
+    QString out;
+    for (QLabel* l : origin.findChildren<QLabel*>())
+      if (l->wordWrap()) out += l->text();
+    return out;
+  };
+  struct Case {
+    const char* what;
+    QString shown;
+    const char* text;  // UTF-8
+  } cases[] = {
+      {"btnCodAdd", button(duties, "btnCodAdd"), "Códig&o Adicional"},
+      {"btnCodAdd hint", duties.findChild<QWidget*>("btnCodAdd")->toolTip(), "Códigos Adicionales"},
+      {"btnPaises", button(duties, "btnPaises"), "Países"},
+      {"lbPaisesCaption", label_caption(duties, "lbPaisesCaption"), "Países y Reducciones"},
+      {"btnReduccion", button(duties, "btnReduccion"), "&Reducción"},
+      {"the notes caption kept", ui::qt::FromAnsi(duties.Logic().Labels().notes_caption),
+       "&Reducción"},
+      {"gbRegCom", duties.findChild<QGroupBox*>("gbRegCom")->title(), " Régimen de Comercio "},
+      {"the filter's label", buddy_of(lookup, "Texto"), "&País:"},
+      {"the filter's hint", lookup.findChild<QWidget*>("Texto")->toolTip(),
+       "Introduzca el código, nombre o sigla del pais"},
+      {"the origins' label", buddy_of(lookup, "Origenes"), "&Orígenes:"},
+      {"the header's code section", ui::qt::FromAnsi(lookup.Header()->Model().Sections()[2].text),
+       "Código"},
+      {"the origin question", origin_text(),
+       "El país seleccionado pertenece a los orígenes mostrados a la derecha."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.shown.toStdString(), c.text) << c.what;
+}
 
 TEST_F(WindowsQt, OrderAndDumpMemosHoldTwoLinesOfTheirFont) {
   struct Case {
