@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
@@ -14,6 +13,7 @@
 #include <mutex>
 #include <new>
 
+#include "account/account.h"
 #include "deps.h"
 #include "fault/fault.h"
 #include "log.h"
@@ -195,12 +195,8 @@ void ReadNames(XUpdaterState* s) {
     name = name.substr(0, name.find('.'));
     s->computerName = name.substr(0, kMaxComputerName);
   }
-  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-  struct passwd entry, *found = nullptr;
-  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-      found->pw_name)
-    s->userName = std::string(found->pw_name).substr(0, kMaxUserName);
+  if (std::string name = account::AccountName(); !name.empty())
+    s->userName = name.substr(0, kMaxUserName);
 }
 
 }  // namespace

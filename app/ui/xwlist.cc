@@ -28,6 +28,10 @@ void SetOwnerDrawColors(TListBoxControl& list, unsigned state) {
   font.color = c.font;
   canvas.SetFont(font);
   canvas.SetBrushColor(c.brush);
+  // The brush is also what text runs are drawn on (a canvas's brush sets its
+  // device context's background): the list's own selection colour, set
+  // before the item is drawn, must not stay behind the text.
+  canvas.SetTextBackground(c.brush, false);
 }
 
 void FocusIfPossible(TListBoxControl* list) {

@@ -47,7 +47,8 @@ struct ItemColors {
 // selected in an enabled list, then clHighlight with the focus and
 // clBtnShadow without it.
 ItemColors OwnerDrawItemColors(const TListBoxControl& list, bool selected);
-// Sets those colours on the list's item canvas; `state` bit 0 = selected.
+// Sets those colours on the list's item canvas, the brush colour also as the
+// opaque background of the text drawn after; `state` bit 0 = selected.
 void SetOwnerDrawColors(TListBoxControl& list, unsigned state);
 
 // Gives the focus to the list when it is visible on a showing form, enabled,

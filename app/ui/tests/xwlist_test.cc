@@ -78,10 +78,17 @@ TEST(ListBoxHelpers, OwnerDrawColoursTable) {
     list.focused = c.focused;
     EXPECT_EQ(OwnerDrawItemColors(list, c.selected), c.expected)
         << c.selected << c.enabled << c.focused;
+    // The list set its own selection colours before the item is drawn, as
+    // a list does: the text is drawn on the item's brush all the same.
+    list.canvas.SetTextBackground(ui::clHighlight, true);
     SetOwnerDrawColors(list, c.selected ? 0x11 : 0x10);  // only bit 0 means selected
     EXPECT_EQ(list.canvas.GetFont().color, c.expected.font);
     EXPECT_EQ(list.canvas.GetTextColor(), c.expected.font);
     EXPECT_EQ(list.canvas.GetBrushColor(), c.expected.brush);
+    list.canvas.TextOut(0, 0, "Egipto");
+    ASSERT_EQ(list.canvas.Ops().size(), 1u);
+    EXPECT_EQ(list.canvas.Ops()[0].back_color, c.expected.brush);
+    EXPECT_FALSE(list.canvas.Ops()[0].transparent);
   }
 }
 

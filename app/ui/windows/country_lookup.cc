@@ -169,6 +169,9 @@ bool CountryLookup::MatchFilter(bool typing) {
 }
 
 bool CountryLookup::TextChanged() {
+  // The filter selects afresh: an emptied one selects nothing, so that the
+  // list shows no row that OK would not take.
+  selected_ = -1;
   const bool removed = !filter_.empty() && MatchFilter(true);
   ok_enabled_ = AllowEmpty || (!filter_.empty() && selected_ >= 0);
   return removed;

@@ -116,7 +116,8 @@ class CountryLookup {
   // and `typing`, the filter's last character is removed; returns whether
   // it was (the window then beeps and puts the caret at its end).
   bool MatchFilter(bool typing);
-  // The filter changed by the user: match it; OK as the rules say.
+  // The filter changed by the user: the selection goes, a non-empty filter
+  // is matched; OK as the rules say.
   bool TextChanged();
   // The selected row, -1 for none.
   int Selected() const { return selected_; }

@@ -1,5 +1,6 @@
 #include "windows/main_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -107,13 +108,48 @@ bool MainWindow::AskSearchText(const char* prompt, std::string& text) {
   return prompt_.Execute(nullptr, text) == kComboEditOk;
 }
 
-void MainWindow::PushCurrentCodeToHistory() {
+std::string MainWindow::CurrentDottedCode() {
   tariff::TCodeKey key;
   CurrentCode(key);
-  if (key[0] == 0 || tariff::IsTextLineKey(key)) return;
+  if (key[0] == 0 || tariff::IsTextLineKey(key)) return "";
   tariff::TDottedCode dotted;
   tariff::FormatCode(key, dotted);
-  std::string code = dotted;
+  return dotted;
+}
+
+void MainWindow::TypedCodeBecomesDotted(const std::string& typed) {
+  const std::string code = CurrentDottedCode();
+  if (code.empty()) return;
+  std::vector<std::string> history = prompt_.History();
+  const auto same = [](const std::string& a, const std::string& b) {
+    return foundation::IniCompare(a, b) == 0;
+  };
+  const auto at = std::find_if(history.begin(), history.end(),
+                               [&](const std::string& entry) { return same(entry, typed); });
+  if (at == history.end()) return;
+  const std::size_t typed_at = static_cast<std::size_t>(at - history.begin());
+  // The code once, where it was typed: an older entry of it goes.
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i < history.size(); ++i)
+    if (i == typed_at)
+      kept.push_back(code);
+    else if (!same(history[i], code))
+      kept.push_back(std::move(history[i]));
+  // Entries cut for the typed text since the prompt opened come back, the
+  // most recent first, as far as the limit allows.
+  if (history_before_prompt_)
+    for (const std::string& entry : *history_before_prompt_) {
+      if (static_cast<int>(kept.size()) >= kMaxSearchHistory) break;
+      if (std::none_of(kept.begin(), kept.end(),
+                       [&](const std::string& k) { return same(k, entry); }) &&
+          !same(entry, typed))
+        kept.push_back(entry);
+    }
+  prompt_.SetHistory(kept);
+}
+
+void MainWindow::PushCurrentCodeToHistory() {
+  const std::string code = CurrentDottedCode();
   if (code.empty()) return;
   std::vector<std::string> history = prompt_.History();
   for (std::size_t i = 0; i < history.size(); ++i) {
@@ -173,6 +209,7 @@ void MainWindow::SearchFor(const std::string& text) {
   }
   PushCurrentCodeToHistory();
   w.texts->GotoCode(key);
+  TypedCodeBecomesDotted(text);
   w.results->SetReturnOnClose(false);
   w.results->Close();
   tariff::TCodeKey current;
@@ -219,8 +256,17 @@ void MainWindow::SearchCodeWord() {
   menu_.SearchDown = true;
   host_.StateChanged();
   std::string text;
-  if (AskSearchText(Ansi("Escriba el código o la descripción de la mercancia:").c_str(), text))
+  std::vector<std::string> before = prompt_.History();
+  if (AskSearchText(Ansi("Escriba el código o la descripción de la mercancia:").c_str(), text)) {
+    // What the prompt cut to make room for the typed text comes back when
+    // that text turns out to be a code the history already holds.
+    struct Before {
+      std::optional<std::vector<std::string>>& kept;
+      ~Before() { kept.reset(); }
+    } scope{history_before_prompt_};
+    history_before_prompt_ = std::move(before);
     SearchFor(text);
+  }
   menu_.SearchDown = Windows().results != nullptr && Windows().results->Visible();
   host_.StateChanged();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,14 @@ class MainWindow {
  private:
   // The current code of the texts window, or a zero key without one.
   void CurrentCode(tariff::TCodeKey& key);
+  // That code in the dotted form the title shows; "" without one or on a
+  // text line.
+  std::string CurrentDottedCode();
+  // A search typed as `typed` went to the current code: the history entry
+  // the prompt kept as typed becomes that code in its dotted form, and the
+  // code stays one entry; what the prompt cut to make room for the typed
+  // text comes back. Nothing when the typed text is not in the history.
+  void TypedCodeBecomesDotted(const std::string& typed);
   bool AskSearchText(const char* prompt, std::string& text);
   // Duties shown when the key has them, else the texts window.
   void OpenFor(const char* key);
@@ -119,6 +128,9 @@ class MainWindow {
   ComboEditPrompt& prompt_;
   MainFormHost& host_;
   MainMenuState menu_;
+  // The history as it was when the search prompt opened, while its answer
+  // is searched for.
+  std::optional<std::vector<std::string>> history_before_prompt_;
 };
 
 // Windows virtual-key numbers the router compares with.

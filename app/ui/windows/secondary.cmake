@@ -10,7 +10,7 @@ if(TARGET navi_dbpage AND TARGET navi_htmlview)
   target_link_libraries(navi_secondary PUBLIC navi_htmlview navi_windows)
 endif()
 target_include_directories(navi_secondary PUBLIC ${PROJECT_SOURCE_DIR}/app/ui ${PROJECT_SOURCE_DIR}/app)
-target_link_libraries(navi_secondary PUBLIC navi_ui navi_foundation navi_tariff_notetext velor_version velor_codepage ${CMAKE_DL_LIBS})
+target_link_libraries(navi_secondary PUBLIC navi_ui navi_foundation navi_tariff_notetext velor_version velor_codepage velor_account ${CMAKE_DL_LIBS})
 
 if(VELOR_TESTS)
   include(tests/secondary.cmake)

@@ -129,6 +129,13 @@ TEST_F(Lookup, OkFollowsTheFilterAndAllowEmpty) {
     EXPECT_TRUE(lookup.OkEnabled());
     ASSERT_NE(lookup.SelectedCountry(), nullptr);
     EXPECT_EQ(lookup.SelectedCountry()->Sigla(), "ZA");  // Sudáfrica before Suiza
+    // Emptied again: no row stays selected, whatever OK allows.
+    lookup.SetFilter("");
+    lookup.TextChanged();
+    EXPECT_EQ(lookup.Selected(), -1);
+    EXPECT_EQ(lookup.OkEnabled(), allow_empty);
+    lookup.SetFilter("su");
+    lookup.TextChanged();
     lookup.RowClicked(-1);
     EXPECT_EQ(lookup.Filter(), "");
     EXPECT_EQ(lookup.OkEnabled(), allow_empty);

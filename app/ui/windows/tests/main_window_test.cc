@@ -3,6 +3,8 @@
 // shortcut router.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "codepage/codepage.h"
 #include "tariff/codekey.h"
 #include "tariff/sections.h"
@@ -263,7 +265,43 @@ TEST_F(MainWindowSample, F2AsksAndSearches) {
   EXPECT_EQ(tariff::CodeKeyText(texts_.current), "0101210000 ");
   EXPECT_EQ(prompt_.Prompt(),
             std::string(Ansi("Escriba el código o la descripción de la mercancia:")));
-  EXPECT_EQ(prompt_.History().front(), "0101.21");
+  // The partial code typed is kept as the code it went to.
+  EXPECT_EQ(prompt_.History(), (std::vector<std::string>{"0101.21.00.00"}));
+}
+
+// Codes typed at the prompt, as digits or dotted, are one entry each, in
+// the dotted form the title shows: 25 different ones leave the 20 latest,
+// each once.
+TEST_F(MainWindowSample, TypedCodesAreOneDottedEntryEach) {
+  const char* const codes[] = {
+      "0101210000", "0101290000", "0101300000", "0101900000", "0102210000", "0102291000",
+      "0102299100", "0102310000", "0102390000", "0102900000", "0201100000", "0201200000",
+      "0201300010", "0201300090", "0203110000", "0203120000", "0203190000", "0203210000",
+      "0203290000", "0401100000", "0401200000", "0401400000", "0401500000", "0901110000",
+      "0901120000"};
+  std::vector<std::string> dotted;
+  for (const char* code : codes) {
+    tariff::TDottedCode d;
+    tariff::FormatCode(KeyOf(code).c_str(), d);
+    dotted.push_back(d);
+  }
+  main_->SetHistory({"caballos"});
+  for (std::size_t i = 0; i < std::size(codes); ++i) {
+    // Every third one typed dotted.
+    prompt_.Queue(Step::Type(i % 3 == 2 ? dotted[i] : codes[i]));
+    prompt_.Queue(Step::Ok());
+    ASSERT_TRUE(main_->FormKeyDown(kVkF2, 0));
+    ASSERT_EQ(tariff::CodeKeyText(texts_.current), std::string(codes[i]) + " ") << codes[i];
+  }
+  // One typed again: still one entry.
+  prompt_.Queue(Step::Type(codes[20]));
+  prompt_.Queue(Step::Ok());
+  main_->FormKeyDown(kVkF2, 0);
+  std::vector<std::string> history = main_->History();
+  std::vector<std::string> latest(dotted.end() - kMaxSearchHistory, dotted.end());
+  std::sort(history.begin(), history.end());
+  std::sort(latest.begin(), latest.end());
+  EXPECT_EQ(history, latest);
 }
 
 TEST_F(MainWindowSample, CtrlAltVRereadsWithItsBox) {

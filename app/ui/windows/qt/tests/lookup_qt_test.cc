@@ -1,7 +1,8 @@
 // The country look-up offscreen on the sample: what it keeps across a
 // restart, a character typed in the list, the header's sections, the rows'
 // colours with and without the focus, the "Países" buttons while it is
-// open, and the origin question's place and Cancel.
+// open, the origin question's place and Cancel, and the selection of an
+// emptied filter.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,7 +11,9 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -172,6 +175,100 @@ TEST_F(LookupQt, TheSelectedRowIsHighlightedOnlyWhileTheListHasTheFocus) {
   EXPECT_EQ(in_filter, ui::qt::ToQColor(ui::clBtnShadow)) << "selected, the focus elsewhere";
   EXPECT_EQ(in_list, ui::qt::ToQColor(ui::clHighlight)) << "selected, the focus in the list";
   EXPECT_EQ(other_row, ui::qt::ToQColor(ui::clWindow));
+}
+
+// How many pixels of row `row` (the rules along its foot and between the
+// cells left out) are of `colour`, and how many there are.
+struct RowPixels {
+  int of_colour = 0;
+  int all = 0;
+};
+RowPixels CountRowPixels(TLookUpPais& lookup, int row, const QColor& colour) {
+  const ui::Rect r = lookup.List()->List().ItemRect(row);
+  const QImage shown = lookup.List()->viewport()->grab().toImage();
+  RowPixels n;
+  for (int y = r.top; y < r.bottom - 1; ++y)
+    for (int x = r.left; x < std::min(r.right, shown.width()); ++x) {
+      ++n.all;
+      n.of_colour += shown.pixelColor(x, y) == colour;
+    }
+  return n;
+}
+
+// The whole selected row, behind its texts as well, takes the row's brush:
+// no pixel of the other selection colour is left under a text.
+TEST_F(LookupQt, TheSelectedRowTakesOneBackgroundUnderItsTextsToo) {
+  TLookUpPais lookup;
+  struct Seen {
+    const char* focus;
+    RowPixels brush, other, text;
+  };
+  std::vector<Seen> seen;
+  WhenModal([&](QWidget*) {
+    QTest::keyClicks(lookup.Filter(), "arg");
+    const int row = lookup.List()->List().ItemIndex();
+    ASSERT_GE(row, 0);
+    const QColor highlight = ui::qt::ToQColor(ui::clHighlight);
+    const QColor shadow = ui::qt::ToQColor(ui::clBtnShadow);
+    const QColor text = ui::qt::ToQColor(ui::clHighlightText);
+    ASSERT_TRUE(lookup.Filter()->hasFocus());
+    seen.push_back({"filter", CountRowPixels(lookup, row, shadow),
+                    CountRowPixels(lookup, row, highlight), CountRowPixels(lookup, row, text)});
+    QDir().mkpath(QStringLiteral(VELOR_SCREENS_DIR));
+    lookup.grab().save(QStringLiteral(VELOR_SCREENS_DIR "/lookup_filter_focused.png"));
+    lookup.List()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookup.List()->List().Focused(); }, kWaitMs));
+    seen.push_back({"list", CountRowPixels(lookup, row, highlight),
+                    CountRowPixels(lookup, row, shadow), CountRowPixels(lookup, row, text)});
+    lookup.reject();
+  });
+  lookup.exec();
+  ASSERT_EQ(seen.size(), 2u);
+  for (const Seen& s : seen) {
+    SCOPED_TRACE(std::string("the focus in the ") + s.focus);
+    EXPECT_GT(s.text.of_colour, 0) << "the row's texts are drawn";
+    EXPECT_EQ(s.other.of_colour, 0);
+    // Everything but the glyphs (and their smoothed edges) is the brush.
+    EXPECT_GT(s.brush.of_colour, s.brush.all * 3 / 4) << s.brush.of_colour << " of " << s.brush.all;
+  }
+}
+
+// Emptying the filter leaves no row selected: the model, the list and OK
+// agree, and Return closes nothing.
+TEST_F(LookupQt, EmptyingTheFilterLeavesNoRowSelected) {
+  TLookUpPais lookup;
+  std::string selected_by_e;
+  int row_by_e = -1, list_row_after = 0, model_row_after = 0;
+  bool ok_by_e = false, ok_after = true, open_after_return = false;
+  QString filter_after = "x";
+  QColor colour_after;
+  WhenModal([&](QWidget*) {
+    QTest::keyClicks(lookup.Filter(), "E");
+    row_by_e = lookup.List()->List().ItemIndex();
+    if (const tariff::TDBPais* c = lookup.Model().SelectedCountry()) selected_by_e = c->Name();
+    ok_by_e = lookup.OkButton()->isEnabled();
+    QTest::keyClick(lookup.Filter(), Qt::Key_Backspace);
+    filter_after = lookup.Filter()->text();
+    list_row_after = lookup.List()->List().ItemIndex();
+    model_row_after = lookup.Model().Selected();
+    ok_after = lookup.OkButton()->isEnabled();
+    if (row_by_e >= 0) colour_after = RowColour(lookup, row_by_e);
+    QDir().mkpath(QStringLiteral(VELOR_SCREENS_DIR));
+    lookup.grab().save(QStringLiteral(VELOR_SCREENS_DIR "/lookup_filter_emptied.png"));
+    QTest::keyClick(lookup.Filter(), Qt::Key_Return);
+    open_after_return = lookup.isVisible();
+    lookup.reject();
+  });
+  lookup.exec();
+  EXPECT_EQ(selected_by_e, "Egipto");
+  EXPECT_GE(row_by_e, 0);
+  EXPECT_TRUE(ok_by_e);
+  EXPECT_TRUE(filter_after.isEmpty());
+  EXPECT_EQ(list_row_after, -1);
+  EXPECT_EQ(model_row_after, -1);
+  EXPECT_FALSE(ok_after);
+  EXPECT_EQ(colour_after, ui::qt::ToQColor(ui::clWindow)) << "Egipto's row no longer highlighted";
+  EXPECT_TRUE(open_after_return);
 }
 
 TEST_F(LookupQt, ThePaisesButtonsShowDownWhileTheLookupIsOpen) {

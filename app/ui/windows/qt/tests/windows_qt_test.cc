@@ -149,8 +149,9 @@ TEST_F(WindowsQt, F2CodeEnterOpensTheDutiesThenTheTexts) {
   QApplication::processEvents();
   EXPECT_TRUE(duties_->isVisible());
   EXPECT_EQ(duties_->findChild<QToolButton*>("BtnTitleCode")->text(), "0101.21.00.00");
-  // The typed text, then the code shown before the search on top of it.
-  EXPECT_EQ(main_->Prompt().History(), (std::vector<std::string>{"01", "0101210000"}));
+  // The code typed, in the dotted form the title shows, then the code shown
+  // before the search on top of it.
+  EXPECT_EQ(main_->Prompt().History(), (std::vector<std::string>{"01", "0101.21.00.00"}));
   EXPECT_EQ(main_->findChild<QToolButton*>("btnTitleCode")->text(), "0101.21.00.00");
   Save(main_.get(), "main_window.png");
 
