@@ -8,7 +8,6 @@
 #include <ctime>
 #include <filesystem>
 
-#include "account/account.h"
 #include "codepage/codepage.h"
 #include "tariff/htmltext.h"
 #include "version/verinfo.h"
@@ -18,10 +17,6 @@ namespace velor::navi {
 void AddAboutRow(std::string& page, std::string_view name, std::string_view value) {
   page += "<tr><td align=Right valign=top><b>" + tariff::HtmlEscape(name) + ":</b></td><td>" +
           tariff::HtmlEscape(value) + "</td>";
-}
-
-std::string AboutUser(const std::string& profile) {
-  return profile.empty() ? account::AccountName() : profile;
 }
 
 std::string AboutPage(const AboutFacts& f) {

@@ -12,16 +12,11 @@ void AddAboutRow(std::string& page, std::string_view name, std::string_view valu
 struct AboutFacts {
   std::string shipment;   // number of the last installed data update
   std::string updated;    // its date
-  std::string user;       // AboutUser's
+  std::string user;       // empty without a current user
   std::string ini;        // the settings file's full name
   std::string data_path;
   std::string exe;
 };
-
-// The "User" row: the user profile in use (`profile`, empty for none), else
-// the account the program runs as, by the system's user database (the
-// environment may name no user, or another one).
-std::string AboutUser(const std::string& profile);
 
 // The whole page (Windows-1252), with the pointer width as "Tipo".
 std::string AboutPage(const AboutFacts& facts);

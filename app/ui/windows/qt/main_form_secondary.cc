@@ -63,7 +63,7 @@ AboutFacts CurrentAboutFacts() {
   AboutFacts f;
   f.shipment = tariff::AppVelorOptions().InstalledUpdate;
   f.updated = tariff::AppVelorOptions().InstalledDate;
-  f.user = AboutUser(foundation::GetCurrentUser());
+  f.user = foundation::GetCurrentUser();
   f.ini = foundation::GetIniFileName();
   f.data_path = Startup().DataPath;
   std::error_code error;

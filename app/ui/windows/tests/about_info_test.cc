@@ -5,10 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <optional>
 #include <string>
 
-#include "account/account.h"
 #include "codepage/codepage.h"
 #include "windows/about_info.h"
 
@@ -29,31 +27,6 @@ TEST(About, PageRowsEscapedAndUnchangedInCase) {
   EXPECT_EQ(AboutPage(f), expected);
   f.user = "Ana";
   EXPECT_NE(AboutPage(f).find("<b>User:</b></td><td>Ana</td>"), std::string::npos);
-}
-
-// Without a user profile the row names the account the program runs as,
-// also when the environment names no user (a program started by a desktop
-// launcher or by another program).
-TEST(About, TheUserIsTheProfileElseTheProcesssAccount) {
-  struct Env {
-    const char* name;
-    std::optional<std::string> old;
-  } env[] = {{"USER", {}}, {"LOGNAME", {}}};
-  for (Env& e : env) {
-    if (const char* v = std::getenv(e.name)) e.old = v;
-    ::unsetenv(e.name);
-  }
-  const std::string account = account::AccountName();
-  const std::string shown = AboutUser("");
-  const std::string profile = AboutUser("ana");
-  for (const Env& e : env)
-    if (e.old) ::setenv(e.name, e.old->c_str(), 1);
-  ASSERT_FALSE(account.empty()) << "the process's user has an entry in the user database";
-  EXPECT_EQ(shown, account);
-  EXPECT_EQ(profile, "ana");
-  AboutFacts f;
-  f.user = shown;
-  EXPECT_NE(AboutPage(f).find("<b>User:</b></td><td>" + account + "</td>"), std::string::npos);
 }
 
 TEST(About, ALibraryIsDescribedAsTheProcessLoadedIt) {
