@@ -933,7 +933,8 @@ TEST_F(DamagedChainQt, TheSearchKeyIsSpentByItsErrorBox) {
 }
 
 // Copies of the sample whose duty table leads the code 0101.21.00.00 to
-// another code's record (Damage of the two fixtures below).
+// another code's record (Damage of the two fixtures below; their tests'
+// names differ, for the copies and settings files are named by them).
 class ExchangedDutiesQt : public DamagedSampleQt {
  protected:
   // F2, `code` typed at the prompt and Return: the texts of the boxes that
@@ -997,7 +998,7 @@ class ExchangedDutyKeysQt : public ExchangedDutiesQt {
   }
 };
 
-TEST_F(ExchangedDutyKeysQt, TheCodeGivesTheDamageBoxAndNoWindowShowsAnotherCodesDuties) {
+TEST_F(ExchangedDutyKeysQt, TheCodeOfAnExchangedKeyGivesTheDamageBoxAndNoOtherCodesDuties) {
   ExpectTheDamageBoxAndNoOtherCodesDuties();
 }
 
@@ -1010,7 +1011,7 @@ class ExchangedDutyRecordsQt : public ExchangedDutiesQt {
   }
 };
 
-TEST_F(ExchangedDutyRecordsQt, TheCodeGivesTheDamageBoxAndNoWindowShowsAnotherCodesDuties) {
+TEST_F(ExchangedDutyRecordsQt, TheCodeOfAnExchangedRecordGivesTheDamageBoxAndNoOtherCodesDuties) {
   ExpectTheDamageBoxAndNoOtherCodesDuties();
 }
 
