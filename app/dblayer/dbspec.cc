@@ -69,6 +69,10 @@ const DbFileSpec* TDBSpec::BuildFileSpec(TDBSpec* spec) {
   image.key_count = static_cast<std::uint16_t>(spec->Count());
   image.page_size = spec->page_size_;
   image.sort_name = spec->sort_name_.data();
+  // Every table of the program keeps its records in its record file and
+  // each record holds its keys: the engine refuses an index without a
+  // record file and a record read that is not the entry's.
+  image.keyed_records = 1;
   for (int i = 0; i < spec->Count(); ++i) {
     const TDBKey& key = spec->Key(i);
     DbKeyDescriptor& d = image.keys[i];

@@ -1,5 +1,7 @@
 // TDBSpec: what the program expects of a table's index file, so that the
-// engine refuses (17811 at open) a file made with other parameters. A spec
+// engine refuses (17811 at open) a file made with other parameters, and
+// (17794) an index that says its table has no record file or that leads a
+// read to a record of another key. A spec
 // lists up to 8 keys of up to 8 parts each; key numbers are the order in
 // which the keys were added (the first key is 0). BuildFileSpec turns it into
 // the engine's native DbFileSpec block.
@@ -93,7 +95,8 @@ class TDBSpec : public foundation::XFreeList {
 
   // Rebuilds the engine block from the fields (zeroed first; the name
   // pointer points at this spec's name field, an empty text when no sequence
-  // is set) and returns it. The block lives in the TDBSpec and stays valid
+  // is set; keyed records: every table read through a spec keeps its records,
+  // keys included, in its record file) and returns it. The block lives in the TDBSpec and stays valid
   // until the TDBSpec changes or is freed. A null TDBSpec gives NULL.
   static const DbFileSpec* BuildFileSpec(TDBSpec* spec);
   const DbFileSpec* BuildFileSpec() { return BuildFileSpec(this); }

@@ -85,6 +85,12 @@ typedef struct DbFileSpec {
   uint16_t page_size;       // 1024, 2048 or 4096
   const char* sort_name;    // sort-sequence name (at most 16 characters) or NULL
   DbKeyDescriptor keys[8];
+  // Non-zero: the caller's records live in the record file and hold their
+  // own keys at the parts' offsets (as dbIns stores them). An index that then
+  // says it has no record file (type 4) is damaged, and so is a record read
+  // whose key is not that of the index entry that led to it: 17794 for both.
+  // 0 (a zeroed block) takes the file as it stands. Not stored in the file.
+  uint16_t keyed_records;
 } DbFileSpec;
 
 // The text of `code` (0: the environment's last error): the engine text for
@@ -165,8 +171,11 @@ BRIX32_API int32_t dtfFileStepNext0(DtfSlot* slot, void* buffer, uint32_t size,
 // exclusive read-write one keeps its records, pages and header in the caches
 // until it is written out (when a cache needs the room, dbFlushFile,
 // dbUnlockFile, dbTempCloseFile, dbCloseFile), and leaves the same files. An
-// index file shorter than its header's page count says is refused (17794). With `spec`, the file must match its page size and
-// keys (17811). `data_path` is accepted and not used. Returns the handle, or
+// index file shorter than its header's page count says is refused (17794). With `spec`, the file
+// must match its page size and keys (17811), and with its `keyed_records` it
+// must have a record file (17794, also on every reopen); the handle then
+// checks each record it reads against the entry that led to it (see
+// dbReadRecord). `data_path` is accepted and not used. Returns the handle, or
 // NULL with the code left in the environment (dbGetErrCode). A file locked or
 // opened without sharing elsewhere returns a handle that is not open yet
 // (last error 0); its first operation opens it or reports 17787.
@@ -287,6 +296,10 @@ BRIX32_API int32_t dbRegisterSortSeq(DbEnvironment* env, const char* name,
 // part larger than `size` ends the process (17832); size 0 sets no bound.
 // Stores the record's full length in *length (when not NULL). NULL buffer:
 // positions only. 17778 / 17779 nothing there, 17781 no current record.
+// On a handle opened with `keyed_records`, a read that copies the record's
+// key bytes compares them with the key of the index entry it stands on: a
+// record of another key is damage (17794; the copied bytes are zeroed and no
+// record is current).
 BRIX32_API int32_t dbReadRecord(DbHandle* handle, int32_t mode, void* buffer, uint16_t size,
                                 uint16_t* length, uint16_t offset, uint16_t count);
 // Reads the record at data-file offset `position` as dbReadRecord does, then

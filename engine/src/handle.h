@@ -82,6 +82,9 @@ struct DbHandle {
   bool map_refused = false;
   std::uint16_t lock_nesting = 0;
   std::uint16_t min_record_length = 0;  // largest end of any key part
+  // The caller's specification said its records live in the record file
+  // with their keys (DbFileSpec::keyed_records): kept for the reopens.
+  bool keyed_records = false;
   std::uint32_t marker = 0;             // kHandleMarker while the handle exists
   int slot = -1;                        // index in the environment's handle slots
   DbEnvironment* env = nullptr;

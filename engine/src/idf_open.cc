@@ -5,6 +5,7 @@
 
 #include "codes.h"
 #include "dtf.h"
+#include "dtf_format.h"
 #include "env.h"
 #include "file.h"
 #include "handle.h"
@@ -159,6 +160,9 @@ std::int32_t OpenSteps(DbHandle* h, const DbFileSpec* spec, bool first) {
   h->min_record_length = min_length;
   const DtfOps* ops = DtfOpsForType(header.dtf_type());
   if (!ops) return FailOpen(h, kDbBadDtfType);
+  // Records that the caller keeps in a record file cannot be read through
+  // an index that says there is none: its type is damaged.
+  if (h->keyed_records && header.dtf_type() == kDtfTypeNone) return FailOpen(h, kDbIdfDamaged);
   h->ops = *ops;
   if (header.dtf_type() != 4) {
     std::string data = ResolveFilePath(h->directory + header.dtf_name(), &err);
@@ -244,6 +248,7 @@ DbHandle* dbOpenFile(DbEnvironment* env, const char* index_path, const char* /*d
   h->search_key.fill(0);
   h->search_key_length = 0;
   h->flags = flags;
+  h->keyed_records = spec && spec->keyed_records != 0;
   if (!index_path) code = kDbNotAllowed;
   if (code == 0) {
     try {

@@ -23,8 +23,9 @@ struct DbHandle;
 // dbOpenFile: NULL env is the default one. Returns the handle, or NULL with
 // the code in the environment: 17815 flags, 17777, 17797 no slot, 17785 no
 // path, 17795 missing (or a name over 20 characters), 17790 / 17791 rights,
-// 17792 too many open files, 17809 not an index file, 17794 damaged header
-// or a file shorter than its page count x page size,
+// 17792 too many open files, 17809 not an index file, 17794 damaged header,
+// a file shorter than its page count x page size, or a file without a record
+// file (type 4) for a specification whose records are keyed (also on reopens),
 // 17811 specification differs, 17810 data-file type, 17800 no data file, or
 // the data-file open's code. 17787 (locked or shared elsewhere) returns a
 // handle that is not open yet, with last error 0; its next use opens it.

@@ -1,5 +1,6 @@
 #include "record_read.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "codes.h"
@@ -8,6 +9,7 @@
 #include "idf_format.h"
 #include "idf_lock.h"
 #include "idf_open.h"
+#include "key_compare.h"
 #include "registry.h"
 #include "search_key.h"
 #include "tree_search.h"
@@ -34,6 +36,38 @@ std::int32_t ReadCurrent(DbHandle* h, ReadBuffer buffer, std::uint16_t* length,
   h->cursor.current.length = pos.length;
   if (length) *length = pos.length;
   return 0;
+}
+
+// A handle whose caller keeps each record's keys in the record itself
+// (DbFileSpec::keyed_records): the record just read into `buffer` (from
+// byte `offset`, `count` bytes) must hold the key of the index entry the
+// cursor stands on. Another key means that the index leads to another
+// record (keys or records exchanged in the files): damage, and the bytes
+// copied are not left for the caller. A read that did not copy the key's
+// bytes is not judged. The entry's page is the one the positioning has just
+// used (still in the page cache): the check reads no file.
+std::int32_t CheckRecordKey(DbHandle* h, ReadBuffer buffer, std::uint16_t offset,
+                            std::uint16_t count) {
+  const DbCursor& c = h->cursor;
+  if (!h->keyed_records || !buffer.bytes.data() || buffer.bytes.empty() || offset != 0 ||
+      !c.path_valid || c.key_in_use < 0 || c.depth == 0)
+    return 0;
+  const std::size_t length = c.current.length;
+  const std::size_t copied = std::min<std::size_t>(
+      count == 0 ? length : std::min<std::size_t>(count, length), buffer.bytes.size());
+  const KeyLayout layout =
+      KeyLayout::From(idf::Header(h->header.get()), static_cast<std::size_t>(c.key_in_use));
+  std::size_t key_end = 0;
+  for (std::size_t i = 0; i < layout.part_count; ++i)
+    key_end = std::max<std::size_t>(key_end, layout.parts[i].offset + layout.parts[i].length);
+  // Bytes a whole record lacks count as zero, as when its keys were made.
+  if (copied < length && copied < key_end) return 0;
+  KeyBuffer held, entry;
+  BuildKeyBytes(layout, buffer.bytes.first(copied), held);
+  EntryKey(h, c, entry);
+  if (CompareFull(layout, held.data(), entry.data()) == 0) return 0;
+  std::memset(buffer.bytes.data(), 0, copied);
+  return kDbIdfDamaged;
 }
 
 // The frame of a locked call: `work` runs between the lock and the release
@@ -100,6 +134,7 @@ std::int32_t dbReadRecord(DbHandle* h, std::int32_t mode, ReadBuffer buffer, std
   return Locked(h, [&] {
     std::int32_t code = PositionForRead(h, mode);
     if (code == 0) code = ReadCurrent(h, buffer, length, offset, count);
+    if (code == 0) code = CheckRecordKey(h, buffer, offset, count);
     if (code == 0) h->cursor.active = true;
     return code;
   });

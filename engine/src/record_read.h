@@ -48,7 +48,9 @@ std::int32_t PositionForRead(DbHandle* h, std::int32_t mode);
 
 // Positions by `mode`, then reads `count` bytes (0: all) from byte `offset`
 // of the record (an offset beyond the record reads from its start) into
-// `buffer`; *length (may be null) gets the record's full length.
+// `buffer`; *length (may be null) gets the record's full length. On a
+// handle opened with keyed records, a record whose key bytes (when the read
+// copied them) differ from the entry's key gives 17794, its bytes zeroed.
 std::int32_t dbReadRecord(DbHandle* h, std::int32_t mode, ReadBuffer buffer, std::uint16_t* length,
                           std::uint16_t offset, std::uint16_t count);
 

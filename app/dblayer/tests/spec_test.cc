@@ -36,6 +36,7 @@ TEST(TDBSpecTest, BuildsTheEngineBlockFromItsKeys) {
   ASSERT_NE(nullptr, block);
   EXPECT_EQ(120, block->record_length);
   EXPECT_EQ(0, block->record_length2);
+  EXPECT_EQ(1, block->keyed_records) << "the program's records hold their keys";
   EXPECT_EQ(2, block->key_count);
   EXPECT_EQ(2048, block->page_size);
   EXPECT_STREQ("spanish", block->sort_name);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -153,6 +154,35 @@ TEST_F(Navi32Run, ATariffFileThatIsNoFileShowsItsBoxAndExits2) {
       EXPECT_NE(r.out.find("    " + replaced.string()), std::string::npos) << r.out;
     }
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  }
+}
+
+// An index whose header says that its table has no record file (the
+// data-file type at byte 843 set to 4) while the table's records lie in
+// one: the start-up's box names the index as damaged, as for any other
+// header fault, and the program ends with 2 before a window shows the
+// blank countries, observations or franchise lists it would read.
+TEST_F(Navi32Run, AnIndexThatSaysItsTableHasNoRecordFileEndsTheStartWithTheDamageBox) {
+  const fs::path data = dir_ / "data";
+  for (const char* file : {"FILE-P.IDF", "FILE-E.IDF", "FILE-H.IDF"}) {
+    SCOPED_TRACE(file);
+    fs::remove_all(data);
+    fs::copy(sample_, data, fs::copy_options::recursive);
+    const fs::path index = data / file;
+    {
+      std::fstream f(index, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(843);
+      f.put('\x04');
+      ASSERT_TRUE(f.good());
+    }
+    WriteIni(data.string() + "/");
+    ChildRun r = Start("box dbVelor\nanswer Aceptar\nwait MainForm\nmark\n");
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.out.find("box \"dbVelor\" \"Error 17794 en el archivo  '" + index.string() +
+                         "'\n\nArchivo IDF dañado\" [Aceptar]"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("first-show"), std::string::npos) << r.out;
   }
 }
 

@@ -17,9 +17,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "codepage/codepage.h"
 #include "foundation/xinifile.h"
 #include "tariff/countries.h"
 #include "tariff/database.h"
@@ -30,6 +32,7 @@
 #include "ui/qt/tests/wait.h"
 #include "ui/windows/app_windows.h"
 #include "ui/windows/qt/lookup_pais_form.h"
+#include "windows/qt/tests/exchanged_records.h"
 
 namespace velor::navi::qt {
 namespace {
@@ -392,6 +395,64 @@ TEST_F(LookupQt, ADamagedCountryTableGivesItsBoxWhileTheOriginColumnIsSized) {
     // ends the wait.
     WhenModal([&](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     lookup.exec();
+  }
+  tariff::CloseDatabase();
+  fs::remove_all(copy);
+}
+
+// Two countries' records exchanged in FILE-P.DTF (Argentina's place holds
+// Etiopía's record and the other way round): every read that meets one
+// gives the damage box naming the index file instead of a country list in
+// another order, and the look-up does not open.
+TEST_F(LookupQt, ExchangedCountryRecordsGiveTheDamageBoxAndNoList) {
+  namespace fs = std::filesystem;
+  const fs::path copy =
+      fs::path(::testing::TempDir()) / ("lookup_exchanged." + std::to_string(getpid()));
+  tariff::CloseDatabase();
+  tariff::ResetTariffState();
+  fs::remove_all(copy);
+  fs::copy(std::string(VELOR_TARIFF_DATA) + "/sample", copy);
+  ASSERT_NO_FATAL_FAILURE(test::ExchangeRecords(copy / "FILE-P.DTF", 13, "Argentina", "Etiop"));
+  tariff::OpenDatabase((copy.string() + "/").c_str());
+  std::remove(ini_.c_str());
+
+  std::vector<std::string> shown;  // the boxes, then what exec raised
+  std::function<void(QWidget*)> answer = [&](QWidget* box) {
+    if (box->objectName() == "LookUpPais") {
+      // Should it open after all, it is closed again.
+      static_cast<QDialog*>(box)->reject();
+      return;
+    }
+    std::string text;
+    for (QWidget* w : box->findChildren<QWidget*>())
+      text += w->accessibleDescription().toStdString();
+    shown.push_back(text);
+    WhenModal(answer);
+    QTest::keyClick(box, Qt::Key_Return);
+  };
+  WhenModal(answer);
+  {
+    TLookUpPais lookup;
+    try {
+      lookup.exec();
+      ADD_FAILURE() << "the look-up opened";
+    } catch (const std::exception& e) {
+      shown.push_back(codepage::ToUtf8(codepage::Page::Cp1252, e.what()));
+    }
+    EXPECT_FALSE(lookup.isVisible());
+    // The countries read before the damage are their own; neither
+    // exchanged record made a row.
+    for (const auto& row : lookup.Model().Rows()) {
+      EXPECT_NE(row.country->Sigla(), "AR");
+      EXPECT_NE(row.country->Sigla(), "ET");
+    }
+  }
+  ui::qt::test::DisarmModalWatches();
+  // The origin column's sizing read, then the list's.
+  ASSERT_EQ(shown.size(), 2u);
+  for (const std::string& text : shown) {
+    EXPECT_NE(text.find("Error 17794 en el archivo  'FILE-P.IDF'"), std::string::npos) << text;
+    EXPECT_NE(text.find("Archivo IDF dañado"), std::string::npos) << text;
   }
   tariff::CloseDatabase();
   fs::remove_all(copy);

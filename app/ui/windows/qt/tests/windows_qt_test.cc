@@ -52,6 +52,7 @@
 #include "windows/config_targets.h"
 #include "windows/qt/config_dialog.h"
 #include "windows/qt/derechos_form.h"
+#include "windows/qt/tests/exchanged_records.h"
 #include "windows/qt/derechos_options.h"
 #include "windows/qt/main_form.h"
 #include "ui/windows/qt/derechos_form.h"
@@ -930,6 +931,89 @@ TEST_F(DamagedChainQt, TheSearchKeyIsSpentByItsErrorBox) {
     // The key works again afterwards.
     EXPECT_TRUE(OpensModal(r.target, Qt::Key_F2, Qt::NoModifier));
   }
+}
+
+// Copies of the sample whose duty table leads the code 0101.21.00.00 to
+// another code's record (Damage of the two fixtures below; their tests'
+// names differ, for the copies and settings files are named by them).
+class ExchangedDutiesQt : public DamagedSampleQt {
+ protected:
+  // F2, `code` typed at the prompt and Return: the texts of the boxes that
+  // came, each answered with Enter.
+  std::vector<std::string> F2(const char* code) {
+    std::vector<std::string> boxes;
+    auto watching = std::make_shared<bool>(true);
+    std::function<void(QWidget*)> answer = [&, watching, code](QWidget* modal) {
+      if (!*watching) return;
+      if (modal == &main_->Prompt()) {
+        QTest::keyClicks(modal->focusWidget(), code);
+        WhenModal(answer, modal);
+        QTest::keyClick(modal->focusWidget(), Qt::Key_Return);
+        return;
+      }
+      std::string text;
+      for (QWidget* part : modal->findChildren<QWidget*>())
+        text += part->accessibleDescription().toStdString();
+      boxes.push_back(text);
+      WhenModal(answer, modal);
+      QTest::keyClick(modal, Qt::Key_Return);
+    };
+    WhenModal(answer);
+    QTest::keyClick(main_.get(), Qt::Key_F2);
+    QApplication::processEvents();
+    *watching = false;
+    return boxes;
+  }
+  std::string TitleCode(QWidget* w, const char* name) {
+    auto* button = w->findChild<QToolButton*>(name);
+    return button ? button->text().toStdString() : "";
+  }
+  // F2 0101210000 gives the damage box naming the index file and leaves
+  // the windows without duties; a code whose entry is sound reads as ever.
+  void ExpectTheDamageBoxAndNoOtherCodesDuties() {
+    const std::vector<std::string> boxes = F2("0101210000");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Error 17794 en el archivo  'FILE-D.IDF'"), std::string::npos)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find("Archivo IDF dañado"), std::string::npos) << boxes[0];
+    for (const std::string& title :
+         {TitleCode(duties_.get(), "BtnTitleCode"), TitleCode(main_.get(), "btnTitleCode")}) {
+      EXPECT_NE(title, "0101.29.00.00");
+      EXPECT_NE(title, "0102.21.00.00");
+    }
+    EXPECT_EQ(duties_->Paises()->Model().Count(), 0);
+    EXPECT_TRUE(duties_->Logic().Rows().empty());
+
+    EXPECT_TRUE(F2("0101300000").empty());
+    EXPECT_EQ(TitleCode(duties_.get(), "BtnTitleCode"), "0101.30.00.00");
+    EXPECT_GT(duties_->Paises()->Model().Count(), 0);
+  }
+};
+
+// The first two keys of the duty index exchanged: 0101.21.00.00 leads to
+// the record of 0101.29.00.00 (11.5 % for 0 %).
+class ExchangedDutyKeysQt : public ExchangedDutiesQt {
+ protected:
+  void Damage(const std::filesystem::path& data) override {
+    test::ExchangeFirstLeafKeys(data / "FILE-D.IDF");
+  }
+};
+
+TEST_F(ExchangedDutyKeysQt, TheCodeOfAnExchangedKeyGivesTheDamageBoxAndNoOtherCodesDuties) {
+  ExpectTheDamageBoxAndNoOtherCodesDuties();
+}
+
+// Two duty records of the same length exchanged in the record file: the
+// place of 0101.21.00.00 holds the record of 0102.21.00.00.
+class ExchangedDutyRecordsQt : public ExchangedDutiesQt {
+ protected:
+  void Damage(const std::filesystem::path& data) override {
+    test::ExchangeRecords(data / "FILE-D.DTF", 0, "0101210000 ", "0102210000 ");
+  }
+};
+
+TEST_F(ExchangedDutyRecordsQt, TheCodeOfAnExchangedRecordGivesTheDamageBoxAndNoOtherCodesDuties) {
+  ExpectTheDamageBoxAndNoOtherCodesDuties();
 }
 
 // ---------------------------------------------------------------------------
