@@ -22,6 +22,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "state.h"
@@ -44,6 +45,9 @@ int XCreateFolderPath(const std::string& path, std::vector<std::string>* created
 // or "bckupd.zip". It is written under BackupTempName and renamed once
 // whole.
 std::string BackupName(const XComponent* component);
+// Whether `name` is a backup of `c` by the name its folder keeps them
+// under: "<app>_<module>_<digits>_<digits>.zip" (any version).
+bool IsBackupOf(const XComponent& c, std::string_view name);
 // The temporary name a backup (or the copy of the old one) is written under
 // in `folder` (ending in '/'): "." + `name` + ".updtmp", hidden and with the
 // updater's mark, so that the clean-up of a cut run's temporary never meets a
@@ -52,6 +56,7 @@ std::string BackupTempName(const std::string& folder, const std::string& name);
 // A "-file:" installation with a backup first copies the root folder's
 // "bckupd.zip" over this one, in the same way (temporary name, rename).
 inline constexpr char kBackupCopyName[] = "bckupd.bak";
+inline constexpr char kRootBackupName[] = "bckupd.zip";
 
 // What every run does before anything else, in the root folder and in each
 // component's folder: takes the folder from other updaters (state->
