@@ -983,8 +983,9 @@ void RemoveBackupTemporaries(const std::string& folder, const XComponent* c) {
 // A component folder that is missing may have been half made by a run cut
 // before it renamed it into place: "<first missing>.updnew" holding the
 // rest of the path and perhaps the journal. It goes, with what that run
-// put in it, unless another run holds it. 0, or the failure that stops
-// the run.
+// put in it, unless another run holds it; a folder of that name that is
+// not this updater's (neither marked nor holding its journal) stays. 0,
+// or the failure that stops the run.
 int RecoverUnmadeFolder(XUpdaterState* s, const std::string& folder, const XComponent* c) {
   const std::string p = path::WithTrailingSlash(folder);
   std::string first;  // the first missing folder of the path

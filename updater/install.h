@@ -16,9 +16,13 @@
 // folder is made under a temporary name with its journal inside, then
 // renamed into place; it goes again, with its parents that the run made
 // and its backup, when the installation fails or is cut. A rollback
-// removes only what this run made: a staging name that is taken stops the
-// run (80) before anything changes. Another updater working in the folder
-// stops it with 32.
+// removes only what this run made: a staging name that is taken (a file,
+// or a folder in the place of a new component folder's temporary one that
+// this updater did not make) stops the run (80) before anything changes.
+// A clean-up that could not be done yet is left named by the folder's
+// journal, and done before anything else is planned there. Entries named
+// as what the updater keeps in the folder (backups, log, error files) are
+// refused. Another updater working in the folder stops it with 32.
 #pragma once
 
 #include <string>

@@ -99,7 +99,7 @@ struct Cleanup {
   }
   // A missing `from` counts as done: the file is already in place.
   bool Move(const std::string& from, const std::string& to) {
-    if (sys::Rename(from.c_str(), to.c_str()) == 0 || errno == ENOENT) return true;
+    if (sys::Rename(from.c_str(), to.c_str()) == 0 || errno == ENOENT || errno == ENOTDIR) return true;
     return Failed("Error renombrando archivo \"%s\". Codigo: %d.\r\n", from);
   }
 
