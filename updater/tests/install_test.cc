@@ -85,6 +85,17 @@ class InstallTest : public ::testing::Test {
     };
   }
 
+  // The component of app 1, module 1, installed as 5.3 (its backup is
+  // "1_1_5_3.zip").
+  static XComponent Component() {
+    XComponent c;
+    c.app = 1;
+    c.module = 1;
+    c.version = 5;
+    c.update = 3;
+    return c;
+  }
+
   Scratch scratch_;
   std::string root_;
   XUpdaterState state_;
@@ -409,11 +420,7 @@ TEST_F(InstallTest, EachFailureLeavesTheTreeAsItWas) {
 // a path that runs through a file is refused, one that is a link to a
 // folder is taken.
 TEST_F(InstallTest, MissingComponentFolderIsMadeAndGoesAgainOnFailure) {
-  XComponent component;
-  component.app = 1;
-  component.module = 1;
-  component.version = 5;
-  component.update = 3;
+  XComponent component = Component();
   state_.current = &component;
   const std::string zip = MakeZip(NewEntries());
   ZipLayout where;
@@ -543,11 +550,7 @@ TEST_F(InstallTest, AFolderAnotherRunHoldsIsLeftAlone) {
 // the names such a temporary once had stay.
 TEST_F(InstallTest, RecoveryRemovesOnlyItsOwnBackupTemporaries) {
   const std::string folder = scratch_("comp/");
-  XComponent component;
-  component.app = 1;
-  component.module = 1;
-  component.version = 5;
-  component.update = 3;
+  XComponent component = Component();
   component.folder = folder;
   state_.components = &component;
   std::filesystem::create_directories(folder);
@@ -678,11 +681,7 @@ TEST_F(InstallTest, ACutAnywhereIsRecoveredToTheOldOrTheNewTree) {
   entries.push_back({.name = "extra/a/b/c.txt", .data = "deep"});
   const std::string zip = MakeZip(entries);
   state_.Set(XUPD_BACKUP);
-  XComponent component;
-  component.app = 1;
-  component.module = 1;
-  component.version = 5;
-  component.update = 3;
+  XComponent component = Component();
   component.folder = memory("top/nuevo/comp/");
   struct Case {
     const char* what;
@@ -1085,11 +1084,7 @@ TEST_F(InstallTest, ACleanUpThatFailsIsFinishedByTheNextRun) {
 // their temporary names, and in the root folder the log and the error
 // files. Elsewhere, or for another component, the same names install.
 TEST_F(InstallTest, NamesTheUpdaterKeepsAreRefused) {
-  XComponent component;
-  component.app = 1;
-  component.module = 1;
-  component.version = 5;
-  component.update = 3;
+  XComponent component = Component();
   const std::string other = scratch_("comp/");
   struct Case {
     std::string folder;  // the component's; empty: no component (the root)
