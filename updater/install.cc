@@ -281,12 +281,12 @@ class Installer {
   // Whether an entry before had the name, ignoring case; remembers it.
   bool Duplicate(const std::string& name) { return !names_.insert(FoldCase(name)).second; }
 
-  // Whether `name` (checked, '/'-separated) is one the updater keeps in the
-  // target folder for itself, ignoring case as the disk does: the backups
-  // of the component (those its clean-up takes for its own), or without
-  // one "bckupd.zip" and its copy; in the root folder also the log and the
-  // error files. An entry of that name would replace the way back that
-  // the run has just written, or be taken by a later run.
+  // Whether `name` (checked, '/'-separated) is one the updater keeps at the
+  // top of the target folder for itself, ignoring case as the disk does:
+  // the backups of the component (those its clean-up takes for its own),
+  // and in the root folder "bckupd.zip" and its copy, the log and the error
+  // files. An entry of that name would replace the way back that the run
+  // has just written, or be taken by a later run.
   bool KeptByUpdater(const std::string& name) const {
     if (name.find('/') != std::string::npos) return false;
     const std::string folded = FoldCase(name);
