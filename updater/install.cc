@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -39,6 +40,10 @@ constexpr std::size_t kBlock = 32768;
 constexpr std::uint64_t kWritebackRun = 8 << 20;
 
 InstallCommitHook g_commit_hook = nullptr;
+bool g_allocation_fails = false;
+
+// The fixed part of a central directory header.
+constexpr std::uint64_t kCentralHeaderSize = 46;
 
 // The mark of the first folder of a new component folder's path while it
 // is made under its temporary name: it is made with the sticky bit, which
@@ -221,12 +226,21 @@ class Installer {
       return rc;
     }
     XLogPrint(5, "El archivo contiene %lu entradas.\r\n", static_cast<unsigned long>(gi.number_entry));
-    // The array for every entry the archive declares, at once: a count
-    // that no memory holds (an archive may declare any) is no memory, not
-    // the end of the program. The walk stops at that count.
+    // Every entry takes a central header of 46 bytes at least: an archive
+    // that declares more entries than its size can hold (zip64 lets it
+    // declare any count) is damaged, and no array is made for them.
+    struct stat archive {};
+    if (sys::Fstat(s_->archiveFile, &archive) != 0) return Win(errno);
+    if (gi.number_entry > static_cast<std::uint64_t>(archive.st_size) / kCentralHeaderSize) {
+      XLogZipError(kZipBadArchive);
+      return kZipBadArchive;
+    }
+    // The array for every entry, at once; the walk stops at that count.
+    // Without the memory for it the installation ends with 8.
     try {
+      if (g_allocation_fails) throw std::bad_alloc();
       items_.reserve(static_cast<std::size_t>(gi.number_entry));
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
       XLogPrint(2, "No hay memoria. Codigo: %d.\r\n", kCodeNoMemory);
       return kCodeNoMemory;
     }
@@ -944,6 +958,7 @@ class Installer {
 }  // namespace
 
 void SetInstallCommitHook(InstallCommitHook hook) { g_commit_hook = hook; }
+void SetInstallAllocationFails(bool fails) { g_allocation_fails = fails; }
 
 std::string BackupTempName(const std::string& folder, const std::string& name) {
   return folder + "." + name + ".updtmp";

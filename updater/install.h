@@ -76,5 +76,8 @@ int XUpdRecover(XUpdaterState* state);
 // Null (the default) calls nothing.
 using InstallCommitHook = void (*)(int index);
 void SetInstallCommitHook(InstallCommitHook hook);
+// For tests: while set, the list of the archive's entries cannot be
+// allocated, as without memory.
+void SetInstallAllocationFails(bool fails);
 
 }  // namespace velor::updater

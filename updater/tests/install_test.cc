@@ -1169,13 +1169,16 @@ TEST_F(InstallTest, ArchivesWithLongCommentsInstall) {
   }
 }
 
-// An archive that declares more entries than memory can list (zip64
-// allows any count) ends with "no memory", changing nothing.
-TEST_F(InstallTest, AnEntryCountNoMemoryHoldsIsNoMemory) {
+// The list of the entries is allocated at once for the count the archive
+// declares: without the memory for it the installation ends with "no
+// memory"; a count that the archive's size cannot hold (zip64 allows any)
+// is a damaged archive, for which no list is made. Neither changes
+// anything.
+TEST_F(InstallTest, TheEntryListWithoutMemoryIsNoMemory) {
   OldTree();
   const Tree before = Snapshot(root_);
   ZipLayout where;
-  std::string zip = MakeZip({{.name = "navi32.bin", .data = "new"}}, "quopa", "", &where);
+  const std::string plain = MakeZip({{.name = "navi32.bin", .data = "new"}}, "quopa", "", &where);
   const std::uint64_t count = std::uint64_t{1} << 60;
   const std::uint64_t cdOffset = where.central[0], cdSize = where.endRecord - where.central[0];
   std::string tail;
@@ -1187,15 +1190,31 @@ TEST_F(InstallTest, AnEntryCountNoMemoryHoldsIsNoMemory) {
   put(0x07064b50, 4), put(0, 4), put(where.endRecord, 8), put(1, 4);  // its locator
   put(0x06054b50, 4), put(0, 2), put(0, 2), put(0xFFFF, 2), put(0xFFFF, 2);  // the end record
   put(0xFFFFFFFF, 4), put(0xFFFFFFFF, 4), put(0, 2);
-  zip = zip.substr(0, where.endRecord) + tail;
+  const std::string lying = plain.substr(0, where.endRecord) + tail;
+  struct Case {
+    const char* what;
+    const std::string& zip;
+    bool noMemory;
+    int result;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"no memory for the list", plain, true, kCodeNoMemory, "No hay memoria. Codigo: 8.\r\n"},
+      {"more entries than the archive holds", lying, false, -103,
+       "Error en archivo descargado. Codigo: -103.\r\n"},
+  };
   XLogInit();
   XLogSetSink(-1, KeepLog, &state_);
-  g_log.clear();
-  EXPECT_EQ(Install(zip), kCodeNoMemory);
+  for (const Case& c : cases) {
+    g_log.clear();
+    SetInstallAllocationFails(c.noMemory);
+    EXPECT_EQ(Install(c.zip), c.result) << c.what;
+    SetInstallAllocationFails(false);
+    EXPECT_NE(g_log.find(c.logged), std::string::npos) << c.what << "\n" << g_log;
+    EXPECT_EQ(Snapshot(root_), before) << c.what;
+  }
   XLogSetSink(0, nullptr, &state_);
   XLogTerm();
-  EXPECT_NE(g_log.find("No hay memoria. Codigo: 8.\r\n"), std::string::npos) << g_log;
-  EXPECT_EQ(Snapshot(root_), before);
 }
 
 // The backup's temporary file that cannot be opened (access refused)
