@@ -418,7 +418,8 @@ TEST_F(ExchangeTest, AFullDiskAnywhereIs112AndTheServerIsToldSo) {
     EXPECT_EQ(LastRunResult(), 112) << "write " << nth << "\n" << log;
     EXPECT_EQ(server.Requests().back().Header("VELORUPDATERWHAT"), "ACKNOWLEGDE|112") << nth;
     EXPECT_NE(log.find("Codigo: 112. No hay suficiente espacio en el disco.\r\n"), std::string::npos) << nth;
-    EXPECT_EQ(log.find("Codigo: 28."), std::string::npos) << nth;
+    for (const char* unmapped : {"Codigo: 28.", "Codigo: -1."})
+      EXPECT_EQ(log.find(unmapped), std::string::npos) << nth << ": " << unmapped;
     for (const auto& [step, text] : steps)
       if (log.find(text) != std::string::npos) seen.insert(step);
     // A backup written whole holds the files as they still are.
