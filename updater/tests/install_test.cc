@@ -14,6 +14,7 @@
 #include <set>
 #include <utility>
 
+#include "exchange.h"
 #include "fault/fault.h"
 #include "fixture.h"
 #include "folder_lock.h"
@@ -992,19 +993,38 @@ TEST_F(InstallTest, ArchivesOfTheZipToolInstall) {
 
 // A clean-up removal or rename that fails after the commit (the old
 // copies, the journal) or in the rollback of a failed commit: the run logs
-// it, its journal keeps what is left, and the next run finishes it and
-// installs the same archive: nothing of the first run is taken for
-// another program's. A failure that lasts stops the next installation
-// there with its code, and the journal still names what is left.
+// it, its journal keeps what is left, and the next run of the program
+// finishes it and installs the same archive (exit 0): nothing of the first
+// run is taken for another program's. A failure that lasts stops the next
+// installation there with its code, and the journal still names what is
+// left.
 TEST_F(InstallTest, ACleanUpThatFailsIsFinishedByTheNextRun) {
-  static int g_fail_at;           // the commit hook's index that arms the failure
-  static fault::Op g_op;          // the clean-up's operation that fails
-  static int g_nth;               // its call, counted from the hook
-  static bool g_commit_fails;     // the rename of the commit at the hook fails first
+  static int g_fail_at;        // the commit hook's index that arms the failure
+  static fault::Op g_op;       // the clean-up's operation that fails
+  static int g_nth;            // its call, counted from the hook
+  static bool g_commit_fails;  // the rename of the commit at the hook fails first
   const std::string zip = MakeZip(NewEntries());
   OldTree();
   ASSERT_EQ(Install(zip), kResultUpdated);
   const Tree updated = Snapshot(root_);
+  // The program run on the same archive, with the root as its folder.
+  auto runAgain = [&] {
+    state_.folderLocks.Release();
+    Journal journal;
+    RecordingUi ui(&journal);
+    ServerPhases phases;
+    InitSetup setup;
+    setup.defaultUrl = "https://server.example/updater/";
+    setup.programFolder = root_;
+    setup.ui = &ui;
+    setup.phases = &phases;
+    return XUpdRun(ArgsFromVector({"-file:" + state_.archivePath, "-log:7"}), setup);
+  };
+  auto withoutLog = [&] {
+    Tree t = Snapshot(root_);
+    t.erase("updater.log");
+    return t;
+  };
   struct Case {
     const char* what;
     int at;  // -1: the journal is marked; else a commit whose rename fails
@@ -1025,13 +1045,10 @@ TEST_F(InstallTest, ACleanUpThatFailsIsFinishedByTheNextRun) {
       {"rollback: the last old copy put back", 2, fault::Op::kRename, 3,
        "renombrando archivo \"navi32.bin.updold\""},
   };
-  XLogInit();
-  XLogSetSink(-1, KeepLog, &state_);
   for (const Case& c : cases) {
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     OldTree();
-    const Tree before = Snapshot(root_);
     g_log.clear();
     g_fail_at = c.at;
     g_op = c.op;
@@ -1043,40 +1060,44 @@ TEST_F(InstallTest, ACleanUpThatFailsIsFinishedByTheNextRun) {
       if (g_commit_fails) fault::FailNth(fault::Op::kRename, 1, EIO);
       fault::FailNth(g_op, g_nth, EBUSY);
     });
+    XLogInit();
+    XLogSetSink(-1, KeepLog, &state_);
     {
       fault::Scope scope;
       EXPECT_EQ(Install(zip) == kResultUpdated, c.at < 0) << c.what;
     }
+    XLogSetSink(0, nullptr, &state_);
+    XLogTerm();
     SetInstallCommitHook(nullptr);
-    EXPECT_NE(g_log.find("Error " + c.logged.substr(0, c.logged.find('"') + 1) + root_ +
-                         c.logged.substr(c.logged.find('"') + 1) + ". Codigo: 31.\r\n"),
+    const std::size_t quote = c.logged.find('"') + 1;
+    EXPECT_NE(g_log.find("Error " + c.logged.substr(0, quote) + root_ + c.logged.substr(quote) +
+                         ". Codigo: 31.\r\n"),
               std::string::npos)
         << c.what << "\n" << g_log;
     EXPECT_TRUE(std::filesystem::exists(root_ + kJournalName)) << c.what << ": what is left is named";
-    state_.folderLocks.Release();
-    ASSERT_EQ(XUpdRecover(&state_), 0) << c.what;
-    EXPECT_EQ(Snapshot(root_), c.at < 0 ? updated : before) << c.what;
-    EXPECT_EQ(Install(zip), kResultUpdated) << c.what << "\n" << g_log;
-    EXPECT_EQ(Snapshot(root_), updated) << c.what << ": no journal, staged file or old copy stays";
+    EXPECT_EQ(runAgain(), 0) << c.what;
+    EXPECT_NE(ReadFile(root_ + "updater.log").find("Recuperando instalacion interrumpida"), std::string::npos)
+        << c.what;
+    EXPECT_EQ(withoutLog(), updated) << c.what << ": no journal, staged file or old copy stays";
   }
   // A removal that keeps failing: the next installation stops with its
-  // code, and the journal still names what is left.
+  // code (the recovery has logged what it could not do), and the journal
+  // still names what is left, which goes once it can.
   SetInstallCommitHook([](int index) {
     if (index == -1) fault::FailNth(fault::Op::kUnlink, 1, EBUSY, 0);
   });
   EXPECT_EQ(Install(zip), kResultUpdated);
   SetInstallCommitHook(nullptr);
-  state_.folderLocks.Release();
-  EXPECT_EQ(XUpdRecover(&state_), 0);
-  EXPECT_EQ(Install(zip), 31);
+  EXPECT_EQ(runAgain(), 4);
+  EXPECT_EQ(LastRunResult(), 31);
   fault::Reset();
-  EXPECT_TRUE(std::filesystem::exists(root_ + "navi32.bin.updold"));
-  EXPECT_EQ(g_log.find("que no es de esta instalacion"), std::string::npos) << g_log;
-  state_.folderLocks.Release();
-  EXPECT_EQ(XUpdRecover(&state_), 0);
-  EXPECT_EQ(Snapshot(root_), updated);
-  XLogSetSink(0, nullptr, &state_);
-  XLogTerm();
+  const std::string log = ReadFile(root_ + "updater.log");
+  EXPECT_NE(log.find("Error borrando archivo \"" + root_ + "navi32.bin.updold\". Codigo: 31."), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("que no es de esta instalacion"), std::string::npos) << log;
+  EXPECT_TRUE(std::filesystem::exists(root_ + kJournalName));
+  EXPECT_EQ(runAgain(), 0);
+  EXPECT_EQ(withoutLog(), updated);
 }
 
 // The names the updater keeps at the top of a target folder are no
