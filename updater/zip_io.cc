@@ -45,14 +45,13 @@ struct FdRecord {
   int recent = 0;  // the window used last
 };
 
-// Keeps the failure of `what` (errno `err`, mapped for `op`) in the record
-// and the table's ZipIo, and logs it: the Windows number.
-int Fail(FdRecord* r, ZipIo* io, const char* what, int err, winerror::Op op) {
+// Keeps the failure of `what` (errno `err`, mapped for `op`) as its
+// Windows number in the record and the table's ZipIo, and logs it.
+void Fail(FdRecord* r, ZipIo* io, const char* what, int err, winerror::Op op) {
   int code = static_cast<int>(winerror::FromErrno(err, op));
   if (r) r->error = code;
   if (io) io->error = code;
   XLogPrint(2, "%s: Error. Codigo: %d.\r\n", what, code);
-  return code;
 }
 
 // Reads at r->pos straight into `buf`: the bytes read, short at the end of
