@@ -12,7 +12,9 @@ bool EndsWithIgnoringCase(std::string_view s, std::string_view tail) {
 bool ComponentAllowed(std::string_view c) {
   if (c.empty() || c == "." || c == "..") return false;
   if (SameNameIgnoringCase(c, "updater.jnl")) return false;
-  return !EndsWithIgnoringCase(c, ".updnew") && !EndsWithIgnoringCase(c, ".updold");
+  for (std::string_view mark : {".updnew", ".updold", ".updtmp"})
+    if (EndsWithIgnoringCase(c, mark)) return false;
+  return true;
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // refused when it is empty, absolute, starts with a drive ("C:") or a UNC
 // prefix, has an empty, "." or ".." component, a NUL or control byte, more
 // than 259 bytes, or a component that the installation uses for itself
-// ("updater.jnl", "*.updnew", "*.updold", ignoring ASCII case).
+// ("updater.jnl", "*.updnew", "*.updold", "*.updtmp", ignoring ASCII
+// case). The names the updater keeps in a target folder's top (backups,
+// log, error files) are the installation's to refuse: they depend on the
+// folder and the component.
 #pragma once
 
 #include <string>

@@ -159,7 +159,7 @@ int ServerPhases::Query(XUpdaterState* s) {
   XLogPrint(3, "Iniciando query.\r\n");
   s->onEvent(s, 17, nullptr, 0);
   bool answered = false;
-  int result = Ask(s, "QUERY", nullptr, "updaterq.err", &answered);
+  int result = Ask(s, "QUERY", nullptr, kQueryErrorName, &answered);
   if (answered) {
     const std::string& block = http_.Headers();
     LogDesc(block);
@@ -207,7 +207,7 @@ int ServerPhases::UpdateOne(XUpdaterState* s, XComponent* c) {
   s->current = c;
   XLogPrint(3, "Iniciando descarga de \"%s\".\r\n", c->description.c_str());
   bool answered = false;
-  int result = Ask(s, "UPDATE", c, "updaterd.err", &answered);
+  int result = Ask(s, "UPDATE", c, kUpdateErrorName, &answered);
   if (answered) {
     if (result != kCodeBadData) LogDesc(http_.Headers());
     if (result == kResultAvailable) {
@@ -237,27 +237,36 @@ int ServerPhases::UpdateOne(XUpdaterState* s, XComponent* c) {
   return result;
 }
 
+// The acknowledgement carries the outcome and the module, nothing more.
+// Its outcome is ignored: the HTTP status that became the component's
+// result stays the one the run reports.
 void ServerPhases::Acknowledge(XUpdaterState* s, const XComponent* c, int result) {
+  const std::uint32_t status = s->httpStatus;
   http_.SetCancellable(false);
-  Ask(s, "ACKNOWLEGDE|" + std::to_string(result), c, nullptr, nullptr);
+  Request(s, "ACKNOWLEGDE|" + std::to_string(result), c, false);
   http_.SetCancellable(true);
   http_.CloseRequest();
+  s->httpStatus = status;
+}
+
+int ServerPhases::Request(XUpdaterState* s, const std::string& what, const XComponent* one,
+                          bool withFormat) {
+  int result = http_.OpenRequest();
+  if (result != 0) return result;
+  if (withFormat) http_.AddHeader("VELORUPDATERFORMAT", "1");
+  http_.AddHeader("VELORUPDATERWHAT", what);
+  if (one) {
+    AddModule(*one, true);
+  } else {
+    for (const XComponent* c = s->components; c; c = c->next) AddModule(*c, false);
+  }
+  return http_.Send();
 }
 
 int ServerPhases::Ask(XUpdaterState* s, const std::string& what, const XComponent* one,
                       const char* errorFile, bool* answered) {
-  int result = http_.OpenRequest();
-  if (result == 0) {
-    http_.AddHeader("VELORUPDATERFORMAT", "1");
-    http_.AddHeader("VELORUPDATERWHAT", what);
-    if (one) {
-      AddModule(*one, true);
-    } else {
-      for (const XComponent* c = s->components; c; c = c->next) AddModule(*c, false);
-    }
-    result = http_.Send();
-  }
-  if (result != 0 || !errorFile) return result;
+  int result = Request(s, what, one, true);
+  if (result != 0) return result;
   *answered = true;
   XLogPrint(7, "Comprobando respuesta.\r\n");
   const std::string& block = http_.Headers();
@@ -298,8 +307,12 @@ int ServerPhases::CreateTempFile(XUpdaterState* s) {
       s->archiveIsDownload = true;
       return 0;
     }
-    code = static_cast<int>(winerror::FromErrno(errno));
-    XLogPrint(4, "Error abriendo archivo temporal. Codigo: %d.\r\n", code);
+    // Only a name taken meanwhile is worth another try: a folder that is
+    // missing, full or closed to this user stays so.
+    const int err = errno;
+    code = static_cast<int>(winerror::FromErrno(err));
+    XLogPrint(4, "Error abriendo archivo temporal en \"%s\". Codigo: %d.\r\n", dir.c_str(), code);
+    if (err != EEXIST && err != EINTR) break;
   }
   return code;
 }

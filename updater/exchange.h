@@ -2,7 +2,7 @@
 // download and installation, the acknowledgement of every outcome. All
 // requests are GETs whose data travel in private headers:
 //
-//   request   VELORUPDATERFORMAT:1
+//   request   VELORUPDATERFORMAT:1 (QUERY and UPDATE only)
 //             VELORUPDATERWHAT:QUERY | UPDATE | ACKNOWLEGDE|<result>
 //             VELORUPDATERMODULE:<app>|<module>|<version>|<update>.<sub>|
 //   answer    VELORUPDATERSTATUS: -204 .. -201 (else 13 and an error file)
@@ -62,11 +62,14 @@ class ServerPhases : public UpdaterPhases {
  private:
   int UpdateOne(XUpdaterState* state, XComponent* c);
   void Acknowledge(XUpdaterState* state, const XComponent* c, int result);
-  // Sends one request: the format, `what`, and the MODULE lines (`one`'s
-  // offered version, or every component's installed one). With an error
-  // file the answer's status follows (*answered set): the accepted status,
-  // or 13 for a bad one, whose head is logged and body kept in the file.
-  // Else 0 or the failure.
+  // Sends one request: the format when asked, `what`, and the MODULE lines
+  // (`one`'s offered version, or every component's installed one). 0 or
+  // the failure.
+  int Request(XUpdaterState* state, const std::string& what, const XComponent* one, bool withFormat);
+  // A QUERY or UPDATE request (with the format) and its answer's status
+  // (*answered set once it was answered): the accepted status, or 13 for a
+  // bad one, whose head is logged and body kept in `errorFile`. Else the
+  // failure.
   int Ask(XUpdaterState* state, const std::string& what, const XComponent* one,
           const char* errorFile, bool* answered);
   void AddModule(const XComponent& c, bool offered);

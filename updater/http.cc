@@ -61,6 +61,17 @@ unsigned long OfferedAuth(const std::string& head, std::string_view name) {
   return mask ? mask : CURLAUTH_ANY;
 }
 
+// A URL as the log may show it: without the user name and password that
+// its authority may carry.
+std::string WithoutUserInfo(std::string_view url) {
+  std::size_t scheme = url.find("://");
+  std::size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
+  std::size_t end = url.find_first_of("/?#", start);
+  std::size_t at = url.substr(0, end).rfind('@');
+  if (at == std::string_view::npos || at < start) return std::string(url);
+  return std::string(url.substr(0, start)) + std::string(url.substr(at + 1));
+}
+
 void LogInetError(int code) {
   if (code >= 12001 && code <= 12159) XLogPrint(2, "Error de internet. Codigo: %d.\r\n", code);
 }
@@ -190,14 +201,26 @@ void HttpClient::Status(int event, const std::string& text) {
   if (event && s_ && s_->onEvent) s_->onEvent(s_, event, t.c_str(), 0);
 }
 
+void HttpClient::NoteRedirect() {
+  long redirects = 0;
+  const char* to = nullptr;
+  curl_easy_getinfo(easy_, CURLINFO_REDIRECT_COUNT, &redirects);
+  if (redirects <= redirectsSeen_) return;
+  redirectsSeen_ = redirects;
+  curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &to);
+  Status(0, "Redirigiendo peticion: " + WithoutUserInfo(to ? to : ""));
+}
+
 int HttpClient::OnResolverStart(void*, void*, void* self) {
   auto* h = static_cast<HttpClient*>(self);
+  h->NoteRedirect();
   h->Status(7, "Buscando " + h->s_->hostName + " ...");
   return 0;
 }
 
 curl_socket_t HttpClient::OnOpenSocket(void* self, curlsocktype, curl_sockaddr* a) {
   auto* h = static_cast<HttpClient*>(self);
+  h->NoteRedirect();
   char ip[INET6_ADDRSTRLEN] = "";
   if (a->family == AF_INET)
     inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&a->addr)->sin_addr, ip, sizeof ip);
@@ -211,6 +234,7 @@ curl_socket_t HttpClient::OnOpenSocket(void* self, curlsocktype, curl_sockaddr* 
 
 int HttpClient::OnPrereq(void* self, char* primaryIp, char*, int, int) {
   auto* h = static_cast<HttpClient*>(self);
+  h->NoteRedirect();
   h->Status(9, std::string("Conectado con ") + primaryIp);
   // The request goes out now: its answer's head has the receive time-out.
   h->headDeadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(h->receiveSeconds_);
@@ -309,6 +333,7 @@ int HttpClient::Perform() {
   pendingAt_ = 0;
   headMode_ = true;
   sawBody_ = paused_ = done_ = headEnded_ = false;
+  redirectsSeen_ = 0;
   headDeadline_ = std::chrono::steady_clock::time_point::max();
   doneCode_ = CURLE_OK;
   error_[0] = '\0';

@@ -8,9 +8,9 @@
 // in between, at most 128 KiB waiting), so that the caller checks the status
 // headers before any byte of the body is kept and memory stays flat.
 // https is always verified against the system's certificate authorities;
-// redirects are followed, except from https to http (12040); credentials
-// never go to another host. No verbose or debug output: passwords and
-// proxy credentials never reach the log.
+// redirects are followed, except from https to http (12040), and each is
+// logged with its target; credentials never go to another host. No verbose
+// or debug output: passwords and proxy credentials never reach the log.
 #pragma once
 
 #include <curl/curl.h>
@@ -100,6 +100,10 @@ class HttpClient {
   // run does not follow.
   bool StoppedAtRefusedRedirect() const;
   void Status(int event, const std::string& text);
+  // Logs "Redirigiendo peticion: <url>" (no event) once for each redirect
+  // that the transfer follows, as the first callback of its new request
+  // sees it.
+  void NoteRedirect();
 
   XUpdaterState* s_ = nullptr;
   CURL* easy_ = nullptr;
@@ -118,6 +122,7 @@ class HttpClient {
   bool paused_ = false;
   bool done_ = false;
   bool cancellable_ = true;
+  long redirectsSeen_ = 0;  // redirects of the current transfer already logged
   CURLcode doneCode_ = CURLE_OK;
   char error_[CURL_ERROR_SIZE] = "";  // curl's text of the last failure (never logged)
 };

@@ -154,7 +154,7 @@ int RootFolder(XUpdaterState* s, const std::string& value) {
 // Creates the log file without cutting it until the share markers say that
 // no other run holds it.
 int OpenLogFile(XUpdaterState* s) {
-  s->logPath = s->rootFolder + "updater.log";
+  s->logPath = s->rootFolder + kLogName;
   // Read and write: the share markers are read locks, which need read access.
   int fd = sys::Open(s->logPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   int code = fd < 0 ? ErrnoCode(errno) : 0;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -39,6 +40,17 @@ constexpr std::size_t kBlock = 32768;
 constexpr std::uint64_t kWritebackRun = 8 << 20;
 
 InstallCommitHook g_commit_hook = nullptr;
+bool g_allocation_fails = false;
+
+// The fixed part of a central directory header.
+constexpr std::uint64_t kCentralHeaderSize = 46;
+
+// The mark of the first folder of a new component folder's path while it
+// is made under its temporary name: it is made with the sticky bit, which
+// goes once the journal is inside. So a temporary folder that a cut run
+// left, empty or not, is known for this updater's own, and one of the same
+// name that a user made is not.
+constexpr mode_t kUnmadeMark = S_ISVTX;
 
 int Win(int err, winerror::Op op = winerror::Op::Other) {
   return static_cast<int>(winerror::FromErrno(err, op));
@@ -186,6 +198,10 @@ class Installer {
   }
 
  private:
+  // A zip library's -1 (a file call failed) as the Windows number of the
+  // failure, which the file tables keep; other codes as they are.
+  int ZipCode(int rc) const { return rc == kZipFileError && io_.error != 0 ? io_.error : rc; }
+
   int Event(int event, const void* data, std::uint32_t value) {
     return s_->onEvent ? s_->onEvent(s_, event, data, value) : 0;
   }
@@ -194,7 +210,7 @@ class Installer {
   int Open() {
     XLogPrint(5, "Abriendo archivo \"%s\".\r\n", s_->archivePath.c_str());
     zlib_filefunc64_def table;
-    fill_fd_filefunc_over_fd(&table);
+    fill_fd_filefunc_over_fd(&table, &io_);
     int error = 0;
     uf_ = unzOpen2Ex(&s_->archiveFile, &table, &error);
     if (!uf_) XLogZipError(error);
@@ -205,10 +221,29 @@ class Installer {
     XLogPrint(6, "Obteniendo informacion del archivo.\r\n");
     unz_global_info64 gi{};
     if (int rc = unzGetGlobalInfo64(uf_, &gi); rc != UNZ_OK) {
+      rc = ZipCode(rc);
       XLogZipError(rc);
       return rc;
     }
     XLogPrint(5, "El archivo contiene %lu entradas.\r\n", static_cast<unsigned long>(gi.number_entry));
+    // Every entry takes a central header of 46 bytes at least: an archive
+    // that declares more entries than its size can hold (zip64 lets it
+    // declare any count) is damaged, and no array is made for them.
+    struct stat archive {};
+    if (sys::Fstat(s_->archiveFile, &archive) != 0) return Win(errno);
+    if (gi.number_entry > static_cast<std::uint64_t>(archive.st_size) / kCentralHeaderSize) {
+      XLogZipError(kZipBadArchive);
+      return kZipBadArchive;
+    }
+    // The array for every entry, at once; the walk stops at that count.
+    // Without the memory for it the installation ends with 8.
+    try {
+      if (g_allocation_fails) throw std::bad_alloc();
+      items_.reserve(static_cast<std::size_t>(gi.number_entry));
+    } catch (const std::bad_alloc&) {
+      XLogPrint(2, "No hay memoria. Codigo: %d.\r\n", kCodeNoMemory);
+      return kCodeNoMemory;
+    }
     XLogPrint(7, "Recorriendo archivo.\r\n");
     int rc = unzGoToFirstFile(uf_);
     while (rc == UNZ_OK) {
@@ -223,7 +258,8 @@ class Installer {
       bool unixHost = (info.version >> 8) == 3;
       bool link = unixHost && S_ISLNK(static_cast<mode_t>(info.external_fa >> 16));
       if (info.size_filename > kMaxEntryName || rawName.find('\0') != std::string_view::npos ||
-          link || !CheckEntryName(rawName, &item.name, &item.folder) || Duplicate(item.name)) {
+          link || !CheckEntryName(rawName, &item.name, &item.folder) || KeptByUpdater(item.name) ||
+          Duplicate(item.name)) {
         // The name comes from outside: a line break in it must not make a
         // line of the log.
         std::string shown = path::EscapeControlBytes(rawName.substr(0, rawName.find('\0')));
@@ -251,12 +287,29 @@ class Installer {
     }
     if (rc == UNZ_END_OF_LIST_OF_FILE) return Cancelled() ? kCodeCancelled : 0;
     XLogPrint(2, "Error recuperando informacion del archivo descargado.\r\n");
+    rc = ZipCode(rc);
     XLogZipError(rc);
     return rc;
   }
 
   // Whether an entry before had the name, ignoring case; remembers it.
   bool Duplicate(const std::string& name) { return !names_.insert(FoldCase(name)).second; }
+
+  // Whether `name` (checked, '/'-separated) is one the updater keeps at the
+  // top of the target folder for itself, ignoring case as the disk does:
+  // the backups of the component (those its clean-up takes for its own),
+  // and in the root folder "bckupd.zip" and its copy, the log and the error
+  // files. An entry of that name would replace the way back that the run
+  // has just written, or be taken by a later run.
+  bool KeptByUpdater(const std::string& name) const {
+    if (name.find('/') != std::string::npos) return false;
+    const std::string folded = FoldCase(name);
+    if (s_->current && IsBackupOf(*s_->current, folded)) return true;
+    if (folder_ != s_->rootFolder) return false;
+    for (const char* own : {kRootBackupName, kBackupCopyName, kLogName, kQueryErrorName, kUpdateErrorName})
+      if (folded == own) return true;
+    return false;
+  }
 
   int Targets() {
     XProgressNewStep(s_);
@@ -266,6 +319,15 @@ class Installer {
     // before anything else is done there, and no other run may work in it.
     if (int code = MakeTargetFolder(); code != 0) return code;
     if (int code = s_->folderLocks.Hold(folder_); code != 0) return code;
+    // What an earlier installation here could not clean up yet (its
+    // journal says what) is done first: its files are no other program's,
+    // and its journal must not be replaced by this one's while it names
+    // them.
+    if (!journalWritten_) {
+      int left = 0;
+      if (int code = RecoverJournal(folder_, &left); code != 0) return code;
+      if (left != 0) return left;
+    }
     for (std::size_t i = 0; i < items_.size() && !Cancelled(); ++i) {
       Item& it = items_[i];
       std::vector<std::string> missing;
@@ -359,7 +421,11 @@ class Installer {
     };
     for (const std::string& m : missing) {
       XLogPrint(5, "Creando carpeta \"%s\".\r\n", m.c_str());
-      if (sys::Mkdir(staged(m).c_str(), 0755) != 0) {
+      const bool top = made.empty();
+      if (sys::Mkdir(staged(m).c_str(), top ? 0755 | kUnmadeMark : 0755) != 0) {
+        // A folder (or file) under the temporary name is not this run's:
+        // it stays, and the run stops naming it.
+        if (top && errno == EEXIST) return Taken(temp);
         int code = Win(errno);
         XLogPrint(5, "Error creando carpeta. Codigo: %d.\r\n", code);
         return undo(code);
@@ -372,6 +438,10 @@ class Installer {
     journal_.made = static_cast<int>(missing.size());
     if (s_->Has(XUPD_BACKUP)) journal_.files.push_back({BackupName(s_->current), false});
     if (int code = WriteJournal(inside, journal_); code != 0) return undo(code);
+    // The journal marks the folder now; it takes the mode of any new folder.
+    struct stat st {};
+    if (::stat(temp.c_str(), &st) != 0 || ::chmod(temp.c_str(), st.st_mode & 0777) != 0)
+      return undo(Win(errno));
     if (sys::Rename(temp.c_str(), missing.front().c_str()) != 0) return undo(Win(errno));
     journalWritten_ = true;
     pathCreated_ = std::move(missing);
@@ -452,7 +522,7 @@ class Installer {
     std::string temp = BackupTempName(folder_, BackupName(s_->current));
     XProgressNewStep(s_);
     zlib_filefunc64_def table;
-    fill_fd_filefunc_by_name(&table);
+    fill_fd_filefunc_by_name(&table, &io_);
     int result = 0;
     zipFile zf = zipOpen2Ex(temp.c_str(), APPEND_STATUS_CREATE, nullptr, &table, &result);
     if (!zf) return result;
@@ -464,7 +534,7 @@ class Installer {
     }
     std::string comment = Comment();
     int rc = zipClose(zf, comment.c_str());
-    if (result == 0 && rc != ZIP_OK) result = rc;
+    if (result == 0 && rc != ZIP_OK) result = ZipCode(rc);
     Event(12, nullptr, 0);
     XProgressNewStep(s_);
     if (Cancelled()) result = kCodeCancelled;
@@ -499,6 +569,7 @@ class Installer {
                                      Z_DEFLATED, 9, 0, -MAX_WBITS, DEF_MEM_LEVEL,
                                      Z_DEFAULT_STRATEGY, nullptr, 0, 3 << 8 | 20, 0, 0);
     if (rc != ZIP_OK) {
+      rc = ZipCode(rc);
       XLogPrint(2, "Error insertando nuevo archivo. Codigo: %d.\r\n", rc);
       XLogZipError(rc);
       return rc;
@@ -517,14 +588,14 @@ class Installer {
       }
       if (n == 0) break;
       if ((rc = zipWriteInFileInZip(zf, buf.data(), static_cast<unsigned>(n))) != ZIP_OK) {
-        result = rc;
+        result = ZipCode(rc);
         break;
       }
       at += n;
       Event(12, nullptr, static_cast<std::uint32_t>(at));
     }
     rc = zipCloseFileInZip(zf);
-    if (result == 0 && rc != ZIP_OK) result = rc;
+    if (result == 0 && rc != ZIP_OK) result = ZipCode(rc);
     return result;
   }
 
@@ -587,7 +658,6 @@ class Installer {
   void RemoveOldBackups() {
     if (!s_->current) return;
     XLogPrint(7, "Realizando limpieza de anteriores descargas en \"%s\".\r\n", folder_.c_str());
-    std::string prefix = std::to_string(s_->current->app) + "_" + std::to_string(s_->current->module) + "_";
     int code = 0;
     std::vector<std::string> doomed;
     int fd = sys::Open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -604,13 +674,7 @@ class Installer {
         break;
       }
       std::string n = e->d_name;
-      if (folder_ + n == backupPath_ || !n.starts_with(prefix) || !n.ends_with(".zip")) continue;
-      std::string rest = n.substr(prefix.size(), n.size() - prefix.size() - 4);
-      std::size_t us = rest.find('_');
-      auto digits = [](std::string_view v) {
-        return !v.empty() && v.find_first_not_of("0123456789") == std::string_view::npos;
-      };
-      if (us == std::string::npos || !digits(rest.substr(0, us)) || !digits(rest.substr(us + 1))) continue;
+      if (folder_ + n == backupPath_ || !IsBackupOf(*s_->current, n)) continue;
       doomed.push_back(folder_ + n);
     }
     if (d) ::closedir(d);
@@ -642,8 +706,8 @@ class Installer {
     int rc = unzGoToFirstFile(uf_);
     for (std::size_t i = 0; result == 0 && i < items_.size(); ++i) {
       if (rc != UNZ_OK) {
-        XLogZipError(rc);
-        result = rc;
+        result = ZipCode(rc);
+        XLogZipError(result);
         break;
       }
       if (!items_[i].folder) result = Stage(items_[i]);
@@ -721,8 +785,10 @@ class Installer {
     XLogPrint(7, "Extrayendo archivo \"%s\".\r\n", it.rel.c_str());
     if (it.facts.encrypted) XLogPrint(5, "El archivo \"%s\" esta encriptado\r\n", it.rel.c_str());
     int method = 0, level = 0;
+    io_.error = 0;
     int rc = unzOpenCurrentFile3(uf_, &method, &level, 1, nullptr);
     if (rc != UNZ_OK) {
+      rc = ZipCode(rc);
       XLogZipError(rc);
       return rc;
     }
@@ -774,8 +840,8 @@ class Installer {
     while (result == 0) {
       int n = unzReadCurrentFile(uf_, buf.data(), static_cast<unsigned>(buf.size()));
       if (n < 0) {
-        XLogZipError(n);
-        result = n;
+        result = ZipCode(n);
+        XLogZipError(result);
         break;
       }
       if (n == 0) break;
@@ -876,6 +942,7 @@ class Installer {
   XUpdaterState* s_;
   std::string folder_;
   unzFile uf_ = nullptr;
+  ZipIo io_;  // the file tables' failures (and the archive's visible end)
   std::vector<Item> items_;
   std::unordered_set<std::string> names_;  // the entries' names, folded
   InstallJournal journal_;
@@ -891,13 +958,25 @@ class Installer {
 }  // namespace
 
 void SetInstallCommitHook(InstallCommitHook hook) { g_commit_hook = hook; }
+void SetInstallAllocationFails(bool fails) { g_allocation_fails = fails; }
 
 std::string BackupTempName(const std::string& folder, const std::string& name) {
   return folder + "." + name + ".updtmp";
 }
 
+bool IsBackupOf(const XComponent& c, std::string_view name) {
+  const std::string prefix = std::to_string(c.app) + "_" + std::to_string(c.module) + "_";
+  if (!name.starts_with(prefix) || !name.ends_with(".zip")) return false;
+  std::string_view rest = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+  std::size_t us = rest.find('_');
+  auto digits = [](std::string_view v) {
+    return !v.empty() && v.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return us != std::string_view::npos && digits(rest.substr(0, us)) && digits(rest.substr(us + 1));
+}
+
 std::string BackupName(const XComponent* c) {
-  if (!c) return "bckupd.zip";
+  if (!c) return kRootBackupName;
   return std::to_string(c->app) + "_" + std::to_string(c->module) + "_" + std::to_string(c->version) +
          "_" + std::to_string(c->update) + ".zip";
 }
@@ -919,8 +998,9 @@ void RemoveBackupTemporaries(const std::string& folder, const XComponent* c) {
 // A component folder that is missing may have been half made by a run cut
 // before it renamed it into place: "<first missing>.updnew" holding the
 // rest of the path and perhaps the journal. It goes, with what that run
-// put in it, unless another run holds it. 0, or the failure that stops
-// the run.
+// put in it, unless another run holds it; a folder of that name that is
+// not this updater's (neither marked nor holding its journal) stays. 0,
+// or the failure that stops the run.
 int RecoverUnmadeFolder(XUpdaterState* s, const std::string& folder, const XComponent* c) {
   const std::string p = path::WithTrailingSlash(folder);
   std::string first;  // the first missing folder of the path
@@ -937,6 +1017,13 @@ int RecoverUnmadeFolder(XUpdaterState* s, const std::string& folder, const XComp
   struct stat st {};
   if (::lstat(temp.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
   const std::string inside = temp + p.substr(first.size());
+  // Only this updater's own: still marked, or holding its journal (whole or
+  // being written). Another folder of that name stays as it is.
+  const bool marked = (st.st_mode & kUnmadeMark) != 0 && st.st_uid == ::geteuid();
+  struct stat journal {};
+  if (!marked && ::lstat((inside + kJournalName).c_str(), &journal) != 0 &&
+      ::lstat((inside + kJournalTempName).c_str(), &journal) != 0)
+    return 0;
   if (::stat(inside.c_str(), &st) == 0) {
     if (int code = s->folderLocks.Hold(inside); code != 0) return code;
     RemoveBackupTemporaries(inside, c);

@@ -16,12 +16,17 @@
 // folder is made under a temporary name with its journal inside, then
 // renamed into place; it goes again, with its parents that the run made
 // and its backup, when the installation fails or is cut. A rollback
-// removes only what this run made: a staging name that is taken stops the
-// run (80) before anything changes. Another updater working in the folder
-// stops it with 32.
+// removes only what this run made: a staging name that is taken (a file,
+// or a folder in the place of a new component folder's temporary one that
+// this updater did not make) stops the run (80) before anything changes.
+// A clean-up that could not be done yet is left named by the folder's
+// journal, and done before anything else is planned there. Entries named
+// as what the updater keeps in the folder (backups, log, error files) are
+// refused. Another updater working in the folder stops it with 32.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "state.h"
@@ -44,6 +49,9 @@ int XCreateFolderPath(const std::string& path, std::vector<std::string>* created
 // or "bckupd.zip". It is written under BackupTempName and renamed once
 // whole.
 std::string BackupName(const XComponent* component);
+// Whether `name` is a backup of `c` by the name its folder keeps them
+// under: "<app>_<module>_<digits>_<digits>.zip" (any version).
+bool IsBackupOf(const XComponent& c, std::string_view name);
 // The temporary name a backup (or the copy of the old one) is written under
 // in `folder` (ending in '/'): "." + `name` + ".updtmp", hidden and with the
 // updater's mark, so that the clean-up of a cut run's temporary never meets a
@@ -52,6 +60,7 @@ std::string BackupTempName(const std::string& folder, const std::string& name);
 // A "-file:" installation with a backup first copies the root folder's
 // "bckupd.zip" over this one, in the same way (temporary name, rename).
 inline constexpr char kBackupCopyName[] = "bckupd.bak";
+inline constexpr char kRootBackupName[] = "bckupd.zip";
 
 // What every run does before anything else, in the root folder and in each
 // component's folder: takes the folder from other updaters (state->
@@ -67,5 +76,8 @@ int XUpdRecover(XUpdaterState* state);
 // Null (the default) calls nothing.
 using InstallCommitHook = void (*)(int index);
 void SetInstallCommitHook(InstallCommitHook hook);
+// For tests: while set, the list of the archive's entries cannot be
+// allocated, as without memory.
+void SetInstallAllocationFails(bool fails);
 
 }  // namespace velor::updater

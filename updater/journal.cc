@@ -85,6 +85,33 @@ bool CutBeforeCommit(const std::string& folder, std::string_view text, InstallJo
   return true;
 }
 
+// The removals and renames that put a folder right, each failure logged
+// with the file it concerns; the first failure's Windows number is kept.
+// A path that holds nothing of the installation (missing, or a folder in
+// a file's place) counts as done.
+struct Cleanup {
+  int code = 0;
+
+  bool Remove(const std::string& path) {
+    if (sys::Unlink(path.c_str()) == 0 || errno == ENOENT || errno == ENOTDIR || errno == EISDIR)
+      return true;
+    return Failed("Error borrando archivo \"%s\". Codigo: %d.\r\n", path);
+  }
+  // A missing `from` counts as done: the file is already in place.
+  bool Move(const std::string& from, const std::string& to) {
+    if (sys::Rename(from.c_str(), to.c_str()) == 0 || errno == ENOENT || errno == ENOTDIR) return true;
+    return Failed("Error renombrando archivo \"%s\". Codigo: %d.\r\n", from);
+  }
+
+ private:
+  bool Failed(const char* format, const std::string& path) {
+    int failure = static_cast<int>(winerror::FromErrno(errno));
+    XLogPrint(4, format, path.c_str(), failure);
+    if (code == 0) code = failure;
+    return false;
+  }
+};
+
 // The installation's folders, once the journal is gone: the ones it made
 // inside the folder (last first), then the folder itself and the parents
 // it made. Only empty ones go.
@@ -156,38 +183,65 @@ int WriteJournal(const std::string& folder, const InstallJournal& journal, bool*
   if (placed) *placed = true;
   return FlushFolder(folder);
 }
-void RollBackJournal(const std::string& folder, const InstallJournal& j) {
+namespace {
+
+// The end of a rollback or finish: without anything left, the journal
+// goes; else it is replaced by one that names only what is left (`left`),
+// so that the next run does that and no more. The folders the
+// installation made go when they are empty. The first failure, or 0.
+int Conclude(const std::string& folder, const InstallJournal& j, const InstallJournal& left,
+             Cleanup* cleanup) {
+  if (left.files.empty())
+    cleanup->Remove(folder + kJournalName);
+  else if (WriteJournal(folder, left) != 0)
+    XLogPrint(4, "Error escribiendo diario de instalacion en \"%s\".\r\n", folder.c_str());
+  if (!j.finished) RemoveMadeFolders(folder, j);
+  return cleanup->code;
+}
+
+}  // namespace
+
+int RollBackJournal(const std::string& folder, const InstallJournal& j) {
+  Cleanup cleanup;
+  InstallJournal left;
+  left.made = j.made;
+  left.folders = j.folders;
   for (auto f = j.files.rbegin(); f != j.files.rend(); ++f) {
     std::string target = folder + f->path;
     std::string fresh = target + kNewSuffix, old = target + kOldSuffix;
     bool staged = Exists(fresh);
-    if (staged) ::unlink(fresh.c_str());
+    bool done = !staged || cleanup.Remove(fresh);
     struct stat o {}, t {};
     if (::lstat(old.c_str(), &o) == 0) {
       // A hard link to the target itself (the commit stopped before its
       // rename) is dropped: rename() does nothing between two links of one file.
       if (::lstat(target.c_str(), &t) == 0 && o.st_dev == t.st_dev && o.st_ino == t.st_ino)
-        ::unlink(old.c_str());
+        done = cleanup.Remove(old) && done;
       else
-        ::rename(old.c_str(), target.c_str());
+        done = cleanup.Move(old, target) && done;
+    } else if (!f->existed && !staged) {
+      done = cleanup.Remove(target) && done;
     }
-    else if (!f->existed && !staged)
-      ::unlink(target.c_str());
+    if (!done) left.files.insert(left.files.begin(), *f);
   }
-  ::unlink((folder + kJournalName).c_str());
-  RemoveMadeFolders(folder, j);
+  return Conclude(folder, j, left, &cleanup);
 }
 
-void FinishJournal(const std::string& folder, const InstallJournal& j, bool committed) {
+int FinishJournal(const std::string& folder, const InstallJournal& j, bool committed) {
+  Cleanup cleanup;
+  InstallJournal left;
+  left.finished = true;
   for (const JournalFile& f : j.files) {
     std::string target = folder + f.path;
-    if (!committed) ::rename((target + kNewSuffix).c_str(), target.c_str());  // fails when in place
-    if (f.existed) ::unlink((target + kOldSuffix).c_str());      // only a replaced file has one
+    bool done = committed || cleanup.Move(target + kNewSuffix, target);  // missing when in place
+    if (f.existed) done = cleanup.Remove(target + kOldSuffix) && done;  // only a replaced file has one
+    if (!done) left.files.push_back(f);
   }
-  ::unlink((folder + kJournalName).c_str());
+  return Conclude(folder, j, left, &cleanup);
 }
 
-int RecoverJournal(const std::string& folder) {
+int RecoverJournal(const std::string& folder, int* leftover) {
+  if (leftover) *leftover = 0;
   std::string path = folder + kJournalName;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
@@ -204,19 +258,23 @@ int RecoverJournal(const std::string& folder) {
   InstallJournal j;
   if (n >= 0 && ParseJournal(text, &j)) {
     ::unlink((folder + kJournalTempName).c_str());  // a rewrite cut before its rename
-    if (j.finished)
-      FinishJournal(folder, j);
-    else
-      RollBackJournal(folder, j);
+    int left = j.finished ? FinishJournal(folder, j) : RollBackJournal(folder, j);
+    if (leftover) *leftover = left;
     return 0;
   }
   if (n >= 0 && CutBeforeCommit(folder, text, &j)) {
     XLogPrint(4, "Diario de instalacion incompleto en \"%s\": no se habia cambiado ningun archivo.\r\n",
               folder.c_str());
-    for (const JournalFile& f : j.files) ::unlink((folder + f.path + kNewSuffix).c_str());
+    // Only staged files can be there: what cannot go yet stays named by a
+    // whole journal, which the next run rolls back.
+    Cleanup cleanup;
+    InstallJournal left = j;
+    std::erase_if(left.files, [&](const JournalFile& f) {
+      return cleanup.Remove(folder + f.path + kNewSuffix);
+    });
     ::unlink((folder + kJournalTempName).c_str());
-    ::unlink(path.c_str());
-    RemoveMadeFolders(folder, j);
+    int code = Conclude(folder, j, left, &cleanup);
+    if (leftover) *leftover = code;
     return 0;
   }
   XLogPrint(2, "Diario de instalacion no valido en \"%s\". Codigo: %d.\r\n", folder.c_str(),

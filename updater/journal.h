@@ -66,22 +66,33 @@ int WriteJournal(const std::string& folder, const InstallJournal& journal, bool*
 // returns over its file, a file that did not exist goes, the created
 // folders go (when empty). Ends by removing the journal, then the folder
 // itself and its parents that the journal says were made (when empty).
-void RollBackJournal(const std::string& folder, const InstallJournal& journal);
+//
+// Rollback and finish are clean-ups that may fail part-way (a file that
+// cannot be removed or renamed just now): each failure is logged
+// ("Error borrando archivo \"%s\". Codigo: %d.\r\n" or "Error renombrando
+// archivo ...", level 4), and the journal stays, naming only the files
+// that still have something left, so that the next run finishes the job;
+// nothing of it is ever taken for another program's. Both return 0 when
+// nothing is left, else the first failure's Windows number.
+int RollBackJournal(const std::string& folder, const InstallJournal& journal);
 // Finishes a marked installation: leftover new files renamed into place
 // (none are left when `committed`: the run that renamed them all), the old
 // copies removed, the journal removed.
-void FinishJournal(const std::string& folder, const InstallJournal& journal, bool committed = false);
+int FinishJournal(const std::string& folder, const InstallJournal& journal, bool committed = false);
 
-// What every run does first for each of its folders: removes a journal
-// whose writing was cut before its rename; nothing more without a journal;
-// else logs "Recuperando instalacion interrumpida en \"%s\".\r\n" (level 2)
-// and rolls back or finishes. A journal that is not whole but was cut
-// before any file could have been renamed (empty, or cut in its last line
-// with no END begun and no old copy of a file it names on disk), as an
-// updater that wrote it in place may leave it, is taken as an installation
-// that changed nothing: what it names as staged and the folders it names
-// go, and the journal. 0, or 13 for any other journal that does not parse
-// (nothing is changed).
-int RecoverJournal(const std::string& folder);
+// What every run does first for each of its folders, and an installation
+// again before it plans anything in one: removes a journal whose writing
+// was cut before its rename; nothing more without a journal; else logs
+// "Recuperando instalacion interrumpida en \"%s\".\r\n" (level 2) and rolls
+// back or finishes. A journal that is not whole but was cut before any file
+// could have been renamed (empty, or cut in its last line with no END begun
+// and no old copy of a file it names on disk), as an updater that wrote it
+// in place may leave it, is taken as an installation that changed nothing:
+// what it names as staged and the folders it names go, and the journal.
+// 0, or 13 for any other journal that does not parse (nothing is changed).
+// `*leftover` (when given) receives the clean-up's outcome: 0 when the
+// folder holds nothing of an earlier installation any more, else the first
+// failure (the journal still names what is left).
+int RecoverJournal(const std::string& folder, int* leftover = nullptr);
 
 }  // namespace velor::updater

@@ -39,6 +39,12 @@ inline constexpr int kCodeCancelled = 1223;
 inline constexpr int kCodeBadUrl = 12005;
 inline constexpr int kCodeUnknownScheme = 12006;
 
+// What a run keeps in the root folder besides the backups: its log, and
+// the bodies of the QUERY and UPDATE answers that carried no valid status.
+inline constexpr char kLogName[] = "updater.log";
+inline constexpr char kQueryErrorName[] = "updaterq.err";
+inline constexpr char kUpdateErrorName[] = "updaterd.err";
+
 // Text limits, in bytes without the terminator.
 inline constexpr std::size_t kMaxFolder = 259;    // component and root folders, archive name
 inline constexpr std::size_t kMaxRootValue = 260; // the full path of "-root:"

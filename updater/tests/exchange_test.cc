@@ -8,6 +8,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <set>
 #include <utility>
 
 #include "fault/fault.h"
@@ -132,6 +133,17 @@ TEST_F(ExchangeTest, AutoRunDownloadsInstallsAndAcknowledges) {
     EXPECT_EQ(r[1].Header("VELORUPDATERMODULE"), "1|0|9|1.0|");
     EXPECT_EQ(r[2].Header("VELORUPDATERWHAT"), "ACKNOWLEGDE|-200");
     EXPECT_EQ(r[2].Header("VELORUPDATERMODULE"), "1|0|9|1.0|");
+    // The acknowledgement carries its outcome and the module, nothing more.
+    const std::vector<std::vector<std::string>> sent = {
+        {"VELORUPDATERFORMAT", "VELORUPDATERWHAT", "VELORUPDATERMODULE"},
+        {"VELORUPDATERFORMAT", "VELORUPDATERWHAT", "VELORUPDATERMODULE"},
+        {"VELORUPDATERWHAT", "VELORUPDATERMODULE"}};
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      std::vector<std::string> names;
+      for (const std::string& h : r[i].headers)
+        if (h.starts_with("VELORUPDATER")) names.push_back(h.substr(0, h.find(':')));
+      EXPECT_EQ(names, sent[i]) << "request " << i;
+    }
     EXPECT_EQ(root_.Read("navi32.bin"), "new program");
     EXPECT_EQ(root_.Read("datos/tabla.dat"), std::string(20000, 't'));
     EXPECT_TRUE(TmpEmpty());
@@ -328,6 +340,112 @@ TEST_F(ExchangeTest, HttpStatusesEndTheRun) {
     EXPECT_EQ(Run({}), 4) << code;
     EXPECT_EQ(LastRunResult(), code == 401 ? 5 : code);
   }
+}
+
+// An HTTP status that ends an UPDATE is reported with its own text, as on
+// a QUERY: the acknowledgement that follows does not lose it.
+TEST_F(ExchangeTest, UpdateStatusKeepsItsTextPastTheAcknowledgement) {
+  for (int code : {400, 403, 404, 410, 500, 502, 503}) {
+    updtest::Server server;
+    Reply refused;
+    refused.code = code;
+    refused.reason = "No";
+    server.Push(Offer());
+    server.Push(refused);
+    server.Push(StatusReply(-201));
+    EXPECT_EQ(Run({"-auto"}, server.Url()), 4) << code;
+    EXPECT_EQ(LastRunResult(), code);
+    const std::string c = std::to_string(code);
+    EXPECT_EQ(server.Requests().back().Header("VELORUPDATERWHAT"), "ACKNOWLEGDE|" + c);
+    EXPECT_NE(root_.Read("updater.log").find("Codigo: " + c + ". Estado HTTP " + c + ".\r\n"),
+              std::string::npos)
+        << code;
+  }
+}
+
+// A redirect that the transfer follows is logged with where it goes (at
+// level 7, and without the credentials its address may carry).
+TEST_F(ExchangeTest, FollowedRedirectsAreLogged) {
+  auto moved = [&](int code, const std::string& to) {
+    Reply r;
+    r.code = code;
+    r.reason = "Moved";
+    r.headers = {"Location: " + to};
+    return r;
+  };
+  const std::string at = "127.0.0.1:" + std::to_string(server_.port());
+  server_.Push(moved(302, server_.Url("/otra/")));
+  server_.Push(moved(301, "http://ana:s3creto@" + at + "/final/"));
+  server_.Push(StatusReply(-201));
+  EXPECT_EQ(Run({}), 1);
+  std::vector<Request> r = server_.Requests();
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[2].line, "GET /final/ HTTP/1.1");
+  const std::string log = root_.Read("updater.log");
+  const std::size_t first = log.find("Redirigiendo peticion: http://" + at + "/otra/\r\n");
+  const std::size_t second = log.find("Redirigiendo peticion: http://" + at + "/final/\r\n");
+  EXPECT_NE(first, std::string::npos) << log;
+  EXPECT_NE(second, std::string::npos) << log;
+  EXPECT_LT(first, second);
+  EXPECT_EQ(log.find("s3creto"), std::string::npos);
+  EXPECT_EQ(log.find("Redirigiendo", second + 1), std::string::npos) << "one line a redirect";
+  EXPECT_EQ(log.substr(log.rfind('\n', first) + 1, 1), "7");
+}
+
+// A full disk while the download is written, the backup is written or an
+// entry is staged (every write from some point on fails with ENOSPC):
+// each failure is 112 with its text, the server is told 112, and the tree
+// is as it was.
+TEST_F(ExchangeTest, AFullDiskAnywhereIs112AndTheServerIsToldSo) {
+  root_.Write("datos/tabla.dat", "old table");
+  const Tree before = Snapshot(root_.path());
+  std::set<std::string> seen;  // the steps whose writes failed
+  const std::pair<const char*, const char*> steps[] = {
+      {"download", "Error escribiendo en archivo. Codigo: 112.\r\n"},
+      {"backup", "fd_write_file_func: Error. Codigo: 112.\r\n"},
+      {"staging", "Error escribiendo archivo. Codigo: 112.\r\n"}};
+  int exit = 4;
+  for (int nth = 1; nth < 100 && exit != 0; ++nth) {
+    updtest::Server server;
+    server.Push(Offer());
+    server.Push(StatusReply(-202, {}, Update()));
+    server.Push(StatusReply(-201));
+    fault::Scope scope;
+    fault::FailNth(fault::Op::kWrite, nth, ENOSPC, 0);
+    exit = Run({"-auto", "-backup"}, server.Url());
+    if (exit == 0) break;
+    const std::string log = root_.Read("updater.log");
+    EXPECT_EQ(LastRunResult(), 112) << "write " << nth << "\n" << log;
+    EXPECT_EQ(server.Requests().back().Header("VELORUPDATERWHAT"), "ACKNOWLEGDE|112") << nth;
+    EXPECT_NE(log.find("Codigo: 112. No hay suficiente espacio en el disco.\r\n"), std::string::npos) << nth;
+    for (const char* unmapped : {"Codigo: 28.", "Codigo: -1."})
+      EXPECT_EQ(log.find(unmapped), std::string::npos) << nth << ": " << unmapped;
+    for (const auto& [step, text] : steps)
+      if (log.find(text) != std::string::npos) seen.insert(step);
+    // A backup written whole holds the files as they still are.
+    Tree after = Snapshot(root_.path());
+    after.erase("updater.log");
+    after.erase("1_0_8_24.zip");
+    EXPECT_EQ(after, before) << "write " << nth;
+  }
+  EXPECT_EQ(exit, 0) << "past the last write the update installs";
+  EXPECT_EQ(seen, (std::set<std::string>{"backup", "download", "staging"}));
+}
+
+// A temporary folder that cannot take the download is said once, naming
+// it, and the run ends with its code.
+TEST_F(ExchangeTest, AMissingTemporaryFolderIsOneLineNamingIt) {
+  ::setenv("TMPDIR", root_("no/hay").c_str(), 1);
+  server_.Push(Offer());
+  server_.Push(StatusReply(-202, {}, Update()));
+  server_.Push(StatusReply(-201));
+  EXPECT_EQ(Run({"-auto"}), 4);
+  EXPECT_EQ(LastRunResult(), 2);
+  EXPECT_EQ(server_.Requests().back().Header("VELORUPDATERWHAT"), "ACKNOWLEGDE|2");
+  const std::string log = root_.Read("updater.log");
+  const std::string line = "Error abriendo archivo temporal en \"" + root_("no/hay/") + "\". Codigo: 2.\r\n";
+  ASSERT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.find("Error abriendo archivo temporal", log.find(line) + 1), std::string::npos) << log;
 }
 
 TEST_F(ExchangeTest, ProxyAuthenticationFromTheEnvironment) {

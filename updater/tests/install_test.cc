@@ -14,6 +14,7 @@
 #include <set>
 #include <utility>
 
+#include "exchange.h"
 #include "fault/fault.h"
 #include "fixture.h"
 #include "folder_lock.h"
@@ -83,6 +84,17 @@ class InstallTest : public ::testing::Test {
          .descriptor = true},
         {.name = "extra.txt", .data = "stored", .deflate = false},
     };
+  }
+
+  // The component of app 1, module 1, installed as 5.3 (its backup is
+  // "1_1_5_3.zip").
+  static XComponent Component() {
+    XComponent c;
+    c.app = 1;
+    c.module = 1;
+    c.version = 5;
+    c.update = 3;
+    return c;
   }
 
   Scratch scratch_;
@@ -409,11 +421,7 @@ TEST_F(InstallTest, EachFailureLeavesTheTreeAsItWas) {
 // a path that runs through a file is refused, one that is a link to a
 // folder is taken.
 TEST_F(InstallTest, MissingComponentFolderIsMadeAndGoesAgainOnFailure) {
-  XComponent component;
-  component.app = 1;
-  component.module = 1;
-  component.version = 5;
-  component.update = 3;
+  XComponent component = Component();
   state_.current = &component;
   const std::string zip = MakeZip(NewEntries());
   ZipLayout where;
@@ -543,11 +551,7 @@ TEST_F(InstallTest, AFolderAnotherRunHoldsIsLeftAlone) {
 // the names such a temporary once had stay.
 TEST_F(InstallTest, RecoveryRemovesOnlyItsOwnBackupTemporaries) {
   const std::string folder = scratch_("comp/");
-  XComponent component;
-  component.app = 1;
-  component.module = 1;
-  component.version = 5;
-  component.update = 3;
+  XComponent component = Component();
   component.folder = folder;
   state_.components = &component;
   std::filesystem::create_directories(folder);
@@ -678,11 +682,7 @@ TEST_F(InstallTest, ACutAnywhereIsRecoveredToTheOldOrTheNewTree) {
   entries.push_back({.name = "extra/a/b/c.txt", .data = "deep"});
   const std::string zip = MakeZip(entries);
   state_.Set(XUPD_BACKUP);
-  XComponent component;
-  component.app = 1;
-  component.module = 1;
-  component.version = 5;
-  component.update = 3;
+  XComponent component = Component();
   component.folder = memory("top/nuevo/comp/");
   struct Case {
     const char* what;
@@ -989,6 +989,293 @@ TEST_F(InstallTest, ArchivesOfTheZipToolInstall) {
     ASSERT_EQ(Install(ReadFile(zip)), kResultUpdated) << flags;
     EXPECT_EQ(Snapshot(root_), Snapshot(src)) << flags;
   }
+}
+
+// A clean-up removal or rename that fails after the commit (the old
+// copies, the journal) or in the rollback of a failed commit: the run logs
+// it, its journal keeps what is left, and the next run of the program
+// finishes it and installs the same archive (exit 0): nothing of the first
+// run is taken for another program's. A failure that lasts stops the next
+// installation there with its code, and the journal still names what is
+// left.
+TEST_F(InstallTest, ACleanUpThatFailsIsFinishedByTheNextRun) {
+  static int g_fail_at;        // the commit hook's index that arms the failure
+  static fault::Op g_op;       // the clean-up's operation that fails
+  static int g_nth;            // its call, counted from the hook
+  static bool g_commit_fails;  // the rename of the commit at the hook fails first
+  const std::string zip = MakeZip(NewEntries());
+  OldTree();
+  ASSERT_EQ(Install(zip), kResultUpdated);
+  const Tree updated = Snapshot(root_);
+  // The program run on the same archive, with the root as its folder.
+  auto runAgain = [&] {
+    state_.folderLocks.Release();
+    Journal journal;
+    RecordingUi ui(&journal);
+    ServerPhases phases;
+    InitSetup setup;
+    setup.defaultUrl = "https://server.example/updater/";
+    setup.programFolder = root_;
+    setup.ui = &ui;
+    setup.phases = &phases;
+    return XUpdRun(ArgsFromVector({"-file:" + state_.archivePath, "-log:7"}), setup);
+  };
+  auto withoutLog = [&] {
+    Tree t = Snapshot(root_);
+    t.erase("updater.log");
+    return t;
+  };
+  struct Case {
+    const char* what;
+    int at;  // -1: the journal is marked; else a commit whose rename fails
+    fault::Op op;
+    int nth;
+    std::string logged;  // relative to the root
+  };
+  const Case cases[] = {
+      {"finish: first old copy", -1, fault::Op::kUnlink, 1, "borrando archivo \"navi32.bin.updold\""},
+      {"finish: second old copy", -1, fault::Op::kUnlink, 2, "borrando archivo \"datos/tabla.dat.updold\""},
+      {"finish: the journal", -1, fault::Op::kUnlink, 3, "borrando archivo \"updater.jnl\""},
+      {"rollback: a staged file", 2, fault::Op::kUnlink, 1, "borrando archivo \"extra.txt.updnew\""},
+      {"rollback: the staged file of the failed commit", 2, fault::Op::kUnlink, 2,
+       "borrando archivo \"datos/nuevo/leame.txt.updnew\""},
+      {"rollback: the journal", 2, fault::Op::kUnlink, 3, "borrando archivo \"updater.jnl\""},
+      {"rollback: an old copy put back", 2, fault::Op::kRename, 2,
+       "renombrando archivo \"datos/tabla.dat.updold\""},
+      {"rollback: the last old copy put back", 2, fault::Op::kRename, 3,
+       "renombrando archivo \"navi32.bin.updold\""},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+    OldTree();
+    g_log.clear();
+    g_fail_at = c.at;
+    g_op = c.op;
+    g_nth = c.nth;
+    g_commit_fails = c.at >= 0;
+    SetInstallCommitHook([](int index) {
+      if (index != g_fail_at) return;
+      fault::Reset();
+      if (g_commit_fails) fault::FailNth(fault::Op::kRename, 1, EIO);
+      fault::FailNth(g_op, g_nth, EBUSY);
+    });
+    XLogInit();
+    XLogSetSink(-1, KeepLog, &state_);
+    {
+      fault::Scope scope;
+      EXPECT_EQ(Install(zip) == kResultUpdated, c.at < 0) << c.what;
+    }
+    XLogSetSink(0, nullptr, &state_);
+    XLogTerm();
+    SetInstallCommitHook(nullptr);
+    const std::size_t quote = c.logged.find('"') + 1;
+    EXPECT_NE(g_log.find("Error " + c.logged.substr(0, quote) + root_ + c.logged.substr(quote) +
+                         ". Codigo: 31.\r\n"),
+              std::string::npos)
+        << c.what << "\n" << g_log;
+    EXPECT_TRUE(std::filesystem::exists(root_ + kJournalName)) << c.what << ": what is left is named";
+    EXPECT_EQ(runAgain(), 0) << c.what;
+    EXPECT_NE(ReadFile(root_ + "updater.log").find("Recuperando instalacion interrumpida"), std::string::npos)
+        << c.what;
+    EXPECT_EQ(withoutLog(), updated) << c.what << ": no journal, staged file or old copy stays";
+  }
+  // A removal that keeps failing: the next installation stops with its
+  // code (the recovery has logged what it could not do), and the journal
+  // still names what is left, which goes once it can.
+  SetInstallCommitHook([](int index) {
+    if (index == -1) fault::FailNth(fault::Op::kUnlink, 1, EBUSY, 0);
+  });
+  EXPECT_EQ(Install(zip), kResultUpdated);
+  SetInstallCommitHook(nullptr);
+  EXPECT_EQ(runAgain(), 4);
+  EXPECT_EQ(LastRunResult(), 31);
+  fault::Reset();
+  const std::string log = ReadFile(root_ + "updater.log");
+  EXPECT_NE(log.find("Error borrando archivo \"" + root_ + "navi32.bin.updold\". Codigo: 31."), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("que no es de esta instalacion"), std::string::npos) << log;
+  EXPECT_TRUE(std::filesystem::exists(root_ + kJournalName));
+  EXPECT_EQ(runAgain(), 0);
+  EXPECT_EQ(withoutLog(), updated);
+}
+
+// The names the updater keeps at the top of a target folder are no
+// archive's: the backups of the component (or "bckupd.zip" and its copy),
+// their temporary names, and in the root folder the log and the error
+// files. Elsewhere, or for another component, the same names install.
+TEST_F(InstallTest, NamesTheUpdaterKeepsAreRefused) {
+  XComponent component = Component();
+  const std::string other = scratch_("comp/");
+  struct Case {
+    std::string folder;  // the component's; empty: no component (the root)
+    std::string name;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"", "bckupd.zip", true},         {"", "BCKUPD.BAK", true},
+      {"", ".bckupd.zip.updtmp", true}, {"", "updater.log", true},
+      {"", "updaterq.err", true},       {"", "UpdaterD.err", true},
+      {"", "bckupd.zip/", true},        {"", "datos/bckupd.zip", false},
+      {"", "1_1_5_3.zip", false},       {other, "1_1_5_3.zip", true},
+      {other, "1_1_9_0.zip", true},     {other, ".1_1_5_3.zip.updtmp", true},
+      {other, "1_0_5_3.zip", false},    {other, "1_1_notas.zip", false},
+      {other, "bckupd.zip", false},     {other, "updater.log", false},
+      {root_, "1_1_4_0.ZIP", true},     {root_, "updaterq.err", true},
+  };
+  state_.Set(XUPD_BACKUP);
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::remove_all(other);
+    std::filesystem::create_directories(root_);
+    std::filesystem::create_directories(other);
+    component.folder = c.folder;
+    state_.current = c.folder.empty() ? nullptr : &component;
+    const std::string folder = c.folder.empty() ? root_ : c.folder;
+    WriteFile(folder + "navi32.bin", "old program");
+    const Tree before = Snapshot(folder);
+    const int result = Install(MakeZip({{.name = "navi32.bin", .data = "new"}, {.name = c.name, .data = "x"}}));
+    EXPECT_EQ(result, c.refused ? kCodeBadData : kResultUpdated) << c.folder << c.name;
+    if (c.refused) EXPECT_EQ(Snapshot(folder), before) << c.folder << c.name;
+  }
+  state_.current = nullptr;
+}
+
+// A folder under the temporary name of a new component folder that this
+// updater did not make (a user's, empty or not) stays as it is: the
+// recovery leaves it, and the installation stops with 80 naming it.
+TEST_F(InstallTest, AFolderInTheWayOfANewComponentFolderStays) {
+  XComponent component;
+  component.app = 1;
+  component.module = 1;
+  component.folder = scratch_("nuevo/");
+  state_.current = &component;
+  state_.components = &component;
+  XLogInit();
+  XLogSetSink(-1, KeepLog, &state_);
+  for (const bool empty : {true, false}) {
+    std::filesystem::remove_all(scratch_("nuevo.updnew"));
+    std::filesystem::create_directories(scratch_("nuevo.updnew"));
+    if (!empty) WriteFile(scratch_("nuevo.updnew/mio.txt"), "mine");
+    const Tree before = Snapshot(scratch_.path());
+    g_log.clear();
+    state_.folderLocks.Release();
+    EXPECT_EQ(XUpdRecover(&state_), 0);
+    EXPECT_EQ(Install(MakeZip(NewEntries())), 80) << empty;
+    EXPECT_NE(g_log.find("Error. Ya existe \"" + scratch_("nuevo.updnew") +
+                         "\", que no es de esta instalacion. Codigo: 80.\r\n"),
+              std::string::npos)
+        << g_log;
+    Tree after = Snapshot(scratch_.path());
+    after.erase("update.zip");
+    Tree was = before;
+    was.erase("update.zip");
+    EXPECT_EQ(after, was) << empty;
+  }
+  XLogSetSink(0, nullptr, &state_);
+  XLogTerm();
+  state_.current = state_.components = nullptr;
+}
+
+// The end record is found behind a comment of any length the format
+// allows, up to 65,535 bytes.
+TEST_F(InstallTest, ArchivesWithLongCommentsInstall) {
+  for (std::size_t length : {0, 65513, 65514, 65535}) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+    const std::string comment(length, 'c');
+    EXPECT_EQ(Install(MakeZip({{.name = "a.txt", .data = "alpha"}}, "quopa", comment)), kResultUpdated)
+        << length;
+    EXPECT_EQ(ReadFile(root_ + "a.txt"), "alpha") << length;
+  }
+}
+
+// The list of the entries is allocated at once for the count the archive
+// declares: without the memory for it the installation ends with "no
+// memory"; a count that the archive's size cannot hold (zip64 allows any)
+// is a damaged archive, for which no list is made. Neither changes
+// anything.
+TEST_F(InstallTest, TheEntryListWithoutMemoryIsNoMemory) {
+  OldTree();
+  const Tree before = Snapshot(root_);
+  ZipLayout where;
+  const std::string plain = MakeZip({{.name = "navi32.bin", .data = "new"}}, "quopa", "", &where);
+  const std::uint64_t count = std::uint64_t{1} << 60;
+  const std::uint64_t cdOffset = where.central[0], cdSize = where.endRecord - where.central[0];
+  std::string tail;
+  auto put = [&](std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) tail += static_cast<char>(v >> (8 * i));
+  };
+  put(0x06064b50, 4), put(44, 8), put(45, 2), put(45, 2), put(0, 4), put(0, 4);  // zip64 end record
+  put(count, 8), put(count, 8), put(cdSize, 8), put(cdOffset, 8);
+  put(0x07064b50, 4), put(0, 4), put(where.endRecord, 8), put(1, 4);  // its locator
+  put(0x06054b50, 4), put(0, 2), put(0, 2), put(0xFFFF, 2), put(0xFFFF, 2);  // the end record
+  put(0xFFFFFFFF, 4), put(0xFFFFFFFF, 4), put(0, 2);
+  const std::string lying = plain.substr(0, where.endRecord) + tail;
+  struct Case {
+    const char* what;
+    const std::string& zip;
+    bool noMemory;
+    int result;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"no memory for the list", plain, true, kCodeNoMemory, "No hay memoria. Codigo: 8.\r\n"},
+      {"more entries than the archive holds", lying, false, -103,
+       "Error en archivo descargado. Codigo: -103.\r\n"},
+  };
+  XLogInit();
+  XLogSetSink(-1, KeepLog, &state_);
+  for (const Case& c : cases) {
+    g_log.clear();
+    SetInstallAllocationFails(c.noMemory);
+    EXPECT_EQ(Install(c.zip), c.result) << c.what;
+    SetInstallAllocationFails(false);
+    EXPECT_NE(g_log.find(c.logged), std::string::npos) << c.what << "\n" << g_log;
+    EXPECT_EQ(Snapshot(root_), before) << c.what;
+  }
+  XLogSetSink(0, nullptr, &state_);
+  XLogTerm();
+}
+
+// The backup's temporary file that cannot be opened (access refused)
+// stops the installation with the system's number, 5, logged as such;
+// nothing changes.
+TEST_F(InstallTest, ABackupThatCannotBeOpenedIsItsSystemError) {
+  static int g_opens;  // opens of a whole installation up to the backup's
+  state_.onEvent = [](XUpdaterState*, int event, const void*, std::uint32_t) {
+    if (event == 14) g_opens = fault::Calls(fault::Op::kOpen);
+    return 0;
+  };
+  XComponent c;
+  c.app = 1;
+  c.folder = root_;
+  state_.current = &c;
+  state_.Set(XUPD_BACKUP);
+  OldTree();
+  const std::string zip = MakeZip(NewEntries());
+  {
+    fault::Scope scope;
+    ASSERT_EQ(Install(zip), kResultUpdated);
+  }
+  std::filesystem::remove_all(root_);
+  std::filesystem::create_directories(root_);
+  OldTree();
+  const Tree before = Snapshot(root_);
+  XLogInit();
+  XLogSetSink(-1, KeepLog, &state_);
+  g_log.clear();
+  {
+    fault::Scope scope;
+    fault::FailNth(fault::Op::kOpen, g_opens, EACCES);
+    EXPECT_EQ(Install(zip), 5);
+  }
+  XLogSetSink(0, nullptr, &state_);
+  XLogTerm();
+  EXPECT_NE(g_log.find("fd_open_file_func: Error. Codigo: 5.\r\n"), std::string::npos) << g_log;
+  EXPECT_EQ(Snapshot(root_), before);
+  state_.current = nullptr;
+  state_.onEvent = nullptr;
 }
 
 }  // namespace
