@@ -9,6 +9,7 @@
 #include "codepage/codepage.h"
 #include "foundation/formatsettings.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/qt/qt_form_scale.h"
 #include "ui/xguard.h"
 #include "ui/xwutil.h"
 
@@ -67,6 +68,8 @@ TConfigForm::TConfigForm(ConfigTargets& targets, ConfigOptions& options, const M
   layout->addWidget(tabs_);
   layout->addLayout(buttons);
   FormShow();
+  // The design to the desktop font, then the size its layout asks for.
+  ui::qt::ScaleForm(*this);
   adjustSize();
   CenterOnActiveForm(ui::qt::HandleOf(this));
 }
