@@ -18,6 +18,9 @@ namespace {
 
 QString T(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// The margin edits' width in the design.
+constexpr int kMarginEditWidth = 60;
+
 template <typename W>
 W* Named(W* w, const char* name) {
   w->setObjectName(QLatin1String(name));
@@ -96,7 +99,8 @@ QWidget* TConfigForm::AppPage() {
   auto edit = [&](const char* label, const char* name) {
     ml->addWidget(new QLabel(T(label)));
     auto* e = Named(new QLineEdit, name);
-    e->setMaximumWidth(60);
+    // A margin such as "2.00" shows whole, whatever the dialog's width.
+    e->setFixedWidth(kMarginEditWidth);
     e->installEventFilter(this);
     ml->addWidget(e);
     return e;

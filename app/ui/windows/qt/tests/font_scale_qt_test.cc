@@ -113,6 +113,8 @@ void Controls(QWidget* parent, QWidget* window, std::vector<QWidget*>& out) {
       continue;
     }
     out.push_back(w);
+    // A group box holds controls of its own under its title.
+    if (qobject_cast<QGroupBox*>(w) != nullptr) Controls(w, window, out);
     // The page of the texts window holds the header of its own.
     if (dynamic_cast<ObjectPageWidget*>(w) != nullptr)
       if (auto* header = w->findChild<NewHeaderWidget*>(QString(), Qt::FindDirectChildrenOnly))
