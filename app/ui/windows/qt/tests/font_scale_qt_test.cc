@@ -36,6 +36,7 @@
 #include "ui/qt/qt_form_scale.h"
 #include "ui/qt/tests/screens.h"
 #include "ui/qt/tests/wait.h"
+#include "ui/windows/qt/answer_dialogs.h"
 #include "ui/windows/qt/lookup_pais_form.h"
 #include "windows/qt/config_dialog.h"
 #include "windows/qt/tests/program_windows_fixture.h"
@@ -350,6 +351,30 @@ TEST_F(FontScaleQt, StoredPlacesBelowTheMainWindowStayBelowItAtALargerFont) {
     EXPECT_EQ(Texts().frameGeometry().size(), QSize(1400, 750)) << "the stored size holds";
     if (points == 20) EXPECT_GT(main.bottom() + 1, 46) << "the main window did not grow";
     Free();
+  }
+}
+
+// The look-up's origin question and the duties window's additional-code
+// question, whose design is a size too, at the large font.
+TEST_F(FontScaleQt, SmallQuestionsFitTheDesktopFont) {
+  for (int points : {8, 20}) {
+    SCOPED_TRACE(std::to_string(points) + " pt");
+    const std::string pt = "_" + std::to_string(points) + "pt.png";
+    DesktopFont font(points);
+    TPaisOrigen origin;
+    origin.AddOrigin("AC. PREFERENCIAL", 1);
+    origin.AddOrigin("MEDITERRANEOS", 2);
+    origin.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&origin));
+    EXPECT_TRUE(Faults(origin).empty()) << "origin question" << Joined(Faults(origin));
+    Picture(origin, "fonts_origin" + pt);
+
+    TFAskCodAdd codes;
+    codes.SetAvailability({true, true, true});
+    codes.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&codes));
+    EXPECT_TRUE(Faults(codes).empty()) << "additional-code question" << Joined(Faults(codes));
+    Picture(codes, "fonts_codadd" + pt);
   }
 }
 
