@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <optional>
 
 namespace velor::ui::qt {
 namespace {
@@ -72,21 +71,10 @@ void ScaleChildren(QWidget& parent, const FormScale& scale, bool form_controls) 
 }  // namespace
 
 FormScale FormScaleOf(const QWidget& form) {
-  // The forms are made one after another in the same font: the last answer
-  // is kept.
-  struct Measured {
-    QFont font;
-    int dpi;
-    FormScale scale;
-  };
-  static std::optional<Measured> last;
-  const QFont font = QApplication::font();
-  const int dpi = form.logicalDpiY();
-  if (last && last->dpi == dpi && last->font == font) return last->scale;
+  const int dpi = std::max(form.logicalDpiY(), 1);
   FormScale scale;
-  scale.size = std::max(1.0, EmPixels(font, dpi) / kDesignEm);
-  scale.font = scale.size * kDesignDpi / std::max(dpi, 1);
-  last = Measured{font, dpi, scale};
+  scale.size = std::max(1.0, EmPixels(QApplication::font(), dpi) / kDesignEm);
+  scale.font = scale.size * kDesignDpi / dpi;
   return scale;
 }
 

@@ -31,7 +31,7 @@ struct FormScale {
 };
 
 // The scale of the application's font on the screen of `form` (its logical
-// resolution). Measured once for each font and resolution.
+// resolution), from the font's size alone: nothing is drawn or measured.
 FormScale FormScaleOf(const QWidget& form);
 
 // A design length, position or size at `scale`.
