@@ -38,6 +38,12 @@ NewHeaderWidget::NewHeaderWidget(QWidget* parent) : QWidget(parent) {
   model_.OnInvalidate = [this] { update(); };
 }
 
+void NewHeaderWidget::ScaleWithForm(const ui::qt::FormScale& scale) {
+  model_.SetFont(ui::qt::Scaled(model_.Font(), scale));
+  for (int i = 0; i < static_cast<int>(model_.Sections().size()); ++i)
+    model_.SetSectionWidth(i, ui::qt::Scaled(model_.SectionWidth(i), scale.size));
+}
+
 void NewHeaderWidget::paintEvent(QPaintEvent*) {
   Guarded([&] {
     QPainter painter(this);
@@ -158,6 +164,12 @@ OwnerDrawListWidget::OwnerDrawListWidget(QWidget* parent) : QAbstractScrollArea(
 }
 
 OwnerDrawListWidget::OwnerDrawListWidget(QWidget* parent, Hosted) : QAbstractScrollArea(parent) {}
+
+void OwnerDrawListWidget::ScaleWithForm(const ui::qt::FormScale& scale) {
+  list_->SetFont(ui::qt::Scaled(list_->Font(), scale));
+  list_->SetItemHeight(ui::qt::Scaled(list_->ItemHeight(), scale.size));
+  SyncScrollBars();
+}
 
 OwnerDrawListWidget::~OwnerDrawListWidget() {
   Detach();

@@ -14,14 +14,17 @@
 #include "ui/controls/list_box_ex.h"
 #include "ui/controls/new_header.h"
 #include "ui/controls/trans_image.h"
+#include "ui/qt/qt_form_scale.h"
 
 namespace velor::navi::qt {
 
-class NewHeaderWidget : public QWidget {
+class NewHeaderWidget : public QWidget, public ui::qt::ScalesWithForm {
  public:
   explicit NewHeaderWidget(QWidget* parent = nullptr);
   TNewHeader& Model() { return model_; }
   QSize sizeHint() const override { return {200, 17}; }
+  // The sections' design widths and the design font, scaled.
+  void ScaleWithForm(const ui::qt::FormScale& scale) override;
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -60,12 +63,14 @@ class TransImageWidget : public QWidget {
 
 // The plain owner-drawn list box over any list model (TListBoxEx's host
 // passes its own).
-class OwnerDrawListWidget : public QAbstractScrollArea {
+class OwnerDrawListWidget : public QAbstractScrollArea, public ui::qt::ScalesWithForm {
  public:
   // Hosts a list of its own.
   explicit OwnerDrawListWidget(QWidget* parent = nullptr);
   ~OwnerDrawListWidget() override;
   TOwnerDrawListBox& List() { return *list_; }
+  // The design font and item height, scaled.
+  void ScaleWithForm(const ui::qt::FormScale& scale) override;
   // The scroll bars and the viewport's size, after changes to the model.
   void SyncScrollBars();
 

@@ -21,6 +21,11 @@ FontLabelWidget::~FontLabelWidget() {
   model_->OnChanged = nullptr;
 }
 
+void FontLabelWidget::ScaleWithForm(const ui::qt::FormScale& scale) {
+  model_->SetBounds(ui::qt::FromQRect(geometry()));
+  model_->SetFont(ui::qt::Scaled(model_->Font(), scale));
+}
+
 void FontLabelWidget::Sync() {
   QWidget* parent = static_cast<QWidget*>(const_cast<void*>(model_->Parent()));
   if (parent && parent != parentWidget()) setParent(parent);

@@ -1,5 +1,7 @@
 #include "ui/controls/qt/link_edit_widget.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -98,6 +100,24 @@ QWidget* LinkEditWidget::ButtonWidget() const {
 void LinkEditWidget::SetName(const QString& name) {
   setObjectName(name);
   model_.SetName(ui::qt::ToAnsi(name));
+}
+
+void LinkEditWidget::ScaleWithForm(const ui::qt::FormScale& scale) {
+  TakeGeometry();
+  model_.SetFont(ui::qt::Scaled(model_.Font(), scale));
+  setFont(ui::qt::ToQFont(model_.Font(), logicalDpiY()));
+}
+
+QSize LinkEditWidget::sizeHint() const {
+  QSize hint = QLineEdit::sizeHint();
+  hint.setHeight(std::max(hint.height(), model_.PreferredHeight()));
+  return hint;
+}
+
+QSize LinkEditWidget::minimumSizeHint() const {
+  QSize hint = QLineEdit::minimumSizeHint();
+  hint.setHeight(std::max(hint.height(), model_.PreferredHeight()));
+  return hint;
 }
 
 void LinkEditWidget::TakeGeometry() {

@@ -11,13 +11,14 @@
 #include <memory>
 
 #include "ui/controls/link_edit.h"
+#include "ui/qt/qt_form_scale.h"
 
 namespace velor::navi::qt {
 
 class LinkButtonWidget;
 class EchoStyle;
 
-class LinkEditWidget : public QLineEdit {
+class LinkEditWidget : public QLineEdit, public ui::qt::ScalesWithForm {
  public:
   // `owner`: the form's label owner (nullptr: no caption label).
   explicit LinkEditWidget(QWidget* parent = nullptr, TLabelOwner* owner = nullptr);
@@ -27,6 +28,12 @@ class LinkEditWidget : public QLineEdit {
   QWidget* ButtonWidget() const;
   // Names the edit box (its label becomes "Label" + name).
   void SetName(const QString& name);
+  // The design font scaled (the edit's height follows it).
+  void ScaleWithForm(const ui::qt::FormScale& scale) override;
+  // At least as high as the model sizes itself for its font, so that a
+  // layout leaves it that height.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;

@@ -14,6 +14,7 @@
 #include "ui/controls/qt/control_widgets.h"
 #include "ui/controls/qt/list_box_control.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/qt/qt_form_scale.h"
 #include "ui/xwlist.h"
 #include "ui/xwutil.h"
 
@@ -67,6 +68,7 @@ TFAskCodAdd::TFAskCodAdd(QWidget* parent) : QDialog(parent), group_(new QButtonG
   all->addWidget(box);
   all->addLayout(buttons);
   resize(360, 240);
+  ui::qt::ScaleForm(*this);
 }
 
 void TFAskCodAdd::SetAvailability(const CodAddAvailability& a) {
@@ -136,6 +138,7 @@ TPaisOrigen::TPaisOrigen(QWidget* parent) : QDialog(parent) {
   all->addLayout(body, 1);
   all->addLayout(buttons);
   resize(289, 149);
+  ui::qt::ScaleForm(*this);
 }
 
 TPaisOrigen::~TPaisOrigen() = default;

@@ -9,6 +9,7 @@
 #include "codepage/codepage.h"
 #include "foundation/formatsettings.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/qt/qt_form_scale.h"
 #include "ui/xguard.h"
 #include "ui/xwutil.h"
 
@@ -16,6 +17,9 @@ namespace velor::navi::qt {
 namespace {
 
 QString T(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The margin edits' width in the design.
+constexpr int kMarginEditWidth = 60;
 
 template <typename W>
 W* Named(W* w, const char* name) {
@@ -67,6 +71,8 @@ TConfigForm::TConfigForm(ConfigTargets& targets, ConfigOptions& options, const M
   layout->addWidget(tabs_);
   layout->addLayout(buttons);
   FormShow();
+  // The design to the desktop font, then the size its layout asks for.
+  ui::qt::ScaleForm(*this);
   adjustSize();
   CenterOnActiveForm(ui::qt::HandleOf(this));
 }
@@ -93,7 +99,8 @@ QWidget* TConfigForm::AppPage() {
   auto edit = [&](const char* label, const char* name) {
     ml->addWidget(new QLabel(T(label)));
     auto* e = Named(new QLineEdit, name);
-    e->setMaximumWidth(60);
+    // A margin such as "2.00" shows whole, whatever the dialog's width.
+    e->setFixedWidth(kMarginEditWidth);
     e->installEventFilter(this);
     ml->addWidget(e);
     return e;

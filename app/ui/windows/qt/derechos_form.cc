@@ -30,6 +30,7 @@
 #include "ui/objpage/qt/objpage_keys.h"
 #include "ui/qt/qt_canvas.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/qt/qt_form_scale.h"
 #include "ui/htmlview/qt/fhtmlview.h"
 #include "ui/readerrors.h"
 #include "ui/windows/origin_row.h"
@@ -166,15 +167,6 @@ TFDerechos::TFDerechos(QWidget* parent) : QWidget(parent), logic_(new DutiesWind
   franquicias_ = Button(this, "btnFranquicias", "&Franquicias", {280, 168, 90, 24});
   transfer_ = Button(this, "btnTransfer", "Transfer", {374, 168, 90, 24});
   transfer_->hide();
-  // The note buttons take the width of their captions; the second of each
-  // row follows the first.
-  FitToCaptions(reduccion_, {kReduccionCaption.c_str(), "Nota &Derechos"});
-  FitToCaptions(ie_, {"&Impuestos Especiales"});
-  FitToCaptions(franquicias_, {"&Franquicias"});
-  FitToCaptions(transfer_, {"Transfer"});
-  const int second = std::max(reduccion_->geometry().right(), franquicias_->geometry().right()) + 5;
-  ie_->move(second, ie_->y());
-  transfer_->move(second, transfer_->y());
   connect(transfer_, &QPushButton::clicked, this, [this] {
     Guarded([&] {
       if (OnTransfer) OnTransfer();
@@ -200,6 +192,18 @@ TFDerechos::TFDerechos(QWidget* parent) : QWidget(parent), logic_(new DutiesWind
   orden_ = Memo(this, "ebOrden", {4, 326, 270, 40});
   dump_button_ = Button(this, "btnDump", "AntiDum&ping", {280, 306, 100, 22});
   dump_ = Memo(this, "lbDump", {280, 330, 276, 36});
+  // The design to the desktop font; what follows fits the font itself.
+  scale_ = ui::qt::ScaleForm(*this);
+  // The note buttons take the width of their captions; the second of each
+  // row follows the first.
+  FitToCaptions(reduccion_, {kReduccionCaption.c_str(), "Nota &Derechos"});
+  FitToCaptions(ie_, {"&Impuestos Especiales"});
+  FitToCaptions(franquicias_, {"&Franquicias"});
+  FitToCaptions(transfer_, {"Transfer"});
+  const int second = std::max(reduccion_->geometry().right(), franquicias_->geometry().right()) +
+                     ui::qt::Scaled(5, scale_.size);
+  ie_->move(second, ie_->y());
+  transfer_->move(second, transfer_->y());
   FitMemosToFont();
   WireNotes();
   WireHints();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tariff/nota.h"
+#include "ui/qt/qt_form_scale.h"
 #include "ui/windows/duties_window.h"
 #include "windows/app_windows.h"
 
@@ -157,6 +158,7 @@ class TFDerechos : public QWidget, public DutiesView, private DutiesHost {
   bool closing_for_line_ = false;  // the close running is PostClose's
   QWidget* logo_ = nullptr;
   QWidget* status_ = nullptr;
+  ui::qt::FormScale scale_;  // the design's to the desktop font
 };
 
 }  // namespace velor::navi::qt

@@ -159,11 +159,13 @@ void TFDerechos::WireHints() {
 }
 
 void TFDerechos::ApplyHintMode(bool floating) {
-  int height = orden_->geometry().bottom() + 1 + kBelowOrden - kDialogFrame;
+  int height = orden_->geometry().bottom() + 1 + ui::qt::Scaled(kBelowOrden - kDialogFrame, scale_.size);
   height = std::max(height, logo_->geometry().bottom() + 1);
-  status_->setGeometry(0, height, width(), kStatusHeight);
+  // The hint shows whole in the panel.
+  const int status = std::max(ui::qt::Scaled(kStatusHeight, scale_.size), status_->sizeHint().height());
+  status_->setGeometry(0, height, width(), status);
   status_->setVisible(!floating);
-  if (!floating) height += kStatusHeight;
+  if (!floating) height += status;
   setFixedSize(width(), height);
 }
 

@@ -31,6 +31,7 @@
 #include "ui/print/xprinter.h"
 #include "ui/qt/qt_canvas.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/qt/qt_form_scale.h"
 #include "ui/windows/app_windows.h"
 #include "ui/windows/country_print.h"
 #include "ui/windows/qt/answer_dialogs.h"
@@ -45,6 +46,9 @@ using ui::qt::FromAnsi;
 using ui::qt::ToAnsi;
 
 const ui::Font kListFont{"Arial", 9, 0, ui::clWindowText};
+// The design's least filter width and window height.
+constexpr int kFilterLeastWidth = 150;
+constexpr int kLeastHeight = 250;
 
 // The height of "Wg" in `font` on the screen of `w`.
 int WgHeight(QWidget* w, const ui::Font& font) {
@@ -61,12 +65,13 @@ std::array<std::string, 4> RowTexts(const tariff::TDBPais& c) {
 // table and for its own title, drawn as the rows draw it (2 pixels each
 // side); `design` when the table is not open. A table that fails while it
 // is read gives its box, and the width of the rows read before.
-int OriginColumnWidth(QWidget* w, const ui::Font& header_font, int design) {
+int OriginColumnWidth(QWidget* w, const ui::Font& header_font, const ui::Font& list_font,
+                      int design) {
   ui::qt::QtCanvas canvas(w->logicalDpiY());
   canvas.SetFont(header_font);
   int width = std::max(design, canvas.TextExtent("Origen").width + 8);
   if (!tariff::IsOpenTable(tariff::CountryTable())) return width;
-  canvas.SetFont(kListFont);
+  canvas.SetFont(list_font);
   Guarded([&] {
     tariff::TDBPais record;
     record.ShowErrors = false;
@@ -111,15 +116,6 @@ TLookUpPais::TLookUpPais(QWidget* parent) : QDialog(parent), origin_dialog_(new 
   header_->Model().SetActiveSection(0);
   header_->Model().SetSelectedBackground(true);
   header_->Model().BeforeChange = [](int index, bool& allow) { allow = allow && index != 3; };
-  header_->Model().SetSectionWidth(
-      3, OriginColumnWidth(this, header_->Model().Font(), header_->Model().SectionWidth(3)));
-  {
-    std::array<int, 4> widths;
-    for (int i = 0; i < 4; ++i) widths[i] = header_->Model().SectionWidth(i);
-    ReadLookupWidths(widths);
-    for (int i = 0; i < 4; ++i) header_->Model().SetSectionWidth(i, widths[i]);
-  }
-  header_->setFixedHeight(WgHeight(this, header_->Model().Font()) + 4);
   list_ = new OwnerDrawListWidget(this);
   list_->setObjectName("Paises");
   list_->List().SetFont(kListFont);
@@ -149,6 +145,22 @@ TLookUpPais::TLookUpPais(QWidget* parent) : QDialog(parent), origin_dialog_(new 
   all->setSpacing(2);
   all->addWidget(list_, 1);
   all->addLayout(bottom);
+  // The filter keeps room for a name however narrow the window is made.
+  filter_->setMinimumWidth(kFilterLeastWidth);
+
+  // The design to the desktop font; the columns and the header's height
+  // then follow the fonts, and the widths stored override the design's.
+  ui::qt::ScaleForm(*this);
+  header_->Model().SetSectionWidth(
+      3, OriginColumnWidth(this, header_->Model().Font(), list_->List().Font(),
+                           header_->Model().SectionWidth(3)));
+  {
+    std::array<int, 4> widths;
+    for (int i = 0; i < 4; ++i) widths[i] = header_->Model().SectionWidth(i);
+    ReadLookupWidths(widths);
+    for (int i = 0; i < 4; ++i) header_->Model().SetSectionWidth(i, widths[i]);
+  }
+  header_->setFixedHeight(WgHeight(this, header_->Model().Font()) + 4);
 
   connect(filter_, &QLineEdit::textEdited, this, [this] { Guarded([&] { TextChange(); }); });
   origins_->OnClick = [this] { Guarded([&] { OriginChange(true); }); };
@@ -276,9 +288,10 @@ void ShowPaisesButtonsDown(bool down) {
 void TLookUpPais::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   ShowPaisesButtonsDown(true);
-  list_->List().SetItemHeight(WgHeight(this, kListFont) + 2);
+  list_->List().SetItemHeight(WgHeight(this, list_->List().Font()) + 2);
   list_->SyncScrollBars();
-  setMinimumSize(origins_->geometry().right() + 12, 250);
+  setMinimumSize(origins_->geometry().right() + 12,
+                 ui::qt::Scaled(kLeastHeight, ui::qt::FormScaleOf(*this).size));
 }
 
 void TLookUpPais::done(int result) {

@@ -15,6 +15,7 @@
 #include "ui/controls/qt/control_widgets.h"
 #include "ui/objpage/qt/objpage_keys.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/qt/qt_form_scale.h"
 #include "ui/xguard.h"
 #include "ui/xwtoolbar.h"
 #include "ui/xwutil.h"
@@ -28,6 +29,9 @@ using codepage::Ansi;
 using ui::qt::FromAnsi;
 
 namespace {
+
+// The height of the page's header in the design.
+constexpr int kHeaderHeight = 17;
 
 // The least size of the window: from its left edge to twice the width of
 // "Observaciones:" past that label's left, and six tool bars high.
@@ -109,8 +113,6 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   bar_controls_ = {print,  find, btnnotas_, Separator(bar, "Bevel2"), btnprevFind_,
                    btnnextFind_, Separator(bar, "Bevel1"), btnExplicativas_,
                    Separator(bar, "Bevel3"), label, observ_};
-  for (QWidget* w : bar_controls_)
-    if (w != observ_ && qobject_cast<QFrame*>(w) == nullptr) w->resize(w->sizeHint());
 
   page_ = new ObjectPageWidget(this);
   page_->setObjectName("DBPage");
@@ -118,7 +120,6 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   header_ = new NewHeaderWidget(page_);
   header_->setObjectName("Header");
   header_->Model().SetFont(ui::Font{"MS Sans Serif", 8, 0, ui::clWindowText});
-  header_->setFixedHeight(17);
   page_->AddAlignedChild(header_, TAlign::alTop);
   falseBar_ = new QWidget(page_);
   falseBar_->setObjectName("FalseScrollBar");
@@ -220,6 +221,12 @@ TFPartidas::TFPartidas(TMainForm& main) : main_(main) {
   statusBar_->setFrameShape(QFrame::StyledPanel);
   layout->addWidget(statusBar_);
 
+  // The design to the desktop font; the bar's controls then take the size
+  // their captions ask for in it.
+  const ui::qt::FormScale scale = ui::qt::ScaleForm(*this);
+  header_->setFixedHeight(ui::qt::Scaled(kHeaderHeight, scale.size));
+  for (QWidget* w : bar_controls_)
+    if (w != observ_ && !w->objectName().startsWith(QLatin1String("Bevel"))) w->resize(w->sizeHint());
   KeepMinimumSize(*this);
   // 2 pixels below the main window, three quarters of the screen wide and
   // high; then the stored place.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/xinifile.h"
+#include "ui/platform.h"
 #include "ui/qt/qt_convert.h"
 
 namespace velor::navi::qt {
@@ -39,6 +40,23 @@ QPoint Place(Default& d, QWidget* main) {
   d.window->move(r.topLeft());
   d.placed = d.window->pos();
   return d.placed;
+}
+
+// A window whose stored place lies over the main window moves down to `gap`
+// pixels below the main window's real bottom, its left and size kept: the
+// place was stored while the main window was less high (at a smaller
+// desktop font). The place is set again as a stored one is, so that the
+// window's frame comes off it as it would.
+void KeepStoredPlaceBelow(QWidget& window, QWidget& main, int gap) {
+  const ui::WindowHandle handle = ui::qt::HandleOf(&window);
+  std::optional<ui::WindowPlacement> placement = ui::Platform().GetWindowPlacement(handle);
+  if (!placement) return;
+  const QRect outer = OuterRect(main);
+  QRect r = ui::qt::ToQRect(placement->normal);
+  if (!r.intersects(outer) || r.top() > outer.bottom()) return;
+  r.moveTop(outer.bottom() + 1 + gap);
+  placement->normal = ui::qt::FromQRect(r);
+  ui::Platform().SetWindowPlacement(handle, *placement);
 }
 
 // Follows the main window for the windows whose default place still waits
@@ -138,6 +156,7 @@ void PlaceBelowMain(QWidget& window, QWidget* main, int gap, QSize size,
   foundation::RestoreFormPlacement(path, section,
                                    ui::qt::HandleOf(&window));
   if (!stored && main != nullptr && !main->isVisible()) Follower::Of(main).Add(d);
+  if (stored && main != nullptr) KeepStoredPlaceBelow(window, *main, gap);
 }
 
 }  // namespace velor::navi::qt

@@ -7,6 +7,11 @@
 // known yet. A window whose place was not stored therefore takes its default
 // again from the main window's frame once that is shown, and when it is
 // itself first shown, as long as nothing else has moved it meanwhile.
+//
+// A stored place is restored as stored, except that one lying over the main
+// window moves down below the main window's real bottom (left and size
+// kept): it was stored while the main window was less high, at a smaller
+// desktop font.
 #pragma once
 
 #include <QRect>

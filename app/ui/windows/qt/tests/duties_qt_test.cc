@@ -34,6 +34,7 @@
 #include "ui/controls/qt/label_widgets.h"
 #include "ui/qt/qt_canvas.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/qt/qt_form_scale.h"
 #include "ui/qt/tests/qt_test_app.h"
 #include "ui/qt/tests/wait.h"
 #include "ui/windows/origin_row.h"
@@ -229,9 +230,11 @@ TEST_F(WindowsQt, OrderAndDumpMemosHoldTwoLinesOfTheirFont) {
     EXPECT_EQ(dump->height(), orden->height()) << c.points;
     EXPECT_EQ(logo->height(), dump->height() + dump_button->height() + 4) << c.points;
     EXPECT_EQ(logo->width(), logo->height()) << c.points;
-    // The window ends 6 pixels under the order memo, the status panel below
-    // that when it shows; nothing of the memos or the logo is cut.
-    const int content = orden->geometry().bottom() + 1 + 6;
+    // The window ends 6 design pixels (at the desktop font's scale) under
+    // the order memo, the status panel below that when it shows; nothing of
+    // the memos or the logo is cut.
+    const int content =
+        orden->geometry().bottom() + 1 + ui::qt::Scaled(6, ui::qt::FormScaleOf(w).size);
     EXPECT_EQ(w.height(), content + (status->isHidden() ? 0 : status->height())) << c.points;
     EXPECT_LE(dump->geometry().bottom() + 1, content) << c.points;
     EXPECT_LE(logo->geometry().bottom() + 1, content) << c.points;

@@ -1,0 +1,113 @@
+// The fixed windows with fonts at 192 pixels an inch (QT_FONT_DPI=192, Qt's
+// own scaling off), offscreen: the desktop font is its 9 points, twice the design's
+// pixels; the windows scale by 2 and the fonts they give in design sizes
+// stay at their points, which the resolution already doubles.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+#include "ui/controls/qt/label_widgets.h"
+#include "ui/qt/qt_form_scale.h"
+#include "ui/windows/qt/lookup_pais_form.h"
+#include "windows/qt/config_dialog.h"
+#include "windows/qt/tests/program_windows_fixture.h"
+#include "windows/qt/tests/control_faults.h"
+
+namespace velor::navi::qt {
+namespace {
+
+// The offscreen screen of this program and the desktop's font resolution,
+// set before its application starts, as a desktop sets them.
+const bool kScreen = [] {
+  const std::string path = std::string(P_tmpdir) + "/font_scale_dpi_qt_screen_" +
+                           std::to_string(getpid()) + ".json";
+  if (std::FILE* f = std::fopen(path.c_str(), "w")) {
+    std::fputs(R"({"screens":[{"name":"S","x":0,"y":0,"width":1600,"height":1000,)"
+               R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})",
+               f);
+    std::fclose(f);
+  }
+  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).c_str(), 1);
+  setenv("QT_FONT_DPI", "192", 1);
+  setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+  return true;
+}();
+
+using ui::qt::test::WhenModal;
+
+std::string Key(const char* digits) {
+  std::string key = digits;
+  key.resize(10, ' ');
+  return key + ' ' + '\0';
+}
+
+class FontScaleDpiQt : public ProgramWindowsTest {
+ protected:
+  void TearDown() override { Free(); }
+};
+
+TEST_F(FontScaleDpiQt, WindowsScaleByTheResolutionOnce) {
+  QFont nine = QApplication::font();
+  nine.setPointSize(9);
+  QApplication::setFont(nine);
+  Make();
+  Start({});
+  Texts().GotoCode(Key("2208701000").c_str());
+  Texts().Show();
+  Duties().Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Duties()));
+  QApplication::processEvents();
+  ASSERT_EQ(Duties().logicalDpiY(), 192);
+
+  const ui::qt::FormScale scale = ui::qt::FormScaleOf(Duties());
+  EXPECT_DOUBLE_EQ(scale.size, 2);
+  EXPECT_DOUBLE_EQ(scale.font, 1);
+  EXPECT_EQ(Duties().width(), 2 * 563);
+  // A label's design font (8 points) is not scaled again: 192 pixels an
+  // inch make it twice as high already.
+  auto* unit = Duties().findChild<FontLabelWidget*>("lbUnidad");
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->Model().Font().size, 8);
+  const QRect main = Main().geometry();
+  for (QWidget* w : {static_cast<QWidget*>(&Texts()), static_cast<QWidget*>(&Duties())}) {
+    EXPECT_GT(w->frameGeometry().top(), main.bottom()) << NameOf(w);
+    EXPECT_TRUE(ControlFaults(*w).empty()) << NameOf(w) << Joined(ControlFaults(*w));
+  }
+
+  bool looked = false;
+  WhenModal([&](QWidget* w) {
+    auto* lookup = dynamic_cast<TLookUpPais*>(w);
+    ASSERT_NE(lookup, nullptr);
+    looked = true;
+    EXPECT_TRUE(ControlFaults(*lookup).empty()) << "look-up" << Joined(ControlFaults(*lookup));
+    lookup->reject();
+  });
+  Main().PaisesClick();
+  EXPECT_TRUE(looked);
+
+  bool configured = false;
+  WhenModal([&](QWidget* w) {
+    auto* form = dynamic_cast<TConfigForm*>(w);
+    ASSERT_NE(form, nullptr);
+    configured = true;
+    for (int page = 0; page < form->TabSet()->count(); ++page) {
+      form->TabSet()->setCurrentIndex(page);
+      QApplication::processEvents();
+      EXPECT_TRUE(ControlFaults(*form).empty()) << "configuration page " << page
+                                               << Joined(ControlFaults(*form));
+    }
+    form->reject();
+  });
+  Main().findChild<QAction*>("opcApp")->trigger();
+  EXPECT_TRUE(configured);
+}
+
+}  // namespace
+}  // namespace velor::navi::qt

@@ -1,0 +1,216 @@
+// The fixed windows at desktop fonts of 8, 12 and 20 points, offscreen, as
+// the program makes them: no control's text is cut, no control overlaps
+// another or is squeezed, and the windows below the main window stay below
+// it. Pictures go to <build>/screens/ (fonts_<window>_<points>pt.png).
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "ui/controls/qt/control_widgets.h"
+#include "ui/controls/qt/label_widgets.h"
+#include "ui/controls/qt/link_edit_widget.h"
+#include "ui/objpage/qt/objpage_widget.h"
+#include "ui/qt/qt_canvas.h"
+#include "ui/qt/qt_convert.h"
+#include "ui/qt/qt_form_scale.h"
+#include "ui/qt/tests/screens.h"
+#include "ui/qt/tests/wait.h"
+#include "ui/windows/qt/answer_dialogs.h"
+#include "ui/windows/qt/lookup_pais_form.h"
+#include "windows/qt/config_dialog.h"
+#include "windows/qt/tests/control_faults.h"
+#include "windows/qt/tests/program_windows_fixture.h"
+
+namespace velor::navi::qt {
+namespace {
+
+// The offscreen screen of this program (the desktop's 1600 x 1000), set
+// before its application starts.
+const bool kScreen = [] {
+  const std::string path = std::string(P_tmpdir) + "/font_scale_qt_screen_" +
+                           std::to_string(getpid()) + ".json";
+  if (std::FILE* f = std::fopen(path.c_str(), "w")) {
+    std::fputs(R"({"screens":[{"name":"S","x":0,"y":0,"width":1600,"height":1000,)"
+               R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})",
+               f);
+    std::fclose(f);
+  }
+  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).c_str(), 1);
+  return true;
+}();
+
+using ui::qt::test::WhenModal;
+
+// The application's font at `points` for one scope: the windows made
+// meanwhile take it.
+struct DesktopFont {
+  explicit DesktopFont(int points) : saved(QApplication::font()) {
+    QFont f = saved;
+    f.setPointSize(points);
+    QApplication::setFont(f);
+  }
+  ~DesktopFont() { QApplication::setFont(saved); }
+  QFont saved;
+};
+
+std::string Key(const char* digits) {
+  std::string key = digits;
+  key.resize(10, ' ');
+  return key + ' ' + '\0';
+}
+
+void Picture(QWidget& w, const std::string& name) {
+  const QImage image = w.grab().toImage();
+  EXPECT_TRUE(ui::qt::test::NotBlank(image)) << name;
+  ui::qt::test::SavePicture(image, QStringLiteral(VELOR_SCREENS_DIR),
+                            name.c_str());
+}
+
+class FontScaleQt : public ProgramWindowsTest {
+ protected:
+  void TearDown() override { Free(); }
+};
+
+// At each desktop font the four fixed windows show every control whole and
+// apart; at 8 points (below the design font) they keep their design.
+TEST_F(FontScaleQt, FixedWindowsFitTheDesktopFont) {
+  for (int points : {8, 12, 20}) {
+    SCOPED_TRACE(std::to_string(points) + " pt");
+    const std::string pt = "_" + std::to_string(points) + "pt.png";
+    DesktopFont font(points);
+    Make();
+    Start({});
+    Texts().GotoCode(Key("2208701000").c_str());
+    Texts().Show();
+    Duties().Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Duties()));
+    QApplication::processEvents();
+
+    const QRect main = Main().frameGeometry();
+    for (QWidget* below : {static_cast<QWidget*>(&Texts()), static_cast<QWidget*>(&Duties())}) {
+      EXPECT_GT(below->frameGeometry().top(), main.bottom())
+          << NameOf(below) << " opens over the main window";
+      EXPECT_TRUE(ControlFaults(*below).empty()) << NameOf(below) << Joined(ControlFaults(*below));
+    }
+    Picture(Texts(), "fonts_texts" + pt);
+    Picture(Duties(), "fonts_duties" + pt);
+    if (points == 8) EXPECT_EQ(Duties().width(), 563) << "the design below the design font";
+    if (points == 20) EXPECT_GT(Duties().width(), 2 * 563) << "not scaled";
+
+    bool looked = false;
+    WhenModal([&](QWidget* w) {
+      auto* lookup = dynamic_cast<TLookUpPais*>(w);
+      ASSERT_NE(lookup, nullptr);
+      looked = true;
+      QTest::keyClicks(lookup->Filter(), "Arg");
+      QApplication::processEvents();
+      EXPECT_TRUE(ControlFaults(*lookup).empty()) << "look-up" << Joined(ControlFaults(*lookup));
+      Picture(*lookup, "fonts_lookup" + pt);
+      lookup->reject();
+    });
+    Main().PaisesClick();
+    EXPECT_TRUE(looked);
+
+    bool configured = false;
+    WhenModal([&](QWidget* w) {
+      auto* form = dynamic_cast<TConfigForm*>(w);
+      ASSERT_NE(form, nullptr);
+      configured = true;
+      for (const char* margin : {"ebSup", "ebIzq", "ebInf", "ebDer"})
+        form->findChild<QLineEdit*>(margin)->setText(QStringLiteral("2.00"));
+      for (int page = 0; page < form->TabSet()->count(); ++page) {
+        form->TabSet()->setCurrentIndex(page);
+        QApplication::processEvents();
+        EXPECT_TRUE(ControlFaults(*form).empty()) << "configuration page " << page << Joined(ControlFaults(*form));
+        Picture(*form, "fonts_config" + std::to_string(page) + pt);
+      }
+      form->reject();
+    });
+    Main().findChild<QAction*>("opcApp")->trigger();
+    EXPECT_TRUE(configured);
+    Free();
+  }
+}
+
+// Places stored in a session at the design font, 2 pixels below a main
+// window 44 pixels high: at 8 points they hold as stored; at 20 points the
+// main window is higher and they move down below its real bottom, their
+// left and the texts window's stored size kept.
+TEST_F(FontScaleQt, StoredPlacesBelowTheMainWindowStayBelowItAtALargerFont) {
+  const std::string places =
+      "[Derechos]\r\nLeft=0\r\nTop=46\r\nWidth=563\r\nHeight=372\r\nWinState=0\r\n"
+      "[Partidas]\r\nLeft=0\r\nTop=46\r\nWidth=1400\r\nHeight=750\r\nWinState=0\r\n";
+  for (int points : {8, 20}) {
+    SCOPED_TRACE(std::to_string(points) + " pt");
+    DesktopFont font(points);
+    Make({}, places);
+    Start({});
+    Texts().Show();
+    Texts().GotoCode(Key("2208701000").c_str());
+    Duties().Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Duties()));
+    QApplication::processEvents();
+    // The main window's own height; where its frame ends is the window
+    // manager's part of the places.
+    const QRect main = Main().geometry();
+    for (QWidget* below : {static_cast<QWidget*>(&Texts()), static_cast<QWidget*>(&Duties())}) {
+      const QRect r = below->frameGeometry();
+      EXPECT_EQ(r.left(), 0) << NameOf(below);
+      EXPECT_GT(r.top(), main.bottom()) << NameOf(below) << ": over the main window";
+      // Moved only as far as it must: to the gap below the main window.
+      EXPECT_LE(r.top(), std::max(46, main.bottom() + 1 + 2)) << NameOf(below);
+      if (points == 8) EXPECT_EQ(r.top(), 46) << NameOf(below) << ": the stored place holds";
+    }
+    EXPECT_EQ(Texts().frameGeometry().size(), QSize(1400, 750)) << "the stored size holds";
+    if (points == 20) EXPECT_GT(main.bottom() + 1, 46) << "the main window did not grow";
+    Free();
+  }
+}
+
+// The look-up's origin question and the duties window's additional-code
+// question, whose design is a size too, at the large font.
+TEST_F(FontScaleQt, SmallQuestionsFitTheDesktopFont) {
+  for (int points : {8, 20}) {
+    SCOPED_TRACE(std::to_string(points) + " pt");
+    const std::string pt = "_" + std::to_string(points) + "pt.png";
+    DesktopFont font(points);
+    TPaisOrigen origin;
+    origin.AddOrigin("AC. PREFERENCIAL", 1);
+    origin.AddOrigin("MEDITERRANEOS", 2);
+    origin.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&origin));
+    EXPECT_TRUE(ControlFaults(origin).empty()) << "origin question" << Joined(ControlFaults(origin));
+    Picture(origin, "fonts_origin" + pt);
+
+    TFAskCodAdd codes;
+    codes.SetAvailability({true, true, true});
+    codes.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&codes));
+    EXPECT_TRUE(ControlFaults(codes).empty()) << "additional-code question" << Joined(ControlFaults(codes));
+    Picture(codes, "fonts_codadd" + pt);
+  }
+}
+
+}  // namespace
+}  // namespace velor::navi::qt
