@@ -3,6 +3,9 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 #include "codepage/codepage.h"
 #include "ui/qt/qt_bitmap.h"
@@ -23,7 +26,9 @@ QImage& MeasuringImage(int dpi) {
 
 }  // namespace
 
-FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device) {
+namespace {
+
+FontMetrics MeasureOnDevice(const QFont& font, QPaintDevice* device) {
   QFontMetricsF fm(font, device);
   FontMetrics m;
   m.tm.ascent = static_cast<int>(std::ceil(fm.ascent() - 0.01));
@@ -42,6 +47,26 @@ FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device) {
         static_cast<int>(std::lround(fm.horizontalAdvance(QChar(static_cast<char16_t>(u)))));
   }
   return m;
+}
+
+}  // namespace
+
+FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device) {
+  // Canvases come and go (every control's measure and paint makes one) and
+  // each measured its font again: fontconfig look-ups and 256 glyph loads.
+  // The same font on the same kind of device at the same resolution always
+  // measures the same, so each is measured once a process.
+  using Key = std::tuple<QString, int, int, int>;
+  static std::mutex lock;
+  static std::map<Key, FontMetrics> measured;
+  Key key{font.key(), device->devType(), device->logicalDpiX(), device->logicalDpiY()};
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (auto at = measured.find(key); at != measured.end()) return at->second;
+  }
+  FontMetrics m = MeasureOnDevice(font, device);
+  std::lock_guard<std::mutex> hold(lock);
+  return measured.emplace(std::move(key), m).first->second;
 }
 
 QtCanvas::QtCanvas(QPainter* painter) : StatefulCanvas(96, 96, clWindow), painter_(painter) {

@@ -207,6 +207,41 @@ TEST_F(QtSmoke, WindowsFacesResolveToLiberation) {
         << c.windows;
 }
 
+// A font is measured once a process; what sets two fonts or two devices
+// apart still measures apart, and a canvas gets what a measure of its own
+// font on its device gives.
+TEST_F(QtSmoke, MetricsAreKeptPerFontAndDevice) {
+  QImage at96(1, 1, QImage::Format_RGB32), at192(1, 1, QImage::Format_RGB32);
+  at96.setDotsPerMeterX(3780);
+  at96.setDotsPerMeterY(3780);
+  at192.setDotsPerMeterX(7560);
+  at192.setDotsPerMeterY(7560);
+  const auto text_width = [](const FontMetrics& m) {
+    return TextWidth(m, "Mercancias de la partida 0101");
+  };
+  const Font base{"Arial", 10};
+  const FontMetrics first = QtFontMetrics(ToQFont(base, 96), &at96);
+  for (int again = 0; again < 2; ++again) {
+    const FontMetrics kept = QtFontMetrics(ToQFont(base, 96), &at96);
+    EXPECT_EQ(kept.tm, first.tm);
+    EXPECT_EQ(kept.advance, first.advance);
+  }
+  const struct {
+    const char* shows;
+    FontMetrics other;
+  } cases[] = {
+      {"a larger size", QtFontMetrics(ToQFont(Font{"Arial", 12}, 96), &at96)},
+      {"bold", QtFontMetrics(ToQFont(Font{"Arial", 10, kBold}, 96), &at96)},
+      {"another face", QtFontMetrics(ToQFont(Font{"Courier New", 10}, 96), &at96)},
+      {"twice the resolution", QtFontMetrics(ToQFont(base, 192), &at192)},
+  };
+  for (const auto& c : cases) EXPECT_NE(text_width(c.other), text_width(first)) << c.shows;
+  QPainter painter(&at96);
+  QtCanvas canvas(&painter);
+  canvas.SetFont(Font{"Arial", 12});
+  EXPECT_EQ(canvas.Metrics().advance, cases[0].other.advance);
+}
+
 // The rightmost column holding ink in rows [top, bottom), -1 when none.
 int RightmostInk(const QImage& image, int top, int bottom) {
   for (int x = image.width() - 1; x >= 0; --x)
