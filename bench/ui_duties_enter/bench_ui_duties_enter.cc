@@ -2,13 +2,15 @@
 // duties window painted with that code, on an Xvfb of the bench's own and
 // the generator's full-size tariff:
 //   ui.duties.enter.first_over_repeat  the code whose first look is the
-//       slowest: its first look against its second one (medians over fresh
-//       processes), the worse of the runs with the texts window closed and
-//       open (goal: at most 1.5: a first look costs no more than a later one)
-// Each process shows the duties window with a code of its own first (that
-// look paints every control of the window once; it is printed apart), then
-// looks at every code once and at every code again, on one core; the bench
-// prints min, median and worst of the first and second looks of each run.
+//       slowest (the window's first show included): its first look against
+//       its second one (medians over fresh processes), the worse of the runs
+//       with the texts window closed and open (goal: at most 1.5: a first
+//       look costs no more than a later one)
+// Each process looks at every code once and at every code again, on one
+// core; the first look shows the duties window for the first time (every
+// control painted once). The bench prints min, median and worst of the
+// first and second looks of each run, that first show, and the figure
+// without it.
 #include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -83,14 +85,12 @@ std::string Look(const Code& c, const std::string& label) {
          "\ntimed-keys Strings Return FDerechos " + c.dotted + "\npainted " + label + "\n";
 }
 
-// The script: the texts window opened first when asked; a look at `opening`
-// that shows the duties window for the first time (its every control
-// painted once: timed apart, as "0"); then every code looked at twice (all
-// once, then all again) while the window stays open.
-std::string Script(const Code& opening, const std::vector<Code>& codes, bool texts_open) {
+// The script: the texts window opened first when asked; then every code
+// looked at twice (all once, then all again) while the duties window stays
+// open. The first look shows the window for the first time.
+std::string Script(const std::vector<Code>& codes, bool texts_open) {
   std::string s = "wait MainForm\n";
   if (texts_open) s += "click btnPartidas\nwait FPartidas\n";
-  s += Look(opening, "0 " + opening.digits);
   for (int look = 1; look <= 2; ++look)
     for (const Code& c : codes) s += Look(c, std::to_string(look) + " " + c.digits);
   return s + "close\n";
@@ -154,9 +154,7 @@ void Summary(const char* what, std::vector<double> ms) {
 int main() {
   const fs::path dir = bench::ScratchDir("bench_ui_duties_enter");
   bench::BuildSampleAndFullTariffs(dir, VELOR_SAMPLE_SOURCE);
-  std::vector<Code> codes = SpreadCodes(dir / "full", 25);
-  const Code opening = codes.back();
-  codes.pop_back();
+  const std::vector<Code> codes = SpreadCodes(dir / "full", 24);
   velor::ui::qt::test::XvfbServer server = velor::ui::qt::test::StartXvfbServer(1600, 1000, 20000);
   if (server.pid == 0) {
     std::printf("# no figure: %s\n", server.problem.c_str());
@@ -177,7 +175,7 @@ int main() {
   double figure = 0;
   for (bool texts_open : {false, true}) {
     const fs::path script = dir / (texts_open ? "open.script" : "closed.script");
-    std::ofstream(script) << Script(opening, codes, texts_open);
+    std::ofstream(script) << Script(codes, texts_open);
     const std::vector<std::string> env = {"DISPLAY=" + server.display, "QT_QPA_PLATFORM=xcb",
                                           "NAVI32_SCRIPT=" + script.string(),
                                           "NAVI32_STEP_TIMEOUT_MS=30000"};
@@ -190,7 +188,8 @@ int main() {
                                          << "/\nShowNews=0\nForceNews=0\n";
       for (const auto& [key, us] : RunOnce(folder / "navi32_scripted", env)) {
         looks[key].push_back(us / 1000);
-        (key.first == 0 ? openings : key.first == 1 ? firsts : seconds).push_back(us / 1000);
+        if (key.first == 1 && key.second == codes.front().digits) openings.push_back(us / 1000);
+        (key.first == 1 ? firsts : seconds).push_back(us / 1000);
       }
     }
     std::printf("# texts window %s, %d runs of %zu codes:\n", texts_open ? "open" : "closed", kRuns,
@@ -198,17 +197,25 @@ int main() {
     Summary("the window's first show", openings);
     Summary("first looks", firsts);
     Summary("second looks", seconds);
-    double slowest = -1, ratio = 0;
-    std::string which;
-    for (const Code& c : codes) {
-      const double first = Median(looks[{1, c.digits}]);
-      const double second = Median(looks[{2, c.digits}]);
-      if (first > slowest && second > 0) {
-        slowest = first;
-        ratio = first / second;
-        which = c.digits;
+    // The slowest first look among `from` on, and its ratio to its second.
+    auto slowest_of = [&](std::size_t from, double& slowest, std::string& which) {
+      double ratio = 0;
+      slowest = -1;
+      for (std::size_t i = from; i < codes.size(); ++i) {
+        const double first = Median(looks[{1, codes[i].digits}]);
+        const double second = Median(looks[{2, codes[i].digits}]);
+        if (first > slowest && second > 0) {
+          slowest = first;
+          ratio = first / second;
+          which = codes[i].digits;
+        }
       }
-    }
+      return ratio;
+    };
+    double slowest = -1, later_slowest = -1;
+    std::string which, later_which;
+    const double ratio = slowest_of(0, slowest, which);
+    const double later_ratio = slowest_of(1, later_slowest, later_which);
     if (slowest < 0) {
       std::printf("# no looks were timed\n");
       velor::ui::qt::test::StopXvfbServer(server);
@@ -217,6 +224,8 @@ int main() {
     }
     std::printf("#   slowest first look: %s, %.1f ms, %.2f times its second\n", which.c_str(),
                 slowest, ratio);
+    std::printf("#   after the window's first show: %s, %.1f ms, %.2f times its second\n",
+                later_which.c_str(), later_slowest, later_ratio);
     figure = std::max(figure, ratio);
   }
   velor::ui::qt::test::StopXvfbServer(server);

@@ -1,7 +1,10 @@
 #include "ui/qt/qt_canvas.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
+#include <QPaintEngine>
+#include <QTextLayout>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -47,6 +50,29 @@ FontMetrics MeasureOnDevice(const QFont& font, QPaintDevice* device) {
         static_cast<int>(std::lround(fm.horizontalAdvance(QChar(static_cast<char16_t>(u)))));
   }
   return m;
+}
+
+// The glyphs QPainter::drawText draws for one character in `font` on
+// `device`, placed with the baseline at y 0: the text shaped once, not at
+// every draw. Kept per font, device kind, resolution and character.
+const QList<QGlyphRun>& CharacterGlyphs(const QFont& font, QPaintDevice* device, char16_t c) {
+  using Key = std::tuple<QString, int, int, int, char16_t>;
+  static std::map<Key, QList<QGlyphRun>> shaped;
+  Key key{font.key(), device->devType(), device->logicalDpiX(), device->logicalDpiY(), c};
+  auto at = shaped.find(key);
+  if (at != shaped.end()) return at->second;
+  QTextLayout layout(QString(QChar(c)), font, device);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  QList<QGlyphRun> runs = layout.glyphRuns();
+  const qreal ascent = line.isValid() ? line.ascent() : 0;
+  for (QGlyphRun& run : runs) {
+    QList<QPointF> positions = run.positions();
+    for (QPointF& p : positions) p.ry() -= ascent;
+    run.setPositions(positions);
+  }
+  return shaped.emplace(std::move(key), std::move(runs)).first->second;
 }
 
 }  // namespace
@@ -140,12 +166,24 @@ void QtCanvas::DrawTextRun(const TextRun& run) {
   QColor color = ToQColor(GetTextColor());
   painter_->setPen(color);
   const int baseline = top_left.y + m.tm.ascent;
+  // On the raster engine (windows, pictures) each character's glyphs are
+  // shaped once and drawn as drawText draws them; other engines (the PDF
+  // printer, which keeps the characters of the text) take the text itself.
+  QPaintDevice* device = painter_->device();
+  const bool raster = painter_->paintEngine() != nullptr &&
+                      painter_->paintEngine()->type() == QPaintEngine::Raster && device != nullptr;
   for (std::size_t i = 0; i < run.text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(run.text[i]);
     if (c <= 0x20) continue;
-    char32_t u = codepage::ToUnicode(codepage::Page::Cp1252, c);
-    painter_->drawText(QPointF(top_left.x + offsets[i], baseline),
-                       QString(QChar(static_cast<char16_t>(u))));
+    const auto u = static_cast<char16_t>(codepage::ToUnicode(codepage::Page::Cp1252, c));
+    const QPointF at(top_left.x + offsets[i], baseline);
+    // A lone soft hyphen is drawn by drawText, hidden by a text layout.
+    if (raster && u != 0x00AD) {
+      for (const QGlyphRun& glyphs : CharacterGlyphs(plain, device, u))
+        painter_->drawGlyphRun(at, glyphs);
+    } else {
+      painter_->drawText(at, QString(QChar(u)));
+    }
   }
   QFontMetricsF fm(plain, painter_->device());
   const int thick = std::max(1, static_cast<int>(std::lround(fm.lineWidth())));
