@@ -52,28 +52,46 @@ FontMetrics MeasureOnDevice(const QFont& font, QPaintDevice* device) {
   return m;
 }
 
-// The glyphs QPainter::drawText draws for one character in `font` on
-// `device`, placed with the baseline at y 0: the text shaped once, not at
-// every draw. Kept per font, device kind, resolution and character.
-const QList<QGlyphRun>& CharacterGlyphs(const QFont& font, QPaintDevice* device, char16_t c) {
-  using Key = std::tuple<QString, int, int, int, char16_t>;
-  static std::map<Key, QList<QGlyphRun>> shaped;
-  Key key{font.key(), device->devType(), device->logicalDpiX(), device->logicalDpiY(), c};
-  auto at = shaped.find(key);
-  if (at != shaped.end()) return at->second;
-  QTextLayout layout(QString(QChar(c)), font, device);
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  layout.endLayout();
-  QList<QGlyphRun> runs = layout.glyphRuns();
-  const qreal ascent = line.isValid() ? line.ascent() : 0;
-  for (QGlyphRun& run : runs) {
-    QList<QPointF> positions = run.positions();
-    for (QPointF& p : positions) p.ry() -= ascent;
-    run.setPositions(positions);
+// The glyphs QPainter::drawText draws for the characters of one font on one
+// kind of device at one resolution, each placed with the baseline at y 0:
+// a character is shaped once, not at every draw.
+class CharacterGlyphs {
+ public:
+  // The glyphs of `font` on `device`; valid for the rest of the process.
+  static CharacterGlyphs& Of(const QFont& font, QPaintDevice* device) {
+    using Key = std::tuple<QString, int, int, int>;
+    static std::mutex lock;
+    static std::map<Key, CharacterGlyphs> fonts;  // entries stay where they are
+    Key key{font.key(), device->devType(), device->logicalDpiX(), device->logicalDpiY()};
+    std::lock_guard<std::mutex> hold(lock);
+    return fonts.try_emplace(std::move(key), font).first->second;
   }
-  return shaped.emplace(std::move(key), std::move(runs)).first->second;
-}
+
+  explicit CharacterGlyphs(const QFont& font) : font_(font) {}
+
+  // The glyphs of `c` on `device` (of the kind and resolution the entry was
+  // made for). UI thread.
+  const QList<QGlyphRun>& For(char16_t c, QPaintDevice* device) {
+    auto at = shaped_.find(c);
+    if (at != shaped_.end()) return at->second;
+    QTextLayout layout(QString(QChar(c)), font_, device);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    const qreal ascent = line.isValid() ? line.ascent() : 0;
+    for (QGlyphRun& run : runs) {
+      QList<QPointF> positions = run.positions();
+      for (QPointF& p : positions) p.ry() -= ascent;
+      run.setPositions(positions);
+    }
+    return shaped_.emplace(c, std::move(runs)).first->second;
+  }
+
+ private:
+  QFont font_;
+  std::map<char16_t, QList<QGlyphRun>> shaped_;
+};
 
 }  // namespace
 
@@ -172,15 +190,16 @@ void QtCanvas::DrawTextRun(const TextRun& run) {
   QPaintDevice* device = painter_->device();
   const bool raster = painter_->paintEngine() != nullptr &&
                       painter_->paintEngine()->type() == QPaintEngine::Raster && device != nullptr;
+  CharacterGlyphs* glyphs = raster ? &CharacterGlyphs::Of(plain, device) : nullptr;
   for (std::size_t i = 0; i < run.text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(run.text[i]);
     if (c <= 0x20) continue;
     const auto u = static_cast<char16_t>(codepage::ToUnicode(codepage::Page::Cp1252, c));
     const QPointF at(top_left.x + offsets[i], baseline);
     // A lone soft hyphen is drawn by drawText, hidden by a text layout.
-    if (raster && u != 0x00AD) {
-      for (const QGlyphRun& glyphs : CharacterGlyphs(plain, device, u))
-        painter_->drawGlyphRun(at, glyphs);
+    if (glyphs != nullptr && u != 0x00AD) {
+      for (const QGlyphRun& run_glyphs : glyphs->For(u, device))
+        painter_->drawGlyphRun(at, run_glyphs);
     } else {
       painter_->drawText(at, QString(QChar(u)));
     }
