@@ -1,5 +1,6 @@
 #include "ui/qt/qt_canvas.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
@@ -59,11 +60,15 @@ class CharacterGlyphs {
  public:
   // The glyphs of `font` on `device`; valid for the rest of the process.
   static CharacterGlyphs& Of(const QFont& font, QPaintDevice* device) {
-    using Key = std::tuple<QString, int, int, int>;
-    static std::mutex lock;
-    static std::map<Key, CharacterGlyphs> fonts;  // entries stay where they are
     Key key{font.key(), device->devType(), device->logicalDpiX(), device->logicalDpiY()};
-    std::lock_guard<std::mutex> hold(lock);
+    std::lock_guard<std::mutex> hold(Lock());
+    std::map<Key, CharacterGlyphs>& fonts = Fonts();
+    // The glyphs hold font engines: they go with the application, before
+    // the fonts do.
+    if (fonts.empty()) qAddPostRoutine([] {
+        std::lock_guard<std::mutex> hold(Lock());
+        Fonts().clear();
+      });
     return fonts.try_emplace(std::move(key), font).first->second;
   }
 
@@ -89,6 +94,16 @@ class CharacterGlyphs {
   }
 
  private:
+  using Key = std::tuple<QString, int, int, int>;
+  static std::mutex& Lock() {
+    static std::mutex lock;
+    return lock;
+  }
+  static std::map<Key, CharacterGlyphs>& Fonts() {
+    static std::map<Key, CharacterGlyphs> fonts;  // entries stay where they are
+    return fonts;
+  }
+
   QFont font_;
   std::map<char16_t, QList<QGlyphRun>> shaped_;
 };
