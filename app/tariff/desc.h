@@ -133,10 +133,10 @@ class TCustomDesc : public dblayer::TDBVarRecord {
   void Decode();
   // The decode handler of a reader that takes only the key, the indent level
   // and the anti-dumping items (DumpText, GetDumpLines) from the line, with
-  // the errors of the whole decode: a text without "[" and "@years(", and
-  // whose indent marks no "@" ends, has no items and is not decoded further
-  // (the other parts stay empty, the record text as read); any other is
-  // decoded whole.
+  // the errors of the whole decode: a line for which DescRecordNeedsDecode
+  // is false (a text without "[" and "@years(", whose indent marks no "@"
+  // ends) has no items and is not decoded further (the other parts stay
+  // empty, the record text as read); any other is decoded whole.
   void DecodeDumpItems();
   // The sought text of messages (cut to 32 characters).
   void SetSought(const std::string& text);
@@ -168,6 +168,12 @@ class TCustomDesc : public dblayer::TDBVarRecord {
   foundation::XListInt notas_;
   foundation::XListInt notas_iva_;
 };
+
+// Whether a FILE-I record of `length` bytes needs the whole decode to give
+// its anti-dumping items (or the errors of its decode): false for a line
+// that has none and whose decode cannot fail, which the anti-dumping readers
+// may then take without decoding it (see DecodeDumpItems).
+bool DescRecordNeedsDecode(const char* bytes, std::size_t length);
 
 // A description read from the description table.
 class TDescDB : public TCustomDesc {

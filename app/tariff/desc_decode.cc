@@ -355,31 +355,50 @@ void TCustomDesc::Decode() {
   StoreText(text + body);
 }
 
+namespace {
+
+// The text of a FILE-I record of `length` bytes: what follows the key and
+// the REF, up to a NUL.
+std::string_view RecordText(const char* bytes, std::size_t length) {
+  const std::size_t textStart = static_cast<std::size_t>(CodeKeyLen()) + kRefBytes;
+  if (bytes == nullptr || length < textStart) return {};
+  return std::string_view(bytes + textStart, strnlen(bytes + textStart, length - textStart));
+}
+
+// The end of the indent marks (blanks and "-") at the start of `text`.
+std::size_t IndentEnd(std::string_view text) {
+  std::size_t indent = 0;
+  while (indent < text.size() && (text[indent] == ' ' || text[indent] == '-')) ++indent;
+  return indent;
+}
+
+}  // namespace
+
+bool DescRecordNeedsDecode(const char* bytes, std::size_t length) {
+  const std::string_view text = RecordText(bytes, length);
+  // The decode deletes text only from an "@" on and takes a line feed for a
+  // backslash and an "n": what stands before the first "@" keeps its place,
+  // so the indent marks are those of the text as read unless an "@" ends
+  // them. Without "[" the line has no symbol and no anti-dumping list;
+  // without "@years(" no years item can fail.
+  const std::size_t indent = IndentEnd(text);
+  return !AsciiKeptByConversion() || text.find('[') != std::string_view::npos ||
+         (indent < text.size() && text[indent] == '@') ||
+         text.find("@years(") != std::string_view::npos;
+}
+
 void TCustomDesc::DecodeDumpItems() {
   const char* bytes = reinterpret_cast<const char*>(Buffer().Data());
   const std::size_t length = bytes ? std::min<std::size_t>(LastLength(), Buffer().Length()) : 0;
   const std::size_t keyLength = static_cast<std::size_t>(CodeKeyLen());
-  const std::size_t textStart = keyLength + kRefBytes;
-  std::string_view text;
-  if (length >= textStart)
-    text = std::string_view(bytes + textStart, strnlen(bytes + textStart, length - textStart));
-  // The indent marks. The decode deletes text only from an "@" on and takes
-  // a line feed for a backslash and an "n": what stands before the first
-  // "@" keeps its place, so the marks are those of the text as read unless
-  // an "@" ends them.
-  int level = 0;
-  std::size_t indent = 0;
-  for (; indent < text.size() && (text[indent] == ' ' || text[indent] == '-'); ++indent)
-    if (text[indent] == '-') ++level;
-  // Without "[" the line has no symbol and no anti-dumping list; without
-  // "@years(" no years item can fail. Any other line is decoded whole.
-  const bool whole = !AsciiKeptByConversion() || text.find('[') != std::string_view::npos ||
-                     (indent < text.size() && text[indent] == '@') ||
-                     text.find("@years(") != std::string_view::npos;
-  if (whole) {
+  if (DescRecordNeedsDecode(bytes, length)) {
     Decode();
     return;
   }
+  const std::string_view text = RecordText(bytes, length);
+  int level = 0;
+  for (std::size_t i = 0, end = IndentEnd(text); i < end; ++i)
+    if (text[i] == '-') ++level;
   line_ = DescLine{};
   years_.Clear();
   notas_.Clear();

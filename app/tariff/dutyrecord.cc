@@ -1,7 +1,9 @@
 #include "tariff/dutyrecord.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +12,7 @@
 #include "tariff/countries.h"
 #include "tariff/database.h"
 #include "tariff/desc.h"
+#include "tariff/desctable.h"
 #include "tariff/dutytables.h"
 #include "tariff/ordertable.h"
 #include "tariff/tablespec.h"
@@ -105,6 +108,10 @@ class TDBDer::Lookups : public DutyLookups {
     KeyBytes bytes{};
     std::memcpy(bytes.data(), key, static_cast<std::size_t>(CodeKeyLen()));
     const std::int32_t* known = dumps_.Find(bytes);
+    if (!known && !walked_ && ++keyed_reads_ > kKeyedReadsBeforeWalk) {
+      LearnPlainDescriptions();
+      known = dumps_.Find(bytes);
+    }
     if (known && (*known != kNoDescription || !TCustomDesc::GetShowErrors())) {
       if (*known == kNoDescription) return false;
       if (*known == kNoDumpText) return true;
@@ -130,6 +137,56 @@ class TDBDer::Lookups : public DutyLookups {
     dumps_.Put(bytes, static_cast<std::int32_t>(dump_items_.size()));
     dump_items_.push_back({dump_text, lines});
     return true;
+  }
+
+  // A reader that goes on to many codes (notes, report, export, a walk of
+  // the tariff) reads every description line once in one walk of FILE-I,
+  // much cheaper than a keyed read a code, and takes from it which codes'
+  // lines have no anti-dumping items and decode without fail: those need no
+  // read by key. A line that needs its decode, a key that FILE-I holds
+  // twice or not at all, and every code while the browsing filters of the
+  // descriptions are in force (they move a read on to another line) are
+  // still read by key. A walk that fails teaches nothing.
+  void LearnPlainDescriptions() {
+    walked_ = true;
+    if (DisplayCodeLen() < ShortCodeLen() || MaxLevel() >= 0) return;
+    dblayer::TDB* table = dbTextGetFile();
+    if (!IsOpenTable(table)) return;
+    const std::size_t key_length = static_cast<std::size_t>(CodeKeyLen());
+    struct Line {
+      KeyBytes key;
+      bool plain;
+    };
+    std::vector<Line> seen;
+    try {
+      dblayer::TDBVarRecord line;
+      line.SetDB(table);
+      line.ShowErrors = false;
+      line.SetWholeRecordReads(true);
+      table->SelectKey(kDescKeyRef);
+      for (bool ok = line.ReadRecord(dblayer::kModeFirst); ok;
+           ok = line.ReadRecord(dblayer::kModeNext)) {
+        const char* record = reinterpret_cast<const char*>(line.Data());
+        const std::size_t length = line.LastLength();
+        // A key cut short by a NUL is searched by a shorter text.
+        if (length < key_length || strnlen(record, key_length) != key_length) continue;
+        Line l{};
+        std::memcpy(l.key.data(), record, key_length);
+        l.plain = !DescRecordNeedsDecode(record, length);
+        seen.push_back(l);
+      }
+      if (line.LastCode() != dblayer::kCodeNoMoreRecords) return;
+    } catch (const std::exception&) {
+      return;
+    }
+    std::sort(seen.begin(), seen.end(),
+              [](const Line& a, const Line& b) { return a.key < b.key; });
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      const bool twice = (i > 0 && seen[i - 1].key == seen[i].key) ||
+                         (i + 1 < seen.size() && seen[i + 1].key == seen[i].key);
+      if (seen[i].plain && !twice && !dumps_.Find(seen[i].key))
+        dumps_.Put(seen[i].key, kNoDumpText);
+    }
   }
 
   // FILE-P is read once for each country found; a miss shows its message
@@ -232,6 +289,12 @@ class TDBDer::Lookups : public DutyLookups {
   static constexpr std::int32_t kNoDescription = -2, kNoDumpText = -1;
   CodeKeyTable dumps_;
   std::vector<DumpItems> dump_items_;
+  // Descriptions read by key so far, and whether FILE-I has been walked
+  // (LearnPlainDescriptions). A look at one code reads by key; the walk
+  // pays once a reader has gone on to this many codes.
+  static constexpr int kKeyedReadsBeforeWalk = 256;
+  int keyed_reads_ = 0;
+  bool walked_ = false;
   std::unordered_map<std::string, std::string> origins_;
   std::unordered_map<std::string, std::unique_ptr<Order>> orders_;
 };

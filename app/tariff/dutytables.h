@@ -5,6 +5,8 @@
 // tariff module is present (TAppVelorOptions).
 #pragma once
 
+#include <cstdint>
+
 #include "dblayer/db.h"
 
 namespace velor::tariff {
@@ -23,6 +25,10 @@ void OpenDutyTables(const char* path, const char* duty_name, const char* canary_
 // Canary module). They stay bound, closed, after the database is closed.
 dblayer::TDB* DutyTable();
 dblayer::TDB* CanaryDutyTable();
+// Counts the bindings: a reader kept across calls is made again when it has
+// changed, for a database opened again has new tables (possibly at the
+// addresses of the old ones) and maybe other data.
+std::uint64_t DutyTablesGeneration();
 
 // Start-up state: mode off, column 6, no tables bound.
 void ResetDutyState();

@@ -19,6 +19,11 @@
 //                                   same record bytes by code from a plain
 //                                   table (WITHOUT ROWID, exclusive locking)
 //                                   (goal: at most 2)
+//   duties.findkey.first.vs_sqlite  the same reads made once each by a new
+//                                   TDBDer a pass, so that no code's read
+//                                   is helped by what an earlier read of it
+//                                   kept, against the same SQLite reads
+//                                   (goal: at most 2)
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -132,7 +137,13 @@ double Median(std::vector<double> values) {
 
 // FindKey of every code against SQLite's keyed read of the same bytes, the
 // median CPU times of interleaved turns; in ms per pass.
-std::pair<double, double> FindKeyAgainstSqlite(const fs::path& dir) {
+struct FindKeyTimes {
+  double kept;    // one TDBDer over every pass
+  double first;   // a new TDBDer each pass: every code's first read
+  double sqlite;
+};
+
+FindKeyTimes FindKeyAgainstSqlite(const fs::path& dir) {
   const auto records = DutyRecords();
   sqlite3* db = nullptr;
   const std::string path = (dir / "duties.sqlite").string();
@@ -169,22 +180,30 @@ std::pair<double, double> FindKeyAgainstSqlite(const fs::path& dir) {
     for (const auto& [code, bytes] : records)
       if (!der.FindKey(code.c_str())) std::exit(1);
   };
+  auto first_pass = [&] {
+    tariff::TDBDer fresh;
+    for (const auto& [code, bytes] : records)
+      if (!fresh.FindKey(code.c_str())) std::exit(1);
+  };
   engine_pass();
   sqlite_pass();
   // Thread CPU time: a shared machine's other work does not count. Each
   // side's figure is the median of its interleaved turns.
-  std::vector<double> ours_turns, theirs_turns;
+  std::vector<double> ours_turns, first_turns, theirs_turns;
   for (int turn = 0; turn < 9; ++turn) {
     ours_turns.push_back(CpuMs(engine_pass));
+    first_turns.push_back(CpuMs(first_pass));
     theirs_turns.push_back(CpuMs(sqlite_pass));
   }
-  const double ours = Median(ours_turns), theirs = Median(theirs_turns);
+  const double ours = Median(ours_turns), first = Median(first_turns),
+               theirs = Median(theirs_turns);
   tariff::SetCanaryMode(true);
   sqlite3_finalize(get);
   sqlite3_close(db);
-  std::printf("# findkey: %zu codes, engine %.2f us, SQLite %.2f us a code\n", records.size(),
-              ours * 1e3 / records.size(), theirs * 1e3 / records.size());
-  return {ours, theirs};
+  std::printf("# findkey: %zu codes, engine %.2f us (first reads %.2f us), SQLite %.2f us a code\n",
+              records.size(), ours * 1e3 / records.size(), first * 1e3 / records.size(),
+              theirs * 1e3 / records.size());
+  return {ours, first, theirs};
 }
 
 }  // namespace
@@ -232,7 +251,7 @@ int main() {
     parse_ms = std::min(parse_ms, bench::BestMs(1, [&] { ParseWalk(-1, ac); }));
   }
   ACodeFree(ac);
-  const auto [findkey_ms, sqlite_ms] = FindKeyAgainstSqlite(dir);
+  const FindKeyTimes findkey = FindKeyAgainstSqlite(dir);
 
   tariff::CloseDatabase();
   fs::remove_all(dir);
@@ -240,6 +259,7 @@ int main() {
   bench::Figure("duties.walk.whole_over_half", whole_ms / half_ms);
   bench::Figure("duties.walk.rss_whole_over_1k", static_cast<double>(rss_whole) / rss_1k);
   bench::Figure("duties.decode.vs_parse", whole_ms / parse_ms);
-  bench::Figure("duties.findkey.full.vs_sqlite", findkey_ms / sqlite_ms);
+  bench::Figure("duties.findkey.full.vs_sqlite", findkey.kept / findkey.sqlite);
+  bench::Figure("duties.findkey.first.vs_sqlite", findkey.first / findkey.sqlite);
   return 0;
 }

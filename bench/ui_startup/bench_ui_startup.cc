@@ -1,7 +1,12 @@
 // navi32's start-up: from exec to the main window's first show, offscreen,
 // on the sample and on the generator's full-size tariff, and against a bare
 // Qt program that shows one empty window. Medians of repeated runs.
+//   ui.startup.x11.vs_bare_qt  the process's CPU time from exec to the main
+//       window's first paint (mapped by the server) on an Xvfb of the
+//       bench's own, on the full-size tariff, against a bare QMainWindow;
+//       both on one core, medians of alternating runs (goal: at most 1.5)
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +26,7 @@
 #include "bench_tariffs.h"
 #include "navi32/tests/program_folder.h"
 #include "tariffsrc/model.h"
+#include "ui/qt/tests/xvfb_server.h"
 
 extern char** environ;
 
@@ -56,6 +63,83 @@ double StartupMs(const fs::path& folder, const fs::path& program) {
     if (word == "first-show" && (in >> shown)) return static_cast<double>(shown - start) / 1e6;
   }
   return -1;
+}
+
+// The "first-paint-cpu" (ns) that `program` (run in `folder` with `arg`, and
+// `env` added to the environment) prints, in ms; -1 when it prints none.
+double FirstPaintCpuMs(const fs::path& folder, const fs::path& program, const char* arg,
+                       const std::vector<std::string>& env) {
+  const fs::path out = folder / "out.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string prog = program.string(), argument = arg ? arg : "";
+  std::vector<char*> argv = {prog.data()};
+  if (arg) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> added = env;
+  // The added values replace the process's own of the same names.
+  auto replaced = [&](const char* entry) {
+    for (const std::string& e : added)
+      if (std::strncmp(entry, e.c_str(), e.find('=') + 1) == 0) return true;
+    return false;
+  };
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e)
+    if (!replaced(*e)) envp.push_back(*e);
+  for (std::string& e : added) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::ifstream in(out);
+  std::string word;
+  long long cpu = 0;
+  while (in >> word) {
+    if (word == "first-paint-cpu" && (in >> cpu)) return static_cast<double>(cpu) / 1e6;
+  }
+  return -1;
+}
+
+double MedianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The X11 figure: navi32 and the bare program take turns on the bench's own
+// Xvfb, each pinned to the core this process runs on; the medians of their
+// CPU times to the first paint. False when there is no Xvfb.
+bool X11Startup(const fs::path& dir, const fs::path& navi, double& navi_ms, double& bare_ms) {
+  using velor::ui::qt::test::StartXvfbServer;
+  velor::ui::qt::test::XvfbServer server = StartXvfbServer(1600, 1000, 20000);
+  if (server.pid == 0) {
+    std::printf("# no X11 figure: %s\n", server.problem.c_str());
+    return false;
+  }
+  // After the server's start, so that it keeps every core.
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  sched_setaffinity(0, sizeof one, &one);
+  std::ofstream(dir / "paint.script") << "wait MainForm\nmark-paint\nclose\n";
+  const std::vector<std::string> env = {"DISPLAY=" + server.display, "QT_QPA_PLATFORM=xcb",
+                                        "NAVI32_SCRIPT=" + (dir / "paint.script").string()};
+  const int kRuns = 21;
+  std::vector<double> ours, theirs;
+  FirstPaintCpuMs(navi.parent_path(), navi, nullptr, env);  // warms the OS cache
+  FirstPaintCpuMs(dir, BARE_QT, "main-window", env);
+  for (int i = 0; i < kRuns; ++i) {
+    ours.push_back(FirstPaintCpuMs(navi.parent_path(), navi, nullptr, env));
+    theirs.push_back(FirstPaintCpuMs(dir, BARE_QT, "main-window", env));
+  }
+  velor::ui::qt::test::StopXvfbServer(server);
+  navi_ms = MedianOf(ours);
+  bare_ms = MedianOf(theirs);
+  return navi_ms > 0 && bare_ms > 0;
 }
 
 double Median(const fs::path& folder, const fs::path& program, int runs) {
@@ -98,6 +182,12 @@ int main() {
   velor::bench::Figure("ui.startup.full_vs_sample", full_ms / sample_ms);
   velor::bench::Figure("ui.startup.vs_bare_qt", full_ms / bare_ms);
   velor::bench::Figure("ui.startup.first_window_ms", full_ms);
+  double x11_ms = 0, x11_bare_ms = 0;
+  if (X11Startup(dir, big, x11_ms, x11_bare_ms)) {
+    std::printf("CPU to the first paint under X11: full %.1f ms, bare QMainWindow %.1f ms\n",
+                x11_ms, x11_bare_ms);
+    velor::bench::Figure("ui.startup.x11.vs_bare_qt", x11_ms / x11_bare_ms);
+  }
   fs::remove_all(dir);
   return 0;
 }

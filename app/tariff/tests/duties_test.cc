@@ -1,8 +1,11 @@
 // The duty records (TDBDer) over the built sample and the duty-cases test
 // source, and the duty entries over records decoded from bytes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -11,10 +14,14 @@
 #include "tariff/codekey.h"
 #include "tariff/countries.h"
 #include "tariff/desc.h"
+#include "tariff/desctable.h"
 #include "tariff/dutyrecord.h"
 #include "tariff/dutytables.h"
 #include "tariff/tests/maplookups.h"
 #include "tariff/tests/tariff_fixture.h"
+#include "tariffbuild/tariffbuild.h"
+#include "tariffgen/tariffgen.h"
+#include "tariffsrc/model.h"
 
 namespace velor::tariff {
 namespace {
@@ -698,6 +705,113 @@ TEST_F(Duties, MissesOfTheAntiDumpingStepShowOnEveryRead) {
                   [&] { EXPECT_TRUE(d.FindKey(CodeKeyOf(c.first).c_str())) << c.first; });
   // The country the list names besides QQ was taken each time.
   EXPECT_EQ(d.Decoded().Group(kGroupTER).DumpCountries, "US");
+}
+
+}  // namespace
+}  // namespace velor::tariff
+
+namespace velor::tariff {
+namespace {
+
+// A generated tariff of about 1,500 lines whose descriptions carry
+// anti-dumping lists, years and prefixes here and there, built once for this
+// process into the build tree.
+class DutiesOfManyCodes : public Duties {
+ protected:
+  static std::string Dir() {
+    static const std::string dir = [] {
+      nlohmann::json src = nlohmann::json::parse(tariffgen::GenerateSource({.seed = 3, .lines = 1500}));
+      const nlohmann::json& countries = src["countries"];
+      int n = 0;
+      for (auto& chapter : src["chapters"])
+        for (auto& heading : chapter["headings"])
+          for (auto& line : heading["lines"]) {
+            if (!line.contains("duty")) continue;
+            ++n;
+            if (n % 29 == 0)
+              line["dump"] = {countries[n % countries.size()]["sigla"],
+                              countries[(n / 29) % countries.size()]["sigla"]};
+            if (n % 31 == 0) line["years"] = {2005, 2010};
+            if (n % 37 == 0) line["prefix"] = "ex";
+          }
+      const std::string out =
+          std::string(VELOR_TARIFF_DATA) + "/generated-dumps." + std::to_string(getpid());
+      tariffbuild::BuildDirectory(tariffsrc::LoadSourceText(src.dump(), "generated"), out);
+      return out + "/";
+    }();
+    return dir;
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    std::filesystem::remove_all(std::string(VELOR_TARIFF_DATA) + "/generated-dumps." +
+                                    std::to_string(getpid()),
+                                ignored);
+  }
+  static std::vector<std::string> DutyKeys() {
+    std::vector<std::string> keys;
+    dblayer::TDBVarRecord walk;
+    walk.SetDB(DutyTable());
+    walk.DB()->SelectKey(0);
+    for (bool ok = walk.ReadRecord(dblayer::kModeFirst); ok;
+         ok = walk.ReadRecord(dblayer::kModeNext))
+      keys.emplace_back(reinterpret_cast<const char*>(walk.Data()),
+                        static_cast<std::size_t>(CodeKeyLen()));
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      std::swap(keys[i], keys[(i * 7919) % keys.size()]);
+    return keys;
+  }
+};
+
+// A reader that goes on from code to code ends up knowing which description
+// lines have no anti-dumping list without reading them by key; every read,
+// before and after, shows what a new reader's read of the code shows.
+TEST_F(DutiesOfManyCodes, AReaderOfManyCodesShowsWhatANewReaderShows) {
+  OpenDatabase(Dir().c_str());
+  SetCanaryMode(false);
+  const std::vector<std::string> keys = DutyKeys();
+  ASSERT_GT(keys.size(), 600u);
+  auto view = [](const TDBDer& d) {
+    return d.Fields().DumpText + "\n" + ReaderView(const_cast<DutyDecoded&>(d.Decoded()));
+  };
+  TDBDer reader;
+  int with_dump = 0;
+  for (int round = 0; round < 2; ++round)
+    for (const std::string& key : keys) {
+      ASSERT_TRUE(reader.FindKey(key.c_str())) << key;
+      TDBDer fresh;
+      ASSERT_TRUE(fresh.FindKey(key.c_str())) << key;
+      ASSERT_EQ(view(reader), view(fresh)) << key;
+      with_dump += !reader.Fields().DumpText.empty();
+    }
+  EXPECT_GT(with_dump, 20);
+
+  // Which lines a reader past its first few hundred codes still reads by
+  // key: those with a list (or another markup the decode must see), not the
+  // plain ones. A read by key leaves the description table on the line read.
+  TDBDer second;
+  TDesc desc;
+  int plain = 0, listed = 0;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::string& key = keys[i];
+    if (i < 300) {
+      ASSERT_TRUE(second.FindKey(key.c_str())) << key;
+      continue;
+    }
+    ASSERT_TRUE(desc.ReadCode(key.c_str())) << key;
+    const dblayer::RecordID line = desc.GetRecordID();
+    const bool has_list = desc.DumpText()[0] != 0;
+    ASSERT_TRUE(desc.ReadRecord(dblayer::kModeFirst));
+    ASSERT_TRUE(second.FindKey(key.c_str()));
+    const bool read_by_key = dbTextGetFile()->CurrentPosition() == line;
+    if (has_list) {
+      EXPECT_TRUE(read_by_key) << key;
+      ++listed;
+    } else if (desc.Line().symbolCount == 0) {
+      plain += !read_by_key;
+    }
+  }
+  EXPECT_GT(listed, 10);
+  EXPECT_GT(plain, 200);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
 #include <ctime>
 #include <fstream>
@@ -28,6 +29,13 @@ std::uint64_t MonotonicNs() {
 }
 
 namespace {
+
+std::uint64_t ProcessCpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000ull +
+         static_cast<std::uint64_t>(ts.tv_nsec);
+}
 
 QWidget* FindVisible(const std::string& name) {
   const QString n = QString::fromStdString(name);
@@ -116,7 +124,26 @@ ScriptDriver::ScriptDriver(const std::string& path) {
 
 void ScriptDriver::Start() {
   step_started_ms_ = MonotonicNs() / 1000000;
+  qApp->installEventFilter(this);
   timer_.start();
+}
+
+bool ScriptDriver::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+  const QWidget* window = static_cast<QWidget*>(watched)->window();
+  if (first_paint_cpu_ns_ == 0 && window->objectName() == "MainForm")
+    first_paint_cpu_ns_ = ProcessCpuNs();
+  if (timed_start_ns_ != 0 && timed_end_ns_ == 0 && !timed_ending_ &&
+      window->objectName().toStdString() == timed_window_) {
+    const auto* title = window->findChild<QToolButton*>("BtnTitleCode");
+    if (title != nullptr && title->text().toStdString() == timed_title_) {
+      // The window's other widgets paint in the same pass: it has ended when
+      // the loop takes its next event.
+      timed_ending_ = true;
+      QTimer::singleShot(0, this, [this] { timed_end_ns_ = MonotonicNs(); });
+    }
+  }
+  return false;
 }
 
 void ScriptDriver::Fail(const std::string& why) {
@@ -161,6 +188,11 @@ bool ScriptDriver::Run(const std::vector<std::string>& step) {
     std::cout << "first-show " << first_show_ns_ << std::endl;
     return true;
   }
+  if (op == "mark-paint") {
+    if (first_paint_cpu_ns_ == 0) return false;
+    std::cout << "first-paint-cpu " << first_paint_cpu_ns_ << std::endl;
+    return true;
+  }
   if (op == "close") {
     for (QWidget* top : QApplication::topLevelWidgets()) {
       if (top->objectName() == "MainForm") {
@@ -185,6 +217,15 @@ bool ScriptDriver::Run(const std::vector<std::string>& step) {
     Fail("the open box has no button \"" + Rest(step, 1) + "\"");
   }
   need(2);
+  if (op == "painted") {
+    if (timed_window_.empty()) Fail("painted without a timed key");
+    if (timed_end_ns_ == 0) return false;
+    std::cout << "painted " << Rest(step, 1) << " " << (timed_end_ns_ - timed_start_ns_) / 1000
+              << std::endl;
+    timed_window_.clear();
+    timed_start_ns_ = timed_end_ns_ = 0;
+    return true;
+  }
   if (op == "box") {
     // Waits for the box with this caption and prints what it shows.
     QWidget* modal = QApplication::activeModalWidget();
@@ -242,6 +283,21 @@ bool ScriptDriver::Run(const std::vector<std::string>& step) {
     QKeyCombination k = seq[0];
     QTimer::singleShot(0, w,
                        [w, k] { QTest::keyClick(KeyTarget(w), k.key(), k.keyboardModifiers()); });
+    return true;
+  }
+  if (op == "timed-keys") {
+    need(5);
+    QKeySequence seq = QKeySequence::fromString(QString::fromStdString(step[2]));
+    if (seq.isEmpty()) Fail("no such key: " + step[2]);
+    QKeyCombination k = seq[0];
+    timed_window_ = step[3];
+    timed_title_ = Rest(step, 4);
+    timed_end_ns_ = 0;
+    timed_ending_ = false;
+    QTimer::singleShot(0, w, [this, w, k] {
+      timed_start_ns_ = MonotonicNs();
+      QTest::keyClick(KeyTarget(w), k.key(), k.keyboardModifiers());
+    });
     return true;
   }
   if (op == "type") {

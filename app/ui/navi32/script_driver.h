@@ -22,6 +22,14 @@
 //   grab <object> <file.png>       a picture into NAVI32_SCREENS (default ".")
 //   mark                           prints "first-show <ns>" (CLOCK_MONOTONIC) once
 //                                  the main window has been shown
+//   mark-paint                     prints "first-paint-cpu <ns>": the process's
+//                                  CPU time when the main window was first painted
+//   timed-keys <object> <key> <window> <title>
+//                                  as keys, and times from the key to the end of
+//                                  the first paint of <window> whose BtnTitleCode
+//                                  shows <title>
+//   painted <label>                waits for that paint; prints
+//                                  "painted <label> <microseconds>"
 //   close                          closes the main window
 //
 // A step that fails, or a box nobody answers, prints why and ends the
@@ -46,6 +54,10 @@ class ScriptDriver : public QObject {
   // The main window's first show, for "mark".
   void SetFirstShow(std::uint64_t ns) { first_show_ns_ = ns; }
 
+ protected:
+  // Watches the paints of "mark-paint" and "timed-keys".
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void Tick();
   // True when the step is done, false to try again on the next tick.
@@ -57,6 +69,14 @@ class ScriptDriver : public QObject {
   std::size_t next_ = 0;
   QTimer timer_;
   std::uint64_t first_show_ns_ = 0;
+  std::uint64_t first_paint_cpu_ns_ = 0;
+  // The timed key's watch: the window and title code it waits for, when the
+  // key went and when the paint ended (0: not yet).
+  std::string timed_window_;
+  std::string timed_title_;
+  std::uint64_t timed_start_ns_ = 0;
+  std::uint64_t timed_end_ns_ = 0;
+  bool timed_ending_ = false;
   std::uint64_t step_started_ms_ = 0;
   std::string screens_;
   // Milliseconds a waiting step may take (NAVI32_STEP_TIMEOUT_MS, else 10 s).

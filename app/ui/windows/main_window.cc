@@ -10,6 +10,8 @@
 #include "foundation/xinifile.h"
 #include "tariff/dbcheck.h"
 #include "tariff/dutyrecord.h"
+#include "tariff/dutytables.h"
+#include "tariff/tablespec.h"
 #include "tariff/search.h"
 #include "ui/dialogs.h"
 #include "ui/xwutil.h"
@@ -36,6 +38,20 @@ MainWindow::MainWindow(ComboEditPrompt& prompt, MainFormHost& host) : prompt_(pr
   prompt_.SetCaption("Buscar");
   menu_.CapituloCaption = Ansi("&Capítulo [ Todos ]");
   menu_.ArchivoCapitulo = Ansi("&Capítulo");
+}
+
+MainWindow::~MainWindow() = default;
+
+tariff::TDBDer& MainWindow::DutyReader() {
+  // A closed table is refused as a new reader refuses it.
+  if (!duty_reader_ || duty_reader_tables_ != tariff::DutyTablesGeneration() ||
+      !tariff::IsOpenTable(tariff::DutyTable())) {
+    duty_reader_.reset();
+    duty_reader_ = std::make_unique<tariff::TDBDer>();
+    duty_reader_tables_ = tariff::DutyTablesGeneration();
+  }
+  duty_reader_->ShowErrors = false;
+  return *duty_reader_;
 }
 
 void MainWindow::ReadSettings() {
@@ -169,8 +185,7 @@ void MainWindow::PushCurrentCodeToHistory() {
 bool MainWindow::CodeHasDuties(const char* key) {
   if (key == nullptr || key[0] == 0 || tariff::IsTextLineKey(key)) return false;
   if (tariff::IsFullCodeKey(key)) return true;
-  tariff::TDBDer der;
-  der.ShowErrors = false;
+  tariff::TDBDer& der = DutyReader();
   std::string code = tariff::CodeKeyToStr(key);
   if (!der.FindCode(code.c_str())) return false;
   const char* found = der.Fields().CodeKey;
@@ -429,8 +444,7 @@ void MainWindow::ArchivoClick() {
     // the code's own chapter and heading.
     tariff::TCodeKey heading_key;
     tariff::MakeCodeKey(chapter, heading, heading_key);
-    tariff::TDBDer der;
-    der.ShowErrors = false;
+    tariff::TDBDer& der = DutyReader();
     int c = chapter;
     int h = heading;
     std::string text = tariff::CodeKeyToStr(heading_key);

@@ -5,7 +5,9 @@
 // calls these operations from its controls.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,10 @@
 #include "ui/mainsettings.h"
 #include "ui/objpage/objpage_input.h"
 #include "windows/app_windows.h"
+
+namespace velor::tariff {
+class TDBDer;
+}
 
 namespace velor::navi {
 
@@ -52,6 +58,7 @@ class MainWindow {
   // `prompt` is the search prompt (its MaxHistory becomes 20); both outlive
   // the window.
   MainWindow(ComboEditPrompt& prompt, MainFormHost& host);
+  ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
@@ -125,12 +132,18 @@ class MainWindow {
   // result behind the previous one's menu items and status line.
   void EmptiedOnError(const std::function<void()>& search);
 
+  // The duty reader of the duty check and the file menu, kept from call to
+  // call (made again for new duty tables), showing no message of its own.
+  tariff::TDBDer& DutyReader();
+
   ComboEditPrompt& prompt_;
   MainFormHost& host_;
   MainMenuState menu_;
   // The history as it was when the search prompt opened, while its answer
   // is searched for.
   std::optional<std::vector<std::string>> history_before_prompt_;
+  std::unique_ptr<tariff::TDBDer> duty_reader_;
+  std::uint64_t duty_reader_tables_ = 0;  // DutyTablesGeneration it was made at
 };
 
 // Windows virtual-key numbers the router compares with.

@@ -1,8 +1,15 @@
 #include "ui/qt/qt_canvas.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
+#include <QPaintEngine>
+#include <QTextLayout>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 #include "codepage/codepage.h"
 #include "ui/qt/qt_bitmap.h"
@@ -23,7 +30,9 @@ QImage& MeasuringImage(int dpi) {
 
 }  // namespace
 
-FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device) {
+namespace {
+
+FontMetrics MeasureOnDevice(const QFont& font, QPaintDevice* device) {
   QFontMetricsF fm(font, device);
   FontMetrics m;
   m.tm.ascent = static_cast<int>(std::ceil(fm.ascent() - 0.01));
@@ -42,6 +51,81 @@ FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device) {
         static_cast<int>(std::lround(fm.horizontalAdvance(QChar(static_cast<char16_t>(u)))));
   }
   return m;
+}
+
+// The glyphs QPainter::drawText draws for the characters of one font on one
+// kind of device at one resolution, each placed with the baseline at y 0:
+// a character is shaped once, not at every draw.
+class CharacterGlyphs {
+ public:
+  // The glyphs of `font` on `device`; valid for the rest of the process.
+  static CharacterGlyphs& Of(const QFont& font, QPaintDevice* device) {
+    Key key{font.key(), device->devType(), device->logicalDpiX(), device->logicalDpiY()};
+    std::lock_guard<std::mutex> hold(Lock());
+    std::map<Key, CharacterGlyphs>& fonts = Fonts();
+    // The glyphs hold font engines: they go with the application, before
+    // the fonts do.
+    if (fonts.empty()) qAddPostRoutine([] {
+        std::lock_guard<std::mutex> hold(Lock());
+        Fonts().clear();
+      });
+    return fonts.try_emplace(std::move(key), font).first->second;
+  }
+
+  explicit CharacterGlyphs(const QFont& font) : font_(font) {}
+
+  // The glyphs of `c` on `device` (of the kind and resolution the entry was
+  // made for). UI thread.
+  const QList<QGlyphRun>& For(char16_t c, QPaintDevice* device) {
+    auto at = shaped_.find(c);
+    if (at != shaped_.end()) return at->second;
+    QTextLayout layout(QString(QChar(c)), font_, device);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    const qreal ascent = line.isValid() ? line.ascent() : 0;
+    for (QGlyphRun& run : runs) {
+      QList<QPointF> positions = run.positions();
+      for (QPointF& p : positions) p.ry() -= ascent;
+      run.setPositions(positions);
+    }
+    return shaped_.emplace(c, std::move(runs)).first->second;
+  }
+
+ private:
+  using Key = std::tuple<QString, int, int, int>;
+  static std::mutex& Lock() {
+    static std::mutex lock;
+    return lock;
+  }
+  static std::map<Key, CharacterGlyphs>& Fonts() {
+    static std::map<Key, CharacterGlyphs> fonts;  // entries stay where they are
+    return fonts;
+  }
+
+  QFont font_;
+  std::map<char16_t, QList<QGlyphRun>> shaped_;
+};
+
+}  // namespace
+
+FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device) {
+  // Canvases come and go (every control's measure and paint makes one) and
+  // each measured its font again: fontconfig look-ups and 256 glyph loads.
+  // The same font on the same kind of device at the same resolution always
+  // measures the same, so each is measured once a process.
+  using Key = std::tuple<QString, int, int, int>;
+  static std::mutex lock;
+  static std::map<Key, FontMetrics> measured;
+  Key key{font.key(), device->devType(), device->logicalDpiX(), device->logicalDpiY()};
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (auto at = measured.find(key); at != measured.end()) return at->second;
+  }
+  FontMetrics m = MeasureOnDevice(font, device);
+  std::lock_guard<std::mutex> hold(lock);
+  return measured.emplace(std::move(key), m).first->second;
 }
 
 QtCanvas::QtCanvas(QPainter* painter) : StatefulCanvas(96, 96, clWindow), painter_(painter) {
@@ -115,12 +199,25 @@ void QtCanvas::DrawTextRun(const TextRun& run) {
   QColor color = ToQColor(GetTextColor());
   painter_->setPen(color);
   const int baseline = top_left.y + m.tm.ascent;
+  // On the raster engine (windows, pictures) each character's glyphs are
+  // shaped once and drawn as drawText draws them; other engines (the PDF
+  // printer, which keeps the characters of the text) take the text itself.
+  QPaintDevice* device = painter_->device();
+  const bool raster = painter_->paintEngine() != nullptr &&
+                      painter_->paintEngine()->type() == QPaintEngine::Raster && device != nullptr;
+  CharacterGlyphs* glyphs = raster ? &CharacterGlyphs::Of(plain, device) : nullptr;
   for (std::size_t i = 0; i < run.text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(run.text[i]);
     if (c <= 0x20) continue;
-    char32_t u = codepage::ToUnicode(codepage::Page::Cp1252, c);
-    painter_->drawText(QPointF(top_left.x + offsets[i], baseline),
-                       QString(QChar(static_cast<char16_t>(u))));
+    const auto u = static_cast<char16_t>(codepage::ToUnicode(codepage::Page::Cp1252, c));
+    const QPointF at(top_left.x + offsets[i], baseline);
+    // A lone soft hyphen is drawn by drawText, hidden by a text layout.
+    if (glyphs != nullptr && u != 0x00AD) {
+      for (const QGlyphRun& run_glyphs : glyphs->For(u, device))
+        painter_->drawGlyphRun(at, run_glyphs);
+    } else {
+      painter_->drawText(at, QString(QChar(u)));
+    }
   }
   QFontMetricsF fm(plain, painter_->device());
   const int thick = std::max(1, static_cast<int>(std::lround(fm.lineWidth())));

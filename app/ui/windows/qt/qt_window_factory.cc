@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QImage>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
@@ -20,6 +23,38 @@ namespace {
 
 // How long the splash waits to be shown before it is painted anyway.
 constexpr int kSplashExposeMs = 2000;
+
+// Once the main window has been painted for the first time, the duties
+// window, still hidden, is painted once into an image of its own: the fonts
+// of its controls are realised, their glyphs rasterised and the style's
+// pictures drawn then, so that a code's first look at its duties costs what
+// a later one does. Nothing is shown; the window stays as it is.
+class DutiesWarmUp : public QObject {
+ public:
+  DutiesWarmUp(QWidget* main, QWidget* duties) : main_(main), duties_(duties) {
+    main->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == main_ && event->type() == QEvent::Paint) {
+      main_->removeEventFilter(this);
+      // After this paint, with the loop's next turn.
+      QTimer::singleShot(0, this, [this] {
+        if (duties_ != nullptr && !duties_->isVisible()) {
+          QImage picture(duties_->size(), QImage::Format_RGB32);
+          duties_->render(&picture);
+        }
+        deleteLater();
+      });
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> main_;
+  QPointer<QWidget> duties_;
+};
 
 }  // namespace
 
@@ -86,6 +121,7 @@ void QtWindowFactory::CreateHtmlView() {
 int QtWindowFactory::RunMessageLoop() {
   QApplication::setQuitOnLastWindowClosed(false);
   QObject::connect(qApp, &QApplication::lastWindowClosed, [] {});
+  if (duties_) new DutiesWarmUp(main_.get(), duties_.get());
   main_->show();
   if (OnFirstShow) QTimer::singleShot(0, [this] { OnFirstShow(); });
   // The program ends when the main window has closed.

@@ -96,6 +96,19 @@ TEST_F(MainWindowSample, CodeHasDuties) {
   for (const Case& c : cases) EXPECT_EQ(main_->CodeHasDuties(c.key.c_str()), c.has) << c.shows;
 }
 
+// The check keeps its reader from call to call; the tariff opened again (as
+// after an update) is read from its own tables.
+TEST_F(MainWindowSample, CodeHasDutiesReadsTheTariffOpenedAgain) {
+  const std::string heading = KeyOf("0102");
+  for (int call = 0; call < 3; ++call) EXPECT_TRUE(main_->CodeHasDuties(heading.c_str()));
+  der_.reset();
+  OpenVariant("duty-cases");
+  EXPECT_FALSE(main_->CodeHasDuties(heading.c_str()));
+  EXPECT_TRUE(main_->CodeHasDuties(KeyOf("0101").c_str()));
+  OpenVariant("sample");
+  EXPECT_TRUE(main_->CodeHasDuties(heading.c_str()));
+}
+
 TEST_F(MainWindowSample, HistoryCapMoveToTopAndCase) {
   std::vector<std::string> full;
   for (int i = 0; i < kMaxSearchHistory; ++i) full.push_back("entrada " + std::to_string(i));

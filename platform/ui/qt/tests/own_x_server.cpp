@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "ui/qt/tests/qt_test_app.h"
+#include "ui/qt/tests/xvfb_server.h"
 
 namespace velor::ui::qt::test {
 
@@ -35,105 +36,12 @@ ServerState& State() {
   return state;
 }
 
-// The first "Xvfb" on PATH, or empty.
-std::string FindXvfb() {
-  const char* path = std::getenv("PATH");
-  std::string folders = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= folders.size()) {
-    std::size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    std::string candidate = folders.substr(start, end - start);
-    if (!candidate.empty()) {
-      candidate += "/Xvfb";
-      if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    start = end + 1;
-  }
-  return {};
-}
-
-// Starts Xvfb writing its display number to a pipe and reads it: the server
-// writes it once it accepts connections, so no wait of a guessed length.
 bool StartXvfb(XScreenSize size, ServerState& s) {
-  const std::string program = FindXvfb();
-  if (program.empty()) {
-    s.problem = "Xvfb is not installed (Debian package xvfb): this test needs a real X server";
-    return false;
-  }
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    s.problem = std::string("pipe: ") + std::strerror(errno);
-    return false;
-  }
-  // The child's descriptor 3 is the pipe's write end.
-  constexpr int kChildFd = 3;
-  const std::string screen =
-      std::to_string(size.width) + "x" + std::to_string(size.height) + "x24";
-  std::vector<std::string> args = {program, "-displayfd", std::to_string(kChildFd), "-screen",
-                                   "0",     screen,      "-nolisten",               "tcp"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    s.problem = std::string("fork: ") + std::strerror(errno);
-    return false;
-  }
-  if (pid == 0) {
-    // The server ends with the test program, also when a time limit kills
-    // the program before its environment's tear-down.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(127);
-    if (fds[1] == kChildFd)
-      fcntl(kChildFd, F_SETFD, 0);  // kept open across the exec
-    else
-      dup2(fds[1], kChildFd);
-    // Its chatter (font paths, keymap warnings) stays out of the test's output.
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  s.pid = pid;
-  std::string number;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartDeadlineMs);
-  bool done = false;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd p{fds[0], POLLIN, 0};
-    const int ready = poll(&p, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    char c = 0;
-    const ssize_t n = read(fds[0], &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the server ended before it was ready
-    if (c == '\n') {
-      done = true;
-      break;
-    }
-    number += c;
-  }
-  close(fds[0]);
-  if (!done || number.empty()) {
-    s.problem = "Xvfb did not report a display within " + std::to_string(kStartDeadlineMs / 1000) +
-                " s (last read: \"" + number + "\")";
-    kill(s.pid, SIGTERM);
-    waitpid(s.pid, nullptr, 0);
-    s.pid = 0;
-    return false;
-  }
-  s.display = ":" + number;
-  s.problem.clear();
-  return true;
+  XvfbServer server = StartXvfbServer(size.width, size.height, kStartDeadlineMs);
+  s.pid = server.pid;
+  s.display = server.display;
+  s.problem = server.problem;
+  return server.pid != 0;
 }
 
 class OwnXEnvironment : public ::testing::Environment {

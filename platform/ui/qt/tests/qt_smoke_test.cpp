@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "codepage/codepage.h"
 #include "ui/dialog_layout.h"
 #include "ui/draw_text.h"
 #include "ui/errors.h"
@@ -205,6 +206,84 @@ TEST_F(QtSmoke, WindowsFacesResolveToLiberation) {
   for (const auto& c : cases)
     EXPECT_EQ(QFontInfo(ToQFont(Font{c.windows, 10}, 96)).family().toStdString(), c.family)
         << c.windows;
+}
+
+// A font is measured once a process; what sets two fonts or two devices
+// apart still measures apart, and a canvas gets what a measure of its own
+// font on its device gives.
+TEST_F(QtSmoke, MetricsAreKeptPerFontAndDevice) {
+  QImage at96(1, 1, QImage::Format_RGB32), at192(1, 1, QImage::Format_RGB32);
+  at96.setDotsPerMeterX(3780);
+  at96.setDotsPerMeterY(3780);
+  at192.setDotsPerMeterX(7560);
+  at192.setDotsPerMeterY(7560);
+  const auto text_width = [](const FontMetrics& m) {
+    return TextWidth(m, "Mercancias de la partida 0101");
+  };
+  const Font base{"Arial", 10};
+  const FontMetrics first = QtFontMetrics(ToQFont(base, 96), &at96);
+  for (int again = 0; again < 2; ++again) {
+    const FontMetrics kept = QtFontMetrics(ToQFont(base, 96), &at96);
+    EXPECT_EQ(kept.tm, first.tm);
+    EXPECT_EQ(kept.advance, first.advance);
+  }
+  const struct {
+    const char* shows;
+    FontMetrics other;
+  } cases[] = {
+      {"a larger size", QtFontMetrics(ToQFont(Font{"Arial", 12}, 96), &at96)},
+      {"bold", QtFontMetrics(ToQFont(Font{"Arial", 10, kBold}, 96), &at96)},
+      {"another face", QtFontMetrics(ToQFont(Font{"Courier New", 10}, 96), &at96)},
+      {"twice the resolution", QtFontMetrics(ToQFont(base, 192), &at192)},
+  };
+  for (const auto& c : cases) EXPECT_NE(text_width(c.other), text_width(first)) << c.shows;
+  QPainter painter(&at96);
+  QtCanvas canvas(&painter);
+  canvas.SetFont(Font{"Arial", 12});
+  EXPECT_EQ(canvas.Metrics().advance, cases[0].other.advance);
+}
+
+// Text drawn by the canvas on a picture is pixel for pixel what QPainter's
+// drawText of each character at its place draws, in every face and style,
+// for every character of the page (those the face lacks included).
+TEST_F(QtSmoke, TextRunsDrawWhatDrawTextDraws) {
+  std::string all;
+  for (int b = 0x21; b < 0x100; ++b) all += static_cast<char>(b);
+  const Font fonts[] = {{"Arial", 10, 0, clBlack},
+                        {"Times New Roman", 14, kBold | kItalic, clBlue},
+                        {"Courier New", 9, 0, clMaroon},
+                        {"MS Sans Serif", 8, kBold, clBlack}};
+  for (const Font& font : fonts) {
+    SCOPED_TRACE(font.name);
+    QImage drawn(2400, 40, QImage::Format_RGB32), expected(2400, 40, QImage::Format_RGB32);
+    for (QImage* image : {&drawn, &expected}) {
+      image->setDotsPerMeterX(3780);
+      image->setDotsPerMeterY(3780);
+      image->fill(Qt::white);
+    }
+    int baseline = 0;
+    std::vector<int> offsets;
+    {
+      QPainter painter(&drawn);
+      QtCanvas canvas(&painter);
+      canvas.SetFont(font);
+      canvas.SetTextBackground(clWhite, true);
+      canvas.TextOut(3, 5, all);
+      baseline = 5 + canvas.Metrics().tm.ascent;
+      offsets = GlyphOffsets(canvas.Metrics(), all, {});
+    }
+    {
+      QPainter painter(&expected);
+      painter.setFont(ToQFont(font, 96));
+      painter.setPen(ToQColor(font.color));
+      for (std::size_t i = 0; i < all.size(); ++i) {
+        const char32_t u =
+            codepage::ToUnicode(codepage::Page::Cp1252, static_cast<unsigned char>(all[i]));
+        painter.drawText(QPointF(3 + offsets[i], baseline), QString(QChar(static_cast<char16_t>(u))));
+      }
+    }
+    EXPECT_TRUE(drawn == expected);
+  }
 }
 
 // The rightmost column holding ink in rows [top, bottom), -1 when none.
