@@ -11,6 +11,7 @@
 
 #include "foundation/xinifile.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/qt/qt_window_frame.h"
 
 namespace velor::navi::qt {
 namespace {
@@ -48,6 +49,8 @@ class Follower : public QObject {
   explicit Follower(QWidget* main) : QObject(main), main_(main) {
     setObjectName(QStringLiteral("DefaultPlaces"));
     main->installEventFilter(this);
+    // The window manager frames the main window a moment after it shows.
+    ui::qt::WhenFrameKnown(main, this, [this] { Queue(); });
   }
   static Follower& Of(QWidget* main) {
     if (auto* f = main->findChild<Follower*>(QStringLiteral("DefaultPlaces"),
@@ -64,12 +67,8 @@ class Follower : public QObject {
   bool eventFilter(QObject* watched, QEvent* e) override {
     const QEvent::Type t = e->type();
     if (watched == main_ && (t == QEvent::Show || t == QEvent::Move || t == QEvent::Resize)) {
-      // After the window's own handling: its height and frame are set then.
-      if (main_->isVisible() && !queued_) {
-        queued_ = true;
-        QTimer::singleShot(0, this, [this] { Follow(); });
-      }
-    } else if (t == QEvent::Show && main_->isVisible()) {
+      if (main_->isVisible()) Queue();
+    } else if (t == QEvent::Show && ui::qt::FrameKnown(main_)) {
       for (auto it = pending_.begin(); it != pending_.end(); ++it) {
         if (it->window != watched) continue;
         if (it->window->pos() == it->placed) Place(*it, main_);
@@ -82,8 +81,18 @@ class Follower : public QObject {
   }
 
  private:
+  // After the main window's own handling: its height and frame are set then.
+  void Queue() {
+    if (queued_) return;
+    queued_ = true;
+    QTimer::singleShot(0, this, [this] { Follow(); });
+  }
+
   void Follow() {
     queued_ = false;
+    // Below the main window's outer bottom, which is known only once the
+    // window manager has framed it.
+    if (!ui::qt::FrameKnown(main_)) return;
     for (auto it = pending_.begin(); it != pending_.end();) {
       const bool moved = it->window == nullptr || it->window->pos() != it->placed;
       if (!moved) Place(*it, main_);
