@@ -1,5 +1,6 @@
 #include "windows/qt/splash_screen.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -72,14 +73,33 @@ void TSplashScreen::CloseOnFirstShow(QWidget* main) {
   main->installEventFilter(this);
 }
 
+void TSplashScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Every window's show passes here while the splash is up.
+  if (!watching_) qApp->installEventFilter(this);
+  watching_ = true;
+}
+
 bool TSplashScreen::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == main_ && event->type() == QEvent::Show) {
-    main_->removeEventFilter(this);
-    main_ = nullptr;
-    close();
-    deleteLater();
+  if (event->type() == QEvent::Show && !released_) {
+    // A box or dialog of the start-up (a warning, a question) shows on its
+    // own: the splash goes before it is mapped, so that it never shows
+    // around the box.
+    auto* w = qobject_cast<QWidget*>(watched);
+    const bool box = w != nullptr && w != this && w->isWindow() && w->isModal();
+    if (watched == main_ || box) Release();
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void TSplashScreen::Release() {
+  released_ = true;
+  if (watching_) qApp->removeEventFilter(this);
+  watching_ = false;
+  if (main_ != nullptr) main_->removeEventFilter(this);
+  main_ = nullptr;
+  close();
+  deleteLater();
 }
 
 }  // namespace velor::navi::qt

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTreeView>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -199,69 +200,126 @@ TEST_F(DesktopX11, F5StepsTheDutiesWindowWhichKeepsTheFrontAndTheFocus) {
   }
 }
 
-// A box at start-up (here: the data folder has no news file) comes after a
-// while of start-up work, over the splash: the splash is painted by then.
-// What the screen shows where the splash stands, as the box is about to
-// show, has its blue title and its version.
-TEST_F(DesktopX11, TheSplashIsPaintedBeforeAStartUpBoxShows) {
-  namespace fs = std::filesystem;
-  const fs::path data = fs::path(dir_.path()) / "data";
-  fs::copy(std::string(VELOR_TARIFF_DATA) + "/sample", data, fs::copy_options::recursive);
-  for (const auto& entry : fs::directory_iterator(data))
-    if (entry.path().filename().string() == "noticia.new") fs::remove(entry.path());
-  tariff::ResetTariffState();
-  ResetStartup();
-  SetApplicationTitle("dbVelor");
-  MainSettings() = TMainSettings();
-  foundation::SetIniFileName(dir_.path() + "NAVI.INI");
-  Startup().DataPath = data.string() + "/";
-  factory_ = std::make_unique<QtWindowFactory>();
-  factory_->ShowSplash();
-  QWidget* splash = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == "SplashScreen" && w->isVisible()) splash = w;
-  ASSERT_NE(splash, nullptr);
-  const QRect place = splash->frameGeometry();
-  // The screen as the server holds it (not the splash painted afresh), at
-  // the box's show, before the server maps it.
-  struct AtBox : QObject {
-    QRect place;
-    QImage seen;
-    std::string caption;
-    bool eventFilter(QObject* o, QEvent* e) override {
-      auto* w = qobject_cast<QWidget*>(o);
-      if (e->type() == QEvent::Show && seen.isNull() && w != nullptr && w->isWindow() &&
-          w->isModal()) {
-        caption = w->windowTitle().toStdString();
-        seen = QGuiApplication::primaryScreen()
-                   ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
-                   .toImage();
-      }
-      return false;
-    }
-  } at_box;
-  at_box.place = place;
-  qApp->installEventFilter(&at_box);
-  OpenDataDatabase();
-  factory_->CreateMainForm();
-  factory_->CreateDataWindows();
-  WhenModal([&](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
-  Start({});
-  qApp->removeEventFilter(&at_box);
-  ASSERT_FALSE(at_box.seen.isNull()) << "no box at start-up";
-  EXPECT_EQ(at_box.caption, "Atención") << "the news file's box";
-  ui::qt::test::SavePicture(at_box.seen, QStringLiteral(VELOR_SCREENS_DIR),
-                            "x11_splash_before_box.png");
+// The splash's blue title and black version text in `picture`, counted
+// outside `box` (screen coordinates; `at` is the picture's top-left).
+struct SplashInk {
   int blue = 0, dark = 0;
-  for (int y = 0; y < at_box.seen.height(); ++y)
-    for (int x = 0; x < at_box.seen.width(); ++x) {
-      const QColor c = at_box.seen.pixelColor(x, y);
-      if (c.blue() > 160 && c.red() < 80 && c.green() < 80) ++blue;
-      if (c.lightness() < 60) ++dark;
+};
+SplashInk CountSplashInk(const QImage& picture, QPoint at, const QRect& box = {}) {
+  SplashInk ink;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      if (box.contains(at + QPoint(x, y))) continue;
+      const QColor c = picture.pixelColor(x, y);
+      if (c.blue() > 160 && c.red() < 80 && c.green() < 80) ++ink.blue;
+      if (c.lightness() < 60) ++ink.dark;
     }
-  // The title is large and blue; the version line is black text.
-  EXPECT_GT(blue, 200) << "the title is not painted";
-  EXPECT_GT(dark, 20) << "the version is not painted";
+  return ink;
+}
+
+// A box or dialog at start-up comes after a while of start-up work, over
+// the splash: the splash is painted by then, and goes before the box shows,
+// so that none of it shows around the box.
+TEST_F(DesktopX11, TheSplashIsPaintedAndGoneBeforeAStartUpBoxShows) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    bool news_file;            // the data folder has its news file
+    std::vector<std::string> args;
+    std::string caption;       // of the box that shows
+  };
+  const std::string out = "/F:" + dir_.path() + "o.txt";
+  const Case cases[] = {
+      {"the news file is missing", false, {}, "Atención"},
+      {"a Transfer key of the wrong length", true, {"0101210000", out, "/L:12"}, "Atención"},
+      {"the Transfer country's origin asked", true, {"-sp", out, "/P:ZA", "1704909900"},
+       "dbVelor - Orígenes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path data = fs::path(dir_.path()) / "data";
+    fs::remove_all(data);
+    fs::copy(std::string(VELOR_TARIFF_DATA) + "/sample", data, fs::copy_options::recursive);
+    if (!c.news_file)
+      for (const auto& entry : fs::directory_iterator(data))
+        if (entry.path().filename().string() == "noticia.new") fs::remove(entry.path());
+    tariff::ResetTariffState();
+    ResetStartup();
+    SetApplicationTitle("dbVelor");
+    MainSettings() = TMainSettings();
+    foundation::SetIniFileName(dir_.path() + "NAVI.INI");
+    testing::WriteFile(dir_.path() + "NAVI.INI",
+                       c.news_file ? "[DBVelor]\nShowNews=0\nForceNews=0\n" : "");
+    Startup().DataPath = data.string() + "/";
+    // At the box's show, before the server maps it, as the splash's own
+    // watch has seen it (installed first, this one runs after the splash's).
+    struct AtBox : QObject {
+      QPointer<QWidget> splash;
+      QRect place;
+      bool seen = false, splash_shown = false;
+      QImage picture;
+      bool eventFilter(QObject* o, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (e->type() == QEvent::Show && !seen && w != nullptr && w->isWindow() && w->isModal()) {
+          seen = true;
+          splash_shown = splash != nullptr && splash->isVisible();
+          picture = QGuiApplication::primaryScreen()
+                        ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
+                        .toImage();
+        }
+        return false;
+      }
+    } at_box;
+    qApp->installEventFilter(&at_box);
+    factory_ = std::make_unique<QtWindowFactory>();
+    factory_->ShowSplash();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "SplashScreen" && w->isVisible()) at_box.splash = w;
+    ASSERT_NE(at_box.splash, nullptr);
+    at_box.place = at_box.splash->frameGeometry();
+    // The screen as the server holds it, not the splash painted afresh.
+    const QImage painted = QGuiApplication::primaryScreen()
+                               ->grabWindow(0, at_box.place.x(), at_box.place.y(),
+                                            at_box.place.width(), at_box.place.height())
+                               .toImage();
+    const SplashInk before = CountSplashInk(painted, at_box.place.topLeft());
+    // The title is large and blue; the version line is black text.
+    EXPECT_GT(before.blue, 200) << "the title is not painted";
+    EXPECT_GT(before.dark, 20) << "the version is not painted";
+    ui::qt::test::SavePicture(painted, QStringLiteral(VELOR_SCREENS_DIR), "x11_splash.png");
+
+    OpenDataDatabase();
+    factory_->CreateMainForm();
+    factory_->CreateDataWindows();
+    // Once the box is up: what the screen shows around it where the splash stood.
+    QRect box;
+    QImage around;
+    std::string caption;
+    WhenModal([&](QWidget* w) {
+      caption = w->windowTitle().toStdString();
+      if (QTest::qWaitForWindowExposed(w, kDeadlineMs)) {
+        box = w->frameGeometry();
+        around = QGuiApplication::primaryScreen()
+                     ->grabWindow(0, at_box.place.x(), at_box.place.y(), at_box.place.width(),
+                                  at_box.place.height())
+                     .toImage();
+      }
+      QTest::keyClick(w, Qt::Key_Return);
+    });
+    Start(c.args);
+    qApp->removeEventFilter(&at_box);
+    ASSERT_TRUE(at_box.seen) << "no box at start-up";
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_FALSE(at_box.splash_shown) << "the splash was still shown as the box showed";
+    EXPECT_LT(CountSplashInk(at_box.picture, at_box.place.topLeft()).blue, 20)
+        << "the splash's title was on the screen as the box showed";
+    ASSERT_FALSE(around.isNull()) << "the box was not shown";
+    EXPECT_LT(CountSplashInk(around, at_box.place.topLeft(), box).blue, 20)
+        << "the splash's title shows around the box";
+    if (c.news_file) ui::qt::test::SavePicture(around, QStringLiteral(VELOR_SCREENS_DIR),
+                                               "x11_box_without_splash.png");
+    Free();
+  }
 }
 
 // Places stored on a wider screen would leave the duties and the texts
