@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -35,8 +36,8 @@ ServerState& State() {
   return state;
 }
 
-// The first "Xvfb" on PATH, or empty.
-std::string FindXvfb() {
+// The first `name` on PATH, or empty.
+std::string FindOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::string folders = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
   std::size_t start = 0;
@@ -45,7 +46,7 @@ std::string FindXvfb() {
     if (end == std::string::npos) end = folders.size();
     std::string candidate = folders.substr(start, end - start);
     if (!candidate.empty()) {
-      candidate += "/Xvfb";
+      candidate += "/" + name;
       if (access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     start = end + 1;
@@ -53,10 +54,37 @@ std::string FindXvfb() {
   return {};
 }
 
+// Starts `args` (the program's path first) with its output to /dev/null and
+// `pass_fd` (unless -1) as the child's descriptor `child_fd`; the child ends
+// with the test program, also when a time limit kills the program before
+// its environment's tear-down. The child's pid, -1 when fork failed.
+pid_t SpawnQuiet(std::vector<std::string> args, int pass_fd = -1, int child_fd = -1) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) _exit(127);
+  if (pass_fd >= 0) {
+    if (pass_fd == child_fd)
+      fcntl(child_fd, F_SETFD, 0);  // kept open across the exec
+    else
+      dup2(pass_fd, child_fd);
+  }
+  // Its chatter (font paths, keymap warnings) stays out of the test's output.
+  const int null = open("/dev/null", O_WRONLY);
+  dup2(null, 1);
+  dup2(null, 2);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
 // Starts Xvfb writing its display number to a pipe and reads it: the server
 // writes it once it accepts connections, so no wait of a guessed length.
 bool StartXvfb(XScreenSize size, ServerState& s) {
-  const std::string program = FindXvfb();
+  const std::string program = FindOnPath("Xvfb");
   if (program.empty()) {
     s.problem = "Xvfb is not installed (Debian package xvfb): this test needs a real X server";
     return false;
@@ -70,34 +98,14 @@ bool StartXvfb(XScreenSize size, ServerState& s) {
   constexpr int kChildFd = 3;
   const std::string screen =
       std::to_string(size.width) + "x" + std::to_string(size.height) + "x24";
-  std::vector<std::string> args = {program, "-displayfd", std::to_string(kChildFd), "-screen",
-                                   "0",     screen,      "-nolisten",               "tcp"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
+  const pid_t pid = SpawnQuiet({program, "-displayfd", std::to_string(kChildFd), "-screen", "0",
+                                screen, "-nolisten", "tcp"},
+                               fds[1], kChildFd);
   if (pid < 0) {
     close(fds[0]);
     close(fds[1]);
     s.problem = std::string("fork: ") + std::strerror(errno);
     return false;
-  }
-  if (pid == 0) {
-    // The server ends with the test program, also when a time limit kills
-    // the program before its environment's tear-down.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(127);
-    if (fds[1] == kChildFd)
-      fcntl(kChildFd, F_SETFD, 0);  // kept open across the exec
-    else
-      dup2(fds[1], kChildFd);
-    // Its chatter (font paths, keymap warnings) stays out of the test's output.
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execv(program.c_str(), argv.data());
-    _exit(127);
   }
   close(fds[1]);
   s.pid = pid;
@@ -136,15 +144,78 @@ bool StartXvfb(XScreenSize size, ServerState& s) {
   return true;
 }
 
+struct FreeReply {
+  void operator()(void* p) const { std::free(p); }
+};
+
+// Whether a window manager has announced itself on the root window of `c`
+// (the check window of the window-manager standard: it sets it once it
+// manages the screen).
+bool ManagerAnnounced(xcb_connection_t* c, xcb_window_t root, xcb_atom_t check) {
+  std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(
+      c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+  return reply && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply.get()) > 0;
+}
+
+// Waits until a window manager manages the screen of `display`, or `pid`
+// ends, or the deadline passes: the root window's property changes are
+// watched, so no wait of a guessed length.
+bool WaitForManager(const std::string& display, pid_t pid, std::string& problem) {
+  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    problem = "cannot connect to the test's own X server " + display;
+    return false;
+  }
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+  static const char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+  std::unique_ptr<xcb_intern_atom_reply_t, FreeReply> atom(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kCheck - 1, kCheck), nullptr));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartDeadlineMs);
+  bool up = false;
+  while (atom && !(up = ManagerAnnounced(c, root, atom->atom))) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      problem = "the window manager ended at its start";
+      break;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      problem = "the window manager did not take the screen within " +
+                std::to_string(kStartDeadlineMs / 1000) + " s";
+      break;
+    }
+    pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+    // At most a tenth of a second between looks: its end is seen too.
+    if (poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100))) < 0 && errno != EINTR)
+      break;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c)) std::free(e);
+  }
+  xcb_disconnect(c);
+  return up;
+}
+
 class OwnXEnvironment : public ::testing::Environment {
  public:
-  explicit OwnXEnvironment(XScreenSize size) : size_(size) {}
+  OwnXEnvironment(XScreenSize size, bool window_manager)
+      : size_(size), window_manager_(window_manager) {}
   void SetUp() override {
     ServerState& s = State();
     if (!StartXvfb(size_, s)) return;
     setenv("DISPLAY", s.display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     unsetenv("WAYLAND_DISPLAY");
+    if (!window_manager_) return;
+    manager_ = std::make_unique<OwnWindowManager>();
+    if (!manager_->Up()) {
+      // The tests skip with the reason, as without a server.
+      const std::string problem = manager_->Problem();
+      manager_.reset();
+      TearDown();
+      s.problem = problem;
+    }
   }
   void TearDown() override {
     ServerState& s = State();
@@ -152,6 +223,7 @@ class OwnXEnvironment : public ::testing::Environment {
     // The application's connection goes first: a server gone under it
     // would end the program.
     EndApp();
+    manager_.reset();
     kill(s.pid, SIGTERM);
     waitpid(s.pid, nullptr, 0);
     s.pid = 0;
@@ -160,6 +232,8 @@ class OwnXEnvironment : public ::testing::Environment {
 
  private:
   XScreenSize size_;
+  bool window_manager_;
+  std::unique_ptr<OwnWindowManager> manager_;
 };
 
 xcb_connection_t* Connection() {
@@ -172,9 +246,6 @@ xcb_window_t Root(xcb_connection_t* c) {
   return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 }
 
-struct FreeReply {
-  void operator()(void* p) const { std::free(p); }
-};
 using TreeReply = std::unique_ptr<xcb_query_tree_reply_t, FreeReply>;
 
 TreeReply Tree(xcb_connection_t* c, xcb_window_t w) {
@@ -189,9 +260,39 @@ bool Viewable(xcb_connection_t* c, xcb_window_t w) {
 
 }  // namespace
 
-bool UseOwnXServer(XScreenSize size) {
-  ::testing::AddGlobalTestEnvironment(new OwnXEnvironment(size));
+bool UseOwnXServer(XScreenSize size, bool window_manager) {
+  ::testing::AddGlobalTestEnvironment(new OwnXEnvironment(size, window_manager));
   return true;
+}
+
+OwnWindowManager::OwnWindowManager() {
+  const std::string& display = State().display;
+  if (display.empty()) {
+    problem_ = State().problem;
+    return;
+  }
+  const std::string program = FindOnPath("openbox");
+  if (program.empty()) {
+    problem_ = "openbox is not installed (Debian package openbox): this test needs a window manager";
+    return;
+  }
+  pid_ = SpawnQuiet({program, "--sm-disable"});
+  if (pid_ < 0) {
+    pid_ = 0;
+    problem_ = std::string("fork: ") + std::strerror(errno);
+    return;
+  }
+  if (!WaitForManager(display, pid_, problem_)) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+}
+
+OwnWindowManager::~OwnWindowManager() {
+  if (pid_ == 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
 }
 
 bool OwnXServerUp() { return State().pid != 0; }
