@@ -2,7 +2,9 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <utility>
 
 #include "ui/qt/qt_dialogs.h"
@@ -102,11 +104,24 @@ class WantedFrame : public QObject {
     deleteLater();
     const QMargins m = FrameMarginsOf(window_);
     if (m.isNull() || !InPlace() || window_->windowState() != Qt::WindowNoState) return;
-    const QRect client = frame_.marginsRemoved(m);
+    const QRect wanted = frame_.marginsRemoved(m);
     const QSize now = window_->size();
-    window_->setGeometry(
-        QRect(client.topLeft(), QSize(now.width() == client_.width() ? client.width() : now.width(),
-                                      now.height() == client_.height() ? client.height() : now.height())));
+    QRect client(wanted.topLeft(),
+                 QSize(now.width() == client_.width() ? wanted.width() : now.width(),
+                       now.height() == client_.height() ? wanted.height() : now.height()));
+    client.setSize(client.size().expandedTo(window_->minimumSize()).boundedTo(window_->maximumSize()));
+    // A size the program kept (or fixed) makes the frame larger than the one
+    // wanted: a frame wanted inside the work area stays inside it.
+    if (const QScreen* screen = window_->screen()) {
+      const QRect area = screen->availableGeometry();
+      const QRect outer = client.marginsAdded(m);
+      if (area.contains(frame_) && !area.contains(outer)) {
+        const int dx = std::max(std::min(area.right() - outer.right(), 0), area.left() - outer.left());
+        const int dy = std::max(std::min(area.bottom() - outer.bottom(), 0), area.top() - outer.top());
+        client.translate(dx, dy);
+      }
+    }
+    window_->setGeometry(client);
   }
 
   QWidget* window_;

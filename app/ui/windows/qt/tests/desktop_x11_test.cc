@@ -1,5 +1,6 @@
-// The program's windows on an X server of the test's own (Xvfb, 1600 x 1000,
-// no window manager) with fresh settings: what only a real X server shows.
+// The program's windows on an X server of the test's own (Xvfb, 1600 x 1000)
+// with fresh settings, without a window manager and (built with
+// VELOR_WINDOW_MANAGER) under openbox: what only a real X server shows.
 // The window the user's last command asked for ends on top of the server's
 // stacking whatever closes on the way, and a question shows centred on the
 // window it is asked from, every time. Pictures of the screen go to
@@ -34,6 +35,7 @@
 #include "ui/geometry.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/qt/qt_translations.h"
+#include "ui/qt/qt_window_frame.h"
 #include "ui/qt/tests/own_x_server.h"
 #include "ui/qt/tests/qt_test_app.h"
 #include "ui/qt/tests/screens.h"
@@ -43,12 +45,25 @@
 namespace velor::navi::qt {
 namespace {
 
-const bool kOwnX = ui::qt::test::UseOwnXServer({1600, 1000});
+#ifdef VELOR_WINDOW_MANAGER
+constexpr bool kWindowManager = true;  // openbox frames every window
+#else
+constexpr bool kWindowManager = false;
+#endif
+const bool kOwnX = ui::qt::test::UseOwnXServer({1600, 1000}, kWindowManager);
 
 using ui::qt::test::StackingPlace;
 using ui::qt::test::WhenModal;
 
 constexpr int kDeadlineMs = ui::qt::test::kWaitMs;
+
+// Where a box of `box`'s size goes centred on `over`, inside the work area.
+QPoint Centred(const QRect& box, const QRect& over) {
+  const ui::Point p = ui::CentredInside(
+      {box.width(), box.height()}, ui::qt::FromQRect(over),
+      ui::qt::FromQRect(QGuiApplication::primaryScreen()->availableGeometry()));
+  return {p.x, p.y};
+}
 
 class DesktopX11 : public ProgramWindowsTest {
  protected:
@@ -311,8 +326,11 @@ TEST_F(DesktopX11, TheSplashIsPaintedAndGoneBeforeAStartUpBoxShows) {
     ASSERT_TRUE(at_box.seen) << "no box at start-up";
     EXPECT_EQ(caption, c.caption);
     EXPECT_FALSE(at_box.splash_shown) << "the splash was still shown as the box showed";
-    EXPECT_LT(CountSplashInk(at_box.picture, at_box.place.topLeft()).blue, 20)
-        << "the splash's title was on the screen as the box showed";
+    // Without a window manager the screen itself shows it gone; a manager
+    // takes its frame down a moment later, before it maps the box.
+    if (!kWindowManager)
+      EXPECT_LT(CountSplashInk(at_box.picture, at_box.place.topLeft()).blue, 20)
+          << "the splash's title was on the screen as the box showed";
     ASSERT_FALSE(around.isNull()) << "the box was not shown";
     EXPECT_LT(CountSplashInk(around, at_box.place.topLeft(), box).blue, 20)
         << "the splash's title shows around the box";
@@ -330,21 +348,23 @@ TEST_F(DesktopX11, AStoredPlacePartlyOffTheScreenOpensJustInsideIt) {
   Make("[DBVelor]\nShowNews=0\nForceNews=0\n",
        "[DERECHOS]\r\nLeft=1300\r\nTop=300\r\n"
        "[PARTIDAS]\r\nLeft=1300\r\nTop=200\r\nWidth=1200\r\nHeight=750\r\n");
-  const QSize duties_size = Duties().frameGeometry().size();
+  const QSize duties_size = Duties().size();
   Start({"-t", "0101290000"});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Duties().isVisible() && Texts().isVisible(); },
-                              kDeadlineMs));
+  // Shown, and framed where they go.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return ui::qt::FrameKnown(&Duties()) && ui::qt::FrameKnown(&Texts()); }, kDeadlineMs));
   QApplication::processEvents();
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   struct Case {
     const char* name;
     QWidget* window;
     int top;
-    QSize size;
+    QSize frame;   // the outer size stored; empty: none stored
+    QSize client;  // the client size the form keeps; empty: any
   };
   const Case cases[] = {
-      {"duties window", &Duties(), 300, duties_size},
-      {"texts window", &Texts(), 200, QSize(1200, 750)},
+      {"duties window", &Duties(), 300, {}, duties_size},
+      {"texts window", &Texts(), 200, QSize(1200, 750), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -352,7 +372,8 @@ TEST_F(DesktopX11, AStoredPlacePartlyOffTheScreenOpensJustInsideIt) {
     EXPECT_TRUE(area.contains(f)) << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
     EXPECT_EQ(f.right(), area.right()) << "moved further than it needed";
     EXPECT_EQ(f.top(), c.top);
-    EXPECT_EQ(f.size(), c.size);
+    if (c.frame.isValid()) EXPECT_EQ(f.size(), c.frame);
+    if (c.client.isValid()) EXPECT_EQ(c.window->size(), c.client);
   }
   Screen("x11_places_inside.png");
 }
@@ -366,13 +387,17 @@ TEST_F(DesktopX11, TheTransferKeyQuestionShowsCentredOnTheDutiesWindowEveryTime)
   ASSERT_NE(transfer, nullptr);
   ASSERT_TRUE(transfer->isVisible());
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Duties(), kDeadlineMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ui::qt::FrameKnown(&Duties()); }, kDeadlineMs));
   const QRect over = Duties().frameGeometry();
-  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   for (int ask = 1; ask <= 3; ++ask) {
     SCOPED_TRACE("question " + std::to_string(ask));
     QRect box;
     QString text;
     WhenModal([&](QWidget* w) {
+      // Once framed and placed from its frame.
+      QTest::qWaitFor([&] { return ui::qt::FrameKnown(w) && w->frameGeometry().topLeft() ==
+                                                                 Centred(w->frameGeometry(), over); },
+                      kDeadlineMs);
       box = w->frameGeometry();
       if (ask == 1 && QTest::qWaitForWindowExposed(w, kDeadlineMs)) {
         w->repaint();
@@ -385,9 +410,8 @@ TEST_F(DesktopX11, TheTransferKeyQuestionShowsCentredOnTheDutiesWindowEveryTime)
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; },
                                 kDeadlineMs));
     // Centred on the window, inside the work area.
-    const ui::Point centred = ui::CentredInside({box.width(), box.height()}, ui::qt::FromQRect(over),
-                                                ui::qt::FromQRect(area));
-    EXPECT_EQ(std::pair(box.x(), box.y()), std::pair(centred.x, centred.y))
+    const QPoint centred = Centred(box, over);
+    EXPECT_EQ(std::pair(box.x(), box.y()), std::pair(centred.x(), centred.y()))
         << "box " << box.width() << "x" << box.height() << " over " << over.x() << ","
         << over.y() << " " << over.width() << "x" << over.height();
   }
@@ -401,6 +425,14 @@ TEST_F(DesktopX11, TheOriginQuestionShowsCentredOnTheDutiesWindow) {
   std::string caption;
   WhenModal([&](QWidget* w) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kDeadlineMs));
+    // The duties window was shown a moment before: once both are framed,
+    // the question is placed again on the duties window's frame.
+    QTest::qWaitFor(
+        [&] {
+          return ui::qt::FrameKnown(w) && ui::qt::FrameKnown(&Duties()) &&
+                 w->frameGeometry().topLeft() == Centred(w->frameGeometry(), Duties().frameGeometry());
+        },
+        kDeadlineMs);
     box = w->frameGeometry();
     over = Duties().frameGeometry();
     caption = w->windowTitle().toStdString();
