@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <functional>
+#include <utility>
 
 #include "codepage/codepage.h"
 #include "ui/qt/qt_convert.h"
@@ -73,29 +75,48 @@ void TSplashScreen::CloseOnFirstShow(QWidget* main) {
   main->installEventFilter(this);
 }
 
+namespace {
+
+// Sees every window's show while the splash is up: a box or dialog of the
+// start-up (a warning, a question) shows on its own, and the splash goes
+// before it is mapped, so that it never shows around the box.
+class BoxWatch : public QObject {
+ public:
+  BoxWatch(QWidget* splash, std::function<void()> release)
+      : QObject(splash), splash_(splash), release_(std::move(release)) {
+    qApp->installEventFilter(this);
+  }
+  ~BoxWatch() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* w = qobject_cast<QWidget*>(watched);
+      if (w != nullptr && w != splash_ && w->isWindow() && w->isModal()) release_();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* splash_;
+  std::function<void()> release_;
+};
+
+}  // namespace
+
 void TSplashScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  // Every window's show passes here while the splash is up.
-  if (!watching_) qApp->installEventFilter(this);
-  watching_ = true;
+  if (box_watch_ == nullptr) box_watch_ = new BoxWatch(this, [this] { Release(); });
 }
 
 bool TSplashScreen::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Show && !released_) {
-    // A box or dialog of the start-up (a warning, a question) shows on its
-    // own: the splash goes before it is mapped, so that it never shows
-    // around the box.
-    auto* w = qobject_cast<QWidget*>(watched);
-    const bool box = w != nullptr && w != this && w->isWindow() && w->isModal();
-    if (watched == main_ || box) Release();
-  }
+  if (watched == main_ && event->type() == QEvent::Show) Release();
   return QWidget::eventFilter(watched, event);
 }
 
 void TSplashScreen::Release() {
+  if (released_) return;
   released_ = true;
-  if (watching_) qApp->removeEventFilter(this);
-  watching_ = false;
+  delete box_watch_;
+  box_watch_ = nullptr;
   if (main_ != nullptr) main_->removeEventFilter(this);
   main_ = nullptr;
   close();

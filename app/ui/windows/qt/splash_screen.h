@@ -36,7 +36,7 @@ class TSplashScreen : public QWidget {
   LabelEffectWidget* platform_ = nullptr;
   QLabel* version_ = nullptr;
   QWidget* main_ = nullptr;
-  bool watching_ = false;  // the application's events pass through eventFilter
+  QObject* box_watch_ = nullptr;  // while shown: closes it when a box shows
   bool released_ = false;
 };
 

@@ -148,13 +148,14 @@ struct FreeReply {
   void operator()(void* p) const { std::free(p); }
 };
 
-// Whether a window manager has announced itself on the root window of `c`
-// (the check window of the window-manager standard: it sets it once it
-// manages the screen).
-bool ManagerAnnounced(xcb_connection_t* c, xcb_window_t root, xcb_atom_t check) {
+// Whether a window manager has published its list of managed windows on the
+// root window of `c` (the window-manager standard's client list, empty
+// with no window): set once its start is over and it manages the screen,
+// after its check window.
+bool ManagerAnnounced(xcb_connection_t* c, xcb_window_t root, xcb_atom_t list) {
   std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(
-      c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
-  return reply && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply.get()) > 0;
+      c, xcb_get_property(c, 0, root, list, XCB_ATOM_WINDOW, 0, 1), nullptr));
+  return reply && reply->type == XCB_ATOM_WINDOW;
 }
 
 // Waits until a window manager manages the screen of `display`, or `pid`
@@ -170,9 +171,9 @@ bool WaitForManager(const std::string& display, pid_t pid, std::string& problem)
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
   const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
   xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
-  static const char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+  static const char kList[] = "_NET_CLIENT_LIST";
   std::unique_ptr<xcb_intern_atom_reply_t, FreeReply> atom(
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kCheck - 1, kCheck), nullptr));
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kList - 1, kList), nullptr));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartDeadlineMs);
   bool up = false;
   while (atom && !(up = ManagerAnnounced(c, root, atom->atom))) {

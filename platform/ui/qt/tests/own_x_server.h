@@ -35,7 +35,7 @@ bool UseOwnXServer(XScreenSize size, bool window_manager = false);
 
 // openbox, Debian's, on the running server for the object's life: started
 // with its default settings, ready once it manages the screen (it has
-// announced itself on the root window; at most 20 s). On its end the
+// published its client list on the root window; at most 20 s). On its end the
 // windows it framed go back to the root window. Not up where the server is
 // not, or openbox is not installed.
 class OwnWindowManager {
