@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -77,16 +78,20 @@ struct Desktop {
   bool window_manager;
 };
 
-class Navi32PlacesX11 : public ::testing::TestWithParam<Desktop> {};
+class Navi32PlacesX11 : public ::testing::TestWithParam<Desktop> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(kOwnX);
+    if (!x::OwnXServerUp()) GTEST_SKIP() << x::OwnXServerProblem();
+    if (GetParam().window_manager) {
+      manager_ = std::make_unique<x::OwnWindowManager>();
+      if (!manager_->Up()) GTEST_SKIP() << manager_->Problem();
+    }
+  }
+  std::unique_ptr<x::OwnWindowManager> manager_;  // for the test's length
+};
 
 TEST_P(Navi32PlacesX11, SessionsOpenWhereTheLastOneClosedWithTheTitleBarsOnTheScreen) {
-  ASSERT_TRUE(kOwnX);
-  if (!x::OwnXServerUp()) GTEST_SKIP() << x::OwnXServerProblem();
-  std::unique_ptr<x::OwnWindowManager> manager;
-  if (GetParam().window_manager) {
-    manager = std::make_unique<x::OwnWindowManager>();
-    if (!manager->Up()) GTEST_SKIP() << manager->Problem();
-  }
   ProgramFolder folder(fs::path(::testing::TempDir()) / "navi32_places_x11", NAVI32_SCRIPTED);
   folder.WriteIni("[DBVelor]\nPath=" + std::string(VELOR_TARIFF_DATA) +
                   "/sample/\nShowNews=0\nForceNews=0\n");
@@ -124,6 +129,48 @@ TEST_P(Navi32PlacesX11, SessionsOpenWhereTheLastOneClosedWithTheTitleBarsOnTheSc
     EXPECT_EQ(main->top, 0);
     EXPECT_EQ(duties->left, 0);
     EXPECT_EQ(duties->top, main->top + main->height + 2) << "main window " << *main;
+    if (session == 1) {
+      first_main = main;
+      first_duties = duties;
+    } else {
+      EXPECT_EQ(*main, *first_main);
+      EXPECT_EQ(*duties, *first_duties);
+    }
+  }
+}
+
+// Places saved by a program that took the frame for part of the window
+// (its title bar above the screen, wider every session) open with the title
+// bars on the screen, and hold from then on.
+TEST_P(Navi32PlacesX11, PlacesSavedAboveTheScreenOpenWithTheTitleBarsOnIt) {
+  ProgramFolder folder(fs::path(::testing::TempDir()) / "navi32_places_x11_old", NAVI32_SCRIPTED);
+  folder.WriteIni("[DBVelor]\nPath=" + std::string(VELOR_TARIFF_DATA) +
+                  "/sample/\nShowNews=0\nForceNews=0\n");
+  const fs::path places_file = folder.Dir() / "navi32_scripted.INI";
+  std::ofstream(places_file, std::ios::trunc)
+      << "[DERECHOS]\r\nHeight=393\r\nLeft=-1\r\nTop=-20\r\nWidth=565\r\nWinState=0\r\n\r\n"
+         "[MAINFORM]\r\nHeight=69\r\nLeft=-1\r\nTop=-20\r\nWidth=648\r\nWinState=0\r\n";
+  const std::string script =
+      "wait MainForm\nwait FDerechos\nframe MainForm\nframe FDerechos\ntrigger opcSalir\n";
+  const std::string env = "QT_QPA_PLATFORM=xcb DISPLAY=" + x::OwnXDisplay();
+  std::optional<Rect> first_main, first_duties;
+  for (int session = 1; session <= 2; ++session) {
+    SCOPED_TRACE("session " + std::to_string(session));
+    const ChildRun run = folder.Run(script, "0101290000", env);
+    ASSERT_EQ(run.code, 0) << run.out;
+    const std::optional<Shown> main_shown = PrintedFrame(run.out, "MainForm");
+    const std::optional<Shown> duties_shown = PrintedFrame(run.out, "FDerechos");
+    ASSERT_TRUE(main_shown && duties_shown) << run.out;
+    EXPECT_EQ(main_shown->frame.left, 0);
+    EXPECT_EQ(main_shown->frame.top, 0);
+    EXPECT_EQ(duties_shown->frame.left, 0);
+    EXPECT_EQ(duties_shown->frame.top, 0);
+    const std::string ini = ReadWhole(places_file);
+    const std::optional<Rect> main = StoredPlace(ini, "MAINFORM");
+    const std::optional<Rect> duties = StoredPlace(ini, "DERECHOS");
+    ASSERT_TRUE(main && duties) << ini;
+    EXPECT_EQ(*main, main_shown->frame);
+    EXPECT_EQ(*duties, duties_shown->frame);
     if (session == 1) {
       first_main = main;
       first_duties = duties;
