@@ -78,6 +78,13 @@ struct Desktop {
   bool window_manager;
 };
 
+// One session's windows: as the screen showed them, and as saved.
+struct Session {
+  Shown main, duties;
+  Rect saved_main, saved_duties;
+  std::string out;  // the program's output
+};
+
 class Navi32PlacesX11 : public ::testing::TestWithParam<Desktop> {
  protected:
   void SetUp() override {
@@ -87,35 +94,31 @@ class Navi32PlacesX11 : public ::testing::TestWithParam<Desktop> {
       manager_ = std::make_unique<x::OwnWindowManager>();
       if (!manager_->Up()) GTEST_SKIP() << manager_->Problem();
     }
+    folder_ = std::make_unique<ProgramFolder>(fs::path(::testing::TempDir()) / "navi32_places_x11",
+                                              NAVI32_SCRIPTED);
+    folder_->WriteIni("[DBVelor]\nPath=" + std::string(VELOR_TARIFF_DATA) +
+                      "/sample/\nShowNews=0\nForceNews=0\n");
   }
-  std::unique_ptr<x::OwnWindowManager> manager_;  // for the test's length
-};
 
-TEST_P(Navi32PlacesX11, SessionsOpenWhereTheLastOneClosedWithTheTitleBarsOnTheScreen) {
-  ProgramFolder folder(fs::path(::testing::TempDir()) / "navi32_places_x11", NAVI32_SCRIPTED);
-  folder.WriteIni("[DBVelor]\nPath=" + std::string(VELOR_TARIFF_DATA) +
-                  "/sample/\nShowNews=0\nForceNews=0\n");
-  // Once both windows are framed where they go: what the screen shows,
-  // then Archivo > Salir.
-  const std::string script =
-      "wait MainForm\nwait FDerechos\nframe MainForm\nframe FDerechos\ntrigger opcSalir\n";
-  const std::string env = "QT_QPA_PLATFORM=xcb DISPLAY=" + x::OwnXDisplay();
-  const fs::path places_file = folder.Dir() / "navi32_scripted.INI";
+  fs::path PlacesFile() const { return folder_->Dir() / "navi32_scripted.INI"; }
 
-  std::optional<Rect> first_main, first_duties;
-  constexpr int kSessions = 4;
-  for (int session = 1; session <= kSessions; ++session) {
-    SCOPED_TRACE("session " + std::to_string(session));
-    const ChildRun run = folder.Run(script, "0101290000", env);
-    ASSERT_EQ(run.code, 0) << run.out;
-    const std::string ini = ReadWhole(places_file);
+  // `navi32 0101290000`; once both windows are framed where they go, what
+  // the screen shows, then Archivo > Salir. Checks that what is saved is
+  // what the screen showed; none when the session failed.
+  std::optional<Session> RunSession() {
+    const ChildRun run = folder_->Run(
+        "wait MainForm\nwait FDerechos\nframe MainForm\nframe FDerechos\ntrigger opcSalir\n",
+        "0101290000", "QT_QPA_PLATFORM=xcb DISPLAY=" + x::OwnXDisplay());
+    EXPECT_EQ(run.code, 0) << run.out;
+    const std::string ini = ReadWhole(PlacesFile());
     const std::optional<Rect> main = StoredPlace(ini, "MAINFORM");
     const std::optional<Rect> duties = StoredPlace(ini, "DERECHOS");
-    ASSERT_TRUE(main && duties) << ini;
     const std::optional<Shown> main_shown = PrintedFrame(run.out, "MainForm");
     const std::optional<Shown> duties_shown = PrintedFrame(run.out, "FDerechos");
-    ASSERT_TRUE(main_shown && duties_shown) << run.out;
-    // What is saved is what the screen showed.
+    if (run.code != 0 || !main || !duties || !main_shown || !duties_shown) {
+      ADD_FAILURE() << "places:\n" << ini << "\noutput:\n" << run.out;
+      return std::nullopt;
+    }
     EXPECT_EQ(*main, main_shown->frame);
     EXPECT_EQ(*duties, duties_shown->frame);
     if (GetParam().window_manager) {
@@ -123,19 +126,36 @@ TEST_P(Navi32PlacesX11, SessionsOpenWhereTheLastOneClosedWithTheTitleBarsOnTheSc
       EXPECT_GT(main_shown->client.top, main_shown->frame.top) << run.out;
       EXPECT_GT(duties_shown->client.top, duties_shown->frame.top) << run.out;
     }
+    return Session{*main_shown, *duties_shown, *main, *duties, run.out};
+  }
+
+  // The places the first session saved, and every later one's the same.
+  void ExpectSameAsFirst(const Session& s) {
+    const std::pair<Rect, Rect> saved(s.saved_main, s.saved_duties);
+    if (!first_)
+      first_ = saved;
+    else
+      EXPECT_EQ(saved, *first_);
+  }
+
+  std::unique_ptr<x::OwnWindowManager> manager_;  // for the test's length
+  std::unique_ptr<ProgramFolder> folder_;
+  std::optional<std::pair<Rect, Rect>> first_;
+};
+
+TEST_P(Navi32PlacesX11, SessionsOpenWhereTheLastOneClosedWithTheTitleBarsOnTheScreen) {
+  for (int session = 1; session <= 4; ++session) {
+    SCOPED_TRACE("session " + std::to_string(session));
+    const std::optional<Session> s = RunSession();
+    ASSERT_TRUE(s);
     // The main window at the top-left corner, its title bar on the screen;
     // the duties window 2 pixels below its outer frame.
-    EXPECT_EQ(main->left, 0);
-    EXPECT_EQ(main->top, 0);
-    EXPECT_EQ(duties->left, 0);
-    EXPECT_EQ(duties->top, main->top + main->height + 2) << "main window " << *main;
-    if (session == 1) {
-      first_main = main;
-      first_duties = duties;
-    } else {
-      EXPECT_EQ(*main, *first_main);
-      EXPECT_EQ(*duties, *first_duties);
-    }
+    EXPECT_EQ(s->main.frame.left, 0);
+    EXPECT_EQ(s->main.frame.top, 0);
+    EXPECT_EQ(s->duties.frame.left, 0);
+    EXPECT_EQ(s->duties.frame.top, s->main.frame.top + s->main.frame.height + 2)
+        << "main window " << s->main.frame;
+    ExpectSameAsFirst(*s);
   }
 }
 
@@ -143,41 +163,18 @@ TEST_P(Navi32PlacesX11, SessionsOpenWhereTheLastOneClosedWithTheTitleBarsOnTheSc
 // (its title bar above the screen, wider every session) open with the title
 // bars on the screen, and hold from then on.
 TEST_P(Navi32PlacesX11, PlacesSavedAboveTheScreenOpenWithTheTitleBarsOnIt) {
-  ProgramFolder folder(fs::path(::testing::TempDir()) / "navi32_places_x11_old", NAVI32_SCRIPTED);
-  folder.WriteIni("[DBVelor]\nPath=" + std::string(VELOR_TARIFF_DATA) +
-                  "/sample/\nShowNews=0\nForceNews=0\n");
-  const fs::path places_file = folder.Dir() / "navi32_scripted.INI";
-  std::ofstream(places_file, std::ios::trunc)
+  std::ofstream(PlacesFile(), std::ios::trunc)
       << "[DERECHOS]\r\nHeight=393\r\nLeft=-1\r\nTop=-20\r\nWidth=565\r\nWinState=0\r\n\r\n"
          "[MAINFORM]\r\nHeight=69\r\nLeft=-1\r\nTop=-20\r\nWidth=648\r\nWinState=0\r\n";
-  const std::string script =
-      "wait MainForm\nwait FDerechos\nframe MainForm\nframe FDerechos\ntrigger opcSalir\n";
-  const std::string env = "QT_QPA_PLATFORM=xcb DISPLAY=" + x::OwnXDisplay();
-  std::optional<Rect> first_main, first_duties;
   for (int session = 1; session <= 2; ++session) {
     SCOPED_TRACE("session " + std::to_string(session));
-    const ChildRun run = folder.Run(script, "0101290000", env);
-    ASSERT_EQ(run.code, 0) << run.out;
-    const std::optional<Shown> main_shown = PrintedFrame(run.out, "MainForm");
-    const std::optional<Shown> duties_shown = PrintedFrame(run.out, "FDerechos");
-    ASSERT_TRUE(main_shown && duties_shown) << run.out;
-    EXPECT_EQ(main_shown->frame.left, 0);
-    EXPECT_EQ(main_shown->frame.top, 0);
-    EXPECT_EQ(duties_shown->frame.left, 0);
-    EXPECT_EQ(duties_shown->frame.top, 0);
-    const std::string ini = ReadWhole(places_file);
-    const std::optional<Rect> main = StoredPlace(ini, "MAINFORM");
-    const std::optional<Rect> duties = StoredPlace(ini, "DERECHOS");
-    ASSERT_TRUE(main && duties) << ini;
-    EXPECT_EQ(*main, main_shown->frame);
-    EXPECT_EQ(*duties, duties_shown->frame);
-    if (session == 1) {
-      first_main = main;
-      first_duties = duties;
-    } else {
-      EXPECT_EQ(*main, *first_main);
-      EXPECT_EQ(*duties, *first_duties);
+    const std::optional<Session> s = RunSession();
+    ASSERT_TRUE(s);
+    for (const Shown* w : {&s->main, &s->duties}) {
+      EXPECT_EQ(w->frame.left, 0);
+      EXPECT_EQ(w->frame.top, 0);
     }
+    ExpectSameAsFirst(*s);
   }
 }
 
