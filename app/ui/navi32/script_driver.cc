@@ -18,6 +18,7 @@
 
 #include "ui/controls/qt/control_widgets.h"
 #include "ui/platform.h"
+#include "ui/qt/qt_window_frame.h"
 
 namespace velor::navi::qt {
 
@@ -315,6 +316,14 @@ bool ScriptDriver::Run(const std::vector<std::string>& step) {
       // Properties can take a moment to settle (a queued close).
       return false;
     }
+    return true;
+  }
+  if (op == "frame") {
+    if (!ui::qt::FrameKnown(w)) return false;
+    const QRect f = w->frameGeometry(), c = w->geometry();
+    std::cout << "frame " << step[1] << " " << f.x() << " " << f.y() << " " << f.width() << " "
+              << f.height() << " client " << c.x() << " " << c.y() << " " << c.width() << " "
+              << c.height() << std::endl;
     return true;
   }
   if (op == "grab") {

@@ -20,6 +20,10 @@
 //   expect-hidden <object>         no visible widget of that name
 //   expect-size <file> <bytes>     the file's size (a path from the current folder)
 //   grab <object> <file.png>       a picture into NAVI32_SCREENS (default ".")
+//   frame <window>                 until the window's outer frame is known (a
+//                                  window manager frames it a moment after it
+//                                  shows); prints "frame <window> x y width height
+//                                  client x y width height"
 //   mark                           prints "first-show <ns>" (CLOCK_MONOTONIC) once
 //                                  the main window has been shown
 //   mark-paint                     prints "first-paint-cpu <ns>": the process's

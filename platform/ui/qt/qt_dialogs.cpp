@@ -21,6 +21,7 @@
 #include <QStyle>
 #include <QTreeView>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "ui/cbt_hook.h"
@@ -28,6 +29,7 @@
 #include "ui/draw_text.h"
 #include "ui/qt/qt_canvas.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/qt/qt_window_frame.h"
 
 namespace velor::ui::qt {
 
@@ -130,6 +132,8 @@ class PlaceFromFrame : public QObject {
   PlaceFromFrame(QDialog& dlg, std::function<Point(Size)> place)
       : QObject(&dlg), dlg_(dlg), place_(std::move(place)) {
     dlg.installEventFilter(this);
+    // The manager may frame the box where it was put without moving it.
+    WhenFrameKnown(&dlg, this, [this] { PlaceIfFrameChanged(); });
   }
 
   void PlaceFor(QSize frame) {
@@ -137,14 +141,22 @@ class PlaceFromFrame : public QObject {
     const Point at = place_({frame.width(), frame.height()});
     dlg_.move(at.x, at.y);
   }
+  // Placed again from the size it was last placed for (what it is centred
+  // on has moved or grown its frame).
+  void PlaceAgain() { PlaceFor(placed_for_); }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == &dlg_ && (event->type() == QEvent::Show || event->type() == QEvent::Move ||
-                             event->type() == QEvent::Resize)) {
-      const QSize frame = dlg_.frameGeometry().size();
-      if (dlg_.isVisible() && frame != placed_for_) PlaceFor(frame);
-    }
+                             event->type() == QEvent::Resize))
+      PlaceIfFrameChanged();
     return false;
+  }
+
+  // Its own frame, once known (before that it is the client area alone),
+  // when it differs from the one the box was placed for.
+  void PlaceIfFrameChanged() {
+    const QSize frame = dlg_.frameGeometry().size();
+    if (FrameKnown(&dlg_) && frame != placed_for_) PlaceFor(frame);
   }
 
  private:
@@ -157,10 +169,10 @@ class PlaceFromFrame : public QObject {
 // (or the screen) inside the work area; then the thread's creation hooks,
 // when there are any as the dialog is made, may move it.
 void Place(QDialog& dlg, std::optional<Point> position, bool on_screen, const DialogPlace& place) {
-  const Rect over = on_screen ? place.screen : place.centre_over;
+  auto over = std::make_shared<Rect>(on_screen ? place.screen : place.centre_over);
   const Rect area = place.area;
   std::function<Point(Size)> at = [position, over, area](Size size) {
-    return position ? *position : CentredInside(size, over, area);
+    return position ? *position : CentredInside(size, *over, area);
   };
   if (HasCbtHooks()) {
     at = [own = std::move(at), asking = QPointer<QWidget>(place.owner),
@@ -173,6 +185,15 @@ void Place(QDialog& dlg, std::optional<Point> position, bool on_screen, const Di
       dlg.windowFlags() & Qt::FramelessWindowHint ? QMargins() : FrameMarginsOf(place.owner);
   auto* placing = new PlaceFromFrame(dlg, std::move(at));
   placing->PlaceFor(dlg.size().grownBy(frame));
+  // A window shown a moment before (at start-up) may not be framed yet: the
+  // box is centred again on its frame once the window manager has framed it.
+  if (!position && !on_screen && place.owner != nullptr && !FrameKnown(place.owner)) {
+    WhenFrameKnown(place.owner, placing, [placing, over, owner = QPointer<QWidget>(place.owner)] {
+      if (owner.isNull()) return;
+      *over = FromQRect(owner->frameGeometry());
+      placing->PlaceAgain();
+    });
+  }
 }
 
 void SetCaption(QDialog& dlg, const std::string& caption, bool caption_bar) {

@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDateTime>
-#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
@@ -25,6 +24,7 @@
 #include "ui/qt/qt_dialogs.h"
 #include "ui/qt/qt_progress_window.h"
 #include "ui/qt/qt_timer.h"
+#include "ui/qt/qt_window_frame.h"
 
 namespace velor::ui::qt {
 
@@ -35,33 +35,6 @@ QWidget* FindTopLevel(WindowHandle handle) {
     if (HandleOf(w) == handle) return w;
   return nullptr;
 }
-
-// A placement set before the window's first show cannot take its frame off:
-// the frame's size is known only once the window is on screen. This filter
-// takes it off at the first show, unless the program has moved or resized
-// the window meanwhile, so that a placement read back equals the one stored
-// (without it a window would grow by its frame at every run).
-class FrameAfterShow : public QObject {
- public:
-  FrameAfterShow(QWidget* w, const QRect& frame) : QObject(w), window_(w), frame_(frame) {
-    w->installEventFilter(this);
-  }
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::Show) {
-      window_->removeEventFilter(this);
-      const QMargins m = FrameMarginsOf(window_);
-      if (!m.isNull() && window_->geometry() == frame_ && window_->windowState() == Qt::WindowNoState)
-        window_->setGeometry(frame_.marginsRemoved(m));
-      deleteLater();
-    }
-    return false;
-  }
-
- private:
-  QWidget* window_;
-  QRect frame_;
-};
 
 char AnsiChar(const QString& s, char fallback) {
   if (s.isEmpty()) return fallback;
@@ -190,9 +163,7 @@ std::optional<WindowPlacement> QtPlatform::GetWindowPlacement(WindowHandle windo
   QWidget* w = FindTopLevel(window);
   if (!w) return std::nullopt;
   WindowPlacement p;
-  const QMargins m = FrameMarginsOf(w);
-  p.normal = FromQRect(w->normalGeometry().marginsAdded(m));
-  if (w->normalGeometry().isEmpty()) p.normal = FromQRect(w->frameGeometry());
+  p.normal = FromQRect(NormalFrame(w));
   const Qt::WindowStates s = w->windowState();
   p.state = s & Qt::WindowFullScreen  ? WindowState::FullScreen
             : s & Qt::WindowMaximized ? WindowState::Maximized
@@ -204,11 +175,8 @@ std::optional<WindowPlacement> QtPlatform::GetWindowPlacement(WindowHandle windo
 bool QtPlatform::SetWindowPlacement(WindowHandle window, const WindowPlacement& placement) {
   QWidget* w = FindTopLevel(window);
   if (!w) return false;
-  const QMargins m = FrameMarginsOf(w);
   w->setWindowState(Qt::WindowNoState);
-  w->setGeometry(ToQRect(placement.normal).marginsRemoved(m));
-  if (!w->isVisible() && m.isNull() && !(w->windowFlags() & Qt::FramelessWindowHint))
-    new FrameAfterShow(w, w->geometry());
+  PlaceFrame(w, ToQRect(placement.normal));
   switch (placement.state) {
     case WindowState::Normal:
       break;

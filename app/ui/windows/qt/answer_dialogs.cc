@@ -5,9 +5,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "codepage/codepage.h"
@@ -15,6 +17,7 @@
 #include "ui/controls/qt/list_box_control.h"
 #include "ui/qt/qt_convert.h"
 #include "ui/qt/qt_form_scale.h"
+#include "ui/qt/qt_window_frame.h"
 #include "ui/xwlist.h"
 #include "ui/xwutil.h"
 
@@ -160,18 +163,34 @@ int TPaisOrigen::SelectedOrigin() const {
   return i >= 0 && i < static_cast<int>(origins_.size()) ? origins_[i] : -1;
 }
 
-void TPaisOrigen::showEvent(QShowEvent* e) {
-  setWindowTitle(FromAnsi(AppCaption(codepage::Ansi("Orígenes"))));
-  QDialog::showEvent(e);
+QWidget* TPaisOrigen::Owner() const {
+  return parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+}
+
+void TPaisOrigen::Centre() {
   // Over the window it is asked from, or in the middle of the screen. That
   // window is its owner: the one the user works in, even before the window
   // manager has reported it active (a window shown a moment ago).
-  const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+  const QWidget* owner = Owner();
   if (owner != nullptr && owner->isVisible())
     CenterOnForm(ui::qt::HandleOf(this),
                  ui::WindowInfo{ui::qt::HandleOf(owner), ui::qt::FromQRect(owner->frameGeometry()), true});
   else
     CenterOnActiveForm(ui::qt::HandleOf(this));
+}
+
+void TPaisOrigen::showEvent(QShowEvent* e) {
+  setWindowTitle(FromAnsi(AppCaption(codepage::Ansi("Orígenes"))));
+  QDialog::showEvent(e);
+  Centre();
+  // A window shown a moment ago (at start-up), and this one, are framed by
+  // the window manager a moment after they show: centred again on the
+  // frames once both are known (after this one's own handling of its frame).
+  if (QWidget* owner = Owner(); owner != nullptr && owner->isVisible())
+    ui::qt::WhenFrameKnown(this, this, [this, owner = QPointer<QWidget>(owner)] {
+      if (owner)
+        ui::qt::WhenFrameKnown(owner, this, [this] { QTimer::singleShot(0, this, [this] { Centre(); }); });
+    });
   FocusIfPossible(list_control_.get());
   list_->Model().SetItemIndex(origins_.empty() ? -1 : 0);
 }

@@ -55,6 +55,8 @@ class TPaisOrigen : public QDialog {
   void showEvent(QShowEvent* e) override;
 
  private:
+  QWidget* Owner() const;  // the window it is asked from, or nullptr
+  void Centre();
   ListBoxExWidget* list_;
   std::unique_ptr<ListBoxControl> list_control_;  // list_ as the list-box helpers see it
   std::vector<int> origins_;

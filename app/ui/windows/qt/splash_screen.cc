@@ -1,8 +1,11 @@
 #include "windows/qt/splash_screen.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <functional>
+#include <utility>
 
 #include "codepage/codepage.h"
 #include "ui/qt/qt_convert.h"
@@ -72,14 +75,52 @@ void TSplashScreen::CloseOnFirstShow(QWidget* main) {
   main->installEventFilter(this);
 }
 
-bool TSplashScreen::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == main_ && event->type() == QEvent::Show) {
-    main_->removeEventFilter(this);
-    main_ = nullptr;
-    close();
-    deleteLater();
+namespace {
+
+// Sees every window's show while the splash is up: a box or dialog of the
+// start-up (a warning, a question) shows on its own, and the splash goes
+// before it is mapped, so that it never shows around the box.
+class BoxWatch : public QObject {
+ public:
+  BoxWatch(QWidget* splash, std::function<void()> release)
+      : QObject(splash), splash_(splash), release_(std::move(release)) {
+    qApp->installEventFilter(this);
   }
+  ~BoxWatch() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* w = qobject_cast<QWidget*>(watched);
+      if (w != nullptr && w != splash_ && w->isWindow() && w->isModal()) release_();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* splash_;
+  std::function<void()> release_;
+};
+
+}  // namespace
+
+void TSplashScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (box_watch_ == nullptr) box_watch_ = new BoxWatch(this, [this] { Release(); });
+}
+
+bool TSplashScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == main_ && event->type() == QEvent::Show) Release();
   return QWidget::eventFilter(watched, event);
+}
+
+void TSplashScreen::Release() {
+  if (released_) return;
+  released_ = true;
+  delete box_watch_;
+  box_watch_ = nullptr;
+  if (main_ != nullptr) main_->removeEventFilter(this);
+  main_ = nullptr;
+  close();
+  deleteLater();
 }
 
 }  // namespace velor::navi::qt

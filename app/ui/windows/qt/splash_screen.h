@@ -14,7 +14,8 @@ namespace velor::navi::qt {
 class TSplashScreen : public QWidget {
  public:
   explicit TSplashScreen(QWidget* parent = nullptr);
-  // Closes and deletes the splash when `main` is shown for the first time.
+  // Closes and deletes the splash when `main` is shown for the first time,
+  // or before that when a box or dialog (a modal window) shows.
   void CloseOnFirstShow(QWidget* main);
 
   LabelEffectWidget* title() const { return title_; }
@@ -23,15 +24,20 @@ class TSplashScreen : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void FormCreate();
+  // Closed for good, deleted once the event is over.
+  void Release();
 
   QFrame* panel_ = nullptr;
   LabelEffectWidget* title_ = nullptr;
   LabelEffectWidget* platform_ = nullptr;
   QLabel* version_ = nullptr;
   QWidget* main_ = nullptr;
+  QObject* box_watch_ = nullptr;  // while shown: closes it when a box shows
+  bool released_ = false;
 };
 
 }  // namespace velor::navi::qt

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "foundation/xinifile.h"
-#include "ui/platform.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/qt/qt_window_frame.h"
 
 namespace velor::navi::qt {
 namespace {
@@ -42,23 +42,6 @@ QPoint Place(Default& d, QWidget* main) {
   return d.placed;
 }
 
-// A window whose stored place lies over the main window moves down to `gap`
-// pixels below the main window's real bottom, its left and size kept: the
-// place was stored while the main window was less high (at a smaller
-// desktop font). The place is set again as a stored one is, so that the
-// window's frame comes off it as it would.
-void KeepStoredPlaceBelow(QWidget& window, QWidget& main, int gap) {
-  const ui::WindowHandle handle = ui::qt::HandleOf(&window);
-  std::optional<ui::WindowPlacement> placement = ui::Platform().GetWindowPlacement(handle);
-  if (!placement) return;
-  const QRect outer = OuterRect(main);
-  QRect r = ui::qt::ToQRect(placement->normal);
-  if (!r.intersects(outer) || r.top() > outer.bottom()) return;
-  r.moveTop(outer.bottom() + 1 + gap);
-  placement->normal = ui::qt::FromQRect(r);
-  ui::Platform().SetWindowPlacement(handle, *placement);
-}
-
 // Follows the main window for the windows whose default place still waits
 // for its frame; a child of the main window.
 class Follower : public QObject {
@@ -66,6 +49,8 @@ class Follower : public QObject {
   explicit Follower(QWidget* main) : QObject(main), main_(main) {
     setObjectName(QStringLiteral("DefaultPlaces"));
     main->installEventFilter(this);
+    // The window manager frames the main window a moment after it shows.
+    ui::qt::WhenFrameKnown(main, this, [this] { Queue(); });
   }
   static Follower& Of(QWidget* main) {
     if (auto* f = main->findChild<Follower*>(QStringLiteral("DefaultPlaces"),
@@ -82,12 +67,8 @@ class Follower : public QObject {
   bool eventFilter(QObject* watched, QEvent* e) override {
     const QEvent::Type t = e->type();
     if (watched == main_ && (t == QEvent::Show || t == QEvent::Move || t == QEvent::Resize)) {
-      // After the window's own handling: its height and frame are set then.
-      if (main_->isVisible() && !queued_) {
-        queued_ = true;
-        QTimer::singleShot(0, this, [this] { Follow(); });
-      }
-    } else if (t == QEvent::Show && main_->isVisible()) {
+      if (main_->isVisible()) Queue();
+    } else if (t == QEvent::Show && ui::qt::FrameKnown(main_)) {
       for (auto it = pending_.begin(); it != pending_.end(); ++it) {
         if (it->window != watched) continue;
         if (it->window->pos() == it->placed) Place(*it, main_);
@@ -100,8 +81,18 @@ class Follower : public QObject {
   }
 
  private:
+  // After the main window's own handling: its height and frame are set then.
+  void Queue() {
+    if (queued_) return;
+    queued_ = true;
+    QTimer::singleShot(0, this, [this] { Follow(); });
+  }
+
   void Follow() {
     queued_ = false;
+    // Below the main window's outer bottom, which is known only once the
+    // window manager has framed it.
+    if (!ui::qt::FrameKnown(main_)) return;
     for (auto it = pending_.begin(); it != pending_.end();) {
       const bool moved = it->window == nullptr || it->window->pos() != it->placed;
       if (!moved) Place(*it, main_);
@@ -156,7 +147,6 @@ void PlaceBelowMain(QWidget& window, QWidget* main, int gap, QSize size,
   foundation::RestoreFormPlacement(path, section,
                                    ui::qt::HandleOf(&window));
   if (!stored && main != nullptr && !main->isVisible()) Follower::Of(main).Add(d);
-  if (stored && main != nullptr) KeepStoredPlaceBelow(window, *main, gap);
 }
 
 }  // namespace velor::navi::qt

@@ -4,14 +4,10 @@
 //
 // The windows made at start-up exist before the main window is shown, when
 // its frame (the window manager's title bar) and its laid-out height are not
-// known yet. A window whose place was not stored therefore takes its default
-// again from the main window's frame once that is shown, and when it is
-// itself first shown, as long as nothing else has moved it meanwhile.
-//
-// A stored place is restored as stored, except that one lying over the main
-// window moves down below the main window's real bottom (left and size
-// kept): it was stored while the main window was less high, at a smaller
-// desktop font.
+// known yet (a window manager frames a window a moment after it shows). A
+// window whose place was not stored therefore takes its default again from
+// the main window's frame once that is known, and when it is itself first
+// shown, as long as nothing else has moved it meanwhile.
 #pragma once
 
 #include <QRect>

@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -44,15 +45,79 @@ bool StartXvfb(XScreenSize size, ServerState& s) {
   return server.pid != 0;
 }
 
+struct FreeReply {
+  void operator()(void* p) const { std::free(p); }
+};
+
+// Whether a window manager has published its list of managed windows on the
+// root window of `c` (the window-manager standard's client list, empty
+// with no window): set once its start is over and it manages the screen,
+// after its check window.
+bool ManagerAnnounced(xcb_connection_t* c, xcb_window_t root, xcb_atom_t list) {
+  std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(
+      c, xcb_get_property(c, 0, root, list, XCB_ATOM_WINDOW, 0, 1), nullptr));
+  return reply && reply->type == XCB_ATOM_WINDOW;
+}
+
+// Waits until a window manager manages the screen of `display`, or `pid`
+// ends, or the deadline passes: the root window's property changes are
+// watched, so no wait of a guessed length.
+bool WaitForManager(const std::string& display, pid_t pid, std::string& problem) {
+  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    problem = "cannot connect to the test's own X server " + display;
+    return false;
+  }
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+  static const char kList[] = "_NET_CLIENT_LIST";
+  std::unique_ptr<xcb_intern_atom_reply_t, FreeReply> atom(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kList - 1, kList), nullptr));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartDeadlineMs);
+  bool up = false;
+  while (atom && !(up = ManagerAnnounced(c, root, atom->atom))) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      problem = "the window manager ended at its start";
+      break;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      problem = "the window manager did not take the screen within " +
+                std::to_string(kStartDeadlineMs / 1000) + " s";
+      break;
+    }
+    pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+    // At most a tenth of a second between looks: its end is seen too.
+    if (poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100))) < 0 && errno != EINTR)
+      break;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c)) std::free(e);
+  }
+  xcb_disconnect(c);
+  return up;
+}
+
 class OwnXEnvironment : public ::testing::Environment {
  public:
-  explicit OwnXEnvironment(XScreenSize size) : size_(size) {}
+  OwnXEnvironment(XScreenSize size, bool window_manager)
+      : size_(size), window_manager_(window_manager) {}
   void SetUp() override {
     ServerState& s = State();
     if (!StartXvfb(size_, s)) return;
     setenv("DISPLAY", s.display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     unsetenv("WAYLAND_DISPLAY");
+    if (!window_manager_) return;
+    manager_ = std::make_unique<OwnWindowManager>();
+    if (!manager_->Up()) {
+      // The tests skip with the reason, as without a server.
+      const std::string problem = manager_->Problem();
+      manager_.reset();
+      TearDown();
+      s.problem = problem;
+    }
   }
   void TearDown() override {
     ServerState& s = State();
@@ -60,6 +125,7 @@ class OwnXEnvironment : public ::testing::Environment {
     // The application's connection goes first: a server gone under it
     // would end the program.
     EndApp();
+    manager_.reset();
     kill(s.pid, SIGTERM);
     waitpid(s.pid, nullptr, 0);
     s.pid = 0;
@@ -68,6 +134,8 @@ class OwnXEnvironment : public ::testing::Environment {
 
  private:
   XScreenSize size_;
+  bool window_manager_;
+  std::unique_ptr<OwnWindowManager> manager_;
 };
 
 xcb_connection_t* Connection() {
@@ -80,9 +148,6 @@ xcb_window_t Root(xcb_connection_t* c) {
   return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 }
 
-struct FreeReply {
-  void operator()(void* p) const { std::free(p); }
-};
 using TreeReply = std::unique_ptr<xcb_query_tree_reply_t, FreeReply>;
 
 TreeReply Tree(xcb_connection_t* c, xcb_window_t w) {
@@ -97,9 +162,39 @@ bool Viewable(xcb_connection_t* c, xcb_window_t w) {
 
 }  // namespace
 
-bool UseOwnXServer(XScreenSize size) {
-  ::testing::AddGlobalTestEnvironment(new OwnXEnvironment(size));
+bool UseOwnXServer(XScreenSize size, bool window_manager) {
+  ::testing::AddGlobalTestEnvironment(new OwnXEnvironment(size, window_manager));
   return true;
+}
+
+OwnWindowManager::OwnWindowManager() {
+  const std::string& display = State().display;
+  if (display.empty()) {
+    problem_ = State().problem;
+    return;
+  }
+  const std::string program = FindOnPath("openbox");
+  if (program.empty()) {
+    problem_ = "openbox is not installed (Debian package openbox): this test needs a window manager";
+    return;
+  }
+  pid_ = SpawnQuiet({program, "--sm-disable"});
+  if (pid_ < 0) {
+    pid_ = 0;
+    problem_ = std::string("fork: ") + std::strerror(errno);
+    return;
+  }
+  if (!WaitForManager(display, pid_, problem_)) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+}
+
+OwnWindowManager::~OwnWindowManager() {
+  if (pid_ == 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
 }
 
 bool OwnXServerUp() { return State().pid != 0; }

@@ -28,8 +28,8 @@ struct XvfbServer {
   std::string problem;   // why it is not running
 };
 
-// The first "Xvfb" on PATH, or empty.
-inline std::string FindXvfb() {
+// The first `name` on PATH, or empty.
+inline std::string FindOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::string folders = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
   std::size_t start = 0;
@@ -38,7 +38,7 @@ inline std::string FindXvfb() {
     if (end == std::string::npos) end = folders.size();
     std::string candidate = folders.substr(start, end - start);
     if (!candidate.empty()) {
-      candidate += "/Xvfb";
+      candidate += "/" + name;
       if (access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     start = end + 1;
@@ -46,12 +46,39 @@ inline std::string FindXvfb() {
   return {};
 }
 
+// Starts `args` (the program's path first) with its output to /dev/null and
+// `pass_fd` (unless -1) as the child's descriptor `child_fd`; the child ends
+// with the calling program, also when a time limit kills the program before
+// its own tear-down. The child's pid, -1 when fork failed.
+inline pid_t SpawnQuiet(std::vector<std::string> args, int pass_fd = -1, int child_fd = -1) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) _exit(127);
+  if (pass_fd >= 0) {
+    if (pass_fd == child_fd)
+      fcntl(child_fd, F_SETFD, 0);  // kept open across the exec
+    else
+      dup2(pass_fd, child_fd);
+  }
+  // Its chatter (font paths, keymap warnings) stays out of the output.
+  const int null = open("/dev/null", O_WRONLY);
+  dup2(null, 1);
+  dup2(null, 2);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
 // Starts Xvfb with one screen of width x height (24 bits), without a window
 // manager, and waits (at most `deadline_ms`) until it reports its display.
 // The server ends with the calling program; StopXvfbServer ends it before.
 inline XvfbServer StartXvfbServer(int width, int height, int deadline_ms) {
   XvfbServer s;
-  const std::string program = FindXvfb();
+  const std::string program = FindOnPath("Xvfb");
   if (program.empty()) {
     s.problem = "Xvfb is not installed (Debian package xvfb): this test needs a real X server";
     return s;
@@ -64,34 +91,14 @@ inline XvfbServer StartXvfbServer(int width, int height, int deadline_ms) {
   // The child's descriptor 3 is the pipe's write end.
   constexpr int kChildFd = 3;
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  std::vector<std::string> args = {program, "-displayfd", std::to_string(kChildFd), "-screen",
-                                   "0",     screen,      "-nolisten",               "tcp"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
+  const pid_t pid = SpawnQuiet({program, "-displayfd", std::to_string(kChildFd), "-screen", "0",
+                                screen, "-nolisten", "tcp"},
+                               fds[1], kChildFd);
   if (pid < 0) {
     close(fds[0]);
     close(fds[1]);
     s.problem = std::string("fork: ") + std::strerror(errno);
     return s;
-  }
-  if (pid == 0) {
-    // The server ends with the program, also when a time limit kills the
-    // program before its own tear-down.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(127);
-    if (fds[1] == kChildFd)
-      fcntl(kChildFd, F_SETFD, 0);  // kept open across the exec
-    else
-      dup2(fds[1], kChildFd);
-    // Its chatter (font paths, keymap warnings) stays out of the output.
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execv(program.c_str(), argv.data());
-    _exit(127);
   }
   close(fds[1]);
   std::string number;

@@ -157,7 +157,9 @@ TEST_F(FontScaleQt, FixedWindowsFitTheDesktopFont) {
 // window 44 pixels high: at 8 points they hold as stored; at 20 points the
 // main window is higher and they move down below its real bottom, their
 // left and the texts window's stored size kept.
-TEST_F(FontScaleQt, StoredPlacesBelowTheMainWindowStayBelowItAtALargerFont) {
+// A stored place is the user's: it is restored as stored at any desktop
+// font, the scaled design sizes notwithstanding.
+TEST_F(FontScaleQt, StoredPlacesHoldAtEveryDesktopFont) {
   const std::string places =
       "[Derechos]\r\nLeft=0\r\nTop=46\r\nWidth=563\r\nHeight=372\r\nWinState=0\r\n"
       "[Partidas]\r\nLeft=0\r\nTop=46\r\nWidth=1400\r\nHeight=750\r\nWinState=0\r\n";
@@ -171,19 +173,11 @@ TEST_F(FontScaleQt, StoredPlacesBelowTheMainWindowStayBelowItAtALargerFont) {
     Duties().Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Duties()));
     QApplication::processEvents();
-    // The main window's own height; where its frame ends is the window
-    // manager's part of the places.
-    const QRect main = Main().geometry();
     for (QWidget* below : {static_cast<QWidget*>(&Texts()), static_cast<QWidget*>(&Duties())}) {
       const QRect r = below->frameGeometry();
-      EXPECT_EQ(r.left(), 0) << NameOf(below);
-      EXPECT_GT(r.top(), main.bottom()) << NameOf(below) << ": over the main window";
-      // Moved only as far as it must: to the gap below the main window.
-      EXPECT_LE(r.top(), std::max(46, main.bottom() + 1 + 2)) << NameOf(below);
-      if (points == 8) EXPECT_EQ(r.top(), 46) << NameOf(below) << ": the stored place holds";
+      EXPECT_EQ(r.topLeft(), QPoint(0, 46)) << NameOf(below) << ": the stored place holds";
     }
     EXPECT_EQ(Texts().frameGeometry().size(), QSize(1400, 750)) << "the stored size holds";
-    if (points == 20) EXPECT_GT(main.bottom() + 1, 46) << "the main window did not grow";
     Free();
   }
 }
