@@ -31,7 +31,8 @@ constexpr int kSplashExposeMs = 2000;
 // a later one does. Nothing is shown; the window stays as it is.
 class DutiesWarmUp : public QObject {
  public:
-  DutiesWarmUp(QWidget* main, QWidget* duties) : main_(main), duties_(duties) {
+  // A child of the main window: it goes with it also when no paint came.
+  DutiesWarmUp(QWidget* main, QWidget* duties) : QObject(main), main_(main), duties_(duties) {
     main->installEventFilter(this);
   }
 
