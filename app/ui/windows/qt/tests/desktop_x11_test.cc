@@ -493,8 +493,16 @@ TEST_F(DesktopX11, QtsOwnDialogsShowCentredOnTheWindowTheyAreAskedFrom) {
     return std::pair(p.x, p.y);
   };
   auto at = [](const QRect& r) { return std::pair(r.x(), r.y()); };
-  auto shown = [](QWidget* dialog) {
+  // Under a window manager a dialog is framed, and so centred from its
+  // frame, a moment after it is exposed: its place is read once it is there.
+  auto shown = [&](QWidget* dialog, const QRect& over) {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, kDeadlineMs)) << "not shown";
+    QTest::qWaitFor(
+        [&] {
+          return ui::qt::FrameKnown(dialog) &&
+                 at(dialog->frameGeometry()) == centred(dialog->frameGeometry(), over);
+        },
+        kDeadlineMs);
     return dialog->frameGeometry();
   };
   struct Case {
@@ -513,11 +521,12 @@ TEST_F(DesktopX11, QtsOwnDialogsShowCentredOnTheWindowTheyAreAskedFrom) {
     asking.show();
     asking.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&asking, kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui::qt::FrameKnown(&asking); }, kDeadlineMs));
     const QRect over = asking.frameGeometry();
 
     QRect save;
     WhenModal([&](QWidget* dialog) {
-      save = shown(dialog);
+      save = shown(dialog, over);
       QTest::keyClick(dialog, Qt::Key_Escape);
     });
     ui::SaveFileDialog d;
@@ -531,10 +540,10 @@ TEST_F(DesktopX11, QtsOwnDialogsShowCentredOnTheWindowTheyAreAskedFrom) {
 
     QRect setup, page;
     WhenModal([&](QWidget* dialog) {
-      setup = shown(dialog);
+      setup = shown(dialog, over);
       WhenModal(
           [&](QWidget* inner) {
-            page = shown(inner);
+            page = shown(inner, setup);
             QTest::keyClick(inner, Qt::Key_Escape);
           },
           dialog);
