@@ -16,6 +16,7 @@
 #include "ui/controls/qt/label_widgets.h"
 #include "ui/qt/qt_form_scale.h"
 #include "ui/windows/qt/lookup_pais_form.h"
+#include "ui/qt/tests/offscreen_screen.h"
 #include "windows/qt/config_dialog.h"
 #include "windows/qt/tests/program_windows_fixture.h"
 #include "windows/qt/tests/control_faults.h"
@@ -26,15 +27,7 @@ namespace {
 // The offscreen screen of this program and the desktop's font resolution,
 // set before its application starts, as a desktop sets them.
 const bool kScreen = [] {
-  const std::string path = std::string(P_tmpdir) + "/font_scale_dpi_qt_screen_" +
-                           std::to_string(getpid()) + ".json";
-  if (std::FILE* f = std::fopen(path.c_str(), "w")) {
-    std::fputs(R"({"screens":[{"name":"S","x":0,"y":0,"width":1600,"height":1000,)"
-               R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})",
-               f);
-    std::fclose(f);
-  }
-  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).c_str(), 1);
+  ui::qt::test::UseOffscreenScreen("font_scale_dpi_qt", 1600, 1000);
   setenv("QT_FONT_DPI", "192", 1);
   setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
   return true;

@@ -25,6 +25,7 @@
 #include "tariff/database.h"
 #include "ui/mainsettings.h"
 #include "ui/qt/qt_convert.h"
+#include "ui/qt/tests/offscreen_screen.h"
 #include "ui/qt/tests/qt_test_app.h"
 #include "ui/qt/tests/screens.h"
 #include "ui/windows/qt/answer_dialogs.h"
@@ -44,18 +45,7 @@ namespace velor::navi::qt {
 namespace {
 
 // The offscreen screen of this program, set before its application starts.
-const bool kScreen = [] {
-  const std::string path = std::string(P_tmpdir) + "/places_qt_screen_" +
-                           std::to_string(getpid()) + ".json";
-  if (std::FILE* f = std::fopen(path.c_str(), "w")) {
-    std::fputs(R"({"screens":[{"name":"S","x":0,"y":0,"width":1600,"height":1000,)"
-               R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})",
-               f);
-    std::fclose(f);
-  }
-  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).c_str(), 1);
-  return true;
-}();
+const bool kScreen = ui::qt::test::UseOffscreenScreen("places_qt", 1600, 1000);
 
 using ui::qt::test::WhenModal;
 
