@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench_figures.h"
+#include "bench_spawn.h"
 #include "bench_scratch.h"
 #include "bench_tariffs.h"
 #include "dblayer/record.h"
@@ -100,28 +101,9 @@ std::string Script(const std::vector<Code>& codes, bool texts_open) {
 std::map<std::pair<int, std::string>, double> RunOnce(const fs::path& program,
                                                       const std::vector<std::string>& env) {
   const fs::path out = program.parent_path() / "out.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::string prog = program.string();
-  char* argv[] = {prog.data(), nullptr};
-  std::vector<std::string> added = env;
-  auto replaced = [&](const char* entry) {
-    for (const std::string& e : added)
-      if (std::strncmp(entry, e.c_str(), e.find('=') + 1) == 0) return true;
-    return false;
-  };
-  std::vector<char*> envp;
-  for (char** e = environ; *e; ++e)
-    if (!replaced(*e)) envp.push_back(*e);
-  for (std::string& e : added) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = velor::bench::SpawnToFile({program.string()}, env, out.string());
   std::map<std::pair<int, std::string>, double> looks;
-  if (spawned != 0) return looks;
+  if (pid < 0) return looks;
   int status = 0;
   waitpid(pid, &status, 0);
   std::ifstream in(out);

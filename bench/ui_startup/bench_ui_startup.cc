@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench_figures.h"
+#include "bench_spawn.h"
 #include "bench_scratch.h"
 #include "bench_tariffs.h"
 #include "navi32/tests/program_folder.h"
@@ -70,30 +71,10 @@ double StartupMs(const fs::path& folder, const fs::path& program) {
 double FirstPaintCpuMs(const fs::path& folder, const fs::path& program, const char* arg,
                        const std::vector<std::string>& env) {
   const fs::path out = folder / "out.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::string prog = program.string(), argument = arg ? arg : "";
-  std::vector<char*> argv = {prog.data()};
-  if (arg) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> added = env;
-  // The added values replace the process's own of the same names.
-  auto replaced = [&](const char* entry) {
-    for (const std::string& e : added)
-      if (std::strncmp(entry, e.c_str(), e.find('=') + 1) == 0) return true;
-    return false;
-  };
-  std::vector<char*> envp;
-  for (char** e = environ; *e; ++e)
-    if (!replaced(*e)) envp.push_back(*e);
-  for (std::string& e : added) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  std::vector<std::string> args = {program.string()};
+  if (arg) args.emplace_back(arg);
+  const pid_t pid = velor::bench::SpawnToFile(args, env, out.string());
+  if (pid < 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   std::ifstream in(out);
