@@ -2,10 +2,13 @@
 // "first-show <ns>" (CLOCK_MONOTONIC) printed at its first show, then gone.
 // With the argument "main-window" the window is a QMainWindow, and the
 // program waits for its first paint (on X11: once the server has mapped
-// it) and prints "first-paint-cpu <ns>", the process's CPU time then.
+// it) and prints "first-paint-cpu <ns>", the process's CPU time then; with
+// "main-window-menu" the window has a menu bar of one menu, the least text
+// a window can show, so the font database is read before its first paint.
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -39,11 +42,13 @@ struct FirstPaint : QObject {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc > 1 && std::strcmp(argv[1], "main-window") == 0) {
+  if (argc > 1 && (std::strcmp(argv[1], "main-window") == 0 ||
+                   std::strcmp(argv[1], "main-window-menu") == 0)) {
     FirstPaint watch;
     app.installEventFilter(&watch);
     QMainWindow w;
     w.setObjectName("MainForm");
+    if (std::strcmp(argv[1], "main-window-menu") == 0) w.menuBar()->addMenu("&Archivo");
     w.show();
     return QApplication::exec();
   }

@@ -5,6 +5,10 @@
 //       window's first paint (mapped by the server) on an Xvfb of the
 //       bench's own, on the full-size tariff, against a bare QMainWindow;
 //       both on one core, medians of alternating runs (goal: at most 1.5)
+//   ui.startup.x11.menu_bar_vs_bare_qt  the same bare window with a menu
+//       bar of one menu, against the bare window: what drawing any text
+//       costs (the font database read, one font realised)
+//   ui.startup.x11.vs_bare_qt_menu_bar  navi32 against that window
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
@@ -94,7 +98,8 @@ double MedianOf(std::vector<double> values) {
 // The X11 figure: navi32 and the bare program take turns on the bench's own
 // Xvfb, each pinned to the core this process runs on; the medians of their
 // CPU times to the first paint. False when there is no Xvfb.
-bool X11Startup(const fs::path& dir, const fs::path& navi, double& navi_ms, double& bare_ms) {
+bool X11Startup(const fs::path& dir, const fs::path& navi, double& navi_ms, double& bare_ms,
+                double& menu_ms) {
   using velor::ui::qt::test::StartXvfbServer;
   velor::ui::qt::test::XvfbServer server = StartXvfbServer(1600, 1000, 20000);
   if (server.pid == 0) {
@@ -110,17 +115,20 @@ bool X11Startup(const fs::path& dir, const fs::path& navi, double& navi_ms, doub
   const std::vector<std::string> env = {"DISPLAY=" + server.display, "QT_QPA_PLATFORM=xcb",
                                         "NAVI32_SCRIPT=" + (dir / "paint.script").string()};
   const int kRuns = 21;
-  std::vector<double> ours, theirs;
+  std::vector<double> ours, theirs, menus;
   FirstPaintCpuMs(navi.parent_path(), navi, nullptr, env);  // warms the OS cache
   FirstPaintCpuMs(dir, BARE_QT, "main-window", env);
+  FirstPaintCpuMs(dir, BARE_QT, "main-window-menu", env);
   for (int i = 0; i < kRuns; ++i) {
     ours.push_back(FirstPaintCpuMs(navi.parent_path(), navi, nullptr, env));
     theirs.push_back(FirstPaintCpuMs(dir, BARE_QT, "main-window", env));
+    menus.push_back(FirstPaintCpuMs(dir, BARE_QT, "main-window-menu", env));
   }
   velor::ui::qt::test::StopXvfbServer(server);
   navi_ms = MedianOf(ours);
   bare_ms = MedianOf(theirs);
-  return navi_ms > 0 && bare_ms > 0;
+  menu_ms = MedianOf(menus);
+  return navi_ms > 0 && bare_ms > 0 && menu_ms > 0;
 }
 
 double Median(const fs::path& folder, const fs::path& program, int runs) {
@@ -163,11 +171,15 @@ int main() {
   velor::bench::Figure("ui.startup.full_vs_sample", full_ms / sample_ms);
   velor::bench::Figure("ui.startup.vs_bare_qt", full_ms / bare_ms);
   velor::bench::Figure("ui.startup.first_window_ms", full_ms);
-  double x11_ms = 0, x11_bare_ms = 0;
-  if (X11Startup(dir, big, x11_ms, x11_bare_ms)) {
-    std::printf("CPU to the first paint under X11: full %.1f ms, bare QMainWindow %.1f ms\n",
-                x11_ms, x11_bare_ms);
+  double x11_ms = 0, x11_bare_ms = 0, x11_menu_ms = 0;
+  if (X11Startup(dir, big, x11_ms, x11_bare_ms, x11_menu_ms)) {
+    std::printf(
+        "CPU to the first paint under X11: full %.1f ms, bare QMainWindow %.1f ms, "
+        "with a one-menu menu bar %.1f ms\n",
+        x11_ms, x11_bare_ms, x11_menu_ms);
     velor::bench::Figure("ui.startup.x11.vs_bare_qt", x11_ms / x11_bare_ms);
+    velor::bench::Figure("ui.startup.x11.menu_bar_vs_bare_qt", x11_menu_ms / x11_bare_ms);
+    velor::bench::Figure("ui.startup.x11.vs_bare_qt_menu_bar", x11_ms / x11_menu_ms);
   }
   fs::remove_all(dir);
   return 0;

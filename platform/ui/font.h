@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,13 +41,27 @@ struct TextMetrics {
   friend bool operator==(const TextMetrics&, const TextMetrics&) = default;
 };
 
+// Per-byte advances measured the first time each byte is asked for. A
+// realised font's advance costs a glyph load, and a byte the face lacks a
+// search of the fallback fonts; text uses few of the 256 bytes. Shared by
+// every copy of one font's metrics; safe to call from any thread.
+class AdvanceSource {
+ public:
+  virtual ~AdvanceSource() = default;
+  virtual int Of(unsigned char byte) const = 0;
+};
+
 // Everything text layout needs of a realised font: text is drawn glyph by
 // glyph at these integer advances, so a measured width is the drawn width.
 struct FontMetrics {
   TextMetrics tm;
   std::array<int, 256> advance{};  // pixels per byte of Windows-1252 text
+  // When set, the advances come from here and `advance` is not read.
+  std::shared_ptr<const AdvanceSource> measured;
 
-  int Advance(unsigned char byte) const { return advance[byte]; }
+  int Advance(unsigned char byte) const {
+    return measured ? measured->Of(byte) : advance[byte];
+  }
 };
 
 // The installed family that stands for a Windows face name: Arial and

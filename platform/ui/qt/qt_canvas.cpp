@@ -6,10 +6,12 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QTextLayout>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <vector>
 
 #include "codepage/codepage.h"
 #include "ui/qt/qt_bitmap.h"
@@ -32,6 +34,41 @@ QImage& MeasuringImage(int dpi) {
 
 namespace {
 
+// The advances of one font on one kind of device at one resolution, each
+// byte measured when first asked for. The font goes with the application,
+// before the font database does; a byte asked for after that measures 0.
+class MeasuredAdvances final : public AdvanceSource {
+ public:
+  MeasuredAdvances(const QFont& font, QPaintDevice* device) : fm_(std::in_place, font, device) {
+    for (std::atomic<int>& a : known_) a.store(-1, std::memory_order_relaxed);
+  }
+
+  int Of(unsigned char byte) const override {
+    const int kept = known_[byte].load(std::memory_order_acquire);
+    if (kept >= 0) return kept;
+    std::lock_guard<std::mutex> hold(lock_);
+    int width = known_[byte].load(std::memory_order_relaxed);
+    if (width >= 0) return width;
+    width = 0;
+    if (byte >= 0x20 && fm_) {
+      const char32_t u = codepage::ToUnicode(codepage::Page::Cp1252, byte);
+      width = static_cast<int>(std::lround(fm_->horizontalAdvance(QChar(static_cast<char16_t>(u)))));
+    }
+    known_[byte].store(width, std::memory_order_release);
+    return width;
+  }
+
+  void Drop() {
+    std::lock_guard<std::mutex> hold(lock_);
+    fm_.reset();
+  }
+
+ private:
+  mutable std::mutex lock_;
+  mutable std::array<std::atomic<int>, 256> known_;
+  std::optional<QFontMetricsF> fm_;
+};
+
 FontMetrics MeasureOnDevice(const QFont& font, QPaintDevice* device) {
   QFontMetricsF fm(font, device);
   FontMetrics m;
@@ -41,17 +78,12 @@ FontMetrics MeasureOnDevice(const QFont& font, QPaintDevice* device) {
   m.tm.external_leading = std::max(0, static_cast<int>(std::lround(fm.leading())));
   m.tm.ave_char_width = std::max(1, static_cast<int>(std::lround(fm.averageCharWidth())));
   m.tm.max_char_width = std::max(1, static_cast<int>(std::lround(fm.maxWidth())));
-  for (int b = 0; b < 256; ++b) {
-    char32_t u = codepage::ToUnicode(codepage::Page::Cp1252, static_cast<unsigned char>(b));
-    if (b < 0x20) {
-      m.advance[b] = 0;
-      continue;
-    }
-    m.advance[b] =
-        static_cast<int>(std::lround(fm.horizontalAdvance(QChar(static_cast<char16_t>(u)))));
-  }
   return m;
 }
+
+}  // namespace
+
+namespace {
 
 // The glyphs QPainter::drawText draws for the characters of one font on one
 // kind of device at one resolution, each placed with the baseline at y 0:
@@ -112,9 +144,10 @@ class CharacterGlyphs {
 
 FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device) {
   // Canvases come and go (every control's measure and paint makes one) and
-  // each measured its font again: fontconfig look-ups and 256 glyph loads.
+  // each measured its font again: fontconfig look-ups and glyph loads.
   // The same font on the same kind of device at the same resolution always
-  // measures the same, so each is measured once a process.
+  // measures the same, so each is measured once a process, and each of its
+  // bytes once, when first used.
   using Key = std::tuple<QString, int, int, int>;
   static std::mutex lock;
   static std::map<Key, FontMetrics> measured;
@@ -124,8 +157,17 @@ FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device) {
     if (auto at = measured.find(key); at != measured.end()) return at->second;
   }
   FontMetrics m = MeasureOnDevice(font, device);
+  auto advances = std::make_shared<MeasuredAdvances>(font, device);
+  m.measured = advances;
   std::lock_guard<std::mutex> hold(lock);
-  return measured.emplace(std::move(key), m).first->second;
+  static std::vector<std::shared_ptr<MeasuredAdvances>> fonts;
+  if (fonts.empty()) qAddPostRoutine([] {
+      std::lock_guard<std::mutex> hold(lock);
+      for (const std::shared_ptr<MeasuredAdvances>& a : fonts) a->Drop();
+    });
+  const auto [at, added] = measured.emplace(std::move(key), std::move(m));
+  if (added) fonts.push_back(std::move(advances));
+  return at->second;
 }
 
 QtCanvas::QtCanvas(QPainter* painter) : StatefulCanvas(96, 96, clWindow), painter_(painter) {

@@ -217,6 +217,11 @@ TEST_F(QtSmoke, MetricsAreKeptPerFontAndDevice) {
   at96.setDotsPerMeterY(3780);
   at192.setDotsPerMeterX(7560);
   at192.setDotsPerMeterY(7560);
+  const auto advances = [](const FontMetrics& m) {
+    std::array<int, 256> a{};
+    for (int b = 0; b < 256; ++b) a[b] = m.Advance(static_cast<unsigned char>(b));
+    return a;
+  };
   const auto text_width = [](const FontMetrics& m) {
     return TextWidth(m, "Mercancias de la partida 0101");
   };
@@ -225,7 +230,7 @@ TEST_F(QtSmoke, MetricsAreKeptPerFontAndDevice) {
   for (int again = 0; again < 2; ++again) {
     const FontMetrics kept = QtFontMetrics(ToQFont(base, 96), &at96);
     EXPECT_EQ(kept.tm, first.tm);
-    EXPECT_EQ(kept.advance, first.advance);
+    EXPECT_EQ(advances(kept), advances(first));
   }
   const struct {
     const char* shows;
@@ -240,7 +245,7 @@ TEST_F(QtSmoke, MetricsAreKeptPerFontAndDevice) {
   QPainter painter(&at96);
   QtCanvas canvas(&painter);
   canvas.SetFont(Font{"Arial", 12});
-  EXPECT_EQ(canvas.Metrics().advance, cases[0].other.advance);
+  EXPECT_EQ(advances(canvas.Metrics()), advances(cases[0].other));
 }
 
 // Text drawn by the canvas on a picture is pixel for pixel what QPainter's
