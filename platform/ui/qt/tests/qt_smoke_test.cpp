@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -246,6 +248,32 @@ TEST_F(QtSmoke, MetricsAreKeptPerFontAndDevice) {
   QtCanvas canvas(&painter);
   canvas.SetFont(Font{"Arial", 12});
   EXPECT_EQ(advances(canvas.Metrics()), advances(cases[0].other));
+}
+
+// A byte's advance is measured when first asked for, whatever was asked
+// before it and from whichever copy of the metrics: it is the rounded
+// advance of its character in the font, 0 for a control byte, and every copy
+// taken before the first use gives the same.
+TEST_F(QtSmoke, EachAdvanceIsTheCharactersOwnWhenFirstUsed) {
+  QImage at96(1, 1, QImage::Format_RGB32);
+  at96.setDotsPerMeterX(3780);
+  at96.setDotsPerMeterY(3780);
+  // A face and size no other test measures: no byte has been asked for yet.
+  const QFont font = ToQFont(Font{"Times New Roman", 23, kItalic}, 96);
+  const FontMetrics early = QtFontMetrics(font, &at96);
+  const FontMetrics copy = early;
+  QFontMetricsF fm(font, &at96);
+  for (int b = 255; b >= 0; --b) {
+    const auto byte = static_cast<unsigned char>(b);
+    const char32_t u = codepage::ToUnicode(codepage::Page::Cp1252, byte);
+    const int expected =
+        b < 0x20 ? 0 : static_cast<int>(std::lround(fm.horizontalAdvance(QChar(char16_t(u)))));
+    const FontMetrics& from = (b % 2 == 0) ? early : copy;
+    ASSERT_EQ(from.Advance(byte), expected) << "byte " << b;
+  }
+  const FontMetrics later = QtFontMetrics(font, &at96);
+  for (int b = 0; b < 256; ++b)
+    EXPECT_EQ(later.Advance(static_cast<unsigned char>(b)), early.Advance(static_cast<unsigned char>(b)));
 }
 
 // Text drawn by the canvas on a picture is pixel for pixel what QPainter's
