@@ -161,9 +161,13 @@ FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device) {
   m.measured = advances;
   std::lock_guard<std::mutex> hold(lock);
   static std::vector<std::shared_ptr<MeasuredAdvances>> fonts;
+  // The fonts go with the application; an application made after it
+  // measures afresh.
   if (fonts.empty()) qAddPostRoutine([] {
       std::lock_guard<std::mutex> hold(lock);
       for (const std::shared_ptr<MeasuredAdvances>& a : fonts) a->Drop();
+      fonts.clear();
+      measured.clear();
     });
   const auto [at, added] = measured.emplace(std::move(key), std::move(m));
   if (added) fonts.push_back(std::move(advances));
