@@ -5,6 +5,7 @@
 #include <QGlyphRun>
 #include <QImage>
 #include <QPaintEngine>
+#include <QRawFont>
 #include <QTextLayout>
 #include <atomic>
 #include <cmath>
@@ -21,18 +22,32 @@ namespace velor::ui::qt {
 
 namespace {
 
-// A device for measuring at a given resolution without drawing.
-QImage& MeasuringImage(int dpi) {
+// A font on one kind of device at one resolution: what a measure or a shape
+// depends on. Compared field by field (a font's key() text costs a string
+// built at every look-up).
+struct FontOnDevice {
+  QFont font;
+  int type;
+  int dpi_x;
+  int dpi_y;
+  FontOnDevice(const QFont& f, const QPaintDevice* device)
+      : font(f), type(device->devType()), dpi_x(device->logicalDpiX()), dpi_y(device->logicalDpiY()) {}
+  bool operator<(const FontOnDevice& o) const {
+    if (std::tie(type, dpi_x, dpi_y) != std::tie(o.type, o.dpi_x, o.dpi_y))
+      return std::tie(type, dpi_x, dpi_y) < std::tie(o.type, o.dpi_x, o.dpi_y);
+    return font < o.font;
+  }
+};
+
+// A device of the given resolutions for measuring and shaping without
+// drawing: a font shapes on it as on any device of those resolutions.
+QImage& DeviceAt(int dpi_x, int dpi_y) {
   static thread_local QImage image(1, 1, QImage::Format_ARGB32);
-  const int dpm = static_cast<int>(std::lround(dpi / 0.0254));
-  image.setDotsPerMeterX(dpm);
-  image.setDotsPerMeterY(dpm);
+  image.setDotsPerMeterX(static_cast<int>(std::lround(dpi_x / 0.0254)));
+  image.setDotsPerMeterY(static_cast<int>(std::lround(dpi_y / 0.0254)));
   return image;
 }
 
-}  // namespace
-
-namespace {
 
 // The advances of one font on one kind of device at one resolution, each
 // byte measured when first asked for. The font goes with the application,
@@ -92,9 +107,9 @@ class CharacterGlyphs {
  public:
   // The glyphs of `font` on `device`; valid for the rest of the process.
   static CharacterGlyphs& Of(const QFont& font, QPaintDevice* device) {
-    Key key{font.key(), device->devType(), device->logicalDpiX(), device->logicalDpiY()};
+    FontOnDevice key(font, device);
     std::lock_guard<std::mutex> hold(Lock());
-    std::map<Key, CharacterGlyphs>& fonts = Fonts();
+    std::map<FontOnDevice, CharacterGlyphs>& fonts = Fonts();
     // The glyphs hold font engines: they go with the application, before
     // the fonts do.
     if (fonts.empty()) qAddPostRoutine([] {
@@ -102,6 +117,19 @@ class CharacterGlyphs {
         Fonts().clear();
       });
     return fonts.try_emplace(std::move(key), font).first->second;
+  }
+
+  // Every character of the code page shaped, in every font shaped so far.
+  // UI thread.
+  static void ShapeWholePage() {
+    std::lock_guard<std::mutex> hold(Lock());
+    for (auto& [key, glyphs] : Fonts()) {
+      for (int b = 0x21; b < 0x100; ++b) {
+        const auto u = static_cast<char16_t>(
+            codepage::ToUnicode(codepage::Page::Cp1252, static_cast<unsigned char>(b)));
+        if (u != 0x00AD) glyphs.For(u, &DeviceAt(key.dpi_x, key.dpi_y));
+      }
+    }
   }
 
   explicit CharacterGlyphs(const QFont& font) : font_(font) {}
@@ -126,19 +154,71 @@ class CharacterGlyphs {
   }
 
  private:
-  using Key = std::tuple<QString, int, int, int>;
   static std::mutex& Lock() {
     static std::mutex lock;
     return lock;
   }
-  static std::map<Key, CharacterGlyphs>& Fonts() {
-    static std::map<Key, CharacterGlyphs> fonts;  // entries stay where they are
+  static std::map<FontOnDevice, CharacterGlyphs>& Fonts() {
+    static std::map<FontOnDevice, CharacterGlyphs> fonts;  // entries stay where they are
     return fonts;
   }
 
   QFont font_;
   std::map<char16_t, QList<QGlyphRun>> shaped_;
 };
+
+// Glyph runs gathered while they are in one font with the same flags, and
+// drawn as one: each glyph at the place its own run would have put it.
+class GlyphBatch {
+ public:
+  explicit GlyphBatch(QPainter& painter) : painter_(painter) {}
+  ~GlyphBatch() { Flush(); }
+
+  // `glyphs` as drawGlyphRun(at, glyphs) would draw it, after what is held.
+  void Add(const QPointF& at, const QGlyphRun& glyphs) {
+    if (!indexes_.isEmpty() && (glyphs.flags() != flags_ || glyphs.rawFont() != font_)) Flush();
+    if (indexes_.isEmpty()) {
+      font_ = glyphs.rawFont();
+      flags_ = glyphs.flags();
+    }
+    indexes_ += glyphs.glyphIndexes();
+    for (const QPointF& p : glyphs.positions()) positions_.append(at + p);
+  }
+
+  void Flush() {
+    if (indexes_.isEmpty()) return;
+    QGlyphRun run;
+    run.setRawFont(font_);
+    run.setFlags(flags_);
+    run.setGlyphIndexes(indexes_);
+    run.setPositions(positions_);
+    painter_.drawGlyphRun(QPointF(0, 0), run);
+    indexes_.clear();
+    positions_.clear();
+  }
+
+ private:
+  QPainter& painter_;
+  QRawFont font_;
+  QGlyphRun::GlyphRunFlags flags_;
+  QList<quint32> indexes_;
+  QList<QPointF> positions_;
+};
+
+}  // namespace
+
+namespace {
+
+std::mutex& MeasureLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// The advances of every font measured so far (under MeasureLock).
+std::vector<std::shared_ptr<MeasuredAdvances>>& MeasuredFonts() {
+  static std::vector<std::shared_ptr<MeasuredAdvances>> fonts;
+  return fonts;
+}
 
 }  // namespace
 
@@ -148,30 +228,35 @@ FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device) {
   // The same font on the same kind of device at the same resolution always
   // measures the same, so each is measured once a process, and each of its
   // bytes once, when first used.
-  using Key = std::tuple<QString, int, int, int>;
-  static std::mutex lock;
-  static std::map<Key, FontMetrics> measured;
-  Key key{font.key(), device->devType(), device->logicalDpiX(), device->logicalDpiY()};
+  static std::map<FontOnDevice, FontMetrics> measured;
+  FontOnDevice key(font, device);
   {
-    std::lock_guard<std::mutex> hold(lock);
+    std::lock_guard<std::mutex> hold(MeasureLock());
     if (auto at = measured.find(key); at != measured.end()) return at->second;
   }
   FontMetrics m = MeasureOnDevice(font, device);
   auto advances = std::make_shared<MeasuredAdvances>(font, device);
   m.measured = advances;
-  std::lock_guard<std::mutex> hold(lock);
-  static std::vector<std::shared_ptr<MeasuredAdvances>> fonts;
-  // The fonts go with the application; an application made after it
-  // measures afresh.
+  std::lock_guard<std::mutex> hold(MeasureLock());
+  std::vector<std::shared_ptr<MeasuredAdvances>>& fonts = MeasuredFonts();
   if (fonts.empty()) qAddPostRoutine([] {
-      std::lock_guard<std::mutex> hold(lock);
-      for (const std::shared_ptr<MeasuredAdvances>& a : fonts) a->Drop();
-      fonts.clear();
-      measured.clear();
+      std::lock_guard<std::mutex> hold(MeasureLock());
+      for (const std::shared_ptr<MeasuredAdvances>& a : MeasuredFonts()) a->Drop();
     });
   const auto [at, added] = measured.emplace(std::move(key), std::move(m));
   if (added) fonts.push_back(std::move(advances));
   return at->second;
+}
+
+void PrepareRealisedFonts() {
+  std::vector<std::shared_ptr<MeasuredAdvances>> fonts;
+  {
+    std::lock_guard<std::mutex> hold(MeasureLock());
+    fonts = MeasuredFonts();
+  }
+  for (const std::shared_ptr<MeasuredAdvances>& a : fonts)
+    for (int b = 0; b < 256; ++b) a->Of(static_cast<unsigned char>(b));
+  CharacterGlyphs::ShapeWholePage();
 }
 
 QtCanvas::QtCanvas(QPainter* painter) : StatefulCanvas(96, 96, clWindow), painter_(painter) {
@@ -205,7 +290,7 @@ void QtCanvas::SetFont(const Font& font) {
 FontMetrics QtCanvas::MeasureFont() {
   QPaintDevice* device = painter_ && painter_->device()
                              ? painter_->device()
-                             : static_cast<QPaintDevice*>(&MeasuringImage(PixelsPerInchY()));
+                             : static_cast<QPaintDevice*>(&DeviceAt(PixelsPerInchY(), PixelsPerInchY()));
   // Underline and strike-out do not change advances; the run draws them
   // as lines over the whole run, not per glyph.
   QFont plain = qfont_;
@@ -252,6 +337,10 @@ void QtCanvas::DrawTextRun(const TextRun& run) {
   const bool raster = painter_->paintEngine() != nullptr &&
                       painter_->paintEngine()->type() == QPaintEngine::Raster && device != nullptr;
   CharacterGlyphs* glyphs = raster ? &CharacterGlyphs::Of(plain, device) : nullptr;
+  // The glyphs of neighbouring characters in the same font go in one run:
+  // the same glyphs at the same places, drawn in the same order, in one call
+  // instead of one a character.
+  GlyphBatch batch(*painter_);
   for (std::size_t i = 0; i < run.text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(run.text[i]);
     if (c <= 0x20) continue;
@@ -259,27 +348,32 @@ void QtCanvas::DrawTextRun(const TextRun& run) {
     const QPointF at(top_left.x + offsets[i], baseline);
     // A lone soft hyphen is drawn by drawText, hidden by a text layout.
     if (glyphs != nullptr && u != 0x00AD) {
-      for (const QGlyphRun& run_glyphs : glyphs->For(u, device))
-        painter_->drawGlyphRun(at, run_glyphs);
+      for (const QGlyphRun& run_glyphs : glyphs->For(u, device)) batch.Add(at, run_glyphs);
     } else {
+      batch.Flush();
       painter_->drawText(at, QString(QChar(u)));
     }
   }
-  QFontMetricsF fm(plain, painter_->device());
-  const int thick = std::max(1, static_cast<int>(std::lround(fm.lineWidth())));
-  auto line_at = [&](int y, int x0, int x1) {
-    painter_->fillRect(QRect(x0, y, x1 - x0, thick), color);
-  };
+  batch.Flush();
   const FontStyles style = GetFont().style;
-  if (style & kUnderline)
-    line_at(baseline + std::max(1, static_cast<int>(std::lround(fm.underlinePos()))), top_left.x,
-            top_left.x + width);
-  if (style & kStrikeOut)
-    line_at(baseline - static_cast<int>(std::lround(fm.strikeOutPos())), top_left.x,
-            top_left.x + width);
-  if (run.underline_at >= 0 && static_cast<std::size_t>(run.underline_at) < run.text.size())
-    line_at(baseline + std::max(1, static_cast<int>(std::lround(fm.underlinePos()))),
-            top_left.x + offsets[run.underline_at], top_left.x + offsets[run.underline_at + 1]);
+  const bool underline_at =
+      run.underline_at >= 0 && static_cast<std::size_t>(run.underline_at) < run.text.size();
+  if ((style & (kUnderline | kStrikeOut)) || underline_at) {
+    QFontMetricsF fm(plain, painter_->device());
+    const int thick = std::max(1, static_cast<int>(std::lround(fm.lineWidth())));
+    auto line_at = [&](int y, int x0, int x1) {
+      painter_->fillRect(QRect(x0, y, x1 - x0, thick), color);
+    };
+    if (style & kUnderline)
+      line_at(baseline + std::max(1, static_cast<int>(std::lround(fm.underlinePos()))), top_left.x,
+              top_left.x + width);
+    if (style & kStrikeOut)
+      line_at(baseline - static_cast<int>(std::lround(fm.strikeOutPos())), top_left.x,
+              top_left.x + width);
+    if (underline_at)
+      line_at(baseline + std::max(1, static_cast<int>(std::lround(fm.underlinePos()))),
+              top_left.x + offsets[run.underline_at], top_left.x + offsets[run.underline_at + 1]);
+  }
   painter_->restore();
 }
 

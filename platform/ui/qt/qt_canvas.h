@@ -16,6 +16,11 @@ namespace velor::ui::qt {
 // The layer's metrics of `font` realised on `device` at `dpi`.
 FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device);
 
+// Every byte of every font measured or drawn so far is measured, and every
+// character drawn on a picture or window shaped, now: a window that shows a
+// character for the first time later does not pay for it then. UI thread.
+void PrepareRealisedFonts();
+
 class QtCanvas : public StatefulCanvas {
  public:
   // Draws with `painter` (not owned; its device gives the resolution).

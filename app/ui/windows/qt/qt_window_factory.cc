@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "ui/qt/qt_canvas.h"
 #include "ui/windows/qt/derechos_form.h"
 #include "windows/qt/duties_binding.h"
 #include "windows/qt/busquedas_form.h"
@@ -27,8 +28,10 @@ constexpr int kSplashExposeMs = 2000;
 // Once the main window has been painted for the first time, the duties
 // window, still hidden, is painted once into an image of its own: the fonts
 // of its controls are realised, their glyphs rasterised and the style's
-// pictures drawn then, so that a code's first look at its duties costs what
-// a later one does. Nothing is shown; the window stays as it is.
+// pictures drawn then; and every character of the fonts realised so far is
+// measured and shaped (a code's texts bring characters the picture did not
+// show), so that a code's first look at its duties costs what a later one
+// does. Nothing is shown; the window stays as it is.
 class DutiesWarmUp : public QObject {
  public:
   // A child of the main window: it goes with it also when no paint came.
@@ -45,6 +48,7 @@ class DutiesWarmUp : public QObject {
         if (duties_ != nullptr && !duties_->isVisible()) {
           QImage picture(duties_->size(), QImage::Format_RGB32);
           duties_->render(&picture);
+          ui::qt::PrepareRealisedFonts();
         }
         deleteLater();
       });

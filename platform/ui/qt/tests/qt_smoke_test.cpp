@@ -276,46 +276,79 @@ TEST_F(QtSmoke, EachAdvanceIsTheCharactersOwnWhenFirstUsed) {
     EXPECT_EQ(later.Advance(static_cast<unsigned char>(b)), early.Advance(static_cast<unsigned char>(b)));
 }
 
+// Every character of the page drawn by the canvas in `font` on a picture,
+// and each drawn by QPainter's drawText at its place; true when the two
+// pictures are the same pixel for pixel.
+bool TextRunDrawsWhatDrawTextDraws(const Font& font) {
+  std::string all;
+  for (int b = 0x21; b < 0x100; ++b) all += static_cast<char>(b);
+  QImage drawn(2400, 40, QImage::Format_RGB32), expected(2400, 40, QImage::Format_RGB32);
+  for (QImage* image : {&drawn, &expected}) {
+    image->setDotsPerMeterX(3780);
+    image->setDotsPerMeterY(3780);
+    image->fill(Qt::white);
+  }
+  int baseline = 0;
+  std::vector<int> offsets;
+  {
+    QPainter painter(&drawn);
+    QtCanvas canvas(&painter);
+    canvas.SetFont(font);
+    canvas.SetTextBackground(clWhite, true);
+    canvas.TextOut(3, 5, all);
+    baseline = 5 + canvas.Metrics().tm.ascent;
+    offsets = GlyphOffsets(canvas.Metrics(), all, {});
+  }
+  {
+    QPainter painter(&expected);
+    painter.setFont(ToQFont(font, 96));
+    painter.setPen(ToQColor(font.color));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const char32_t u =
+          codepage::ToUnicode(codepage::Page::Cp1252, static_cast<unsigned char>(all[i]));
+      painter.drawText(QPointF(3 + offsets[i], baseline), QString(QChar(static_cast<char16_t>(u))));
+    }
+  }
+  return drawn == expected;
+}
+
 // Text drawn by the canvas on a picture is pixel for pixel what QPainter's
 // drawText of each character at its place draws, in every face and style,
 // for every character of the page (those the face lacks included).
 TEST_F(QtSmoke, TextRunsDrawWhatDrawTextDraws) {
-  std::string all;
-  for (int b = 0x21; b < 0x100; ++b) all += static_cast<char>(b);
   const Font fonts[] = {{"Arial", 10, 0, clBlack},
                         {"Times New Roman", 14, kBold | kItalic, clBlue},
                         {"Courier New", 9, 0, clMaroon},
                         {"MS Sans Serif", 8, kBold, clBlack}};
+  for (const Font& font : fonts) EXPECT_TRUE(TextRunDrawsWhatDrawTextDraws(font)) << font.name;
+}
+
+// Fonts prepared ahead (every byte measured, every character shaped, after
+// one character was drawn) measure and draw what they do when each
+// character is first used.
+TEST_F(QtSmoke, FontsPreparedAheadMeasureAndDrawAsWhenFirstUsed) {
+  const Font fonts[] = {{"Arial", 17, kItalic, clNavy}, {"Courier New", 13, kBold, clBlack}};
+  QImage at96(40, 40, QImage::Format_RGB32);
+  at96.setDotsPerMeterX(3780);
+  at96.setDotsPerMeterY(3780);
+  for (const Font& font : fonts) {
+    QPainter painter(&at96);
+    QtCanvas canvas(&painter);
+    canvas.SetFont(font);
+    canvas.TextOut(0, 0, "A");
+  }
+  PrepareRealisedFonts();
   for (const Font& font : fonts) {
     SCOPED_TRACE(font.name);
-    QImage drawn(2400, 40, QImage::Format_RGB32), expected(2400, 40, QImage::Format_RGB32);
-    for (QImage* image : {&drawn, &expected}) {
-      image->setDotsPerMeterX(3780);
-      image->setDotsPerMeterY(3780);
-      image->fill(Qt::white);
+    const FontMetrics m = QtFontMetrics(ToQFont(font, 96), &at96);
+    QFontMetricsF fm(ToQFont(font, 96), &at96);
+    for (int b = 0x20; b < 0x100; ++b) {
+      const char32_t u = codepage::ToUnicode(codepage::Page::Cp1252, static_cast<unsigned char>(b));
+      ASSERT_EQ(m.Advance(static_cast<unsigned char>(b)),
+                static_cast<int>(std::lround(fm.horizontalAdvance(QChar(char16_t(u))))))
+          << "byte " << b;
     }
-    int baseline = 0;
-    std::vector<int> offsets;
-    {
-      QPainter painter(&drawn);
-      QtCanvas canvas(&painter);
-      canvas.SetFont(font);
-      canvas.SetTextBackground(clWhite, true);
-      canvas.TextOut(3, 5, all);
-      baseline = 5 + canvas.Metrics().tm.ascent;
-      offsets = GlyphOffsets(canvas.Metrics(), all, {});
-    }
-    {
-      QPainter painter(&expected);
-      painter.setFont(ToQFont(font, 96));
-      painter.setPen(ToQColor(font.color));
-      for (std::size_t i = 0; i < all.size(); ++i) {
-        const char32_t u =
-            codepage::ToUnicode(codepage::Page::Cp1252, static_cast<unsigned char>(all[i]));
-        painter.drawText(QPointF(3 + offsets[i], baseline), QString(QChar(static_cast<char16_t>(u))));
-      }
-    }
-    EXPECT_TRUE(drawn == expected);
+    EXPECT_TRUE(TextRunDrawsWhatDrawTextDraws(font));
   }
 }
 
