@@ -9,6 +9,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QTabBar>
 #include <QToolButton>
 #include <algorithm>
@@ -95,6 +97,26 @@ int TwoLineViewportHeight(QPlainTextEdit& memo) {
   for (QTextBlock b = probe.firstBlock(); b.isValid(); b = b.next())
     lines += layout->blockBoundingRect(b).height();
   return static_cast<int>(std::ceil(lines + probe.documentMargin() + 1));
+}
+
+// `memo` shows `text` as setPlainText leaves it: from the start, nothing
+// selected. A memo that already shows it so is left as it is: the form
+// syncs after every command and key, and laying the same text out again
+// costs more than the rest of the sync together. The text last set is kept
+// with the memo, with the document's revision then (its own text reads
+// back with line breaks and blanks changed).
+void ShowMemoText(QPlainTextEdit& memo, const QString& text) {
+  static const char* const kShown = "velorShownText";
+  static const char* const kRevision = "velorShownRevision";
+  const QTextCursor cursor = memo.textCursor();
+  if (cursor.position() == 0 && !cursor.hasSelection() && memo.verticalScrollBar()->value() == 0 &&
+      memo.horizontalScrollBar()->value() == 0 &&
+      memo.property(kRevision).toInt() == memo.document()->revision() &&
+      memo.property(kShown).toString() == text && memo.property(kShown).isValid())
+    return;
+  memo.setPlainText(text);
+  memo.setProperty(kShown, text);
+  memo.setProperty(kRevision, memo.document()->revision());
 }
 
 }  // namespace
@@ -393,11 +415,11 @@ void TFDerechos::Sync() {
   reduccion_->setText(FromAnsi(l.notes_caption));
   reduccion_->setToolTip(FromAnsi(l.notes_hint));
   reduccion_->setEnabled(l.notes_enabled);
-  derechos_->setPlainText(FromAnsi(l.derechos));
+  ShowMemoText(*derechos_, FromAnsi(l.derechos));
   orden_label_->Model().SetCaption(l.orden);
-  orden_->setPlainText(FromAnsi(l.orden_lines));
+  ShowMemoText(*orden_, FromAnsi(l.orden_lines));
   orden_->setEnabled(l.orden_enabled);
-  dump_->setPlainText(FromAnsi(l.dump));
+  ShowMemoText(*dump_, FromAnsi(l.dump));
   dump_->setEnabled(l.dump_enabled);
   dump_button_->setEnabled(l.dump_enabled);
   cod_add_->setEnabled(logic_->SelectedEntry() != nullptr && l.cod_add);

@@ -362,6 +362,42 @@ TEST_F(WindowsQt, TradeRegimesGroupedDutyCentredAndMemosGiveTheFocusBack) {
   }
 }
 
+// Every sync leaves the memos as setting their texts does: from the start,
+// nothing selected, whatever the user did in them; a memo already showing
+// its text so is not laid out again.
+TEST_F(WindowsQt, MemosShowTheirTextsFromTheStartAtEverySync) {
+  TFDerechos w;
+  w.CurrentTextsCode = [] { return Key("2208701000"); };
+  w.Create(All(), true);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  // The row with an order: the order memo holds two lines.
+  QTest::keyClick(w.Paises(), Qt::Key_Down);
+  QTest::keyClick(w.Paises(), Qt::Key_Down);
+  ASSERT_TRUE(w.Logic().Labels().orden_enabled);
+  for (const char* name : {"lbDerechos", "ebOrden"}) {
+    SCOPED_TRACE(name);
+    auto* memo = w.findChild<QPlainTextEdit*>(name);
+    ASSERT_NE(memo, nullptr);
+    const QString text = memo->toPlainText();
+    ASSERT_FALSE(text.isEmpty());
+    int changes = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(memo->document(), &QTextDocument::contentsChange, [&] { ++changes; });
+    w.ShowCode(Key("2208701000"));  // the same code: a sync with the same texts
+    EXPECT_EQ(changes, 0);
+    // The user selects the text: the next sync shows it from the start again.
+    memo->selectAll();
+    ASSERT_TRUE(memo->textCursor().hasSelection());
+    w.ShowCode(Key("2208701000"));
+    EXPECT_EQ(memo->toPlainText(), text);
+    EXPECT_FALSE(memo->textCursor().hasSelection());
+    EXPECT_EQ(memo->textCursor().position(), 0);
+    EXPECT_EQ(memo->verticalScrollBar()->value(), 0);
+    QObject::disconnect(counting);
+  }
+}
+
 TEST_F(WindowsQt, OriginRowsMeasureWhatTheyDrawInQtPixels) {
   tariff::TDBDer duties;
   ASSERT_TRUE(duties.FindKey(Key("2208701000").c_str()));
