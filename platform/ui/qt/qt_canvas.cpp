@@ -9,8 +9,11 @@
 #include <QTextLayout>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -48,6 +51,16 @@ QImage& DeviceAt(int dpi_x, int dpi_y) {
   return image;
 }
 
+class MeasuredAdvances;
+class CharacterGlyphs;
+
+// The fonts a paint measured and drew with, noted on the thread that
+// PrepareFontsOf runs it on.
+struct FontUses {
+  std::set<std::shared_ptr<const MeasuredAdvances>> measured;
+  std::set<std::tuple<CharacterGlyphs*, int, int>> drawn;  // with their resolutions
+};
+thread_local FontUses* noting = nullptr;
 
 // The advances of one font on one kind of device at one resolution, each
 // byte measured when first asked for. The font goes with the application,
@@ -116,20 +129,10 @@ class CharacterGlyphs {
         std::lock_guard<std::mutex> hold(Lock());
         Fonts().clear();
       });
-    return fonts.try_emplace(std::move(key), font).first->second;
-  }
-
-  // Every character of the code page shaped, in every font shaped so far.
-  // UI thread.
-  static void ShapeWholePage() {
-    std::lock_guard<std::mutex> hold(Lock());
-    for (auto& [key, glyphs] : Fonts()) {
-      for (int b = 0x21; b < 0x100; ++b) {
-        const auto u = static_cast<char16_t>(
-            codepage::ToUnicode(codepage::Page::Cp1252, static_cast<unsigned char>(b)));
-        if (u != 0x00AD) glyphs.For(u, &DeviceAt(key.dpi_x, key.dpi_y));
-      }
-    }
+    const int dpi_x = key.dpi_x, dpi_y = key.dpi_y;
+    CharacterGlyphs& glyphs = fonts.try_emplace(std::move(key), font).first->second;
+    if (noting != nullptr) noting->drawn.insert({&glyphs, dpi_x, dpi_y});
+    return glyphs;
   }
 
   explicit CharacterGlyphs(const QFont& font) : font_(font) {}
@@ -232,7 +235,11 @@ FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device) {
   FontOnDevice key(font, device);
   {
     std::lock_guard<std::mutex> hold(MeasureLock());
-    if (auto at = measured.find(key); at != measured.end()) return at->second;
+    if (auto at = measured.find(key); at != measured.end()) {
+      if (noting != nullptr)
+        noting->measured.insert(std::static_pointer_cast<const MeasuredAdvances>(at->second.measured));
+      return at->second;
+    }
   }
   FontMetrics m = MeasureOnDevice(font, device);
   auto advances = std::make_shared<MeasuredAdvances>(font, device);
@@ -245,18 +252,30 @@ FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device) {
     });
   const auto [at, added] = measured.emplace(std::move(key), std::move(m));
   if (added) fonts.push_back(std::move(advances));
+  if (noting != nullptr)
+    noting->measured.insert(std::static_pointer_cast<const MeasuredAdvances>(at->second.measured));
   return at->second;
 }
 
-void PrepareRealisedFonts() {
-  std::vector<std::shared_ptr<MeasuredAdvances>> fonts;
-  {
-    std::lock_guard<std::mutex> hold(MeasureLock());
-    fonts = MeasuredFonts();
-  }
-  for (const std::shared_ptr<MeasuredAdvances>& a : fonts)
-    for (int b = 0; b < 256; ++b) a->Of(static_cast<unsigned char>(b));
-  CharacterGlyphs::ShapeWholePage();
+void PrepareFontsOf(const std::function<void()>& paint) {
+  FontUses uses;
+  noting = &uses;
+  struct Done {
+    ~Done() { noting = nullptr; }
+  } done;
+  paint();
+  noting = nullptr;  // what follows measures for the noted fonts only
+  // Printable ASCII and the letters and signs of Spanish beyond it.
+  std::string common = codepage::Ansi("áéíóúÁÉÍÓÚñÑüÜºª¿¡€").c_str();
+  for (int b = 0x20; b < 0x7F; ++b) common += static_cast<char>(b);
+  for (const std::shared_ptr<const MeasuredAdvances>& a : uses.measured)
+    for (char c : common) a->Of(static_cast<unsigned char>(c));
+  for (const auto& [glyphs, dpi_x, dpi_y] : uses.drawn)
+    for (char c : common)
+      if (c != ' ')
+        glyphs->For(static_cast<char16_t>(
+                        codepage::ToUnicode(codepage::Page::Cp1252, static_cast<unsigned char>(c))),
+                    &DeviceAt(dpi_x, dpi_y));
 }
 
 QtCanvas::QtCanvas(QPainter* painter) : StatefulCanvas(96, 96, clWindow), painter_(painter) {

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPaintDevice>
 #include <QPainter>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,10 +17,11 @@ namespace velor::ui::qt {
 // The layer's metrics of `font` realised on `device` at `dpi`.
 FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device);
 
-// Every byte of every font measured or drawn so far is measured, and every
-// character drawn on a picture or window shaped, now: a window that shows a
-// character for the first time later does not pay for it then. UI thread.
-void PrepareRealisedFonts();
+// Runs `paint`; then, in every font it measured or drew with, the characters
+// texts are mostly written in (printable ASCII, the letters and signs of
+// Spanish) are measured and shaped: a window that shows one of them for the
+// first time later does not pay for it then. UI thread.
+void PrepareFontsOf(const std::function<void()>& paint);
 
 class QtCanvas : public StatefulCanvas {
  public:

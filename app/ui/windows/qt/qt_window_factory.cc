@@ -28,7 +28,7 @@ constexpr int kSplashExposeMs = 2000;
 // Once the main window has been painted for the first time, the duties
 // window, still hidden, is painted once into an image of its own: the fonts
 // of its controls are realised, their glyphs rasterised and the style's
-// pictures drawn then; and every character of the fonts realised so far is
+// pictures drawn then; and the common characters of those fonts are
 // measured and shaped (a code's texts bring characters the picture did not
 // show), so that a code's first look at its duties costs what a later one
 // does. Nothing is shown; the window stays as it is.
@@ -47,8 +47,7 @@ class DutiesWarmUp : public QObject {
       QTimer::singleShot(0, this, [this] {
         if (duties_ != nullptr && !duties_->isVisible()) {
           QImage picture(duties_->size(), QImage::Format_RGB32);
-          duties_->render(&picture);
-          ui::qt::PrepareRealisedFonts();
+          ui::qt::PrepareFontsOf([&] { duties_->render(&picture); });
         }
         deleteLater();
       });

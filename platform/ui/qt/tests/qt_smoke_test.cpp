@@ -323,21 +323,22 @@ TEST_F(QtSmoke, TextRunsDrawWhatDrawTextDraws) {
   for (const Font& font : fonts) EXPECT_TRUE(TextRunDrawsWhatDrawTextDraws(font)) << font.name;
 }
 
-// Fonts prepared ahead (every byte measured, every character shaped, after
-// one character was drawn) measure and draw what they do when each
+// Fonts prepared ahead (their common characters measured and shaped after
+// a paint that drew one character) measure and draw what they do when each
 // character is first used.
 TEST_F(QtSmoke, FontsPreparedAheadMeasureAndDrawAsWhenFirstUsed) {
   const Font fonts[] = {{"Arial", 17, kItalic, clNavy}, {"Courier New", 13, kBold, clBlack}};
   QImage at96(40, 40, QImage::Format_RGB32);
   at96.setDotsPerMeterX(3780);
   at96.setDotsPerMeterY(3780);
-  for (const Font& font : fonts) {
-    QPainter painter(&at96);
-    QtCanvas canvas(&painter);
-    canvas.SetFont(font);
-    canvas.TextOut(0, 0, "A");
-  }
-  PrepareRealisedFonts();
+  PrepareFontsOf([&] {
+    for (const Font& font : fonts) {
+      QPainter painter(&at96);
+      QtCanvas canvas(&painter);
+      canvas.SetFont(font);
+      canvas.TextOut(0, 0, "A");
+    }
+  });
   for (const Font& font : fonts) {
     SCOPED_TRACE(font.name);
     const FontMetrics m = QtFontMetrics(ToQFont(font, 96), &at96);
