@@ -223,6 +223,12 @@ std::vector<std::shared_ptr<MeasuredAdvances>>& MeasuredFonts() {
   return fonts;
 }
 
+// The metrics of every font measured so far, by font (under MeasureLock).
+std::map<FontOnDevice, FontMetrics>& MeasuredMetrics() {
+  static std::map<FontOnDevice, FontMetrics> measured;
+  return measured;
+}
+
 }  // namespace
 
 FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device) {
@@ -231,7 +237,7 @@ FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device) {
   // The same font on the same kind of device at the same resolution always
   // measures the same, so each is measured once a process, and each of its
   // bytes once, when first used.
-  static std::map<FontOnDevice, FontMetrics> measured;
+  std::map<FontOnDevice, FontMetrics>& measured = MeasuredMetrics();
   FontOnDevice key(font, device);
   {
     std::lock_guard<std::mutex> hold(MeasureLock());
@@ -246,9 +252,13 @@ FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device) {
   m.measured = advances;
   std::lock_guard<std::mutex> hold(MeasureLock());
   std::vector<std::shared_ptr<MeasuredAdvances>>& fonts = MeasuredFonts();
+  // The fonts go with the application; an application made after it
+  // measures afresh.
   if (fonts.empty()) qAddPostRoutine([] {
       std::lock_guard<std::mutex> hold(MeasureLock());
       for (const std::shared_ptr<MeasuredAdvances>& a : MeasuredFonts()) a->Drop();
+      MeasuredFonts().clear();
+      MeasuredMetrics().clear();
     });
   const auto [at, added] = measured.emplace(std::move(key), std::move(m));
   if (added) fonts.push_back(std::move(advances));
