@@ -67,7 +67,7 @@ thread_local FontUses* noting = nullptr;
 // before the font database does; a byte asked for after that measures 0.
 class MeasuredAdvances final : public AdvanceSource {
  public:
-  MeasuredAdvances(const QFont& font, QPaintDevice* device) : fm_(std::in_place, font, device) {
+  explicit MeasuredAdvances(const QFontMetricsF& fm) : fm_(fm) {
     for (std::atomic<int>& a : known_) a.store(-1, std::memory_order_relaxed);
   }
 
@@ -86,7 +86,7 @@ class MeasuredAdvances final : public AdvanceSource {
     return width;
   }
 
-  void Drop() {
+  void Drop() const {
     std::lock_guard<std::mutex> hold(lock_);
     fm_.reset();
   }
@@ -94,11 +94,11 @@ class MeasuredAdvances final : public AdvanceSource {
  private:
   mutable std::mutex lock_;
   mutable std::array<std::atomic<int>, 256> known_;
-  std::optional<QFontMetricsF> fm_;
+  mutable std::optional<QFontMetricsF> fm_;
 };
 
-FontMetrics MeasureOnDevice(const QFont& font, QPaintDevice* device) {
-  QFontMetricsF fm(font, device);
+// The text metrics `fm` gives, and its advances measured as they are asked for.
+FontMetrics MeasureOnDevice(const QFontMetricsF& fm) {
   FontMetrics m;
   m.tm.ascent = static_cast<int>(std::ceil(fm.ascent() - 0.01));
   m.tm.descent = static_cast<int>(std::ceil(fm.descent() - 0.01));
@@ -106,6 +106,7 @@ FontMetrics MeasureOnDevice(const QFont& font, QPaintDevice* device) {
   m.tm.external_leading = std::max(0, static_cast<int>(std::lround(fm.leading())));
   m.tm.ave_char_width = std::max(1, static_cast<int>(std::lround(fm.averageCharWidth())));
   m.tm.max_char_width = std::max(1, static_cast<int>(std::lround(fm.maxWidth())));
+  m.measured = std::make_shared<const MeasuredAdvances>(fm);
   return m;
 }
 
@@ -217,12 +218,6 @@ std::mutex& MeasureLock() {
   return lock;
 }
 
-// The advances of every font measured so far (under MeasureLock).
-std::vector<std::shared_ptr<MeasuredAdvances>>& MeasuredFonts() {
-  static std::vector<std::shared_ptr<MeasuredAdvances>> fonts;
-  return fonts;
-}
-
 // The metrics of every font measured so far, by font (under MeasureLock).
 std::map<FontOnDevice, FontMetrics>& MeasuredMetrics() {
   static std::map<FontOnDevice, FontMetrics> measured;
@@ -247,21 +242,17 @@ FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device) {
       return at->second;
     }
   }
-  FontMetrics m = MeasureOnDevice(font, device);
-  auto advances = std::make_shared<MeasuredAdvances>(font, device);
-  m.measured = advances;
+  FontMetrics m = MeasureOnDevice(QFontMetricsF(font, device));
   std::lock_guard<std::mutex> hold(MeasureLock());
-  std::vector<std::shared_ptr<MeasuredAdvances>>& fonts = MeasuredFonts();
   // The fonts go with the application; an application made after it
   // measures afresh.
-  if (fonts.empty()) qAddPostRoutine([] {
+  if (measured.empty()) qAddPostRoutine([] {
       std::lock_guard<std::mutex> hold(MeasureLock());
-      for (const std::shared_ptr<MeasuredAdvances>& a : MeasuredFonts()) a->Drop();
-      MeasuredFonts().clear();
+      for (const auto& [font_on_device, kept] : MeasuredMetrics())
+        std::static_pointer_cast<const MeasuredAdvances>(kept.measured)->Drop();
       MeasuredMetrics().clear();
     });
-  const auto [at, added] = measured.emplace(std::move(key), std::move(m));
-  if (added) fonts.push_back(std::move(advances));
+  const auto at = measured.emplace(std::move(key), std::move(m)).first;
   if (noting != nullptr)
     noting->measured.insert(std::static_pointer_cast<const MeasuredAdvances>(at->second.measured));
   return at->second;
