@@ -645,23 +645,26 @@ TEST_F(Entries, AReaderDecodingAgainShowsWhatANewReaderShows) {
 namespace velor::tariff {
 namespace {
 
+// The key of every record of the open duty table, in a scrambled order.
+std::vector<std::string> ScrambledDutyKeys() {
+  std::vector<std::string> keys;
+  dblayer::TDBVarRecord walk;
+  walk.SetDB(DutyTable());
+  walk.DB()->SelectKey(0);
+  for (bool ok = walk.ReadRecord(dblayer::kModeFirst); ok; ok = walk.ReadRecord(dblayer::kModeNext))
+    keys.emplace_back(reinterpret_cast<const char*>(walk.Data()),
+                      static_cast<std::size_t>(CodeKeyLen()));
+  for (std::size_t i = 0; i < keys.size(); ++i) std::swap(keys[i], keys[(i * 7919) % keys.size()]);
+  return keys;
+}
+
 // Every code of the sample read twice by one reader, in a scrambled order
 // and in both modes: each read shows what a new reader's read shows (a
 // reader keeps the descriptions, countries and orders it found).
 TEST_F(Duties, LaterReadsOfACodeShowWhatItsFirstReadShowed) {
   Open("sample", false);
-  std::vector<std::string> keys;
-  {
-    dblayer::TDBVarRecord walk;
-    walk.SetDB(DutyTable());
-    walk.DB()->SelectKey(0);
-    for (bool ok = walk.ReadRecord(dblayer::kModeFirst); ok;
-         ok = walk.ReadRecord(dblayer::kModeNext))
-      keys.emplace_back(reinterpret_cast<const char*>(walk.Data()),
-                        static_cast<std::size_t>(CodeKeyLen()));
-  }
+  const std::vector<std::string> keys = ScrambledDutyKeys();
   ASSERT_GT(keys.size(), 20u);
-  for (std::size_t i = 0; i < keys.size(); ++i) std::swap(keys[i], keys[(i * 7919) % keys.size()]);
   auto view = [](const TDBDer& d) {
     return d.Fields().DumpText + "\n" + ReaderView(const_cast<DutyDecoded&>(d.Decoded()));
   };
@@ -747,19 +750,6 @@ class DutiesOfManyCodes : public Duties {
                                     std::to_string(getpid()),
                                 ignored);
   }
-  static std::vector<std::string> DutyKeys() {
-    std::vector<std::string> keys;
-    dblayer::TDBVarRecord walk;
-    walk.SetDB(DutyTable());
-    walk.DB()->SelectKey(0);
-    for (bool ok = walk.ReadRecord(dblayer::kModeFirst); ok;
-         ok = walk.ReadRecord(dblayer::kModeNext))
-      keys.emplace_back(reinterpret_cast<const char*>(walk.Data()),
-                        static_cast<std::size_t>(CodeKeyLen()));
-    for (std::size_t i = 0; i < keys.size(); ++i)
-      std::swap(keys[i], keys[(i * 7919) % keys.size()]);
-    return keys;
-  }
 };
 
 // A reader that goes on from code to code ends up knowing which description
@@ -768,7 +758,7 @@ class DutiesOfManyCodes : public Duties {
 TEST_F(DutiesOfManyCodes, AReaderOfManyCodesShowsWhatANewReaderShows) {
   OpenDatabase(Dir().c_str());
   SetCanaryMode(false);
-  const std::vector<std::string> keys = DutyKeys();
+  const std::vector<std::string> keys = ScrambledDutyKeys();
   ASSERT_GT(keys.size(), 600u);
   auto view = [](const TDBDer& d) {
     return d.Fields().DumpText + "\n" + ReaderView(const_cast<DutyDecoded&>(d.Decoded()));

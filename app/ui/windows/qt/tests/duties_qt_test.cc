@@ -43,6 +43,7 @@
 #include "ui/windows/qt/lookup_pais_form.h"
 #include "ui/controls/qt/link_edit_widget.h"
 #include "tariff/countries.h"
+#include "windows/qt/tests/desktop_font.h"
 
 namespace velor::navi::qt {
 namespace {
@@ -140,17 +141,6 @@ TEST_F(WindowsQt, DutiesWindowByKeysInBothTariffsAndTransfer) {
   EXPECT_FALSE(w.isVisible());
 }
 
-// The application's font for one scope: the windows made meanwhile take it.
-struct AppFont {
-  explicit AppFont(int points) : saved(QApplication::font()) {
-    QFont f = saved;
-    f.setPointSize(points);
-    QApplication::setFont(f);
-  }
-  ~AppFont() { QApplication::setFont(saved); }
-  QFont saved;
-};
-
 // The accented captions of the duties window, the country look-up and the
 // origin question read as written, in the windows and in the texts the
 // windows keep (Windows-1252).
@@ -209,7 +199,7 @@ TEST_F(WindowsQt, OrderAndDumpMemosHoldTwoLinesOfTheirFont) {
   } cases[] = {{8, "duties_font_8pt.png"}, {12, "duties_font_12pt.png"}, {20, "duties_font_20pt.png"}};
   std::vector<int> memo_heights, window_heights;
   for (const Case& c : cases) {
-    AppFont font(c.points);
+    DesktopFont font(c.points);
     TFDerechos w;
     w.CurrentTextsCode = [] { return Key("2208701000"); };
     w.Create(All(), true);

@@ -20,6 +20,7 @@
 #include "windows/qt/config_dialog.h"
 #include "windows/qt/tests/program_windows_fixture.h"
 #include "windows/qt/tests/control_faults.h"
+#include "windows/qt/tests/fixed_dialogs_fit.h"
 
 namespace velor::navi::qt {
 namespace {
@@ -33,7 +34,6 @@ const bool kScreen = [] {
   return true;
 }();
 
-using ui::qt::test::WhenModal;
 
 std::string Key(const char* digits) {
   std::string key = digits;
@@ -74,32 +74,7 @@ TEST_F(FontScaleDpiQt, WindowsScaleByTheResolutionOnce) {
     EXPECT_TRUE(ControlFaults(*w).empty()) << NameOf(w) << Joined(ControlFaults(*w));
   }
 
-  bool looked = false;
-  WhenModal([&](QWidget* w) {
-    auto* lookup = dynamic_cast<TLookUpPais*>(w);
-    ASSERT_NE(lookup, nullptr);
-    looked = true;
-    EXPECT_TRUE(ControlFaults(*lookup).empty()) << "look-up" << Joined(ControlFaults(*lookup));
-    lookup->reject();
-  });
-  Main().PaisesClick();
-  EXPECT_TRUE(looked);
-
-  bool configured = false;
-  WhenModal([&](QWidget* w) {
-    auto* form = dynamic_cast<TConfigForm*>(w);
-    ASSERT_NE(form, nullptr);
-    configured = true;
-    for (int page = 0; page < form->TabSet()->count(); ++page) {
-      form->TabSet()->setCurrentIndex(page);
-      QApplication::processEvents();
-      EXPECT_TRUE(ControlFaults(*form).empty()) << "configuration page " << page
-                                               << Joined(ControlFaults(*form));
-    }
-    form->reject();
-  });
-  Main().findChild<QAction*>("opcApp")->trigger();
-  EXPECT_TRUE(configured);
+  ExpectLookUpAndConfigurationFit(Main());
 }
 
 }  // namespace

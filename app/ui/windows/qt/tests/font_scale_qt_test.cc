@@ -41,6 +41,8 @@
 #include "ui/windows/qt/lookup_pais_form.h"
 #include "windows/qt/config_dialog.h"
 #include "windows/qt/tests/control_faults.h"
+#include "windows/qt/tests/desktop_font.h"
+#include "windows/qt/tests/fixed_dialogs_fit.h"
 #include "windows/qt/tests/program_windows_fixture.h"
 
 namespace velor::navi::qt {
@@ -50,19 +52,6 @@ namespace {
 // before its application starts.
 const bool kScreen = ui::qt::test::UseOffscreenScreen("font_scale_qt", 1600, 1000);
 
-using ui::qt::test::WhenModal;
-
-// The application's font at `points` for one scope: the windows made
-// meanwhile take it.
-struct DesktopFont {
-  explicit DesktopFont(int points) : saved(QApplication::font()) {
-    QFont f = saved;
-    f.setPointSize(points);
-    QApplication::setFont(f);
-  }
-  ~DesktopFont() { QApplication::setFont(saved); }
-  QFont saved;
-};
 
 std::string Key(const char* digits) {
   std::string key = digits;
@@ -108,37 +97,9 @@ TEST_F(FontScaleQt, FixedWindowsFitTheDesktopFont) {
     if (points == 8) EXPECT_EQ(Duties().width(), 563) << "the design below the design font";
     if (points == 20) EXPECT_GT(Duties().width(), 2 * 563) << "not scaled";
 
-    bool looked = false;
-    WhenModal([&](QWidget* w) {
-      auto* lookup = dynamic_cast<TLookUpPais*>(w);
-      ASSERT_NE(lookup, nullptr);
-      looked = true;
-      QTest::keyClicks(lookup->Filter(), "Arg");
-      QApplication::processEvents();
-      EXPECT_TRUE(ControlFaults(*lookup).empty()) << "look-up" << Joined(ControlFaults(*lookup));
-      Picture(*lookup, "fonts_lookup" + pt);
-      lookup->reject();
+    ExpectLookUpAndConfigurationFit(Main(), [&](QWidget& w, const std::string& name) {
+      Picture(w, "fonts_" + name + pt);
     });
-    Main().PaisesClick();
-    EXPECT_TRUE(looked);
-
-    bool configured = false;
-    WhenModal([&](QWidget* w) {
-      auto* form = dynamic_cast<TConfigForm*>(w);
-      ASSERT_NE(form, nullptr);
-      configured = true;
-      for (const char* margin : {"ebSup", "ebIzq", "ebInf", "ebDer"})
-        form->findChild<QLineEdit*>(margin)->setText(QStringLiteral("2.00"));
-      for (int page = 0; page < form->TabSet()->count(); ++page) {
-        form->TabSet()->setCurrentIndex(page);
-        QApplication::processEvents();
-        EXPECT_TRUE(ControlFaults(*form).empty()) << "configuration page " << page << Joined(ControlFaults(*form));
-        Picture(*form, "fonts_config" + std::to_string(page) + pt);
-      }
-      form->reject();
-    });
-    Main().findChild<QAction*>("opcApp")->trigger();
-    EXPECT_TRUE(configured);
     Free();
   }
 }
