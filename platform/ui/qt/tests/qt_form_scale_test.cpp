@@ -10,20 +10,13 @@
 #include <QScrollBar>
 
 #include "ui/qt/qt_form_scale.h"
+#include "ui/qt/tests/desktop_font.h"
 #include "ui/qt/tests/qt_test_app.h"
 
 namespace velor::ui::qt {
 namespace {
 
-struct AppFont {
-  explicit AppFont(int points) : saved(QApplication::font()) {
-    QFont f = saved;
-    f.setPointSize(points);
-    QApplication::setFont(f);
-  }
-  ~AppFont() { QApplication::setFont(saved); }
-  QFont saved;
-};
+using test::DesktopFont;
 
 // A control whose model hears of the scale.
 struct ModelControl : QWidget, ScalesWithForm {
@@ -41,7 +34,7 @@ TEST_F(FormScaleTest, ScalesWhatTheFormPlacedAndLeavesTheRest) {
   } cases[] = {{8, 1}, {9, 1}, {12, 16.0 / 12}, {20, 80.0 / 3 / 12}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.points);
-    AppFont font(c.points);
+    DesktopFont font(c.points);
     QWidget form;
     form.setFixedSize(300, 200);
     ASSERT_EQ(form.logicalDpiY(), 96);
@@ -75,7 +68,7 @@ TEST_F(FormScaleTest, ScalesWhatTheFormPlacedAndLeavesTheRest) {
 }
 
 TEST_F(FormScaleTest, ALayoutPlacesItsWidgetsAtTheScaledSize) {
-  AppFont font(20);
+  DesktopFont font(20);
   QWidget form;
   form.resize(200, 100);
   auto* layout = new QHBoxLayout(&form);

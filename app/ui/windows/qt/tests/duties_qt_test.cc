@@ -43,10 +43,12 @@
 #include "ui/windows/qt/lookup_pais_form.h"
 #include "ui/controls/qt/link_edit_widget.h"
 #include "tariff/countries.h"
-#include "windows/qt/tests/desktop_font.h"
+#include "ui/qt/tests/desktop_font.h"
 
 namespace velor::navi::qt {
 namespace {
+
+using ui::qt::test::DesktopFont;
 
 using ui::qt::test::kWaitMs;
 

@@ -41,12 +41,14 @@
 #include "ui/windows/qt/lookup_pais_form.h"
 #include "windows/qt/config_dialog.h"
 #include "windows/qt/tests/control_faults.h"
-#include "windows/qt/tests/desktop_font.h"
+#include "ui/qt/tests/desktop_font.h"
 #include "windows/qt/tests/fixed_dialogs_fit.h"
 #include "windows/qt/tests/program_windows_fixture.h"
 
 namespace velor::navi::qt {
 namespace {
+
+using ui::qt::test::DesktopFont;
 
 // The offscreen screen of this program (the desktop's 1600 x 1000), set
 // before its application starts.

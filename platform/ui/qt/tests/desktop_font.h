@@ -1,10 +1,10 @@
-// The desktop font at a size of the test's for one scope.
+// The desktop font at a size of the test's for one scope, for the Qt tests.
 #pragma once
 
 #include <QApplication>
 #include <QFont>
 
-namespace velor::navi::qt {
+namespace velor::ui::qt::test {
 
 // The application's font at `points` for one scope: the windows made
 // meanwhile take it; the font before it comes back at the scope's end.
@@ -20,4 +20,4 @@ struct DesktopFont {
   QFont saved;
 };
 
-}  // namespace velor::navi::qt
+}  // namespace velor::ui::qt::test
