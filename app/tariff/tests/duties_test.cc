@@ -792,7 +792,8 @@ TEST_F(DutiesOfManyCodes, AReaderOfManyCodesShowsWhatANewReaderShows) {
     const bool has_list = desc.DumpText()[0] != 0;
     ASSERT_TRUE(desc.ReadRecord(dblayer::kModeFirst));
     ASSERT_TRUE(second.FindKey(key.c_str()));
-    const bool read_by_key = dbTextGetFile()->CurrentPosition() == line;
+    const bool read_by_key =
+        dbTextGetFile()->CurrentPosition() == static_cast<std::uint32_t>(line);
     if (has_list) {
       EXPECT_TRUE(read_by_key) << key;
       ++listed;
