@@ -8,8 +8,11 @@
 
 namespace velor::navi::qt {
 
-LabelEffectWidget::LabelEffectWidget(QWidget* parent) : QWidget(parent) {
+LabelEffectWidget::LabelEffectWidget(QWidget* parent,
+                                     const std::function<void(TLabelEffect&)>& setup)
+    : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
+  if (setup) setup(model_);
   model_.OnChanged = [this] { Sync(); };
   Sync();
 }

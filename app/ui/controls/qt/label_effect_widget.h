@@ -3,6 +3,8 @@
 // when the model auto-sizes.
 #pragma once
 
+#include <functional>
+
 #include <QWidget>
 
 #include "ui/controls/label_effect.h"
@@ -11,7 +13,10 @@ namespace velor::navi::qt {
 
 class LabelEffectWidget : public QWidget {
  public:
-  explicit LabelEffectWidget(QWidget* parent = nullptr);
+  // `setup`, when given, sets the model up before it is first measured, so
+  // the label realises only the font it shows, not the default one too.
+  explicit LabelEffectWidget(QWidget* parent = nullptr,
+                             const std::function<void(TLabelEffect&)>& setup = {});
   ~LabelEffectWidget() override;
   TLabelEffect& Model() { return model_; }
 

@@ -27,23 +27,25 @@ void TSplashScreen::FormCreate() {
   panel_->setLineWidth(2);
   panel_->setAutoFillBackground(true);
 
-  title_ = new LabelEffectWidget(panel_);
+  title_ = new LabelEffectWidget(panel_, [](TLabelEffect& t) {
+    t.SetName("LabelEffect1");
+    t.SetFont({"Times New Roman", 36, ui::kBold, ui::clBlue});
+    t.SetShadowColor(ui::clGray);
+    t.SetDepth(5);
+    t.SetStyle(TEffectStyle::esExtruded);
+    t.SetCaption(ApplicationTitle());
+  });
   TLabelEffect& t = title_->Model();
-  t.SetName("LabelEffect1");
-  t.SetFont({"Times New Roman", 36, ui::kBold, ui::clBlue});
-  t.SetShadowColor(ui::clGray);
-  t.SetDepth(5);
-  t.SetStyle(TEffectStyle::esExtruded);
-  t.SetCaption(ApplicationTitle());
 
-  platform_ = new LabelEffectWidget(panel_);
+  platform_ = new LabelEffectWidget(panel_, [](TLabelEffect& p) {
+    p.SetName("LabelEffect2");
+    p.SetFont({"Times New Roman", 18, ui::kBold | ui::kItalic, ui::clBlue});
+    p.SetShadowColor(ui::clGray);
+    p.SetDepth(2);
+    p.SetStyle(TEffectStyle::esExtruded);
+    p.SetCaption(kSplashPlatformText);
+  });
   TLabelEffect& p = platform_->Model();
-  p.SetName("LabelEffect2");
-  p.SetFont({"Times New Roman", 18, ui::kBold | ui::kItalic, ui::clBlue});
-  p.SetShadowColor(ui::clGray);
-  p.SetDepth(2);
-  p.SetStyle(TEffectStyle::esExtruded);
-  p.SetCaption(kSplashPlatformText);
 
   version_ = new QLabel(ui::qt::FromAnsi(VersionText()), panel_);
   version_->setObjectName(QStringLiteral("Version"));
