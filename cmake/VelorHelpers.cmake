@@ -37,18 +37,34 @@ endfunction()
 
 # How a test program compiles. Its sources are mostly GoogleTest's macros,
 # whose expansion is costly to optimize and gains nothing from it: in the
-# optimized builds a test program compiles at -Og (the code under test keeps
-# the build's own level; it lives in the libraries the program links). And
-# the sources of one program compile as one unit, so GoogleTest's and Qt's
-# headers are parsed once a program, not once a file. VELOR_FAST_TESTS=OFF
-# compiles them as the rest of the tree.
-option(VELOR_FAST_TESTS "Test programs at -Og (optimized builds) and one unit a program" ON)
-function(_velor_fast_test_build target)
+# optimized builds a test program compiles at -Og, and in the sanitizer
+# build at -O0 (the code under test keeps the build's own level; it lives in
+# the libraries the program links). In a build with the fuzz targets too, a
+# test program leaves out libFuzzer's coverage feedback, which only the code
+# the fuzz targets run needs. And the sources of one program compile as one
+# unit, so GoogleTest's and Qt's headers are parsed once a program, not once
+# a file. VELOR_FAST_TESTS=OFF compiles them as the rest of the tree.
+option(VELOR_FAST_TESTS "Test programs at -Og (optimized builds) or -O0 (sanitizer build) and one unit a program" ON)
+# The compile options of a test program's own sources; a test program's
+# header image takes them too, as it is valid only with the flags it was
+# made with.
+function(_velor_test_compile_options target)
+  if(VELOR_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   if(NOT VELOR_FAST_TESTS)
     return()
   endif()
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  if(VELOR_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+function(_velor_fast_test_build target)
+  _velor_test_compile_options(${target})
+  if(VELOR_FAST_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  endif()
 endfunction()
 
 # velor_gtest(<target> LABEL <module> [AREA <area>] SOURCES <files...>
@@ -134,10 +150,11 @@ set(VELOR_PCH_QT
   <QApplication> <QWidget> <QTimer> <QPushButton> <QLabel> <QLineEdit>
   <QKeyEvent> <QCloseEvent> <QScreen> <QPainter> <QImage> <QVBoxLayout>
   <QHBoxLayout> <QStyle> <string> <vector>)
-# Off by default: on a loaded machine, loading an image of 90 to 200 MB cost
-# about as much as the parsing it saved (the Qt one more, under the
-# sanitizers); -DVELOR_PCH=ON to weigh it on another.
-option(VELOR_PCH "Precompiled headers for the test programs and the Qt code" OFF)
+# On a quiet machine the images took 17% off the CPU time of the plain build
+# and 27% off the sanitizer build; on a loaded one, loading an image of 90 to
+# 200 MB cost about as much as the parsing it saved. -DVELOR_PCH=OFF builds
+# without them (and shows a source that leans on an image for an include).
+option(VELOR_PCH "Precompiled headers for the test programs and the Qt code" ON)
 
 # The kind of a target: "qt" when it compiles against Qt Widgets, "other"
 # when it compiles against another part of Qt only, "plain" else.
@@ -193,8 +210,8 @@ function(_velor_all_targets dir out)
 endfunction()
 
 # The header image <host> of the given headers, with the compile flags the
-# linked libraries give.
-function(_velor_pch_host host pic headers libs)
+# linked libraries give, and for <for_tests> TRUE those of a test program.
+function(_velor_pch_host host pic for_tests headers libs)
   if(TARGET ${host})
     return()
   endif()
@@ -205,6 +222,9 @@ function(_velor_pch_host host pic headers libs)
   add_library(${host} OBJECT ${stub})
   target_link_libraries(${host} PRIVATE ${libs})
   target_precompile_headers(${host} PRIVATE ${headers})
+  if(for_tests)
+    _velor_test_compile_options(${host})
+  endif()
   if(NOT pic)
     # An object library compiles with -fPIC, the programs it serves with -fPIE.
     set_target_properties(${host} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
@@ -233,15 +253,15 @@ function(_velor_pch)
     if(target IN_LIST tests)
       if(kind STREQUAL qt)
         set(host velor_pch_qt_test)
-        _velor_pch_host(${host} ON "${VELOR_PCH_GTEST};${VELOR_PCH_QT}"
+        _velor_pch_host(${host} ON TRUE "${VELOR_PCH_GTEST};${VELOR_PCH_QT}"
                         "GTest::gtest;Qt6::Widgets")
       elseif(kind STREQUAL plain)
         set(host velor_pch_test)
-        _velor_pch_host(${host} OFF "${VELOR_PCH_GTEST}" "GTest::gtest")
+        _velor_pch_host(${host} OFF TRUE "${VELOR_PCH_GTEST}" "GTest::gtest")
       endif()
     elseif(kind STREQUAL qt)
       set(host velor_pch_qt)
-      _velor_pch_host(${host} ON "${VELOR_PCH_QT}" "Qt6::Widgets")
+      _velor_pch_host(${host} ON FALSE "${VELOR_PCH_QT}" "Qt6::Widgets")
     endif()
     if(host)
       set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${host})
