@@ -150,9 +150,9 @@ set(VELOR_PCH_QT
   <QApplication> <QWidget> <QTimer> <QPushButton> <QLabel> <QLineEdit>
   <QKeyEvent> <QCloseEvent> <QScreen> <QPainter> <QImage> <QVBoxLayout>
   <QHBoxLayout> <QStyle> <string> <vector>)
-# On a quiet machine the images took 17% off the CPU time of the plain build
-# and 27% off the sanitizer build; on a loaded one, loading an image of 90 to
-# 200 MB cost about as much as the parsing it saved. -DVELOR_PCH=OFF builds
+# On a quiet machine the images took a quarter to a third off the plain and
+# the sanitizer builds; on a loaded one, loading an image of 90 to 200 MB
+# cost about as much as the parsing it saved. -DVELOR_PCH=OFF builds
 # without them (and shows a source that leans on an image for an include).
 option(VELOR_PCH "Precompiled headers for the test programs and the Qt code" ON)
 
