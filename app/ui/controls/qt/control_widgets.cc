@@ -166,8 +166,10 @@ OwnerDrawListWidget::OwnerDrawListWidget(QWidget* parent) : QAbstractScrollArea(
 OwnerDrawListWidget::OwnerDrawListWidget(QWidget* parent, Hosted) : QAbstractScrollArea(parent) {}
 
 void OwnerDrawListWidget::ScaleWithForm(const ui::qt::FormScale& scale) {
-  list_->SetFont(ui::qt::Scaled(list_->Font(), scale));
+  // The row height first: a list that sets its rows from its font (TListBoxEx)
+  // then sets them from the scaled font, instead of having them scaled twice.
   list_->SetItemHeight(ui::qt::Scaled(list_->ItemHeight(), scale.size));
+  list_->SetFont(ui::qt::Scaled(list_->Font(), scale));
   SyncScrollBars();
 }
 

@@ -43,6 +43,7 @@
 #include "ui/windows/qt/lookup_pais_form.h"
 #include "ui/controls/qt/link_edit_widget.h"
 #include "tariff/countries.h"
+#include "ui/platform.h"
 #include "ui/qt/tests/desktop_font.h"
 
 namespace velor::navi::qt {
@@ -253,6 +254,26 @@ TEST_F(WindowsQt, OrderAndDumpMemosHoldTwoLinesOfTheirFont) {
   EXPECT_LT(memo_heights[0], memo_heights[1]);
   EXPECT_LT(memo_heights[1], memo_heights[2]);
   EXPECT_LT(window_heights[0], window_heights[2]);
+}
+
+// The origin list sets its rows from its font: at every desktop font a row
+// is one line of the list's scaled font, not that height scaled once more.
+TEST_F(WindowsQt, OriginRowsAreOneLineOfTheListsFontAtEveryDesktopFont) {
+  std::vector<int> heights;
+  for (int points : {8, 12, 20}) {
+    DesktopFont font(points);
+    TFDerechos w;
+    w.CurrentTextsCode = [] { return Key("2208701000"); };
+    w.Create(All(), true);
+    const TListBoxEx& list = w.Paises()->Model();
+    ui::Canvas& canvas = ui::Platform().ScreenCanvas();
+    canvas.SetFont(list.Font());
+    const ui::TextMetrics tm = canvas.Metrics().tm;
+    EXPECT_EQ(list.ItemHeight(), tm.height + tm.external_leading) << points << " pt";
+    heights.push_back(list.ItemHeight());
+  }
+  EXPECT_LT(heights[0], heights[1]);
+  EXPECT_LT(heights[1], heights[2]);
 }
 
 // The additional-code button on TER's first row: enabled only for an entry
