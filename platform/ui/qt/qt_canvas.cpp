@@ -224,6 +224,11 @@ std::map<FontOnDevice, FontMetrics>& MeasuredMetrics() {
   return measured;
 }
 
+// The advances of metrics that QtFontMetrics made.
+std::shared_ptr<const MeasuredAdvances> AdvancesOf(const FontMetrics& m) {
+  return std::static_pointer_cast<const MeasuredAdvances>(m.measured);
+}
+
 }  // namespace
 
 FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device) {
@@ -234,28 +239,26 @@ FontMetrics QtFontMetrics(const QFont& font, QPaintDevice* device) {
   // bytes once, when first used.
   std::map<FontOnDevice, FontMetrics>& measured = MeasuredMetrics();
   FontOnDevice key(font, device);
+  std::optional<FontMetrics> m;
   {
     std::lock_guard<std::mutex> hold(MeasureLock());
-    if (auto at = measured.find(key); at != measured.end()) {
-      if (noting != nullptr)
-        noting->measured.insert(std::static_pointer_cast<const MeasuredAdvances>(at->second.measured));
-      return at->second;
-    }
+    if (auto at = measured.find(key); at != measured.end()) m = at->second;
   }
-  FontMetrics m = MeasureOnDevice(QFontMetricsF(font, device));
-  std::lock_guard<std::mutex> hold(MeasureLock());
-  // The fonts go with the application; an application made after it
-  // measures afresh.
-  if (measured.empty()) qAddPostRoutine([] {
-      std::lock_guard<std::mutex> hold(MeasureLock());
-      for (const auto& [font_on_device, kept] : MeasuredMetrics())
-        std::static_pointer_cast<const MeasuredAdvances>(kept.measured)->Drop();
-      MeasuredMetrics().clear();
-    });
-  const auto at = measured.emplace(std::move(key), std::move(m)).first;
-  if (noting != nullptr)
-    noting->measured.insert(std::static_pointer_cast<const MeasuredAdvances>(at->second.measured));
-  return at->second;
+  if (!m) {
+    FontMetrics fresh = MeasureOnDevice(QFontMetricsF(font, device));
+    std::lock_guard<std::mutex> hold(MeasureLock());
+    // The fonts go with the application; an application made after it
+    // measures afresh.
+    if (measured.empty()) qAddPostRoutine([] {
+        std::lock_guard<std::mutex> hold(MeasureLock());
+        for (const auto& [font_on_device, kept] : MeasuredMetrics()) AdvancesOf(kept)->Drop();
+        MeasuredMetrics().clear();
+      });
+    // Another thread may have measured the font meanwhile: its entry stays.
+    m = measured.emplace(std::move(key), std::move(fresh)).first->second;
+  }
+  if (noting != nullptr) noting->measured.insert(AdvancesOf(*m));
+  return *m;
 }
 
 void PrepareFontsOf(const std::function<void()>& paint) {
@@ -384,15 +387,14 @@ void QtCanvas::DrawTextRun(const TextRun& run) {
     auto line_at = [&](int y, int x0, int x1) {
       painter_->fillRect(QRect(x0, y, x1 - x0, thick), color);
     };
-    if (style & kUnderline)
-      line_at(baseline + std::max(1, static_cast<int>(std::lround(fm.underlinePos()))), top_left.x,
-              top_left.x + width);
+    const int underline_y = baseline + std::max(1, static_cast<int>(std::lround(fm.underlinePos())));
+    if (style & kUnderline) line_at(underline_y, top_left.x, top_left.x + width);
     if (style & kStrikeOut)
       line_at(baseline - static_cast<int>(std::lround(fm.strikeOutPos())), top_left.x,
               top_left.x + width);
     if (underline_at)
-      line_at(baseline + std::max(1, static_cast<int>(std::lround(fm.underlinePos()))),
-              top_left.x + offsets[run.underline_at], top_left.x + offsets[run.underline_at + 1]);
+      line_at(underline_y, top_left.x + offsets[run.underline_at],
+              top_left.x + offsets[run.underline_at + 1]);
   }
   painter_->restore();
 }
