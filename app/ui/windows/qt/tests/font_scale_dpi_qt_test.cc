@@ -4,7 +4,6 @@
 // stay at their points, which the resolution already doubles.
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QTest>
 #include <cstdio>
@@ -15,9 +14,7 @@
 
 #include "ui/controls/qt/label_widgets.h"
 #include "ui/qt/qt_form_scale.h"
-#include "ui/windows/qt/lookup_pais_form.h"
 #include "ui/qt/tests/offscreen_screen.h"
-#include "windows/qt/config_dialog.h"
 #include "windows/qt/tests/program_windows_fixture.h"
 #include "windows/qt/tests/control_faults.h"
 #include "windows/qt/tests/fixed_dialogs_fit.h"
@@ -33,7 +30,6 @@ const bool kScreen = [] {
   setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
   return true;
 }();
-
 
 std::string Key(const char* digits) {
   std::string key = digits;

@@ -5,17 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStyleOptionGroupBox>
-#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <cstdio>
@@ -38,8 +35,6 @@
 #include "ui/qt/tests/screens.h"
 #include "ui/qt/tests/wait.h"
 #include "ui/windows/qt/answer_dialogs.h"
-#include "ui/windows/qt/lookup_pais_form.h"
-#include "windows/qt/config_dialog.h"
 #include "windows/qt/tests/control_faults.h"
 #include "ui/qt/tests/desktop_font.h"
 #include "windows/qt/tests/fixed_dialogs_fit.h"
@@ -53,7 +48,6 @@ using ui::qt::test::DesktopFont;
 // The offscreen screen of this program (the desktop's 1600 x 1000), set
 // before its application starts.
 const bool kScreen = ui::qt::test::UseOffscreenScreen("font_scale_qt", 1600, 1000);
-
 
 std::string Key(const char* digits) {
   std::string key = digits;
