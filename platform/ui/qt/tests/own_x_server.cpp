@@ -213,23 +213,35 @@ std::vector<unsigned> RootStackingTopFirst() {
   return top_first;
 }
 
-int StackingPlace(const QWidget* window) {
-  xcb_connection_t* c = Connection();
-  if (!c || !window) return -1;
+namespace {
+
+// The X window directly under the root that holds `window` (a window
+// manager's frame, when there is one); 0 when there is none.
+xcb_window_t TopUnderRoot(xcb_connection_t* c, const QWidget* window) {
   const xcb_window_t root = Root(c);
-  // Up to the window that sits directly under the root (a window manager's
-  // frame, when there is one).
   xcb_window_t w = static_cast<xcb_window_t>(window->window()->winId());
   for (int depth = 0; depth < 16; ++depth) {
     TreeReply tree = Tree(c, w);
-    if (!tree) return -1;
-    if (tree->parent == root) break;
+    if (!tree) return 0;
+    if (tree->parent == root) return w;
     w = tree->parent;
   }
+  return w;
+}
+
+}  // namespace
+
+std::vector<int> StackingPlaces(const std::vector<const QWidget*>& windows) {
+  std::vector<int> places(windows.size(), -1);
+  xcb_connection_t* c = Connection();
+  if (!c) return places;
+  std::vector<xcb_window_t> tops;
+  for (const QWidget* window : windows) tops.push_back(window ? TopUnderRoot(c, window) : 0);
   const std::vector<unsigned> order = RootStackingTopFirst();
-  for (std::size_t i = 0; i < order.size(); ++i)
-    if (order[i] == w) return static_cast<int>(i);
-  return -1;
+  for (std::size_t k = 0; k < tops.size(); ++k)
+    for (std::size_t i = 0; i < order.size(); ++i)
+      if (tops[k] != 0 && order[i] == tops[k]) places[k] = static_cast<int>(i);
+  return places;
 }
 
 }  // namespace velor::ui::qt::test

@@ -53,7 +53,7 @@ constexpr bool kWindowManager = false;
 #endif
 const bool kOwnX = ui::qt::test::UseOwnXServer({1600, 1000}, kWindowManager);
 
-using ui::qt::test::StackingPlace;
+using ui::qt::test::StackingPlaces;
 using ui::qt::test::WhenModal;
 
 constexpr int kDeadlineMs = ui::qt::test::kWaitMs;
@@ -96,9 +96,10 @@ class DesktopX11 : public ProgramWindowsTest {
   // stacking, top first: what a failure names.
   std::string Stacking() {
     std::string out;
-    for (QWidget* w : {static_cast<QWidget*>(&Main()), static_cast<QWidget*>(&Texts()),
-                       static_cast<QWidget*>(&Duties()), static_cast<QWidget*>(&Results())})
-      out += "\n  " + std::to_string(StackingPlace(w)) + " " + w->windowTitle().toStdString();
+    const std::vector<const QWidget*> windows = {&Main(), &Texts(), &Duties(), &Results()};
+    const std::vector<int> places = StackingPlaces(windows);
+    for (std::size_t i = 0; i < windows.size(); ++i)
+      out += "\n  " + std::to_string(places[i]) + " " + windows[i]->windowTitle().toStdString();
     return out;
   }
 
@@ -155,8 +156,8 @@ TEST_F(DesktopX11, TheWindowTheLastCommandAskedForEndsOnTop) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Duties().isVisible(); }, kDeadlineMs))
         << "the duties window did not close";
     auto in_order = [&] {
-      const int results = StackingPlace(&Results());
-      const int texts = StackingPlace(&Texts());
+      const std::vector<int> places = StackingPlaces({&Results(), &Texts()});
+      const int results = places[0], texts = places[1];
       return results >= 0 && texts >= 0 && (c.results_on_top ? results < texts : texts < results);
     };
     // A window manager restacks the windows in its own time: the order is
@@ -193,7 +194,10 @@ TEST_F(DesktopX11, F5StepsTheDutiesWindowWhichKeepsTheFrontAndTheFocus) {
     Duties().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Duties(), kDeadlineMs));
     ASSERT_EQ(Texts().isVisible(), c.texts_shown);
-    if (c.texts_shown) ASSERT_LT(StackingPlace(&Duties()), StackingPlace(&Texts())) << Stacking();
+    if (c.texts_shown) {
+      const std::vector<int> places = StackingPlaces({&Duties(), &Texts()});
+      ASSERT_LT(places[0], places[1]) << Stacking();
+    }
     std::string before = title();
     ASSERT_EQ(before, "0101.90.00.00");
     for (int step = 1; step <= 2; ++step) {
@@ -214,7 +218,10 @@ TEST_F(DesktopX11, F5StepsTheDutiesWindowWhichKeepsTheFrontAndTheFocus) {
       const bool changed = QTest::qWaitFor(
           [&] {
             return QApplication::activeWindow() != &Duties() || Texts().isVisible() != c.texts_shown ||
-                   (c.texts_shown && StackingPlace(&Texts()) < StackingPlace(&Duties()));
+                   (c.texts_shown && [&] {
+                     const std::vector<int> places = StackingPlaces({&Texts(), &Duties()});
+                     return places[0] < places[1];
+                   }());
           },
           ui::qt::test::kQuietMs);
       EXPECT_FALSE(changed) << "stacking, top first:" << Stacking();
