@@ -116,10 +116,12 @@ TEST_F(DesktopX11, TheWindowTheLastCommandAskedForEndsOnTop) {
     std::function<void()> then;
     // The window that must end above the other of the two.
     bool results_on_top;
-    // Checked under a window manager too. Under openbox the program at
-    // times asks for the results window's activation after the texts
-    // window's once the duties window has gone, and the results window
-    // ends on top: not mended yet.
+    // Checked under a window manager too. The Esc case is not: this test's
+    // keys go to the widgets and carry no server time, and under openbox
+    // the results window then takes the focus back once the duties window
+    // has gone and ends on top. Driven from the server (XTest key presses:
+    // the code, "caballos", the duties window activated, Esc), openbox
+    // leaves the texts window on top and active, the pointer over either.
     bool under_window_manager = true;
   };
   const Case cases[] = {
