@@ -116,13 +116,6 @@ TEST_F(DesktopX11, TheWindowTheLastCommandAskedForEndsOnTop) {
     std::function<void()> then;
     // The window that must end above the other of the two.
     bool results_on_top;
-    // Checked under a window manager too. The Esc case is not: this test's
-    // keys go to the widgets and carry no server time, and under openbox
-    // the results window then takes the focus back once the duties window
-    // has gone and ends on top. Driven from the server (XTest key presses:
-    // the code, "caballos", the duties window activated, Esc), openbox
-    // leaves the texts window on top and active, the pointer over either.
-    bool under_window_manager = true;
   };
   const Case cases[] = {
       // The first line found has no duties: the duties window closes on the
@@ -135,22 +128,25 @@ TEST_F(DesktopX11, TheWindowTheLastCommandAskedForEndsOnTop) {
          Duties().Show();
          QTest::keyClick(Duties().Paises(), Qt::Key_Escape);
        },
-       false, false},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (kWindowManager && !c.under_window_manager) {
-      std::cout << "not checked under a window manager: " << c.name << std::endl;
-      continue;
-    }
     Make();
     Start({});
+    // A user acts on the windows a search shows once they are on the screen.
+    // Qt asks for a window's activation only once the server has mapped it,
+    // a moment later under a window manager: a step taken before would meet
+    // that activation after its own.
     Search("0101210000");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Duties().isVisible(); }, kDeadlineMs))
         << "a code with duties opens the duties window";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Duties(), kDeadlineMs));
     Search("caballos");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Results().isVisible() && Texts().isVisible(); },
                                 kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Results(), kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Texts(), kDeadlineMs));
     ASSERT_TRUE(Duties().isVisible()) << "the first line found has duties";
     c.then();
     // The duties window's close is posted when a line without duties is
