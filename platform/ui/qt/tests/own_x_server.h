@@ -66,10 +66,9 @@ std::vector<unsigned> RootStackingTopFirst();
 
 // The places of `windows`' top-level X windows in RootStackingTopFirst (0
 // the top; -1 for one not mapped under the root), all read from one
-// RootStackingTopFirst: places
-// compare only within one reading, as a window manager may add or drop a
-// frame between two (a closed window's frame going shifts the places under
-// it).
+// RootStackingTopFirst: places compare only within one reading, as a window
+// manager may add or drop a frame between two (a closed window's frame
+// going shifts the places under it).
 std::vector<int> StackingPlaces(const std::vector<const QWidget*>& windows);
 
 }  // namespace velor::ui::qt::test
